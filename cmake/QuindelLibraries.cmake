@@ -1,0 +1,39 @@
+# One static library per subsystem folder. Sources are picked up by folder so
+# that adding a file never means editing a list:
+#   <folder>/**.cpp          the Qt-free core, library qn_<folder>
+#   <folder>/widgets/**.cpp  its windows, library qn_<folder>_widgets (links Qt)
+# A core library links no Qt, so a core file cannot include Qt by accident.
+
+function(qn_collect_sources out dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# qn_core_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...])
+function(qn_core_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  qn_collect_sources(all ${CMAKE_CURRENT_SOURCE_DIR})
+  list(FILTER all EXCLUDE REGEX "/widgets/")
+  if(all)
+    add_library(qn_${name} STATIC ${all})
+    target_include_directories(qn_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(qn_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(qn_${name} INTERFACE)
+    target_include_directories(qn_${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(qn_${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# qn_widgets_library(<name> [DEPS libs...]): the Qt windows of a folder.
+function(qn_widgets_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  qn_collect_sources(all ${CMAKE_CURRENT_SOURCE_DIR}/widgets)
+  if(all)
+    add_library(qn_${name}_widgets STATIC ${all})
+    target_link_libraries(qn_${name}_widgets PUBLIC qn_${name} ${ARG_DEPS} Qt6::Widgets)
+  else()
+    add_library(qn_${name}_widgets INTERFACE)
+    target_link_libraries(qn_${name}_widgets INTERFACE qn_${name} ${ARG_DEPS} Qt6::Widgets)
+  endif()
+endfunction()
