@@ -25,3 +25,28 @@ TEST(WinTypes, PointInRectExcludesRightAndBottom)
     EXPECT_FALSE(PtInRect(r, { 3, 2 }));
     EXPECT_FALSE(PtInRect(r, { 2, 3 }));
 }
+
+#include "platform/LogFont.h"
+
+TEST(LogFont, StoredFormRoundTripsAndIsSixtyBytes)
+{
+    LOGFONT f;
+    f.lfHeight = -24;
+    f.lfWeight = 700;
+    f.lfItalic = 1;
+    f.lfQuality = NONANTIALIASED_QUALITY;
+    f.SetFaceName("DejaVu Sans");
+    auto stored = f.ToStored();
+    static_assert(stored.size() == 60);
+    EXPECT_EQ(stored[0], 0xE8); // -24 little-endian
+    EXPECT_EQ(stored[3], 0xFF);
+    EXPECT_EQ(stored[28], 'D');
+    auto back = LOGFONT::FromStored(stored);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->lfHeight, -24);
+    EXPECT_EQ(back->lfWeight, 700);
+    EXPECT_EQ(back->lfItalic, 1);
+    EXPECT_EQ(back->lfQuality, NONANTIALIASED_QUALITY);
+    EXPECT_EQ(back->FaceName(), "DejaVu Sans");
+    EXPECT_FALSE(LOGFONT::FromStored(std::span<const uint8_t>(stored.data(), 59)));
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// A font description shaped like GDI's LOGFONT. Settings keep it as the
+// 60-byte record GDI programs write (little-endian fields, then a 32-byte
+// zero-terminated face name), so the stored form is read and written here only.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+
+struct LOGFONT
+{
+    // Height follows GDI's sign rule: negative is the em size in pixels,
+    // positive the cell height (ascent + descent), 0 the default size.
+    int32_t lfHeight = 0;
+    int32_t lfWidth = 0;
+    int32_t lfEscapement = 0;
+    int32_t lfOrientation = 0;
+    int32_t lfWeight = 400; // 400 normal, 700 bold
+    uint8_t lfItalic = 0;
+    uint8_t lfUnderline = 0;
+    uint8_t lfStrikeOut = 0;
+    uint8_t lfCharSet = 0;
+    uint8_t lfOutPrecision = 0;
+    uint8_t lfClipPrecision = 0;
+    uint8_t lfQuality = 0; // NONANTIALIASED_QUALITY (3) draws without grey levels
+    uint8_t lfPitchAndFamily = 0;
+    std::array<char, 32> lfFaceName {};
+
+    std::string FaceName() const { return std::string(lfFaceName.data(), strnlen(lfFaceName.data(), lfFaceName.size())); }
+    void SetFaceName(const std::string& name)
+    {
+        lfFaceName.fill(0);
+        std::memcpy(lfFaceName.data(), name.data(), name.size() < 31 ? name.size() : 31);
+    }
+
+    static constexpr size_t kStoredSize = 60;
+
+    std::array<uint8_t, kStoredSize> ToStored() const
+    {
+        std::array<uint8_t, kStoredSize> out {};
+        size_t at = 0;
+        auto put32 = [&](int32_t v) {
+            for (int i = 0; i < 4; ++i)
+                out[at++] = uint8_t(uint32_t(v) >> (8 * i));
+        };
+        put32(lfHeight);
+        put32(lfWidth);
+        put32(lfEscapement);
+        put32(lfOrientation);
+        put32(lfWeight);
+        for (uint8_t b : { lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality,
+                 lfPitchAndFamily })
+            out[at++] = b;
+        std::memcpy(out.data() + at, lfFaceName.data(), lfFaceName.size());
+        out[kStoredSize - 1] = 0;
+        return out;
+    }
+
+    // Fails (empty) when fewer than 60 bytes are given; the face name is always terminated.
+    static std::optional<LOGFONT> FromStored(std::span<const uint8_t> bytes)
+    {
+        if (bytes.size() < kStoredSize)
+            return std::nullopt;
+        LOGFONT f;
+        size_t at = 0;
+        auto get32 = [&]() {
+            uint32_t v = 0;
+            for (int i = 0; i < 4; ++i)
+                v |= uint32_t(bytes[at++]) << (8 * i);
+            return int32_t(v);
+        };
+        f.lfHeight = get32();
+        f.lfWidth = get32();
+        f.lfEscapement = get32();
+        f.lfOrientation = get32();
+        f.lfWeight = get32();
+        uint8_t* flags[] = { &f.lfItalic, &f.lfUnderline, &f.lfStrikeOut, &f.lfCharSet, &f.lfOutPrecision,
+            &f.lfClipPrecision, &f.lfQuality, &f.lfPitchAndFamily };
+        for (uint8_t* b : flags)
+            *b = bytes[at++];
+        std::memcpy(f.lfFaceName.data(), bytes.data() + at, f.lfFaceName.size());
+        f.lfFaceName.back() = 0;
+        return f;
+    }
+};
+
+constexpr uint8_t NONANTIALIASED_QUALITY = 3;
+constexpr uint8_t ANTIALIASED_QUALITY = 4;
