@@ -1,0 +1,246 @@
+#include "iconfiles/PEResourceFile.h"
+
+namespace {
+
+constexpr uint64_t kDosRelocationOffset = 0x18;
+constexpr uint16_t kFirstNewStyleRelocation = 0x40; // below it: a plain DOS program
+constexpr uint64_t kNewHeaderPointer = 0x3C;
+constexpr uint64_t kPeHeaderSpan = 248; // signature, file header and a 32-bit optional header
+constexpr uint16_t kPe32PlusMagic = 0x20B;
+constexpr uint64_t kResourceRvaPe32 = 136;
+constexpr uint64_t kResourceRvaPe32Plus = 152;
+constexpr uint64_t kDirectoryHeaderSize = 16;
+constexpr uint64_t kDirectoryEntrySize = 8;
+constexpr uint64_t kDataEntrySize = 16;
+constexpr uint64_t kSectionHeaderSize = 40;
+constexpr uint32_t kSubdirectoryBit = 0x80000000u;
+
+// File offset of an RVA inside the resource section, or -1 when it is not a
+// position inside the file.
+int64_t FileOffsetOf(uint64_t rva, int64_t delta, uint64_t fileSize)
+{
+    const int64_t offset = static_cast<int64_t>(rva) + delta;
+    if (offset < 0 || static_cast<uint64_t>(offset) > fileSize)
+        return -1;
+    return offset;
+}
+
+} // namespace
+
+void CPEResourceDir::Parse(uint32_t address)
+{
+    m_dirAddress = address;
+    const uint64_t size = m_view.size();
+    const int64_t offset = FileOffsetOf(address, m_delta, size);
+    if (offset < 0 || !RangeInside(static_cast<uint64_t>(offset), kDirectoryHeaderSize, size)) {
+        m_rootAddress = 0;
+        return;
+    }
+    const uint8_t* header = m_view.data() + offset;
+    const uint32_t named = LoadU16(header + 12);
+    m_idEntryCount = LoadU16(header + 14);
+    m_entryCount = named + m_idEntryCount;
+    m_firstEntry = static_cast<uint64_t>(offset) + kDirectoryHeaderSize;
+    m_firstIdEntry = m_firstEntry + kDirectoryEntrySize * named;
+    if (!RangeInside(m_firstEntry, kDirectoryEntrySize * m_entryCount, size)) {
+        m_rootAddress = 0;
+        m_entryCount = 0;
+    }
+}
+
+std::unique_ptr<CPEResourceEntry> CPEResourceDir::MakeEntry(uint32_t index) const
+{
+    if (!m_rootAddress || index >= m_entryCount)
+        return nullptr;
+    const uint64_t size = m_view.size();
+    const uint8_t* entry = m_view.data() + m_firstEntry + kDirectoryEntrySize * index;
+    const uint32_t nameOrId = LoadU32(entry);
+    const uint64_t languageDirRva = uint64_t { m_rootAddress } + (LoadU32(entry + 4) & ~kSubdirectoryBit);
+
+    // Resources are taken in the first language their directory lists.
+    const int64_t languageDir = FileOffsetOf(languageDirRva, m_delta, size);
+    if (languageDir < 0 || !RangeInside(static_cast<uint64_t>(languageDir), kDirectoryHeaderSize + kDirectoryEntrySize, size))
+        return nullptr;
+    const uint8_t* languageHeader = m_view.data() + languageDir;
+    if (LoadU16(languageHeader + 12) + LoadU16(languageHeader + 14) == 0)
+        return nullptr;
+    const uint64_t dataEntryRva = uint64_t { m_rootAddress } + (LoadU32(languageHeader + 20) & ~kSubdirectoryBit);
+    const int64_t dataEntry = FileOffsetOf(dataEntryRva, m_delta, size);
+    if (dataEntryRva > UINT32_MAX || dataEntry < 0 || !RangeInside(static_cast<uint64_t>(dataEntry), kDataEntrySize, size))
+        return nullptr;
+
+    std::unique_ptr<CPEResourceEntry> result(new CPEResourceEntry);
+    result->m_dataEntryAddress = static_cast<uint32_t>(dataEntryRva);
+    result->m_rootAddress = m_rootAddress;
+    result->m_view = m_view;
+    result->m_delta = m_delta;
+    result->m_index = index;
+    result->m_nameOrId = nameOrId;
+    result->m_dataAddress = LoadU32(m_view.data() + dataEntry);
+    result->m_size = LoadU32(m_view.data() + dataEntry + 4);
+    return result;
+}
+
+std::unique_ptr<CPEResourceDir> CPEResourceDir::FindType(uint32_t id) const
+{
+    if (!m_rootAddress)
+        return nullptr;
+    for (uint32_t i = 0; i < m_idEntryCount; ++i) {
+        const uint8_t* entry = m_view.data() + m_firstIdEntry + kDirectoryEntrySize * i;
+        if ((LoadU32(entry) & 0xFFFF) != id)
+            continue;
+        const uint64_t rva = uint64_t { m_rootAddress } + (LoadU32(entry + 4) & ~kSubdirectoryBit);
+        if (rva > UINT32_MAX)
+            return nullptr;
+        std::unique_ptr<CPEResourceDir> dir(new CPEResourceDir);
+        dir->m_rootAddress = m_rootAddress;
+        dir->m_view = m_view;
+        dir->m_delta = m_delta;
+        dir->m_indexInParent = (m_firstIdEntry - m_firstEntry) / kDirectoryEntrySize + i;
+        dir->m_nameOrId = LoadU32(entry);
+        dir->Parse(static_cast<uint32_t>(rva));
+        if (!dir->IsUsable())
+            return nullptr;
+        return dir;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CPEResourceEntry> CPEResourceDir::FindEntry(uint32_t id) const
+{
+    if (!m_rootAddress)
+        return nullptr;
+    const uint32_t named = static_cast<uint32_t>((m_firstIdEntry - m_firstEntry) / kDirectoryEntrySize);
+    for (uint32_t i = 0; i < m_idEntryCount; ++i) {
+        const uint8_t* entry = m_view.data() + m_firstIdEntry + kDirectoryEntrySize * i;
+        if ((LoadU32(entry) & 0xFFFF) == id)
+            return MakeEntry(named + i);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CPEResourceEntry> CPEResourceDir::GetNextEntry(std::unique_ptr<CPEResourceEntry> previous) const
+{
+    uint32_t index = previous ? previous->m_index + 1 : 0;
+    previous.reset();
+    // A damaged entry is passed over so that the sound ones after it are still found.
+    for (; index < GetEntryCount(); ++index) {
+        if (auto entry = MakeEntry(index))
+            return entry;
+    }
+    return nullptr;
+}
+
+const uint8_t* CPEResourceEntry::GetData() const
+{
+    const int64_t offset = GetFileOffset();
+    return offset < 0 ? nullptr : m_view.data() + offset;
+}
+
+int64_t CPEResourceEntry::GetFileOffset() const
+{
+    const int64_t offset = FileOffsetOf(m_dataAddress, m_delta, m_view.size());
+    if (offset < 0 || !RangeInside(static_cast<uint64_t>(offset), m_size, m_view.size()))
+        return -1;
+    return offset;
+}
+
+CPEResourceFile::CPEResourceFile(const std::string& fileName)
+{
+    if (m_file.Open(fileName))
+        ParseHeaders(m_file.Bytes());
+}
+
+CPEResourceFile::CPEResourceFile(ByteSpan bytes)
+{
+    ParseHeaders(bytes);
+}
+
+void CPEResourceFile::ParseHeaders(ByteSpan bytes)
+{
+    const uint64_t size = bytes.size();
+    if (size < 2 || bytes[0] != 'M' || bytes[1] != 'Z')
+        return;
+    m_state = State::NotPe;
+
+    uint16_t relocations = 0;
+    uint32_t newHeader = 0;
+    if (!ReadU16At(bytes, kDosRelocationOffset, relocations) || relocations < kFirstNewStyleRelocation)
+        return;
+    if (!ReadU32At(bytes, kNewHeaderPointer, newHeader) || !RangeInside(newHeader, kPeHeaderSpan, size))
+        return;
+    const uint8_t* pe = bytes.data() + newHeader;
+    if (pe[0] != 'P' || pe[1] != 'E' || pe[2] != 0 || pe[3] != 0)
+        return;
+    m_state = State::Pe;
+
+    const uint16_t magic = LoadU16(pe + 24);
+    const uint32_t resourceRva = LoadU32(pe + (magic == kPe32PlusMagic ? kResourceRvaPe32Plus : kResourceRvaPe32));
+    if (resourceRva == 0)
+        return;
+
+    const uint32_t sectionCount = LoadU16(pe + 6);
+    const uint64_t sectionTable = uint64_t { newHeader } + 24 + LoadU16(pe + 20);
+    bool found = false;
+    for (uint32_t i = 0; i < sectionCount; ++i) {
+        const uint64_t at = sectionTable + kSectionHeaderSize * i;
+        if (!RangeInside(at, kSectionHeaderSize, size))
+            break; // the table runs out of the file: what is left of it cannot be read
+        const uint8_t* section = bytes.data() + at;
+        const uint64_t virtualSize = LoadU32(section + 8);
+        const uint64_t virtualAddress = LoadU32(section + 12);
+        if (virtualAddress <= resourceRva && resourceRva < virtualAddress + virtualSize) {
+            m_delta = static_cast<int64_t>(LoadU32(section + 20)) - static_cast<int64_t>(virtualAddress);
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return; // a resource directory in no section is treated as no resources
+
+    m_view = bytes;
+    m_rootAddress = resourceRva;
+    Parse(resourceRva);
+}
+
+bool HasPEResource(const std::string& fileName, uint32_t typeId)
+{
+    CPEResourceFile file(fileName);
+    if (typeId == 0)
+        return file.GetState() != CPEResourceFile::State::NotMz;
+    if (file.GetState() != CPEResourceFile::State::Pe)
+        return false;
+    auto dir = file.FindType(typeId);
+    return dir && dir->GetNextEntry(nullptr) != nullptr;
+}
+
+bool ParseGroupData(ByteSpan data, std::vector<uint16_t>& memberIds)
+{
+    constexpr uint64_t kGroupHeader = 6;
+    constexpr uint64_t kGroupEntry = 14;
+    constexpr uint64_t kMemberIdOffset = 12;
+    memberIds.clear();
+    uint16_t count = 0;
+    if (!ReadU16At(data, 4, count) || data.size() < kGroupHeader + kGroupEntry * count)
+        return false;
+    memberIds.reserve(count);
+    for (uint32_t k = 0; k < count; ++k)
+        memberIds.push_back(LoadU16(data.data() + kGroupHeader + kGroupEntry * k + kMemberIdOffset));
+    return true;
+}
+
+std::vector<SResourceGroup> ReadResourceGroups(const CPEResourceFile& file, uint32_t groupType)
+{
+    std::vector<SResourceGroup> groups;
+    auto dir = file.FindType(groupType);
+    if (!dir)
+        return groups;
+    for (auto entry = dir->GetNextEntry(nullptr); entry; entry = dir->GetNextEntry(std::move(entry))) {
+        const uint8_t* data = entry->GetData();
+        SResourceGroup group;
+        group.nameOrId = entry->GetNameOrId();
+        if (data && ParseGroupData({ data, entry->GetSize() }, group.memberIds))
+            groups.push_back(std::move(group));
+    }
+    return groups;
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+// The resource tree of a 32-bit or 64-bit Windows executable, read from a
+// read-only mapping without loading the program. Directories and entries
+// point into the root's mapping and must not outlive the CPEResourceFile.
+
+#include "iconfiles/ByteOrder.h"
+#include "iconfiles/MappedFile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Resource types the program looks at.
+constexpr uint32_t kResourceCursor = 1;
+constexpr uint32_t kResourceBitmap = 2;
+constexpr uint32_t kResourceIcon = 3;
+constexpr uint32_t kResourceGroupCursor = 12;
+constexpr uint32_t kResourceGroupIcon = 14;
+
+class CPEResourceEntry;
+
+class CPEResourceDir
+{
+public:
+    virtual ~CPEResourceDir() = default;
+
+    // The sub-directory of identifier entry `id`; null when absent or damaged.
+    std::unique_ptr<CPEResourceDir> FindType(uint32_t id) const;
+    // Resource `id` of this (type) directory in its first language.
+    std::unique_ptr<CPEResourceEntry> FindEntry(uint32_t id) const;
+    // With null the first resource, else the one after `previous` (which is
+    // consumed); null after the last. Named entries come first.
+    std::unique_ptr<CPEResourceEntry> GetNextEntry(std::unique_ptr<CPEResourceEntry> previous) const;
+
+    bool IsUsable() const { return m_rootAddress != 0; }
+    uint32_t GetEntryCount() const { return m_rootAddress ? m_entryCount : 0; }
+    uint32_t GetNameOrId() const { return m_nameOrId; }
+
+protected:
+    CPEResourceDir() = default;
+    // Checks the directory at `address` (an RVA) and fills the entry fields;
+    // on any failed check the directory becomes unusable.
+    void Parse(uint32_t address);
+    std::unique_ptr<CPEResourceEntry> MakeEntry(uint32_t index) const;
+
+    uint32_t m_dirAddress = 0;
+    uint32_t m_rootAddress = 0;
+    ByteSpan m_view;
+    int64_t m_delta = 0;
+    uint32_t m_entryCount = 0;
+    uint64_t m_firstEntry = 0; // file offsets
+    uint64_t m_firstIdEntry = 0;
+    uint32_t m_idEntryCount = 0;
+    uint32_t m_indexInParent = 0;
+    uint32_t m_nameOrId = 0;
+};
+
+class CPEResourceEntry
+{
+public:
+    // The resource's bytes, or null when they do not lie inside the file.
+    const uint8_t* GetData() const;
+    // Its file offset, or -1 when its bytes do not lie inside the file.
+    int64_t GetFileOffset() const;
+    uint32_t GetSize() const { return m_size; }
+    // The name-or-identifier word of its entry; the top bit marks a name.
+    uint32_t GetNameOrId() const { return m_nameOrId; }
+    uint32_t GetIndex() const { return m_index; }
+
+private:
+    friend class CPEResourceDir;
+    CPEResourceEntry() = default;
+
+    uint32_t m_dataEntryAddress = 0;
+    uint32_t m_rootAddress = 0;
+    ByteSpan m_view;
+    int64_t m_delta = 0;
+    uint32_t m_index = 0;
+    uint32_t m_nameOrId = 0;
+    uint32_t m_dataAddress = 0; // from the 16-byte data entry
+    uint32_t m_size = 0;
+};
+
+class CPEResourceFile : public CPEResourceDir
+{
+public:
+    enum class State { NotMz, NotPe, Pe };
+
+    explicit CPEResourceFile(const std::string& fileName);
+    // Reads an executable already in memory; the bytes must outlive the object.
+    explicit CPEResourceFile(ByteSpan bytes);
+
+    State GetState() const { return m_state; }
+
+private:
+    void ParseHeaders(ByteSpan bytes);
+
+    MappedFile m_file;
+    State m_state = State::NotMz;
+};
+
+// True for a valid PE file holding at least one resource of `typeId`; with
+// typeId 0, true for every file that starts with "MZ".
+bool HasPEResource(const std::string& fileName, uint32_t typeId);
+
+// One icon or cursor group resource: its name-or-identifier word and the
+// identifiers of its members, each read from its own directory entry.
+struct SResourceGroup
+{
+    uint32_t nameOrId = 0;
+    std::vector<uint16_t> memberIds;
+};
+
+// The groups of `groupType` (kResourceGroupIcon or kResourceGroupCursor) in
+// directory order. A group whose data is missing or shorter than its 6-byte
+// header and 14-byte entries is left out; the others are still returned.
+std::vector<SResourceGroup> ReadResourceGroups(const CPEResourceFile& file, uint32_t groupType);
+
+// The icon or cursor directory fields (6-byte header, 14-byte entries) of a
+// group's data; false when the data cannot hold the entries it announces.
+bool ParseGroupData(ByteSpan data, std::vector<uint16_t>& memberIds);

@@ -1,0 +1,201 @@
+#include "iconfiles/PEResourceFile.h"
+
+#include "IconBytes.h"
+#include "ToolRunner.h"
+#include "testutil/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+
+using namespace qn::test;
+
+namespace {
+
+// Resources of the test executables: icon groups 1, 7 and "NAMED", cursor groups 3 and 9.
+const char* kRc = "1 ICON \"a.ico\"\n"
+                  "7 ICON \"b.ico\"\n"
+                  "NAMED ICON \"a.ico\"\n"
+                  "3 CURSOR \"c.cur\"\n"
+                  "9 CURSOR \"c.cur\"\n";
+
+struct ToolResource
+{
+    std::string name;
+    uint64_t size = 0;
+};
+
+// wrestool -l, as type -> resources in its order.
+std::map<int, std::vector<ToolResource>> ListWithWrestool(const std::filesystem::path& exe)
+{
+    std::string out;
+    RunTool(std::string(kWrestool) + " -l " + Quote(exe), &out);
+    std::map<int, std::vector<ToolResource>> result;
+    const std::regex line(R"(--type=(\d+) --name=('?[^ ']+'?) .*size=(\d+))");
+    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
+        result[std::stoi((*it)[1])].push_back({ (*it)[2], std::stoull((*it)[3]) });
+    return result;
+}
+
+class PEResourceFileTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        WriteBytes(dir / "a.ico", MakeIconFile({ { 16, 16 }, { 32, 32 } }));
+        WriteBytes(dir / "b.ico", MakeIconFile({ { 24, 24 } }));
+        WriteBytes(dir / "c.cur", MakeIconFile({ { 32, 32 } }, 2, 5, 6));
+        exe = BuildPeWithResources(dir.path(), kRc, GetParam(), "t");
+        if (exe.empty() || !ToolPresent(kWrestool))
+            GTEST_SKIP() << "MinGW binutils or wrestool missing";
+    }
+    TempDir dir;
+    std::filesystem::path exe;
+};
+
+std::string NameOf(uint32_t nameOrId)
+{
+    return nameOrId & 0x80000000u ? "named" : std::to_string(nameOrId);
+}
+
+} // namespace
+
+TEST_P(PEResourceFileTest, GroupsAndResourcesAgreeWithWrestool)
+{
+    const auto listed = ListWithWrestool(exe);
+    CPEResourceFile file(exe.string());
+    ASSERT_EQ(file.GetState(), CPEResourceFile::State::Pe);
+
+    for (uint32_t type : { kResourceCursor, kResourceIcon, kResourceGroupCursor, kResourceGroupIcon }) {
+        SCOPED_TRACE(type);
+        auto dir = file.FindType(type);
+        ASSERT_TRUE(dir);
+        std::vector<ToolResource> ours;
+        for (auto e = dir->GetNextEntry(nullptr); e; e = dir->GetNextEntry(std::move(e))) {
+            ASSERT_NE(e->GetData(), nullptr);
+            ours.push_back({ NameOf(e->GetNameOrId()), e->GetSize() });
+        }
+        const auto& theirs = listed.at(static_cast<int>(type));
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (size_t i = 0; i < ours.size(); ++i) {
+            if (theirs[i].name.front() == '\'')
+                EXPECT_EQ(ours[i].name, "named");
+            else
+                EXPECT_EQ(ours[i].name, theirs[i].name);
+            EXPECT_EQ(ours[i].size, theirs[i].size);
+        }
+    }
+
+    // The bytes are the ones wrestool extracts.
+    std::string raw;
+    RunTool(std::string(kWrestool) + " -x --raw --type=14 --name=7 " + Quote(exe), &raw);
+    auto seven = file.FindType(kResourceGroupIcon)->FindEntry(7);
+    ASSERT_TRUE(seven);
+    EXPECT_EQ(raw, std::string(reinterpret_cast<const char*>(seven->GetData()), seven->GetSize()));
+
+    // Groups list their members by the ids in their own entries.
+    const auto icons = ReadResourceGroups(file, kResourceGroupIcon);
+    ASSERT_EQ(icons.size(), 3u);
+    EXPECT_TRUE(icons[0].nameOrId & 0x80000000u); // named entries come first
+    EXPECT_EQ(icons[1].nameOrId, 1u);
+    EXPECT_EQ(icons[2].nameOrId, 7u);
+    EXPECT_EQ(icons[1].memberIds.size(), 2u);
+    EXPECT_EQ(icons[2].memberIds.size(), 1u);
+    auto iconDir = file.FindType(kResourceIcon);
+    for (const auto& g : icons)
+        for (uint16_t id : g.memberIds)
+            EXPECT_TRUE(iconDir->FindEntry(id)) << id;
+
+    const auto cursors = ReadResourceGroups(file, kResourceGroupCursor);
+    ASSERT_EQ(cursors.size(), 2u);
+    EXPECT_EQ(cursors[0].nameOrId, 3u);
+    EXPECT_EQ(cursors[1].nameOrId, 9u);
+    auto cursorDir = file.FindType(kResourceCursor);
+    for (const auto& g : cursors) {
+        ASSERT_EQ(g.memberIds.size(), 1u);
+        auto member = cursorDir->FindEntry(g.memberIds[0]);
+        ASSERT_TRUE(member);
+        EXPECT_EQ(LoadU16(member->GetData()), 5); // a cursor resource starts with its hotspot
+        EXPECT_EQ(LoadU16(member->GetData() + 2), 6);
+    }
+}
+
+TEST_P(PEResourceFileTest, LookupByIdAndEndOfWalk)
+{
+    CPEResourceFile file(exe.string());
+    auto groups = file.FindType(kResourceGroupIcon);
+    ASSERT_TRUE(groups);
+    auto seven = groups->FindEntry(7);
+    ASSERT_TRUE(seven);
+    EXPECT_EQ(seven->GetNameOrId(), 7u);
+    EXPECT_FALSE(groups->FindEntry(2));
+    EXPECT_FALSE(file.FindType(kResourceBitmap));
+
+    // The walk ends after the last entry.
+    auto last = groups->GetNextEntry(groups->GetNextEntry(groups->GetNextEntry(nullptr)));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->GetNameOrId(), 7u);
+    EXPECT_FALSE(groups->GetNextEntry(std::move(last)));
+
+    EXPECT_TRUE(HasPEResource(exe.string(), kResourceGroupIcon));
+    EXPECT_FALSE(HasPEResource(exe.string(), kResourceBitmap));
+}
+
+TEST_P(PEResourceFileTest, TruncatedResourceDataIsUnavailable)
+{
+    auto bytes = ReadBytes(exe);
+    CPEResourceFile whole(exe.string());
+    auto groups = whole.FindType(kResourceGroupIcon);
+    // Cut the file in the middle of the last group's data.
+    int64_t lastOffset = 0;
+    uint32_t lastSize = 0;
+    for (auto e = groups->GetNextEntry(nullptr); e; e = groups->GetNextEntry(std::move(e)))
+        if (e->GetFileOffset() > lastOffset) {
+            lastOffset = e->GetFileOffset();
+            lastSize = e->GetSize();
+        }
+    ASSERT_GT(lastSize, 2u);
+    bytes.resize(static_cast<size_t>(lastOffset) + 2);
+    const auto cut = dir / "cut.exe";
+    WriteBytes(cut, bytes);
+
+    CPEResourceFile file(cut.string());
+    auto cutGroups = file.FindType(kResourceGroupIcon);
+    ASSERT_TRUE(cutGroups);
+    int unavailable = 0;
+    for (auto e = cutGroups->GetNextEntry(nullptr); e; e = cutGroups->GetNextEntry(std::move(e)))
+        if (!e->GetData()) {
+            EXPECT_EQ(e->GetFileOffset(), -1);
+            ++unavailable;
+        }
+    EXPECT_EQ(unavailable, 1);
+    EXPECT_EQ(ReadResourceGroups(file, kResourceGroupIcon).size(), 2u); // the sound groups stay
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, PEResourceFileTest, ::testing::Values("x86_64", "i686"));
+
+TEST(PEResourceFile, DosProgramsAndOtherFiles)
+{
+    TempDir dir;
+    std::vector<uint8_t> dos(128, 0);
+    dos[0] = 'M';
+    dos[1] = 'Z';
+    dos[0x18] = 0x1C; // relocation table inside the old header: a plain DOS program
+    WriteBytes(dir / "dos.exe", dos);
+    EXPECT_TRUE(HasPEResource((dir / "dos.exe").string(), 0));
+    EXPECT_FALSE(HasPEResource((dir / "dos.exe").string(), kResourceGroupIcon));
+    EXPECT_EQ(CPEResourceFile((dir / "dos.exe").string()).GetState(), CPEResourceFile::State::NotPe);
+
+    WriteBytes(dir / "text.txt", { 'h', 'i' });
+    EXPECT_FALSE(HasPEResource((dir / "text.txt").string(), 0));
+    EXPECT_FALSE(HasPEResource((dir / "missing.exe").string(), 0));
+    EXPECT_FALSE(HasPEResource(dir.path().string(), 0)); // a folder
+
+    // A new-header pointer far outside the file.
+    dos[0x18] = 0x40;
+    StoreU32(&dos[0x3C], 0xFFFFFFF0u);
+    WriteBytes(dir / "far.exe", dos);
+    CPEResourceFile far((dir / "far.exe").string());
+    EXPECT_EQ(far.GetState(), CPEResourceFile::State::NotPe);
+    EXPECT_FALSE(far.FindType(kResourceGroupIcon));
+}

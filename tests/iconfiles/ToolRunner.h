@@ -1,0 +1,84 @@
+#pragma once
+
+// Running the independent tools (icoutils, Pillow, MinGW binutils) that the
+// conformance tests hold our files against.
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace qn::test {
+
+inline bool ToolPresent(const char* path)
+{
+    return std::filesystem::exists(path);
+}
+
+// Runs a shell command; its standard output goes into `output`. Returns the exit status.
+inline int RunTool(const std::string& command, std::string* output = nullptr)
+{
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return -1;
+    std::array<char, 4096> buffer {};
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        if (output)
+            output->append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string Quote(const std::filesystem::path& p)
+{
+    std::string s = "'";
+    for (char c : p.string())
+        s += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return s + "'";
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline constexpr const char* kPython = "/usr/bin/python3";
+inline constexpr const char* kIcotool = "/usr/bin/icotool";
+inline constexpr const char* kWrestool = "/usr/bin/wrestool";
+
+// Builds a PE executable holding the resources of `rcText` (its files named
+// relative to `dir`) with the MinGW resource compiler and linker, without a
+// C runtime. `machine` is "x86_64" or "i686". Returns the executable's path,
+// or an empty path when the tools are missing or fail.
+inline std::filesystem::path BuildPeWithResources(const std::filesystem::path& dir, const std::string& rcText,
+    const std::string& machine, const std::string& name)
+{
+    const std::string windres = "/usr/bin/" + machine + "-w64-mingw32-windres";
+    const std::string ld = "/usr/bin/" + machine + "-w64-mingw32-ld";
+    if (!ToolPresent(windres.c_str()) || !ToolPresent(ld.c_str()))
+        return {};
+    const auto rc = dir / (name + ".rc");
+    const auto obj = dir / (name + ".o");
+    const auto exe = dir / (name + ".exe");
+    std::ofstream(rc) << rcText;
+    // No C preprocessor is installed with binutils alone; the .rc needs none.
+    const std::string cmd = "cd " + Quote(dir) + " && " + windres + " --preprocessor=cat " + Quote(rc) + " -O coff -o "
+        + Quote(obj) + " && " + ld + " --entry 0 -nostdlib " + Quote(obj) + " -o " + Quote(exe);
+    if (RunTool(cmd) != 0)
+        return {};
+    return exe;
+}
+
+} // namespace qn::test
