@@ -46,6 +46,16 @@ inline RECT IntersectRects(const RECT& a, const RECT& b)
     return r;
 }
 
+// A palette entry as bitmap and icon files store it.
+struct RGBQUAD
+{
+    uint8_t rgbBlue = 0;
+    uint8_t rgbGreen = 0;
+    uint8_t rgbRed = 0;
+    uint8_t rgbReserved = 0;
+    friend bool operator==(const RGBQUAD&, const RGBQUAD&) = default;
+};
+
 inline bool PtInRect(const RECT& r, POINT p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
