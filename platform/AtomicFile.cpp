@@ -1,0 +1,177 @@
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+FileResult failure(int error, const std::string& what, const std::filesystem::path& file)
+{
+    FileResult r;
+    r.ok = false;
+    r.error = error;
+    r.reason = what + " \"" + file.string() + "\": " + std::strerror(error);
+    return r;
+}
+
+FileResult success()
+{
+    FileResult r;
+    r.ok = true;
+    return r;
+}
+
+// The process umask, read without changing it (umask() itself would race with other threads).
+mode_t currentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0)
+            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+    return 022;
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    int release()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+int makeTemp(const std::filesystem::path& folder, const std::string& prefix, std::string& nameOut)
+{
+    std::string pattern = (folder / (prefix + "XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    int fd = ::mkostemp(buffer.data(), O_CLOEXEC); // O_EXCL and mode 0600 are mkstemp's own
+    if (fd >= 0)
+        nameOut.assign(buffer.data());
+    return fd;
+}
+
+} // namespace
+
+FileResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, uint64_t maxBytes)
+{
+    bytes.clear();
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return failure(errno, "Cannot open", file);
+    struct stat st
+    {
+    };
+    if (::fstat(fd.get(), &st) != 0)
+        return failure(errno, "Cannot read", file);
+    if (S_ISDIR(st.st_mode))
+        return failure(EISDIR, "Cannot read", file);
+    if (uint64_t(st.st_size) > maxBytes)
+        return failure(EFBIG, "Cannot read", file);
+    bytes.reserve(size_t(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int e = errno;
+            bytes.clear();
+            return failure(e, "Cannot read", file);
+        }
+        if (n == 0)
+            break;
+        if (bytes.size() + size_t(n) > maxBytes) { // grew while we read
+            bytes.clear();
+            return failure(EFBIG, "Cannot read", file);
+        }
+        bytes.append(chunk, size_t(n));
+    }
+    return success();
+}
+
+FileResult WriteFileAtomically(
+    const std::filesystem::path& target, std::string_view data, std::optional<mode_t> mode)
+{
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    mode_t finalMode;
+    struct stat old
+    {
+    };
+    if (mode)
+        finalMode = *mode;
+    else if (::stat(target.c_str(), &old) == 0)
+        finalMode = old.st_mode & 07777;
+    else
+        finalMode = 0666 & ~currentUmask();
+
+    std::string tempName;
+    FileDescriptor fd(makeTemp(folder, "." + target.filename().string() + ".tmp-", tempName));
+    if (fd.get() < 0)
+        return failure(errno, "Cannot create a temporary file in", folder);
+
+    auto abandon = [&](int error, const char* what) {
+        ::unlink(tempName.c_str());
+        return failure(error, what, target);
+    };
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return abandon(errno, "Cannot write");
+        }
+        done += size_t(n);
+    }
+    if (::fchmod(fd.get(), finalMode) != 0)
+        return abandon(errno, "Cannot set the permissions of");
+    if (::fsync(fd.get()) != 0)
+        return abandon(errno, "Cannot write");
+    if (::close(fd.release()) != 0)
+        return abandon(errno, "Cannot write");
+    if (::rename(tempName.c_str(), target.c_str()) != 0)
+        return abandon(errno, "Cannot replace");
+    // The rename itself must reach the disk too, or a crash could bring back the old file.
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+    return success();
+}
+
+std::filesystem::path CreateTempFile(const std::filesystem::path& folder, const std::string& prefix)
+{
+    std::string name;
+    int fd = makeTemp(folder.empty() ? std::filesystem::path(".") : folder, prefix, name);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return name;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Whole-file reads with a size cap and whole-file replacement that never leaves
+// a half-written file where the old one stood: the text goes to a private
+// temporary file in the target's folder, is flushed to disk and then renamed
+// over the target.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+struct FileResult
+{
+    bool ok = false;
+    int error = 0; // errno of the failing step, 0 on success
+    std::string reason; // words for the user when !ok
+    explicit operator bool() const { return ok; }
+};
+
+// Reads the whole file into bytes. Fails (with error EFBIG) when it is larger
+// than maxBytes, so a huge or endless file never exhausts memory.
+FileResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, uint64_t maxBytes);
+
+// Replaces target with data. mode: the permissions of the new file; when not
+// given, those of the file it replaces, or the usual ones for a new file
+// (0666 less the umask).
+FileResult WriteFileAtomically(
+    const std::filesystem::path& target, std::string_view data, std::optional<mode_t> mode = std::nullopt);
+
+// Creates a new, empty, private (0600) file in folder whose name starts with
+// prefix, opened exclusively so that no other file is ever reused. Returns its
+// path, or an empty path when it cannot be created.
+std::filesystem::path CreateTempFile(const std::filesystem::path& folder, const std::string& prefix);

@@ -1,0 +1,713 @@
+#include "platform/SettingsStore.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/TextEncoding.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint64_t kRootId = 1;
+constexpr const char* kRootName = "HKEY_CURRENT_USER";
+// The registry's own limit on the length of one key name.
+constexpr size_t kMaxKeyNameLength = 255;
+
+std::string foldName(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool hasControlCharacter(std::string_view s)
+{
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7F)
+            return true;
+    return false;
+}
+
+// A string value is written in quotes when it reads back to the same bytes:
+// valid UTF-8 without control characters, ending in its one NUL.
+bool writableAsQuotedText(const std::vector<uint8_t>& data)
+{
+    if (data.empty() || data.back() != 0)
+        return false;
+    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size() - 1);
+    return text.find('\0') == std::string_view::npos && !hasControlCharacter(text) && IsValidUtf8(text);
+}
+
+std::string quote(std::string_view s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string hexBytes(const std::vector<uint8_t>& data)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(data.size() * 3);
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (i)
+            out += ',';
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    return out;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads a quoted name or string at s[pos] (which is '"'); pos ends after the closing quote.
+bool readQuoted(std::string_view s, size_t& pos, std::string& out)
+{
+    out.clear();
+    ++pos;
+    while (pos < s.size()) {
+        char c = s[pos++];
+        if (c == '"')
+            return true;
+        if (c == '\\') {
+            if (pos >= s.size() || (s[pos] != '\\' && s[pos] != '"'))
+                return false;
+            c = s[pos++];
+        }
+        out += c;
+    }
+    return false;
+}
+
+bool parseHexList(std::string_view s, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (s.empty())
+        return true;
+    size_t pos = 0;
+    for (;;) {
+        if (pos + 2 > s.size())
+            return false;
+        int hi = hexDigit(s[pos]), lo = hexDigit(s[pos + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out.push_back(uint8_t(hi * 16 + lo));
+        pos += 2;
+        if (pos == s.size())
+            return true;
+        if (s[pos] != ',')
+            return false;
+        ++pos;
+    }
+}
+
+// The data part of a value line: "text", dword:xxxxxxxx, hex:.. or hex(type):..
+bool parseData(std::string_view s, DWORD& type, std::vector<uint8_t>& data)
+{
+    if (!s.empty() && s[0] == '"') {
+        size_t pos = 0;
+        std::string text;
+        if (!readQuoted(s, pos, text) || pos != s.size() || hasControlCharacter(text))
+            return false;
+        type = REG_SZ;
+        data.assign(text.begin(), text.end());
+        data.push_back(0);
+        return true;
+    }
+    if (s.rfind("dword:", 0) == 0) {
+        std::string_view digits = s.substr(6);
+        if (digits.size() != 8)
+            return false;
+        uint32_t v = 0;
+        for (char c : digits) {
+            int d = hexDigit(c);
+            if (d < 0)
+                return false;
+            v = v * 16 + uint32_t(d);
+        }
+        type = REG_DWORD;
+        data = { uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24) };
+        return true;
+    }
+    if (s.rfind("hex:", 0) == 0) {
+        type = REG_BINARY;
+        return parseHexList(s.substr(4), data);
+    }
+    if (s.rfind("hex(", 0) == 0) {
+        size_t close = s.find("):");
+        if (close == std::string_view::npos || close == 4 || close > 12)
+            return false;
+        uint32_t t = 0;
+        for (char c : s.substr(4, close - 4)) {
+            int d = hexDigit(c);
+            if (d < 0)
+                return false;
+            t = t * 16 + uint32_t(d);
+        }
+        type = t;
+        return parseHexList(s.substr(close + 2), data);
+    }
+    return false;
+}
+
+bool validValueName(std::string_view name)
+{
+    return !hasControlCharacter(name);
+}
+
+} // namespace
+
+SettingsStore& SettingsStore::Instance()
+{
+    static SettingsStore store;
+    return store;
+}
+
+std::filesystem::path SettingsStore::DefaultFolder()
+{
+    if (const char* own = std::getenv("QUINDEL_CONFIG_HOME"); own && *own)
+        return own;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && xdg[0] == '/')
+        return std::filesystem::path(xdg) / kFolderName;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".config" / kFolderName;
+    return {};
+}
+
+void SettingsStore::resetLocked()
+{
+    m_keys.clear();
+    Key root;
+    root.id = kRootId;
+    m_keys.emplace(std::string(), std::move(root));
+    m_dirty = false;
+    m_saveError.clear();
+    m_writeBlocked = false;
+}
+
+void SettingsStore::ensureLoadedLocked()
+{
+    if (m_loaded)
+        return;
+    std::filesystem::path folder = DefaultFolder();
+    m_loadResult = loadLocked(folder.empty() ? std::filesystem::path() : folder / kFileName);
+}
+
+SettingsLoadResult SettingsStore::Open(const std::filesystem::path& file)
+{
+    std::lock_guard lock(m_mutex);
+    m_loadResult = loadLocked(file);
+    return m_loadResult;
+}
+
+SettingsLoadResult SettingsStore::LoadResult() const
+{
+    std::lock_guard lock(m_mutex);
+    const_cast<SettingsStore*>(this)->ensureLoadedLocked();
+    return m_loadResult;
+}
+
+std::filesystem::path SettingsStore::FilePath() const
+{
+    std::lock_guard lock(m_mutex);
+    const_cast<SettingsStore*>(this)->ensureLoadedLocked();
+    return m_file;
+}
+
+std::string SettingsStore::LastSaveError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_saveError;
+}
+
+SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
+{
+    m_loaded = true;
+    m_file = file;
+    resetLocked();
+    SettingsLoadResult result;
+    if (file.empty()) {
+        result.status = SettingsLoadResult::Status::Unreadable;
+        result.reason = "No folder for the settings: neither HOME nor XDG_CONFIG_HOME is set.";
+        m_writeBlocked = true;
+        return result;
+    }
+    std::string text;
+    FileResult read = ReadWholeFile(file, text, kMaxFileSize);
+    if (!read) {
+        if (read.error == ENOENT) {
+            result.status = SettingsLoadResult::Status::Missing;
+            return result;
+        }
+        if (read.error != EFBIG) {
+            result.status = SettingsLoadResult::Status::Unreadable;
+            result.reason = read.reason;
+            m_writeBlocked = true;
+            return result;
+        }
+    }
+    std::string why = "it is larger than any settings file";
+    if (read && parseLocked(text, why)) {
+        result.status = SettingsLoadResult::Status::Loaded;
+        return result;
+    }
+
+    // Damaged: keep it under another name for the user, and start from the defaults.
+    resetLocked();
+    result.status = SettingsLoadResult::Status::Damaged;
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    gmtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::filesystem::path aside;
+    for (int n = 0; n < 100; ++n) {
+        std::string name
+            = file.filename().string() + ".damaged-" + stamp + (n ? "-" + std::to_string(n) : "");
+        std::filesystem::path candidate = file.parent_path() / name;
+        // link() never replaces an existing file, so no earlier copy is lost.
+        if (::link(file.c_str(), candidate.c_str()) == 0) {
+            ::unlink(file.c_str());
+            aside = candidate;
+            break;
+        }
+        if (errno != EEXIST) {
+            std::error_code ec;
+            if (!std::filesystem::exists(candidate, ec)) {
+                std::filesystem::rename(file, candidate, ec);
+                if (!ec)
+                    aside = candidate;
+            }
+            break;
+        }
+    }
+    if (aside.empty()) {
+        // It could not be moved: leave it and never write over it.
+        m_writeBlocked = true;
+        result.reason = "The settings file \"" + file.string() + "\" is damaged (" + why
+            + ") and could not be set aside; settings will not be saved in this run.";
+    } else {
+        result.setAsidePath = aside;
+        result.reason = "The settings file \"" + file.string() + "\" is damaged (" + why
+            + "). It was kept as \"" + aside.string() + "\" and the default settings apply.";
+    }
+    return result;
+}
+
+bool SettingsStore::parseLocked(std::string_view text, std::string& reason)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    if (!IsValidUtf8(text)) {
+        reason = "it is not UTF-8 text";
+        return false;
+    }
+    size_t pos = 0;
+    int lineNumber = 0;
+    bool sawHeader = false;
+    bool sawTrailer = false;
+    Key* current = nullptr;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        std::string_view line = text.substr(pos, end == std::string_view::npos ? text.npos : end - pos);
+        pos = end == std::string_view::npos ? text.size() : end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty())
+            continue;
+        auto fail = [&](const char* what) {
+            reason = std::string(what) + " in line " + std::to_string(lineNumber);
+            return false;
+        };
+        if (sawTrailer)
+            return fail("text after the end mark");
+        if (!sawHeader) {
+            if (line != kHeader)
+                return fail("no settings header");
+            sawHeader = true;
+            continue;
+        }
+        if (line == kTrailer) {
+            sawTrailer = true;
+            continue;
+        }
+        if (line.front() == '[') {
+            if (line.back() != ']')
+                return fail("an unfinished key name");
+            std::string_view path = line.substr(1, line.size() - 2);
+            std::string_view root = kRootName;
+            if (path.substr(0, root.size()) != root)
+                return fail("a key outside HKEY_CURRENT_USER");
+            path.remove_prefix(root.size());
+            if (!path.empty() && path.front() != '\\')
+                return fail("a key outside HKEY_CURRENT_USER");
+            if (!path.empty())
+                path.remove_prefix(1);
+            std::string folded, display;
+            if (resolveLocked(Root(), path, folded, display) != ERROR_SUCCESS)
+                return fail("a bad key name");
+            // Every key on the way exists, as in the registry.
+            size_t cut = 0;
+            for (;;) {
+                cut = folded.find('\\', cut);
+                std::string part = folded.substr(0, cut);
+                auto [it, added] = m_keys.try_emplace(part);
+                if (added) {
+                    it->second.path = display.substr(0, cut);
+                    it->second.id = m_nextId++;
+                }
+                if (cut == std::string::npos) {
+                    current = &it->second;
+                    break;
+                }
+                ++cut;
+            }
+            continue;
+        }
+        if (line.front() == ';')
+            continue;
+        if (!current)
+            return fail("a value before the first key");
+        std::string name;
+        size_t at = 0;
+        if (line.front() == '@') {
+            at = 1;
+        } else if (line.front() == '"') {
+            if (!readQuoted(line, at, name) || !validValueName(name))
+                return fail("a bad value name");
+        } else {
+            return fail("an unknown line");
+        }
+        if (at >= line.size() || line[at] != '=')
+            return fail("a value without \"=\"");
+        Value value;
+        value.name = name;
+        if (!parseData(line.substr(at + 1), value.type, value.data))
+            return fail("a bad value");
+        current->values[foldName(name)] = std::move(value);
+    }
+    if (!sawHeader) {
+        reason = "it is empty";
+        return false;
+    }
+    if (!sawTrailer) {
+        reason = "it ends early";
+        return false;
+    }
+    return true;
+}
+
+std::string SettingsStore::serializeLocked() const
+{
+    std::string out = kHeader;
+    out += "\n";
+    for (const auto& [folded, key] : m_keys) {
+        if (folded.empty() && key.values.empty())
+            continue;
+        out += "\n[";
+        out += kRootName;
+        if (!key.path.empty()) {
+            out += '\\';
+            out += key.path;
+        }
+        out += "]\n";
+        for (const auto& [foldedName, value] : key.values) {
+            out += value.name.empty() ? std::string("@") : quote(value.name);
+            out += '=';
+            if (value.type == REG_SZ && writableAsQuotedText(value.data)) {
+                out += quote(std::string_view(
+                    reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1));
+            } else if (value.type == REG_DWORD && value.data.size() == 4) {
+                char buf[16];
+                uint32_t v = uint32_t(value.data[0]) | uint32_t(value.data[1]) << 8
+                    | uint32_t(value.data[2]) << 16 | uint32_t(value.data[3]) << 24;
+                std::snprintf(buf, sizeof buf, "dword:%08x", v);
+                out += buf;
+            } else if (value.type == REG_BINARY) {
+                out += "hex:" + hexBytes(value.data);
+            } else {
+                char buf[24];
+                std::snprintf(buf, sizeof buf, "hex(%x):", unsigned(value.type));
+                out += buf + hexBytes(value.data);
+            }
+            out += '\n';
+        }
+    }
+    out += "\n";
+    out += kTrailer;
+    out += "\n";
+    return out;
+}
+
+LONG SettingsStore::commitLocked()
+{
+    if (m_batchDepth > 0) {
+        m_dirty = true;
+        return ERROR_SUCCESS;
+    }
+    m_dirty = false;
+    if (m_writeBlocked) {
+        m_saveError
+            = m_loadResult.reason.empty() ? "The settings file cannot be written." : m_loadResult.reason;
+        return ERROR_WRITE_FAULT;
+    }
+    std::error_code ec;
+    std::filesystem::path folder = m_file.parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        std::filesystem::create_directories(folder, ec);
+        if (!ec)
+            ::chmod(folder.c_str(), 0700);
+    }
+    FileResult written = WriteFileAtomically(m_file, serializeLocked(), mode_t(0600));
+    if (!written) {
+        m_saveError = written.reason;
+        return ERROR_WRITE_FAULT;
+    }
+    m_saveError.clear();
+    return ERROR_SUCCESS;
+}
+
+SettingsStore::Batch::Batch(SettingsStore& store)
+    : m_store(store)
+{
+    std::lock_guard lock(m_store.m_mutex);
+    m_store.ensureLoadedLocked();
+    ++m_store.m_batchDepth;
+}
+
+SettingsStore::Batch::~Batch()
+{
+    std::lock_guard lock(m_store.m_mutex);
+    if (--m_store.m_batchDepth == 0 && m_store.m_dirty)
+        m_store.commitLocked();
+}
+
+SettingsStore::KeyRef SettingsStore::Root() const
+{
+    return KeyRef { kRootId, std::string() };
+}
+
+SettingsStore::Key* SettingsStore::findLocked(const KeyRef& ref)
+{
+    auto it = m_keys.find(ref.folded);
+    if (it == m_keys.end() || it->second.id != ref.id)
+        return nullptr;
+    return &it->second;
+}
+
+LONG SettingsStore::resolveLocked(
+    const KeyRef& parent, std::string_view subKey, std::string& folded, std::string& path)
+{
+    Key* base = findLocked(parent);
+    if (!base)
+        return ERROR_KEY_DELETED;
+    folded = parent.folded;
+    path = base->path;
+    if (!subKey.empty() && subKey.back() == '\\')
+        subKey.remove_suffix(1);
+    if (subKey.empty())
+        return ERROR_SUCCESS;
+    size_t pos = 0;
+    while (pos <= subKey.size()) {
+        size_t end = subKey.find('\\', pos);
+        if (end == std::string_view::npos)
+            end = subKey.size();
+        std::string_view part = subKey.substr(pos, end - pos);
+        if (part.empty() || part.size() > kMaxKeyNameLength || hasControlCharacter(part)
+            || !IsValidUtf8(part))
+            return ERROR_INVALID_PARAMETER;
+        if (!folded.empty()) {
+            folded += '\\';
+            path += '\\';
+        }
+        folded += foldName(part);
+        path += part;
+        pos = end + 1;
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG SettingsStore::CreateKey(const KeyRef& parent, std::string_view subKey, KeyRef& result, bool* created)
+{
+    std::lock_guard lock(m_mutex);
+    ensureLoadedLocked();
+    std::string folded, path;
+    if (LONG e = resolveLocked(parent, subKey, folded, path); e != ERROR_SUCCESS)
+        return e;
+    bool addedAny = false;
+    Key* last = nullptr;
+    size_t cut = parent.folded.empty() ? 0 : parent.folded.size() + 1;
+    if (folded.size() == parent.folded.size()) {
+        last = findLocked(parent);
+    } else {
+        for (;;) {
+            cut = folded.find('\\', cut);
+            auto [it, added] = m_keys.try_emplace(folded.substr(0, cut));
+            if (added) {
+                it->second.path = path.substr(0, cut);
+                it->second.id = m_nextId++;
+                addedAny = true;
+            }
+            last = &it->second;
+            if (cut == std::string::npos)
+                break;
+            ++cut;
+        }
+    }
+    if (created)
+        *created = addedAny;
+    result = KeyRef { last->id, folded };
+    return addedAny ? commitLocked() : ERROR_SUCCESS;
+}
+
+LONG SettingsStore::OpenKey(const KeyRef& parent, std::string_view subKey, KeyRef& result)
+{
+    std::lock_guard lock(m_mutex);
+    ensureLoadedLocked();
+    std::string folded, path;
+    if (LONG e = resolveLocked(parent, subKey, folded, path); e != ERROR_SUCCESS)
+        return e;
+    auto it = m_keys.find(folded);
+    if (it == m_keys.end())
+        return ERROR_FILE_NOT_FOUND;
+    result = KeyRef { it->second.id, folded };
+    return ERROR_SUCCESS;
+}
+
+LONG SettingsStore::QueryValue(
+    const KeyRef& ref, std::string_view name, DWORD* type, std::vector<uint8_t>* data)
+{
+    std::lock_guard lock(m_mutex);
+    ensureLoadedLocked();
+    Key* key = findLocked(ref);
+    if (!key)
+        return ERROR_KEY_DELETED;
+    auto it = key->values.find(foldName(name));
+    if (it == key->values.end())
+        return ERROR_FILE_NOT_FOUND;
+    if (type)
+        *type = it->second.type;
+    if (data)
+        *data = it->second.data;
+    return ERROR_SUCCESS;
+}
+
+LONG SettingsStore::SetValue(
+    const KeyRef& ref, std::string_view name, DWORD type, std::span<const uint8_t> data)
+{
+    std::lock_guard lock(m_mutex);
+    ensureLoadedLocked();
+    Key* key = findLocked(ref);
+    if (!key)
+        return ERROR_KEY_DELETED;
+    if (!validValueName(name))
+        return ERROR_INVALID_PARAMETER;
+    auto [it, added] = key->values.try_emplace(foldName(name));
+    Value& value = it->second;
+    if (added)
+        value.name = std::string(name);
+    value.type = type;
+    value.data.assign(data.begin(), data.end());
+    return commitLocked();
+}
+
+LONG SettingsStore::DeleteValue(const KeyRef& ref, std::string_view name)
+{
+    std::lock_guard lock(m_mutex);
+    ensureLoadedLocked();
+    Key* key = findLocked(ref);
+    if (!key)
+        return ERROR_KEY_DELETED;
+    if (key->values.erase(foldName(name)) == 0)
+        return ERROR_FILE_NOT_FOUND;
+    return commitLocked();
+}
+
+LONG SettingsStore::DeleteKey(const KeyRef& parent, std::string_view subKey, bool withSubkeys)
+{
+    std::lock_guard lock(m_mutex);
+    ensureLoadedLocked();
+    std::string folded, path;
+    if (LONG e = resolveLocked(parent, subKey, folded, path); e != ERROR_SUCCESS)
+        return e;
+    auto it = m_keys.find(folded);
+    if (it == m_keys.end())
+        return ERROR_FILE_NOT_FOUND;
+    std::string prefix = folded.empty() ? std::string() : folded + "\\";
+    auto first = folded.empty() ? std::next(m_keys.begin()) : m_keys.lower_bound(prefix);
+    auto last = first;
+    while (last != m_keys.end() && last->first.compare(0, prefix.size(), prefix) == 0)
+        ++last;
+    if (first != last && !withSubkeys)
+        return ERROR_ACCESS_DENIED;
+    m_keys.erase(first, last);
+    if (folded.empty()) {
+        it->second.values.clear(); // the root itself stays
+    } else if (withSubkeys && folded.size() == parent.folded.size()) {
+        it->second.values.clear(); // a tree deleted through its own handle keeps the key
+    } else {
+        m_keys.erase(it);
+    }
+    return commitLocked();
+}
+
+LONG SettingsStore::EnumKey(const KeyRef& ref, DWORD index, std::string* name)
+{
+    std::lock_guard lock(m_mutex);
+    ensureLoadedLocked();
+    if (!findLocked(ref))
+        return ERROR_KEY_DELETED;
+    std::string prefix = ref.folded.empty() ? std::string() : ref.folded + "\\";
+    DWORD n = 0;
+    for (auto it = m_keys.lower_bound(prefix); it != m_keys.end(); ++it) {
+        if (it->first.compare(0, prefix.size(), prefix) != 0)
+            break;
+        if (it->first.size() == prefix.size() || it->first.find('\\', prefix.size()) != std::string::npos)
+            continue; // the key itself, or deeper down
+        if (n++ == index) {
+            if (name)
+                *name = it->second.path.substr(it->second.path.size() - (it->first.size() - prefix.size()));
+            return ERROR_SUCCESS;
+        }
+    }
+    return ERROR_NO_MORE_ITEMS;
+}
+
+LONG SettingsStore::EnumValue(const KeyRef& ref, DWORD index, std::string* name, DWORD* type)
+{
+    std::lock_guard lock(m_mutex);
+    ensureLoadedLocked();
+    Key* key = findLocked(ref);
+    if (!key)
+        return ERROR_KEY_DELETED;
+    if (index >= key->values.size())
+        return ERROR_NO_MORE_ITEMS;
+    auto it = std::next(key->values.begin(), index);
+    if (name)
+        *name = it->second.name;
+    if (type)
+        *type = it->second.type;
+    return ERROR_SUCCESS;
+}

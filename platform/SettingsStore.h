@@ -1,0 +1,128 @@
+#pragma once
+
+// What stands in for the registry of HKEY_CURRENT_USER: a tree of keys holding
+// typed values, kept in one ".reg"-style UTF-8 text file. Every change is
+// written to disk before the call returns (temporary file, fsync, rename), so
+// a crash loses nothing that was set. A damaged file is set aside under
+// another name and reported, never overwritten in place. All members are safe
+// to call from several threads.
+
+#include "platform/Registry.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SettingsLoadResult
+{
+    enum class Status {
+        Loaded, // the file was read
+        Missing, // no file yet: every setting has its default
+        Damaged, // the file was set aside (setAsidePath) and the defaults apply
+        Unreadable, // the file exists but cannot be read; it is left alone and not written
+    };
+    Status status = Status::Missing;
+    std::string reason; // words for the user for Damaged and Unreadable
+    std::filesystem::path setAsidePath;
+    bool ok() const { return status == Status::Loaded || status == Status::Missing; }
+};
+
+class SettingsStore
+{
+public:
+    static constexpr const char* kFileName = "settings.reg";
+    static constexpr const char* kFolderName = "quindel-nemi";
+    static constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
+    static constexpr const char* kTrailer = ";; end of settings";
+    static constexpr uint64_t kMaxFileSize = 64u << 20;
+
+    // The process's store. On first use it reads the file in DefaultFolder().
+    static SettingsStore& Instance();
+
+    // QUINDEL_CONFIG_HOME when set, else $XDG_CONFIG_HOME/quindel-nemi, else ~/.config/quindel-nemi.
+    static std::filesystem::path DefaultFolder();
+
+    // Forgets what is in memory and reads file (tests point the store at a temporary folder).
+    // Handles opened before become stale (ERROR_KEY_DELETED).
+    SettingsLoadResult Open(const std::filesystem::path& file);
+    SettingsLoadResult LoadResult() const;
+    std::filesystem::path FilePath() const;
+    // Why the last write of the file failed; empty when it succeeded.
+    std::string LastSaveError() const;
+
+    // Holds back writing the file until the outermost batch ends, for callers
+    // that set many values at once.
+    class Batch
+    {
+    public:
+        explicit Batch(SettingsStore& store = Instance());
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SettingsStore& m_store;
+    };
+
+    // The key operations behind platform/Registry.h. A key is named by its
+    // path below HKEY_CURRENT_USER ("" for the root) and the identity it had
+    // when it was opened, so that a handle to a deleted key stays dead.
+    struct KeyRef
+    {
+        uint64_t id = 0;
+        std::string folded; // path with ASCII letters in lower case
+    };
+    KeyRef Root() const;
+    LONG CreateKey(const KeyRef& parent, std::string_view subKey, KeyRef& result, bool* created);
+    LONG OpenKey(const KeyRef& parent, std::string_view subKey, KeyRef& result);
+    LONG QueryValue(const KeyRef& key, std::string_view name, DWORD* type, std::vector<uint8_t>* data);
+    LONG SetValue(const KeyRef& key, std::string_view name, DWORD type, std::span<const uint8_t> data);
+    LONG DeleteValue(const KeyRef& key, std::string_view name);
+    LONG DeleteKey(const KeyRef& parent, std::string_view subKey, bool withSubkeys);
+    LONG EnumKey(const KeyRef& key, DWORD index, std::string* name);
+    LONG EnumValue(const KeyRef& key, DWORD index, std::string* name, DWORD* type);
+
+    SettingsStore() = default;
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+private:
+    struct Value
+    {
+        std::string name; // as first written
+        DWORD type = REG_NONE;
+        std::vector<uint8_t> data;
+    };
+    struct Key
+    {
+        std::string path; // as created, "" for the root
+        uint64_t id = 0;
+        std::map<std::string, Value> values; // by folded name
+    };
+
+    void ensureLoadedLocked();
+    SettingsLoadResult loadLocked(const std::filesystem::path& file);
+    void resetLocked();
+    Key* findLocked(const KeyRef& ref);
+    LONG resolveLocked(const KeyRef& parent, std::string_view subKey, std::string& folded, std::string& path);
+    LONG commitLocked();
+    std::string serializeLocked() const;
+    bool parseLocked(std::string_view text, std::string& reason);
+
+    mutable std::recursive_mutex m_mutex;
+    bool m_loaded = false;
+    std::filesystem::path m_file;
+    SettingsLoadResult m_loadResult;
+    std::string m_saveError;
+    bool m_writeBlocked = false; // the file could not be read: writing it would lose it
+    int m_batchDepth = 0;
+    bool m_dirty = false;
+    uint64_t m_nextId = 2;
+    std::map<std::string, Key> m_keys; // by folded path
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+// Text from files outside our control: strings in the program are UTF-8, and
+// older files are in the Windows-1252 code page.
+
+#include <string>
+#include <string_view>
+
+bool IsValidUtf8(std::string_view text);
+
+// Each byte as the Windows-1252 character it stands for, in UTF-8. The five
+// bytes that code page leaves undefined become the C1 control characters of
+// the same number, so nothing is lost.
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+// The text of a file as UTF-8: a leading UTF-8 byte-order mark is dropped;
+// bytes that are not valid UTF-8 are read as Windows-1252.
+std::string DecodeFileText(std::string_view bytes);
+
+// The start of the UTF-8 character that holds byte pos (pos itself when it starts one).
+size_t Utf8CharStart(std::string_view text, size_t pos);

@@ -1,0 +1,68 @@
+#include "support/RegistryHelpers.h"
+
+#include <cstring>
+#include <vector>
+
+HKEY CreateRegKey(HKEY root, const char* subKey, REGSAM access)
+{
+    // A key that exists for this run although the settings file could not be
+    // written (ERROR_WRITE_FAULT) is still handed out: its values work until exit.
+    HKEY key = nullptr;
+    RegCreateKeyExA(root, subKey, access, &key);
+    return key;
+}
+
+HKEY OpenRegKey(HKEY root, const char* subKey, REGSAM access)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, subKey, access, &key) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+bool RegValueExists(HKEY key, const char* name)
+{
+    return RegQueryValueExA(key, name, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+int ReadRegDword(HKEY key, const char* name, int defaultValue)
+{
+    DWORD type = REG_NONE;
+    std::vector<uint8_t> data;
+    if (RegQueryValueExA(key, name, &type, &data) != ERROR_SUCCESS || type != REG_DWORD || data.size() != 4)
+        return defaultValue;
+    return int(
+        uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
+}
+
+std::string ReadRegString(HKEY key, const char* name, const char* defaultValue)
+{
+    DWORD type = REG_NONE;
+    std::vector<uint8_t> data;
+    if (RegQueryValueExA(key, name, &type, &data) != ERROR_SUCCESS || type != REG_SZ)
+        return defaultValue ? defaultValue : "";
+    if (data.empty())
+        return std::string();
+    const char* text = reinterpret_cast<const char*>(data.data());
+    return std::string(text, strnlen(text, data.size()));
+}
+
+bool WriteRegDword(HKEY key, const char* name, DWORD value)
+{
+    const uint8_t bytes[4]
+        = { uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24) };
+    return RegSetValueExA(key, name, REG_DWORD, bytes) == ERROR_SUCCESS;
+}
+
+bool WriteRegString(HKEY key, const char* name, const char* value)
+{
+    std::string_view text = value ? value : "";
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return RegSetValueExA(key, name, REG_SZ, bytes) == ERROR_SUCCESS;
+}
+
+bool IsWow64()
+{
+    return false;
+}

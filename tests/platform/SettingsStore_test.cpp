@@ -1,0 +1,348 @@
+#include "platform/AppProfile.h"
+#include "platform/Registry.h"
+#include "platform/SettingsStore.h"
+#include "testutil/TempDir.h"
+
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& text)
+{
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+std::vector<uint8_t> bytes(std::string_view s, bool withNul = false)
+{
+    std::vector<uint8_t> v(s.begin(), s.end());
+    if (withNul)
+        v.push_back(0);
+    return v;
+}
+
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(store().Open(file()).ok()); }
+    void TearDown() override
+    {
+        for (HKEY k : m_open)
+            RegCloseKey(k);
+    }
+    static SettingsStore& store() { return SettingsStore::Instance(); }
+    std::filesystem::path file() const { return m_dir / "settings.reg"; }
+    HKEY create(const char* path, REGSAM access = KEY_ALL_ACCESS)
+    {
+        HKEY k = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, access, &k), ERROR_SUCCESS);
+        m_open.push_back(k);
+        return k;
+    }
+    HKEY open(const char* path, REGSAM access = KEY_ALL_ACCESS)
+    {
+        HKEY k = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, path, access, &k) == ERROR_SUCCESS)
+            m_open.push_back(k);
+        return k;
+    }
+
+    qn::test::TempDir m_dir;
+    std::vector<HKEY> m_open;
+};
+
+struct TypedValue
+{
+    const char* name;
+    DWORD type;
+    std::vector<uint8_t> data;
+};
+
+const std::vector<TypedValue>& everyKindOfValue()
+{
+    static const std::vector<TypedValue> values = {
+        { "Controls color", REG_DWORD, { 0xC0, 0xD8, 0xF1, 0x00 } },
+        { "Negative", REG_DWORD, { 0xFF, 0xFF, 0xFF, 0xFF } },
+        { "ExePath", REG_SZ, bytes("/opt/quindel/quindel-nemi", true) },
+        { "Quoted", REG_SZ, bytes(R"(a "b" \c\\ [x] =; @)", true) },
+        { "Accents", REG_SZ,
+            bytes("Fran\xC3\xA7"
+                  "ais \xE2\x82\xAC",
+                true) },
+        { "Empty", REG_SZ, bytes("", true) },
+        { "Two lines", REG_SZ, bytes("one\r\ntwo", true) }, // not writable in quotes
+        { "Latin-1", REG_SZ, bytes("caf\xE9", true) }, // not UTF-8: kept as bytes
+        { "No terminator", REG_SZ, bytes("abc") }, // as the registry allows
+        { "Buttons style", REG_BINARY, std::vector<uint8_t>(72, 0x5A) },
+        { "Empty binary", REG_BINARY, {} },
+        { "Expand", REG_EXPAND_SZ, bytes("%HOME%/x", true) },
+        { "Multi", REG_MULTI_SZ, { 'a', 0, 'b', 0, 0 } },
+        { "Wide", REG_QWORD, { 1, 2, 3, 4, 5, 6, 7, 8 } },
+        { "", REG_SZ, bytes("default value", true) },
+    };
+    return values;
+}
+
+TEST_F(SettingsStoreTest, EveryValueTypeRoundTripsThroughTheFile)
+{
+    HKEY key = create("SOFTWARE\\Dravik Ltd\\Quindel Nemi\\Color toolbar");
+    for (const auto& v : everyKindOfValue())
+        ASSERT_EQ(RegSetValueExA(key, v.name, v.type, v.data), ERROR_SUCCESS) << v.name;
+
+    // A fresh read of the file sees exactly what was set.
+    ASSERT_EQ(store().Open(file()).status, SettingsLoadResult::Status::Loaded);
+    HKEY again = open("software\\DRAVIK LTD\\quindel nemi\\color TOOLBAR", KEY_READ);
+    ASSERT_NE(again, nullptr);
+    for (const auto& v : everyKindOfValue()) {
+        DWORD type = REG_NONE;
+        std::vector<uint8_t> data;
+        ASSERT_EQ(RegQueryValueExA(again, v.name, &type, &data), ERROR_SUCCESS) << v.name;
+        EXPECT_EQ(type, v.type) << v.name;
+        EXPECT_EQ(data, v.data) << v.name;
+    }
+}
+
+TEST_F(SettingsStoreTest, FileIsRegStyleUtf8Text)
+{
+    HKEY key = create("SOFTWARE\\Dravik Ltd\\Quindel Nemi");
+    const uint8_t dword[] = { 0x10, 0, 0, 0 };
+    const uint8_t blob[] = { 1, 0xAB };
+    RegSetValueExA(key, "Version", REG_DWORD, dword);
+    RegSetValueExA(key, "Language", REG_SZ, bytes("Deutsch", true));
+    RegSetValueExA(key, "Font", REG_BINARY, blob);
+    const std::string text = readFile(file());
+    EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
+    EXPECT_NE(text.find("\n[HKEY_CURRENT_USER\\SOFTWARE\\Dravik Ltd\\Quindel Nemi]\n"
+                        "\"Font\"=hex:01,ab\n"
+                        "\"Language\"=\"Deutsch\"\n"
+                        "\"Version\"=dword:00000010\n"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(std::filesystem::status(file()).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(SettingsStoreTest, NamesCompareWithoutCaseAndKeepTheirFirstSpelling)
+{
+    HKEY key = create("Software\\Dravik Ltd\\Quindel Nemi\\Main");
+    RegSetValueExA(key, "Snap Position", REG_DWORD, std::vector<uint8_t> { 1, 0, 0, 0 });
+    RegSetValueExA(key, "SNAP POSITION", REG_DWORD, std::vector<uint8_t> { 2, 0, 0, 0 });
+    std::string name;
+    ASSERT_EQ(RegEnumValueA(key, 0, &name), ERROR_SUCCESS);
+    EXPECT_EQ(name, "Snap Position");
+    EXPECT_EQ(RegEnumValueA(key, 1, &name), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(GetProfileInt("main", "snap position", 0), 2);
+}
+
+TEST_F(SettingsStoreTest, SubkeysAreEnumeratedAndDeleted)
+{
+    HKEY program = create("SOFTWARE\\Dravik Ltd\\Quindel Nemi");
+    for (const char* sub : { "Icons history", "Folders history", "Color toolbar\\Deep", "browse" })
+        create((std::string("SOFTWARE\\Dravik Ltd\\Quindel Nemi\\") + sub).c_str());
+    std::vector<std::string> names;
+    std::string name;
+    for (DWORD i = 0; RegEnumKeyExA(program, i, &name) == ERROR_SUCCESS; ++i)
+        names.push_back(name);
+    EXPECT_EQ(
+        names, (std::vector<std::string> { "browse", "Color toolbar", "Folders history", "Icons history" }));
+
+    HKEY deep = open("SOFTWARE\\Dravik Ltd\\Quindel Nemi\\Color toolbar\\Deep");
+    ASSERT_NE(deep, nullptr);
+    // Like the registry: a key with subkeys is deleted only as a tree.
+    EXPECT_EQ(RegDeleteKeyA(program, "Color toolbar"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteTreeA(program, "color toolbar"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(program, "Icons history"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(program, "Icons history"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(open("SOFTWARE\\Dravik Ltd\\Quindel Nemi\\Color toolbar"), nullptr);
+    // An open handle to a deleted key stays dead, also when the name is created again.
+    create("SOFTWARE\\Dravik Ltd\\Quindel Nemi\\Color toolbar\\Deep");
+    EXPECT_EQ(RegSetValueExA(deep, "x", REG_DWORD, std::vector<uint8_t> { 0, 0, 0, 0 }), ERROR_KEY_DELETED);
+
+    ASSERT_EQ(store().Open(file()).status, SettingsLoadResult::Status::Loaded);
+    names.clear();
+    HKEY reread = open("SOFTWARE\\Dravik Ltd\\Quindel Nemi");
+    for (DWORD i = 0; RegEnumKeyExA(reread, i, &name) == ERROR_SUCCESS; ++i)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string> { "browse", "Color toolbar", "Folders history" }));
+}
+
+TEST_F(SettingsStoreTest, HandlesAreCheckedForRightsAndValidity)
+{
+    create("SOFTWARE\\Dravik Ltd\\Quindel Nemi");
+    HKEY readOnly = open("SOFTWARE\\Dravik Ltd\\Quindel Nemi", KEY_READ);
+    EXPECT_EQ(RegSetValueExA(readOnly, "x", REG_SZ, bytes("y", true)), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegQueryValueExA(readOnly, "x", nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(nullptr, "x", nullptr, nullptr), ERROR_INVALID_HANDLE);
+    HKEY missing = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Nobody", KEY_READ, &missing), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(missing, nullptr);
+    HKEY bad = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\\\Twice", KEY_ALL_ACCESS, &bad),
+        ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Line\nBreak", KEY_ALL_ACCESS, &bad),
+        ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndDefaultsApply)
+{
+    const std::string good = "Windows Registry Editor Version 5.00\n\n"
+                             "[HKEY_CURRENT_USER\\SOFTWARE\\Dravik Ltd\\Quindel Nemi]\n"
+                             "\"Language\"=\"Deutsch\"\n"
+                             "\"Version\"=dword:0001adb0\n\n"
+                             ";; end of settings\n";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "cut before the end mark", good.substr(0, good.find(";;")) },
+        { "cut inside a value", good.substr(0, good.find("dword:") + 9) },
+        { "cut inside the header", good.substr(0, 10) },
+        { "empty", "" },
+        { "zeros from a lost write", std::string(300, '\0') },
+        { "text after the end mark", good + "\"More\"=dword:00000001\n" },
+        { "value before any key",
+            "Windows Registry Editor Version 5.00\n\"x\"=dword:00000001\n;; end of settings\n" },
+        { "unknown value form",
+            "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"x\"=word:1\n;; end of "
+            "settings\n" },
+        { "other root",
+            "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n;; end of settings\n" },
+        { "not UTF-8",
+            "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A\xE9]\n;; end of settings\n" },
+    };
+    writeFile(file(), good);
+    ASSERT_EQ(store().Open(file()).status, SettingsLoadResult::Status::Loaded);
+    EXPECT_EQ(GetProfileString("", "Language", "English"), "Deutsch");
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+            std::filesystem::remove(entry.path());
+        writeFile(file(), c.text);
+        SettingsLoadResult r = store().Open(file());
+        EXPECT_EQ(r.status, SettingsLoadResult::Status::Damaged);
+        EXPECT_FALSE(r.reason.empty());
+        ASSERT_FALSE(r.setAsidePath.empty());
+        EXPECT_EQ(readFile(r.setAsidePath), c.text); // kept for the user, byte for byte
+        EXPECT_FALSE(std::filesystem::exists(file()));
+        EXPECT_EQ(GetProfileString("", "Language", "English"), "English");
+        EXPECT_EQ(GetProfileInt("", "Version", 0), 0);
+        // Writing again starts a good file and leaves the damaged one alone.
+        EXPECT_TRUE(WriteProfileString("", "Language", "Polski"));
+        EXPECT_EQ(readFile(r.setAsidePath), c.text);
+        EXPECT_EQ(store().Open(file()).status, SettingsLoadResult::Status::Loaded);
+        EXPECT_EQ(GetProfileString("", "Language", "English"), "Polski");
+    }
+}
+
+TEST_F(SettingsStoreTest, SecondDamagedFileDoesNotReplaceTheFirst)
+{
+    writeFile(file(), "garbage 1");
+    auto first = store().Open(file());
+    writeFile(file(), "garbage 2");
+    auto second = store().Open(file());
+    ASSERT_EQ(second.status, SettingsLoadResult::Status::Damaged);
+    EXPECT_NE(first.setAsidePath, second.setAsidePath);
+    EXPECT_EQ(readFile(first.setAsidePath), "garbage 1");
+    EXPECT_EQ(readFile(second.setAsidePath), "garbage 2");
+}
+
+TEST_F(SettingsStoreTest, FileThatCannotBeReadIsNeverWrittenOver)
+{
+    std::filesystem::create_directory(file()); // stands for any file we cannot read
+    SettingsLoadResult r = store().Open(file());
+    EXPECT_EQ(r.status, SettingsLoadResult::Status::Unreadable);
+    EXPECT_FALSE(r.reason.empty());
+    EXPECT_FALSE(WriteProfileInt("", "X", 1)); // refused, and the reason is there to show
+    EXPECT_FALSE(store().LastSaveError().empty());
+    EXPECT_EQ(GetProfileInt("", "X", 0), 1); // still in use for this run
+    EXPECT_TRUE(std::filesystem::is_directory(file()));
+}
+
+TEST_F(SettingsStoreTest, MissingFolderIsCreatedOnFirstWrite)
+{
+    auto nested = m_dir.path() / "config" / "quindel-nemi" / "settings.reg";
+    EXPECT_EQ(store().Open(nested).status, SettingsLoadResult::Status::Missing);
+    EXPECT_TRUE(WriteProfileInt("Main", "X", 5));
+    EXPECT_TRUE(std::filesystem::exists(nested));
+}
+
+TEST_F(SettingsStoreTest, BatchWritesOnceAtTheEnd)
+{
+    {
+        SettingsStore::Batch batch;
+        WriteProfileInt("Main", "X", 1);
+        WriteProfileInt("Main", "Y", 2);
+        EXPECT_FALSE(std::filesystem::exists(file()));
+    }
+    ASSERT_EQ(store().Open(file()).status, SettingsLoadResult::Status::Loaded);
+    EXPECT_EQ(GetProfileInt("Main", "Y", 0), 2);
+}
+
+TEST_F(SettingsStoreTest, KillBetweenWritesLosesNothingThatWasSet)
+{
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        store().Open(file());
+        for (int i = 0;; ++i) {
+            if (!WriteProfileInt("Counter", "Value " + std::to_string(i % 50), i))
+                _exit(2);
+            if (write(pipeFds[1], &i, sizeof i) != sizeof i)
+                _exit(3);
+        }
+    }
+    close(pipeFds[1]);
+    int last = -1, i = 0;
+    while (last < 200 && read(pipeFds[0], &i, sizeof i) == sizeof i)
+        last = i;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeFds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    ASSERT_EQ(store().Open(file()).status, SettingsLoadResult::Status::Loaded);
+    // Every write the child reported done is in the file (later ones may be too).
+    for (int k = std::max(0, last - 49); k <= last; ++k)
+        EXPECT_GE(GetProfileInt("Counter", "Value " + std::to_string(k % 50), -1), k);
+}
+
+TEST_F(SettingsStoreTest, ProfileValuesOfAnotherTypeGiveTheDefault)
+{
+    EXPECT_TRUE(WriteProfileString("Options", "Number", "12"));
+    EXPECT_TRUE(WriteProfileInt("Options", "Text", 7));
+    const uint8_t style[3] = { 1, 2, 3 };
+    EXPECT_TRUE(WriteProfileBinary("", "Buttons style", style));
+    EXPECT_EQ(GetProfileInt("Options", "Number", -1), -1);
+    EXPECT_EQ(GetProfileString("Options", "Text", "none"), "none");
+    std::vector<uint8_t> data { 9 };
+    EXPECT_FALSE(GetProfileBinary("Options", "Number", data));
+    EXPECT_TRUE(data.empty());
+    EXPECT_TRUE(GetProfileBinary("", "BUTTONS STYLE", data));
+    EXPECT_EQ(data, (std::vector<uint8_t> { 1, 2, 3 }));
+    EXPECT_EQ(GetProfileInt("Nowhere", "Nothing", 42), 42);
+    HKEY section = GetSectionKey("Color toolbar");
+    ASSERT_NE(section, nullptr);
+    RegCloseKey(section);
+}
+
+} // namespace
