@@ -1,0 +1,109 @@
+#include "ui/CommandTarget.h"
+#include "ui/ControlId.h"
+#include "ui/WindowDpi.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace qn::ui;
+
+namespace {
+
+class RecordingDialog : public QDialog, public CommandTarget
+{
+public:
+    void OnCommand(int id) override { commands.push_back(id); }
+    std::vector<int> commands;
+};
+
+} // namespace
+
+TEST(ControlIdTest, ChildrenKeepTheirIdentifierAndADialogAnswersZero)
+{
+    RecordingDialog dialog;
+    auto* button = new QPushButton(&dialog);
+    auto* plain = new QPushButton(&dialog);
+    SetControlId(button, 1001);
+    EXPECT_EQ(ControlId(&dialog), 0);
+    EXPECT_EQ(ControlId(button), 1001);
+    EXPECT_EQ(ControlId(plain), -1);
+    EXPECT_EQ(FindControl(&dialog, 1001), button);
+    EXPECT_EQ(FindControl(&dialog, 1002), nullptr);
+}
+
+TEST(CommandPathTest, PostedCommandsArriveLaterAndSentOnesAtOnce)
+{
+    RecordingDialog dialog;
+    auto* inner = new QWidget(&dialog);
+    auto* button = new QPushButton(inner);
+    SetControlId(button, 1200);
+
+    PostCommand(button);
+    EXPECT_TRUE(dialog.commands.empty());
+    SendCommand(button, 7);
+    EXPECT_EQ(dialog.commands, std::vector<int>({ 7 }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.commands, std::vector<int>({ 7, 1200 }));
+}
+
+TEST(CommandPathTest, APostFromAControlDeletedBeforeDeliveryIsDropped)
+{
+    RecordingDialog dialog;
+    auto* button = new QPushButton(&dialog);
+    SetControlId(button, 5);
+    PostCommand(button);
+    delete button;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.commands.empty());
+}
+
+TEST(WindowDpiTest, ReportsTheLogicalDpiOfTheScreen)
+{
+    QWidget window;
+    CWindowDpi dpi(&window);
+    dpi.Update();
+    EXPECT_TRUE(dpi.m_systemDpiRead);
+    EXPECT_GT(dpi.m_dpiX, 0u);
+    EXPECT_EQ(dpi.m_dpiX, dpi.m_systemDpiX);
+    CWindowDpi active; // no window: the active one, or the screen's when none is active
+    active.Update();
+    EXPECT_EQ(active.m_dpiX, dpi.m_dpiX);
+    EXPECT_EQ(CWindowDpi::SetThreadAwareness(reinterpret_cast<void*>(1)), nullptr);
+}
+
+TEST(WindowDpiTest, PackedDpiAndRounding)
+{
+    PackedDpi p = PackDpi(144, 120);
+    EXPECT_EQ(PackedDpiX(p), 144u);
+    EXPECT_EQ(PackedDpiY(p), 120u);
+    struct Case
+    {
+        int value, num, den, expected;
+    };
+    for (Case c : std::vector<Case> { { 15, 3, 2, 23 }, { -15, 3, 2, -23 }, { 10, 96, 144, 7 }, { 5, 7, 0, 5 },
+             { 1, 1, 3, 0 }, { 3, 1, 2, 2 } })
+        EXPECT_EQ(MulDivRound(c.value, c.num, c.den), c.expected) << c.value << "*" << c.num << "/" << c.den;
+}
+
+TEST(ThemeHandleTest, WithoutStylesEveryThemeIsNullAndCallsFallBack)
+{
+    QWidget window;
+    CThemeHandle theme(&window, L"SCROLLBAR");
+    EXPECT_TRUE(theme.IsNull());
+    EXPECT_FALSE(theme.Open(&window, L"BUTTON"));
+    EXPECT_EQ(theme.GetThemeSysColor(5), 0x00FFFFFFu);
+    EXPECT_EQ(theme.DrawThemeBackground(10, 1), CThemeHandle::kFail);
+    int cx = 3, cy = 4;
+    EXPECT_EQ(theme.GetThemePartSize(10, 1, &cx, &cy), CThemeHandle::kFail);
+    EXPECT_FALSE(IsAppThemed());
+
+    int token = 0;
+    {
+        CThemeHandle held(&token);
+        EXPECT_EQ(held.Detach(), &token);
+        EXPECT_TRUE(held.IsNull());
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+class QWidget;
+
+namespace qn::ui {
+
+// Every widget that stands for a control keeps its decimal identifier as a property, because
+// language files key its text by that number and its notifications carry it.
+void SetControlId(QWidget* control, int id);
+
+// The identifier of a control; a top-level window (a dialog) answers 0, so its caption is key
+// "0"; a child without an identifier answers -1.
+int ControlId(const QWidget* widget);
+
+// The direct child of parent with this identifier, or null.
+QWidget* FindControl(const QWidget* parent, int id);
+
+} // namespace qn::ui

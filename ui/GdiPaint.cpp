@@ -1,0 +1,40 @@
+#include "ui/GdiPaint.h"
+
+#include <QPainter>
+
+namespace qn::ui {
+
+void FillSolidRect(QPainter& dc, const RECT& r, COLORREF colour)
+{
+    if (r.IsEmpty())
+        return;
+    dc.fillRect(ToQRect(r), ToQColor(colour));
+}
+
+void Draw3dRect(QPainter& dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight)
+{
+    int cx = r.right - r.left;
+    int cy = r.bottom - r.top;
+    if (cx <= 0 || cy <= 0)
+        return;
+    QColor tl = ToQColor(topLeft);
+    QColor br = ToQColor(bottomRight);
+    dc.fillRect(QRect(r.left, r.top, cx - 1, 1), tl);
+    dc.fillRect(QRect(r.left, r.top, 1, cy - 1), tl);
+    dc.fillRect(QRect(r.right - 1, r.top, 1, cy), br);
+    dc.fillRect(QRect(r.left, r.bottom - 1, cx, 1), br);
+}
+
+void DrawOutlinedText(QPainter& dc, const QRect& r, int flags, const QString& text, COLORREF outline,
+    COLORREF face)
+{
+    dc.setPen(ToQColor(outline));
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx)
+            dc.drawText(r.translated(dx, dy), flags, text);
+    }
+    dc.setPen(ToQColor(face));
+    dc.drawText(r, flags, text);
+}
+
+} // namespace qn::ui
