@@ -1,0 +1,203 @@
+#include "ui/ControlId.h"
+#include "ui/Profile.h"
+#include "ui/ResizableDialog.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qn::ui;
+
+namespace {
+
+class TestDialog : public CResizableDialog
+{
+public:
+    TestDialog()
+    {
+        resize(300, 200);
+        fixed = new QLabel("fixed", this);
+        fixed->setGeometry(10, 10, 80, 20);
+        stretch = new QLabel("stretch", this);
+        stretch->setGeometry(10, 40, 280, 100);
+        corner = new QPushButton("OK", this);
+        corner->setGeometry(220, 160, 70, 30);
+        SetControlId(corner, 1);
+    }
+    bool OnInitDialog() override
+    {
+        CResizableDialog::OnInitDialog();
+        AnchorControl(stretch, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT);
+        AnchorControl(corner, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE);
+        return true;
+    }
+    PackedDpi CurrentWindowDpi() const override { return dpi; }
+    void OnOK() override { ++oks; }
+    void OnCancel() override { ++cancels; }
+    void PostDpiChange() override { ++postDpiChanges; }
+
+    PackedDpi dpi = PackDpi(96, 96);
+    QLabel* fixed;
+    QLabel* stretch;
+    QPushButton* corner;
+    int oks = 0, cancels = 0, postDpiChanges = 0;
+};
+
+} // namespace
+
+TEST(ResizableDialogTest, ChildrenFollowTheirAnchors)
+{
+    TestDialog dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.fixed->geometry(), QRect(10, 10, 80, 20));
+    dialog.resize(400, 260);
+    EXPECT_EQ(dialog.fixed->geometry(), QRect(10, 10, 80, 20));
+    EXPECT_EQ(dialog.stretch->geometry(), QRect(10, 40, 380, 160));
+    EXPECT_EQ(dialog.corner->geometry(), QRect(320, 220, 70, 30));
+}
+
+TEST(ResizableDialogTest, AShrunkChildKeepsOnePixel)
+{
+    TestDialog dialog;
+    dialog.show();
+    dialog.SetMinTrackSize(SIZE { 10, 10 }, false);
+    dialog.resize(15, 200);
+    EXPECT_EQ(dialog.stretch->width(), 1);
+}
+
+TEST(ResizableDialogTest, ButtonsWithAnIdentifierReachTheCommandPath)
+{
+    TestDialog dialog;
+    dialog.show();
+    QTest::mouseClick(dialog.corner, Qt::LeftButton);
+    EXPECT_EQ(dialog.oks, 1);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.cancels, 1);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST(ResizableDialogTest, ContentScrollsWhileSmallerThanItsMinimum)
+{
+    TestDialog dialog;
+    dialog.show();
+    dialog.resize(300, 150); // minimum height 200: 50 pixels hidden
+    // Lowest child bottom 190 + smallest left 10 - height 150, in units of 4 pixels.
+    EXPECT_EQ(dialog.ScrollRange(), 12);
+    EXPECT_EQ(dialog.corner->y(), 160); // laid out for the minimum height
+    dialog.OnMouseWheel(-120);
+    EXPECT_EQ(dialog.ScrollPos(), 5);
+    EXPECT_EQ(dialog.corner->y(), 140);
+    dialog.OnMouseWheel(-40);
+    dialog.OnMouseWheel(-40);
+    EXPECT_EQ(dialog.ScrollPos(), 5);
+    dialog.OnMouseWheel(-40);
+    EXPECT_EQ(dialog.ScrollPos(), 10);
+    dialog.OnVScroll(SB_BOTTOM, 0);
+    EXPECT_EQ(dialog.ScrollPos(), 12);
+    dialog.OnVScroll(SB_LINEDOWN, 0);
+    EXPECT_EQ(dialog.ScrollPos(), 12);
+    dialog.OnVScroll(SB_PAGEUP, 0);
+    EXPECT_EQ(dialog.ScrollPos(), 0);
+    EXPECT_EQ(dialog.corner->y(), 160);
+}
+
+TEST(ResizableDialogTest, WheelStepGrowsWithTheRange)
+{
+    TestDialog dialog;
+    dialog.stretch->setGeometry(10, 40, 280, 950); // bottom 990: range (990 + 10 - 200) / 4 = 200
+    dialog.show();
+    dialog.resize(300, 199);
+    dialog.resize(300, 200);
+    EXPECT_EQ(dialog.ScrollRange(), 200);
+    dialog.OnMouseWheel(-120);
+    EXPECT_EQ(dialog.ScrollPos(), 10);
+    dialog.OnMouseWheel(240);
+    EXPECT_EQ(dialog.ScrollPos(), 0);
+}
+
+TEST(ResizableDialogTest, DpiChangeWithTheSameWidthOnlyRestoresTheMinimum)
+{
+    TestDialog dialog;
+    dialog.show();
+    dialog.OnDpiChanged(PackDpi(96, 96), dialog.WindowRect()); // first one only records
+    EXPECT_EQ(dialog.postDpiChanges, 0);
+    SIZE before;
+    bool inUse = false;
+    dialog.GetMinTrackSize(before, inUse);
+    dialog.OnDpiChanged(PackDpi(144, 144), dialog.WindowRect());
+    EXPECT_EQ(dialog.postDpiChanges, 1);
+    SIZE after;
+    dialog.GetMinTrackSize(after, inUse);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(inUse);
+}
+
+TEST(PlacementTest, ParseAndFormat)
+{
+    struct Case
+    {
+        const char* text;
+        bool valid;
+        SPlacement::Form form;
+    };
+    for (Case c : { Case { "10,20,310,220,1,0", true, SPlacement::Form::Full }, Case { "10,20,1,0", true, SPlacement::Form::PositionOnly },
+             Case { "300,200", true, SPlacement::Form::SizeOnly }, Case { "", false, {} }, Case { "x,1", false, {} },
+             Case { "99999999999,1", false, {} } }) {
+        auto p = ParsePlacement(c.text);
+        ASSERT_EQ(p.has_value(), c.valid) << c.text;
+        if (p) {
+            EXPECT_EQ(p->form, c.form) << c.text;
+            EXPECT_EQ(FormatPlacement(*p), c.text);
+        }
+    }
+}
+
+TEST(PlacementTest, SavedSizeIsAtTheReferenceDpiAndFixedDialogsStoreOnlyTheirPosition)
+{
+    {
+        TestDialog dialog;
+        dialog.EnablePlacementSave("Test dialog", "Windows position", false);
+        dialog.show();
+        dialog.move(40, 50);
+        dialog.OnDpiChanged(PackDpi(96, 96), dialog.WindowRect());
+        dialog.OnDpiChanged(PackDpi(144, 144), QRect(40, 50, 300, 200)); // same width: no resize
+        dialog.SavePlacement();
+        EXPECT_EQ(GetProfileString("Test dialog", "Windows position"), "40,50,240,183,1,0");
+    }
+    {
+        TestDialog dialog;
+        dialog.SetModalFrameStyle(true);
+        dialog.EnablePlacementSave("Fixed dialog", "Windows position", false);
+        dialog.show();
+        dialog.move(30, 35);
+        dialog.SavePlacement();
+        EXPECT_EQ(GetProfileString("Fixed dialog", "Windows position"), "30,35,1,0");
+        EXPECT_FALSE(dialog.IsSizeGripShown());
+    }
+}
+
+TEST(PlacementTest, RestoredPlacementStaysOnScreenAboveTheMinimumAndNeverMinimised)
+{
+    QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        std::string stored;
+        QRect expected;
+    };
+    std::vector<Case> cases {
+        { "40,50,440,350,1,0", QRect(40, 50, 400, 300) },
+        { "-5000,-5000,-4600,-4700,2,0", QRect(screen.left(), screen.top(), 400, 300) },
+        { "20,30,60,60,1,0", QRect(20, 30, 300, 200) }, // below the minimum size
+    };
+    for (const Case& c : cases) {
+        WriteProfileString("Clamp dialog", "Windows position", c.stored);
+        TestDialog dialog;
+        dialog.EnablePlacementSave("Clamp dialog", "Windows position", false);
+        dialog.show();
+        EXPECT_EQ(QRect(dialog.pos(), dialog.size()), c.expected) << c.stored;
+        EXPECT_FALSE(dialog.isMinimized());
+    }
+}

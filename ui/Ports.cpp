@@ -1,0 +1,35 @@
+#include "ui/Ports.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QUrl>
+
+namespace qn::ui {
+
+namespace {
+
+class DesktopUrlOpener : public UrlOpener
+{
+public:
+    bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+};
+
+class ExecRunner : public ModalRunner
+{
+public:
+    int RunModal(QDialog& dialog) override { return dialog.exec(); }
+};
+
+DesktopUrlOpener g_desktopOpener;
+ExecRunner g_execRunner;
+UrlOpener* g_urlOpener = nullptr;
+ModalRunner* g_modalRunner = nullptr;
+
+} // namespace
+
+UrlOpener& GetUrlOpener() { return g_urlOpener ? *g_urlOpener : g_desktopOpener; }
+ModalRunner& GetModalRunner() { return g_modalRunner ? *g_modalRunner : g_execRunner; }
+void SetUrlOpener(UrlOpener* opener) { g_urlOpener = opener; }
+void SetModalRunner(ModalRunner* runner) { g_modalRunner = runner; }
+
+} // namespace qn::ui

@@ -1,0 +1,706 @@
+#include "ui/ResizableDialog.h"
+
+#include "ui/ControlId.h"
+#include "ui/ControlIds.h"
+#include "ui/GdiPaint.h"
+#include "ui/Profile.h"
+#include "ui/SysColors.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWindow>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int kScrollUnit = 4; // pixels per scroll unit
+constexpr int kWheelNotch = 120;
+constexpr int kGripMetric = 17; // scroll bar width and height at 96 DPI
+constexpr int kNoLeftEdge = 1000000;
+
+int Nearest(double v) { return static_cast<int>(std::lround(v)); }
+
+// The point of an anchor in an area of width w and height h.
+int AnchorOffset(int extent, int percent) { return Nearest(extent * percent / 100.0); }
+
+} // namespace
+
+std::optional<SPlacement> ParsePlacement(const std::string& text)
+{
+    std::vector<int> numbers;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && numbers.size() < 6) {
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        int value = 0;
+        auto [next, ec] = std::from_chars(p, end, value);
+        if (ec != std::errc())
+            break;
+        numbers.push_back(value);
+        p = next;
+        if (p >= end || *p != ',')
+            break;
+        ++p;
+    }
+    SPlacement placement;
+    if (numbers.size() == 6) {
+        placement.form = SPlacement::Form::Full;
+        placement.rect = RECT { numbers[0], numbers[1], numbers[2], numbers[3] };
+        placement.showCmd = numbers[4];
+        placement.flags = numbers[5];
+    } else if (numbers.size() >= 4) {
+        placement.form = SPlacement::Form::PositionOnly;
+        placement.rect = RECT { numbers[0], numbers[1], 0, 0 };
+        placement.showCmd = numbers[2];
+        placement.flags = numbers[3];
+    } else if (numbers.size() >= 2) {
+        placement.form = SPlacement::Form::SizeOnly;
+        placement.rect = RECT { 0, 0, numbers[0], numbers[1] };
+    } else {
+        return std::nullopt;
+    }
+    return placement;
+}
+
+std::string FormatPlacement(const SPlacement& p)
+{
+    char buffer[96];
+    if (p.form == SPlacement::Form::PositionOnly)
+        std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d", p.rect.left, p.rect.top, p.showCmd, p.flags);
+    else if (p.form == SPlacement::Form::SizeOnly)
+        std::snprintf(buffer, sizeof buffer, "%d,%d", p.rect.right, p.rect.bottom);
+    else
+        std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d,%d,%d", p.rect.left, p.rect.top, p.rect.right,
+            p.rect.bottom, p.showCmd, p.flags);
+    return buffer;
+}
+
+CResizableDialog::CResizableDialog(QWidget* parent) : QDialog(parent) { }
+
+CResizableDialog::~CResizableDialog()
+{
+    if (m_placementSave && m_initialised)
+        SavePlacement();
+    m_anchors.clear();
+}
+
+PackedDpi CResizableDialog::CurrentWindowDpi() const { return WindowPackedDpi(this); }
+
+RECT CResizableDialog::ToReferenceDpi(const RECT& r) const
+{
+    if (m_referenceDpi == 0)
+        return r;
+    PackedDpi now = CurrentWindowDpi();
+    int rx = static_cast<int>(PackedDpiX(m_referenceDpi)), ry = static_cast<int>(PackedDpiY(m_referenceDpi));
+    int nx = static_cast<int>(PackedDpiX(now)), ny = static_cast<int>(PackedDpiY(now));
+    return RECT { MulDivRound(r.left, rx, nx), MulDivRound(r.top, ry, ny), MulDivRound(r.right, rx, nx),
+        MulDivRound(r.bottom, ry, ny) };
+}
+
+RECT CResizableDialog::ChildRect(const QWidget* child) const
+{
+    if (!child)
+        return RECT {};
+    return qn::ui::ToRect(child->geometry());
+}
+
+void CResizableDialog::setVisible(bool visible)
+{
+    if (visible && !m_initialised) {
+        OnInitDialog();
+        ApplyTrackingSize();
+    }
+    if (visible && m_placementSave && !m_placementRestored)
+        RestorePlacement();
+    QDialog::setVisible(visible);
+}
+
+bool CResizableDialog::OnInitDialog()
+{
+    m_referenceDpi = CurrentWindowDpi();
+    if (m_modalFrame)
+        m_sizeGrip = false;
+    UpdateGripRect();
+    unsigned dpiX = PackedDpiX(m_referenceDpi);
+    m_minTrackSize = SIZE { MulDivRound(width(), kDesignDpi, dpiX), MulDivRound(height(), kDesignDpi, dpiX) };
+    m_initialised = true;
+    m_anchors.clear();
+    for (QObject* object : children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow() && child != m_scrollBar)
+            AnchorControl(child, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, true, true);
+    }
+    ConnectButtons();
+    return true;
+}
+
+void CResizableDialog::ConnectButtons()
+{
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        int id = qn::ui::ControlId(button);
+        if (id <= 0 || button->property("qnCommandConnected").toBool())
+            continue;
+        button->setProperty("qnCommandConnected", true);
+        connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+    }
+}
+
+void CResizableDialog::OnCommand(int id)
+{
+    if (id == qn::ui::kIdOk)
+        OnOK();
+    else if (id == qn::ui::kIdCancel)
+        OnCancel();
+}
+
+void CResizableDialog::AnchorControl(QWidget* child, SIZE topLeft, SIZE bottomRight, bool inScrollExtent, bool)
+{
+    if (!child || child->isWindow() || child->parentWidget() != this)
+        return;
+    RemoveAnchor(child);
+    SAnchor entry;
+    entry.child = child;
+    entry.inScrollExtent = inScrollExtent;
+    entry.dpi = m_referenceDpi;
+    entry.topLeft = topLeft;
+    entry.bottomRight = bottomRight;
+    if (topLeft == ANCHOR_NONE) {
+        m_anchors.push_back(entry);
+        return;
+    }
+    RECT layout = GetLayoutRect();
+    RECT c = ChildRect(child);
+    c.top += m_scrollPos * kScrollUnit;
+    c.bottom += m_scrollPos * kScrollUnit;
+    layout = ToReferenceDpi(layout);
+    c = ToReferenceDpi(c);
+    if (bottomRight == ANCHOR_NONE)
+        entry.bottomRight = bottomRight = topLeft;
+    int w = layout.Width(), h = layout.Height();
+    entry.topLeftMargin = SIZE { c.left - AnchorOffset(w, topLeft.cx), c.top - AnchorOffset(h, topLeft.cy) };
+    entry.bottomRightMargin
+        = SIZE { c.right - AnchorOffset(w, bottomRight.cx), c.bottom - AnchorOffset(h, bottomRight.cy) };
+    m_anchors.push_back(entry);
+}
+
+void CResizableDialog::ReanchorControl(QWidget* child)
+{
+    auto it = std::find_if(m_anchors.begin(), m_anchors.end(), [child](const SAnchor& a) { return a.child == child; });
+    if (it == m_anchors.end())
+        return;
+    SAnchor old = *it;
+    AnchorControl(child, old.topLeft, old.bottomRight, old.inScrollExtent, false);
+}
+
+void CResizableDialog::ReanchorAllControls()
+{
+    std::vector<SAnchor> copy = m_anchors;
+    m_anchors.clear();
+    for (const SAnchor& a : copy) {
+        if (a.child)
+            AnchorControl(a.child, a.topLeft, a.bottomRight, a.inScrollExtent, false);
+    }
+}
+
+void CResizableDialog::RemoveAnchor(QWidget* child)
+{
+    std::erase_if(m_anchors, [child](const SAnchor& a) { return a.child == child; });
+}
+
+void CResizableDialog::SetMinTrackSize(const SIZE& size, bool enable)
+{
+    PackedDpi dpi = CurrentWindowDpi();
+    m_minTrackSize = SIZE { MulDivRound(size.cx, kDesignDpi, PackedDpiX(dpi)), MulDivRound(size.cy, kDesignDpi, PackedDpiY(dpi)) };
+    m_minTrackInUse = enable;
+    ApplyTrackingSize();
+}
+
+void CResizableDialog::GetMinTrackSize(SIZE& size, bool& enabled) const
+{
+    PackedDpi dpi = CurrentWindowDpi();
+    size = SIZE { MulDivRound(m_minTrackSize.cx, PackedDpiX(dpi), kDesignDpi),
+        MulDivRound(m_minTrackSize.cy, PackedDpiY(dpi), kDesignDpi) };
+    enabled = m_minTrackInUse;
+}
+
+void CResizableDialog::SetMinSizeExtra(const SIZE& extra)
+{
+    PackedDpi dpi = CurrentWindowDpi();
+    m_minSizeExtra = SIZE { MulDivRound(std::max(extra.cx, 0), kDesignDpi, PackedDpiX(dpi)),
+        MulDivRound(std::max(extra.cy, 0), kDesignDpi, PackedDpiY(dpi)) };
+    ApplyTrackingSize();
+}
+
+// The user's tracking is limited through the window system only, so that the program can still
+// make the window smaller (and the content then scrolls).
+void CResizableDialog::ApplyTrackingSize()
+{
+    QWindow* window = windowHandle();
+    if (!window || !m_initialised)
+        return;
+    if (!m_minTrackInUse) {
+        window->setMinimumSize(QSize(0, 0));
+        return;
+    }
+    PackedDpi dpi = CurrentWindowDpi();
+    window->setMinimumSize(QSize(MulDivRound(m_minTrackSize.cx + m_minSizeExtra.cx, PackedDpiX(dpi), kDesignDpi),
+        MulDivRound(m_minTrackSize.cy + m_minSizeExtra.cy, PackedDpiY(dpi), kDesignDpi)));
+}
+
+void CResizableDialog::ShowSizeGrip(bool show)
+{
+    if (show == m_sizeGrip)
+        return;
+    m_sizeGrip = show;
+    update(m_gripRect);
+    UpdateGripRect();
+    update(m_gripRect);
+}
+
+void CResizableDialog::UpdateGripRect()
+{
+    if (!m_sizeGrip) {
+        m_gripRect = QRect();
+        return;
+    }
+    PackedDpi dpi = CurrentWindowDpi();
+    int w = MulDivRound(kGripMetric, PackedDpiX(dpi), kDesignDpi);
+    int h = MulDivRound(kGripMetric, PackedDpiY(dpi), kDesignDpi);
+    m_gripRect = QRect(width() - w, height() - h, w, h);
+}
+
+RECT CResizableDialog::GetLayoutRect() const
+{
+    RECT r = ClientRect();
+    if (m_scrollBar && m_scrollBar->isVisible())
+        r.right -= m_scrollBar->width();
+    if (m_minTrackInUse) {
+        PackedDpi dpi = CurrentWindowDpi();
+        int minHeight = MulDivRound(m_minTrackSize.cy, PackedDpiY(dpi), kDesignDpi);
+        if (height() < minHeight)
+            r.bottom += minHeight - height();
+    }
+    return r;
+}
+
+void CResizableDialog::ArrangeControls(bool redraw)
+{
+    RECT area = ClientRect();
+    if (m_scrollBar && m_scrollBar->isVisible())
+        area.right -= m_scrollBar->width();
+    if (area.Width() == m_lastLayoutSize.cx && area.Height() == m_lastLayoutSize.cy)
+        return;
+    m_lastLayoutSize = SIZE { area.Width(), area.Height() };
+    PackedDpi d = CurrentWindowDpi();
+    if (m_sizeGrip) {
+        update(m_gripRect);
+        UpdateGripRect();
+        update(m_gripRect);
+    }
+    area = GetLayoutRect();
+    int w = area.Width(), h = area.Height();
+    int scrolled = m_scrollPos * kScrollUnit;
+    for (const SAnchor& a : m_anchors) {
+        if (!a.child || a.topLeft == ANCHOR_NONE)
+            continue;
+        double sx = 1.0, sy = 1.0;
+        if (d != 0 && a.dpi != 0) {
+            sx = static_cast<double>(PackedDpiX(d)) / PackedDpiX(a.dpi);
+            sy = static_cast<double>(PackedDpiY(d)) / PackedDpiY(a.dpi);
+        }
+        RECT n { Nearest(a.topLeftMargin.cx * sx) + AnchorOffset(w, a.topLeft.cx),
+            Nearest(a.topLeftMargin.cy * sy) + AnchorOffset(h, a.topLeft.cy),
+            Nearest(a.bottomRightMargin.cx * sx) + AnchorOffset(w, a.bottomRight.cx),
+            Nearest(a.bottomRightMargin.cy * sy) + AnchorOffset(h, a.bottomRight.cy) };
+        if (n.right <= n.left)
+            n.right = n.left + 1;
+        if (n.bottom <= n.top)
+            n.bottom = n.top + 1;
+        n.top -= scrolled;
+        n.bottom -= scrolled;
+        if (n == ChildRect(a.child))
+            continue;
+        a.child->setGeometry(qn::ui::ToQRect(n));
+    }
+    if (redraw)
+        update();
+}
+
+void CResizableDialog::ScrollContentBy(int dy)
+{
+    if (dy == 0)
+        return;
+    for (QObject* object : children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow() && child != m_scrollBar)
+            child->move(child->x(), child->y() + dy);
+    }
+}
+
+void CResizableDialog::ScrollToTop(bool redraw)
+{
+    if (!m_scrollingEnabled)
+        return;
+    ScrollContentBy(m_scrollPos * kScrollUnit);
+    m_scrollPos = 0;
+    if (m_scrollBar) {
+        QSignalBlocker block(m_scrollBar);
+        m_scrollBar->setValue(0);
+    }
+    if (redraw)
+        update();
+}
+
+void CResizableDialog::UpdateScrollRange(bool redraw)
+{
+    if (!m_scrollingEnabled) {
+        if (redraw)
+            update();
+        return;
+    }
+    int smallestLeft = kNoLeftEdge;
+    int greatestBottom = 0;
+    for (const SAnchor& a : m_anchors) {
+        if (!a.child || !a.inScrollExtent)
+            continue;
+        RECT r = ChildRect(a.child);
+        smallestLeft = std::min(smallestLeft, r.left);
+        greatestBottom = std::max(greatestBottom, r.bottom);
+    }
+    m_scrollOverflow = greatestBottom > 0 ? (greatestBottom + smallestLeft - height()) / kScrollUnit : 0;
+    bool hadRange = m_scrollRange > 0;
+    m_scrollRange = std::max(0, m_scrollOverflow);
+    m_scrollPos = std::min(m_scrollPos, m_scrollRange);
+    if (m_scrollRange > 0 && !m_scrollBar) {
+        m_scrollBar = new QScrollBar(Qt::Vertical, this);
+        connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int v) { OnVScroll(SB_THUMBTRACK, v); });
+    }
+    if (m_scrollBar) {
+        QSignalBlocker block(m_scrollBar);
+        m_scrollBar->setRange(0, m_scrollRange);
+        m_scrollBar->setValue(m_scrollPos);
+        PackedDpi dpi = CurrentWindowDpi();
+        int w = MulDivRound(kGripMetric, PackedDpiX(dpi), kDesignDpi);
+        m_scrollBar->setGeometry(width() - w, 0, w, height() - (m_sizeGrip ? m_gripRect.height() : 0));
+        m_scrollBar->setVisible(m_scrollRange > 0);
+    }
+    if (redraw || hadRange != (m_scrollRange > 0))
+        update();
+}
+
+void CResizableDialog::ApplyScrollStep(int step)
+{
+    step = std::clamp(step, -m_scrollPos, m_scrollRange - m_scrollPos);
+    if (step == 0)
+        return;
+    m_scrollPos += step;
+    ScrollContentBy(-step * kScrollUnit);
+    if (m_scrollBar) {
+        QSignalBlocker block(m_scrollBar);
+        m_scrollBar->setValue(m_scrollPos);
+    }
+    update();
+}
+
+void CResizableDialog::OnVScroll(int code, int thumbPos)
+{
+    if (!m_scrollingEnabled)
+        return;
+    int step = 0;
+    switch (code) {
+    case SB_LINEUP:
+        step = -1;
+        break;
+    case SB_LINEDOWN:
+        step = 1;
+        break;
+    case SB_PAGEUP:
+        step = std::min(-m_scrollOverflow, -1);
+        break;
+    case SB_PAGEDOWN:
+        step = std::max(m_scrollOverflow, 1);
+        break;
+    case SB_THUMBTRACK:
+        step = thumbPos - m_scrollPos;
+        break;
+    case SB_TOP:
+        step = -m_scrollPos;
+        break;
+    case SB_BOTTOM:
+        step = m_scrollRange - m_scrollPos;
+        break;
+    default:
+        break;
+    }
+    ApplyScrollStep(step);
+}
+
+void CResizableDialog::OnMouseWheel(int delta)
+{
+    if (!m_scrollingEnabled || m_scrollRange <= 0) {
+        m_wheelRemainder = 0;
+        return;
+    }
+    // Fine-grained wheels and touchpads send small deltas: a step needs a whole notch.
+    m_wheelRemainder += delta;
+    int step = m_scrollRange < 120 ? 5 : m_scrollRange / 20;
+    while (m_wheelRemainder <= -kWheelNotch) {
+        m_wheelRemainder += kWheelNotch;
+        ApplyScrollStep(step);
+    }
+    while (m_wheelRemainder >= kWheelNotch) {
+        m_wheelRemainder -= kWheelNotch;
+        ApplyScrollStep(-step);
+    }
+}
+
+void CResizableDialog::wheelEvent(QWheelEvent* event)
+{
+    OnMouseWheel(event->angleDelta().y());
+    QDialog::wheelEvent(event);
+}
+
+void CResizableDialog::OnSize()
+{
+    QSize size = this->size();
+    if (size.width() == 0 || isMinimized() || !m_initialised)
+        return;
+    ArrangeControls(false);
+    ScrollToTop(false);
+    UpdateScrollRange(true);
+}
+
+void CResizableDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    OnSize();
+}
+
+void CResizableDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ApplyTrackingSize();
+    WatchScreen();
+}
+
+void CResizableDialog::WatchScreen()
+{
+    QWindow* window = windowHandle();
+    if (!window || m_watchingScreen)
+        return;
+    m_watchingScreen = true;
+    m_currentDpi = CurrentWindowDpi();
+    connect(window, &QWindow::screenChanged, this, [this] {
+        PackedDpi now = CurrentWindowDpi();
+        if (now != m_currentDpi)
+            OnDpiChanged(now, WindowRect());
+    });
+}
+
+void CResizableDialog::OnDpiChanged(PackedDpi newDpi, const QRect& suggested)
+{
+    bool changed = m_currentDpi != 0 && m_currentDpi != newDpi;
+    m_previousDpi = m_currentDpi;
+    m_currentDpi = newDpi;
+    m_inDpiChange = true;
+    SIZE savedMin;
+    bool savedInUse = false;
+    GetMinTrackSize(savedMin, savedInUse);
+    RECT n = qn::ui::ToRect(WindowRect());
+    RECT r = qn::ui::ToRect(suggested);
+    if (changed) {
+        PreDpiChange();
+        int w = n.Width(), h = n.Height();
+        if (w != r.Width()) {
+            int dw = Nearest(w * static_cast<double>(PackedDpiX(newDpi)) / PackedDpiX(m_previousDpi)) - w;
+            int dh = Nearest(h * static_cast<double>(PackedDpiY(newDpi)) / PackedDpiY(m_previousDpi)) - h;
+            if (m_inSizeMove) {
+                int shift = Nearest(static_cast<double>(n.left - r.left) * dw / (r.Width() - w));
+                n.left -= shift;
+                n.right += dw - shift;
+            } else {
+                n.right += dw;
+            }
+            n.bottom += dh;
+            r = n;
+            // The window must not be held smaller than its new size while it is moved.
+            int extraX = Nearest(PackedDpiX(newDpi) * m_minSizeExtra.cx / static_cast<double>(kDesignDpi));
+            int extraY = Nearest(PackedDpiY(newDpi) * m_minSizeExtra.cy / static_cast<double>(kDesignDpi));
+            m_minTrackSize = SIZE { MulDivRound(n.Width() - extraX, kDesignDpi, PackedDpiX(newDpi)),
+                MulDivRound(n.Height() - extraY, kDesignDpi, PackedDpiY(newDpi)) };
+            m_minTrackInUse = true;
+        }
+    }
+    SetWindowRect(qn::ui::ToQRect(r));
+    if (changed) {
+        SetMinTrackSize(savedMin, savedInUse);
+        PostDpiChange();
+    }
+    m_inDpiChange = false;
+}
+
+void CResizableDialog::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (!m_sizeGrip || isMaximized() || m_gripRect.isEmpty())
+        return;
+    QPainter painter(this);
+    QColor light = qn::ui::ToQColor(qn::ui::GetSysColor(qn::ui::SysColor::ButtonHighlight));
+    QColor dark = qn::ui::ToQColor(qn::ui::GetSysColor(qn::ui::SysColor::ButtonShadow));
+    QRect g = m_gripRect;
+    for (int k = 3; k < g.width(); k += 4) {
+        painter.setPen(dark);
+        painter.drawLine(g.right() - k + 1, g.bottom(), g.right(), g.bottom() - k + 1);
+        painter.setPen(light);
+        painter.drawLine(g.right() - k, g.bottom(), g.right(), g.bottom() - k);
+    }
+}
+
+void CResizableDialog::mousePressEvent(QMouseEvent* event)
+{
+    QPoint p = event->position().toPoint();
+    if (m_sizeGrip && event->button() == Qt::LeftButton && m_gripRect.contains(p) && p.x() >= 0 && p.y() >= 0
+        && windowHandle()) {
+        windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void CResizableDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Escape:
+            OnCancel();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            OnOK();
+            return;
+        default:
+            break;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CResizableDialog::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    OnCancel();
+}
+
+void CResizableDialog::EnablePlacementSave(const std::string& section, const std::string& entry, bool restoreNow)
+{
+    m_placementSection = section;
+    m_placementEntry = entry;
+    m_placementSave = true;
+    if (restoreNow)
+        RestorePlacement();
+}
+
+void CResizableDialog::SavePlacement()
+{
+    QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    QPoint origin = isMaximized() || isMinimized() ? g.topLeft() : frameGeometry().topLeft();
+    SPlacement p;
+    p.showCmd = isMaximized() ? SW_SHOWMAXIMIZED : (isMinimized() ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+    if (m_modalFrame) {
+        p.form = SPlacement::Form::PositionOnly;
+        p.rect = RECT { origin.x(), origin.y(), 0, 0 };
+    } else {
+        int w = g.width(), h = g.height();
+        if (m_currentDpi != 0 && m_referenceDpi != 0) {
+            w = Nearest(w * static_cast<double>(PackedDpiX(m_referenceDpi)) / PackedDpiX(m_currentDpi));
+            h = Nearest(h * static_cast<double>(PackedDpiY(m_referenceDpi)) / PackedDpiY(m_currentDpi));
+        }
+        p.rect = RECT { origin.x(), origin.y(), origin.x() + w, origin.y() + h };
+    }
+    qn::ui::WriteProfileString(m_placementSection, m_placementEntry, FormatPlacement(p));
+}
+
+QRect CResizableDialog::ClampToScreen(QRect r) const
+{
+    QScreen* screen = QGuiApplication::screenAt(r.center());
+    if (!screen) {
+        // Off every screen: the nearest one.
+        long best = -1;
+        for (QScreen* candidate : QGuiApplication::screens()) {
+            QRect a = candidate->availableGeometry();
+            long dx = std::max({ a.left() - r.center().x(), 0, r.center().x() - a.right() });
+            long dy = std::max({ a.top() - r.center().y(), 0, r.center().y() - a.bottom() });
+            long d = dx * dx + dy * dy;
+            if (best < 0 || d < best) {
+                best = d;
+                screen = candidate;
+            }
+        }
+    }
+    SIZE minSize {};
+    bool inUse = false;
+    GetMinTrackSize(minSize, inUse);
+    int minW = inUse ? minSize.cx + MulDivRound(m_minSizeExtra.cx, PackedDpiX(CurrentWindowDpi()), kDesignDpi) : 1;
+    int minH = inUse ? minSize.cy + MulDivRound(m_minSizeExtra.cy, PackedDpiY(CurrentWindowDpi()), kDesignDpi) : 1;
+    int w = r.width(), h = r.height();
+    if (screen) {
+        QRect a = screen->availableGeometry();
+        w = std::min(w, a.width());
+        h = std::min(h, a.height());
+        w = std::max(w, minW);
+        h = std::max(h, minH);
+        int x = w >= a.width() ? a.left() : std::clamp(r.left(), a.left(), a.left() + a.width() - w);
+        int y = h >= a.height() ? a.top() : std::clamp(r.top(), a.top(), a.top() + a.height() - h);
+        return QRect(x, y, w, h);
+    }
+    return QRect(r.left(), r.top(), std::max(w, minW), std::max(h, minH));
+}
+
+void CResizableDialog::RestorePlacement()
+{
+    m_placementRestored = true;
+    std::string text = qn::ui::GetProfileString(m_placementSection, m_placementEntry);
+    if (text.empty())
+        return;
+    std::optional<SPlacement> p = ParsePlacement(text);
+    if (!p)
+        return;
+    switch (p->form) {
+    case SPlacement::Form::Full: {
+        QRect r = ClampToScreen(qn::ui::ToQRect(p->rect));
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+        move(r.topLeft());
+        resize(r.size());
+        // A window is never brought back minimised or hidden: only normal and maximised count.
+        if (p->showCmd == SW_SHOWMAXIMIZED)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        break;
+    }
+    case SPlacement::Form::PositionOnly: {
+        QRect r = ClampToScreen(QRect(QPoint(p->rect.left, p->rect.top), frameGeometry().size()));
+        move(r.topLeft());
+        break;
+    }
+    case SPlacement::Form::SizeOnly: {
+        QWidget* parent = parentWidget();
+        if (!parent)
+            return;
+        QRect pr = parent->window()->frameGeometry();
+        int w = p->rect.right, h = p->rect.bottom;
+        int left = pr.left() - (w - pr.width()) / 2;
+        int top = pr.top() - (h - pr.height()) / 2;
+        QRect r = ClampToScreen(QRect(left, top, w, h));
+        move(r.topLeft());
+        resize(r.size());
+        break;
+    }
+    }
+}

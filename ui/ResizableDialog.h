@@ -1,0 +1,180 @@
+#pragma once
+
+#include "platform/WinTypes.h"
+#include "ui/CommandTarget.h"
+#include "ui/WindowDpi.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QScrollBar;
+
+// Anchor points in percent of the layout area's width and height.
+constexpr SIZE ANCHOR_NONE { -1, -1 };
+constexpr SIZE ANCHOR_TOP_LEFT { 0, 0 };
+constexpr SIZE ANCHOR_TOP_CENTER { 50, 0 };
+constexpr SIZE ANCHOR_TOP_RIGHT { 100, 0 };
+constexpr SIZE ANCHOR_MIDDLE_LEFT { 0, 50 };
+constexpr SIZE ANCHOR_MIDDLE_CENTER { 50, 50 };
+constexpr SIZE ANCHOR_MIDDLE_RIGHT { 100, 50 };
+constexpr SIZE ANCHOR_BOTTOM_LEFT { 0, 100 };
+constexpr SIZE ANCHOR_BOTTOM_CENTER { 50, 100 };
+constexpr SIZE ANCHOR_BOTTOM_RIGHT { 100, 100 };
+
+struct SAnchor
+{
+    QPointer<QWidget> child;
+    PackedDpi dpi = 0; // the margins are expressed at this DPI
+    bool inScrollExtent = true;
+    SIZE topLeft {};
+    SIZE topLeftMargin {};
+    SIZE bottomRight {};
+    SIZE bottomRightMargin {};
+};
+
+// Scroll bar requests, as the scroll bar reports them.
+enum ScrollCode { SB_LINEUP = 0, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBPOSITION, SB_THUMBTRACK, SB_TOP, SB_BOTTOM, SB_ENDSCROLL };
+
+// Show states of a stored placement.
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+
+// A stored window placement: "l,t,r,b,showCmd,flags" for resizable windows, "l,t,showCmd,flags"
+// for fixed-size ones, or (read only) "w,h" centred on the parent.
+struct SPlacement
+{
+    enum class Form { Full, PositionOnly, SizeOnly } form = Form::Full;
+    RECT rect {}; // Full: the normal rectangle; PositionOnly: left, top; SizeOnly: right, bottom = size
+    int showCmd = SW_SHOWNORMAL;
+    int flags = 0;
+};
+std::optional<SPlacement> ParsePlacement(const std::string& text);
+std::string FormatPlacement(const SPlacement& placement);
+
+// The base of every resizable dialog: keeps the children anchored to fractions of the dialog,
+// limits the tracking size, scrolls the content while the dialog is smaller than its minimum,
+// follows DPI changes and keeps its placement in the settings.
+class CResizableDialog : public QDialog, public qn::ui::CommandTarget
+{
+    Q_OBJECT
+
+public:
+    explicit CResizableDialog(QWidget* parent = nullptr);
+    ~CResizableDialog() override;
+
+    virtual void ArrangeControls(bool redraw);
+    virtual void PreDpiChange() { }
+    virtual void PostDpiChange() { OnDpiRescaled(); }
+    virtual void OnDpiRescaled() { }
+
+    // Runs once before the dialog is first shown; subclasses call the base first, then anchor
+    // their own children.
+    virtual bool OnInitDialog();
+    // The dialog's one command path: buttons with an identifier and posted notifications.
+    void OnCommand(int id) override;
+    virtual void OnOK() { accept(); }
+    virtual void OnCancel() { reject(); }
+    // Ends a modal run with this result code.
+    void EndDialog(int result) { done(result); }
+
+    void AnchorControl(QWidget* child, SIZE topLeft, SIZE bottomRight, bool inScrollExtent = true,
+        bool autoAdded = false);
+    void ReanchorControl(QWidget* child);
+    void ReanchorAllControls();
+    void RemoveAnchor(QWidget* child);
+    const std::vector<SAnchor>& Anchors() const { return m_anchors; }
+
+    void SetMinTrackSize(const SIZE& size, bool enable);
+    void GetMinTrackSize(SIZE& size, bool& enabled) const;
+    void SetMinSizeExtra(const SIZE& extra);
+    void ShowSizeGrip(bool show);
+    bool IsSizeGripShown() const { return m_sizeGrip; }
+    // Fixed-size dialogs store only their position and show no size grip.
+    void SetModalFrameStyle(bool modalFrame) { m_modalFrame = modalFrame; }
+
+    void EnablePlacementSave(const std::string& section, const std::string& entry, bool restoreNow);
+    void SavePlacement();
+    void RestorePlacement();
+
+    RECT GetLayoutRect() const;
+    void ScrollToTop(bool redraw);
+    void UpdateScrollRange(bool redraw);
+    void OnVScroll(int code, int thumbPos);
+    // Wheel movement in eighths of a degree; one step per 120, high-resolution deltas accumulate.
+    void OnMouseWheel(int delta);
+    void EnableScrolling(bool enable) { m_scrollingEnabled = enable; }
+    int ScrollPos() const { return m_scrollPos; }
+    int ScrollRange() const { return m_scrollRange; }
+
+    void OnDpiChanged(PackedDpi newDpi, const QRect& suggested);
+    PackedDpi ReferenceDpi() const { return m_referenceDpi; }
+    bool IsInitialised() const { return m_initialised; }
+    bool IsInSizeMove() const { return m_inSizeMove; }
+
+    void setVisible(bool visible) override;
+
+    // The window's rectangle as placement and snapping see it: the frame's top-left corner with
+    // the client size (a tool window has no frame, so both agree).
+    QRect WindowRect() const { return QRect(frameGeometry().topLeft(), size()); }
+    void SetWindowRect(const QRect& r)
+    {
+        move(r.topLeft());
+        resize(r.size());
+    }
+
+protected:
+    virtual PackedDpi CurrentWindowDpi() const;
+    RECT ToReferenceDpi(const RECT& r) const;
+    RECT ClientRect() const { return RECT { 0, 0, width(), height() }; }
+    RECT ChildRect(const QWidget* child) const;
+    QRect GripRect() const { return m_gripRect; }
+
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    bool m_inSizeMove = false;
+
+private:
+    void OnSize();
+    void UpdateGripRect();
+    void ApplyTrackingSize();
+    void ScrollContentBy(int dy);
+    void ApplyScrollStep(int step);
+    void ConnectButtons();
+    void WatchScreen();
+    QRect ClampToScreen(QRect r) const;
+
+    std::vector<SAnchor> m_anchors;
+    SIZE m_lastLayoutSize {};
+    PackedDpi m_previousDpi = 0;
+    PackedDpi m_currentDpi = 0;
+    PackedDpi m_referenceDpi = 0;
+    bool m_inDpiChange = false;
+    bool m_scrollingEnabled = true;
+    int m_scrollOverflow = 0;
+    int m_scrollRange = 0;
+    int m_scrollPos = 0;
+    int m_wheelRemainder = 0;
+    bool m_sizeGrip = true;
+    bool m_modalFrame = false;
+    bool m_minTrackInUse = true;
+    bool m_placementSave = false;
+    bool m_placementRestored = false;
+    std::string m_placementSection;
+    std::string m_placementEntry;
+    bool m_initialised = false;
+    bool m_watchingScreen = false;
+    QRect m_gripRect;
+    SIZE m_minSizeExtra {};
+    SIZE m_minTrackSize {};
+    QScrollBar* m_scrollBar = nullptr;
+};
