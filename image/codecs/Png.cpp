@@ -1,0 +1,565 @@
+#include "image/codecs/Png.h"
+
+#include "platform/AtomicFile.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <png.h>
+#include <zlib.h>
+
+namespace {
+
+// Inflate cannot make more than 1032 bytes of one byte of deflate data (a 258-byte
+// match in two one-bit codes); a header claiming more rows than that is a lie.
+constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+constexpr png_uint_32 kMaxCachedChunks = 1000;
+
+void silentWarning(png_structp, png_const_charp) { }
+
+[[noreturn]] void longJumpOnError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+struct MemoryReader
+{
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t count)
+{
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (reader->size - reader->position < count)
+        png_error(png, "read Error");
+    std::memcpy(out, reader->data + reader->position, count);
+    reader->position += count;
+}
+
+struct ReadStructs
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~ReadStructs() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+// Everything between setjmp and the last libpng call lives here, with no C++
+// object whose destructor a long jump could skip.
+int decodeWithLibpng(png_structp png, png_infop info, MemoryReader* reader, PictureSink* sink)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return 0;
+
+    png_set_read_fn(png, reader, &readFromMemory);
+    png_set_user_limits(png, png_uint_32(kMaxPictureSide), png_uint_32(kMaxPictureSide));
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
+    png_read_info(png, info);
+
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colourType = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+    if (!PictureSizeAllowed(width, height))
+        return 0;
+    const int channels = png_get_channels(png, info);
+    const uint64_t minimumRaw = uint64_t(height) * (1 + (uint64_t(width) * channels * bitDepth + 7) / 8);
+    if (minimumRaw > uint64_t(reader->size - reader->position) * kMaxInflateRatio)
+        return 0;
+
+    int result = channels * bitDepth;
+    if (result == 16)
+        result = 8;
+    else if (result == 48)
+        result = 24;
+    else if (result == 64)
+        result = 32;
+
+    if (bitDepth == 16)
+        png_set_strip_16(png);
+    png_set_packing(png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4)
+        return 0;
+
+    uint32_t* pixels = sink->Allocate(int(width), int(height));
+    if (!pixels)
+        return 0;
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, reinterpret_cast<png_bytep>(pixels + size_t(y) * width), nullptr);
+    png_read_end(png, nullptr);
+    return result;
+}
+
+void appendToVector(png_structp png, png_bytep data, png_size_t count)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bool ok = true;
+    try {
+        out->insert(out->end(), data, data + count);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok)
+        png_error(png, "write Error (not enough memory");
+}
+
+void flushNothing(png_structp) { }
+
+struct WriteStructs
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    WriteStructs()
+    {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &longJumpOnError, &silentWarning);
+        if (png)
+            info = png_create_info_struct(png);
+    }
+    ~WriteStructs() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+uint8_t red(uint32_t c) { return uint8_t(c >> 16); }
+uint8_t green(uint32_t c) { return uint8_t(c >> 8); }
+uint8_t blue(uint32_t c) { return uint8_t(c); }
+
+// IHDR, pHYs, PLTE and tRNS for a layout; png_write_info is left to the caller.
+void setHeader(png_structp png, png_infop info, const PngImage& image, int dpi)
+{
+    int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    int depth = 8;
+    if (image.kind == PngImage::Kind::Palette) {
+        colourType = PNG_COLOR_TYPE_PALETTE;
+        depth = image.indexBits;
+    } else if (image.kind == PngImage::Kind::Rgb) {
+        colourType = PNG_COLOR_TYPE_RGB;
+    }
+    png_set_IHDR(png, info, png_uint_32(image.Width()), png_uint_32(image.Height()), depth, colourType,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (dpi != 0) {
+        const auto perMetre = png_uint_32(dpi / 0.0254 + 0.5);
+        png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    }
+    if (image.kind == PngImage::Kind::Palette) {
+        png_color entries[256] {};
+        const size_t count = size_t(1) << image.indexBits;
+        for (size_t i = 0; i < image.palette.size() && i < count; ++i)
+            entries[i] = { red(image.palette[i]), green(image.palette[i]), blue(image.palette[i]) };
+        png_set_PLTE(png, info, entries, int(count));
+        png_byte alpha = 0;
+        png_set_tRNS(png, info, &alpha, 1, nullptr);
+    } else if (image.kind == PngImage::Kind::Rgb) {
+        png_color_16 key {};
+        key.red = red(image.key);
+        key.green = green(image.key);
+        key.blue = blue(image.key);
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+}
+
+int encodeWithLibpng(png_structp png, png_infop info, const PngImage* image, int dpi, int level,
+    std::vector<uint8_t>* out, uint8_t* row)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return 0;
+    png_set_write_fn(png, out, &appendToVector, &flushNothing);
+    png_set_compression_level(png, level);
+    setHeader(png, info, *image, dpi);
+    png_write_info(png, info);
+    for (int y = 0; y < image->Height(); ++y) {
+        image->PackRow(y, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    return 1;
+}
+
+} // namespace
+
+int DecodePng(std::span<const uint8_t> data, PictureSink& sink)
+{
+    if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0)
+        return 0;
+    ReadStructs s;
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &longJumpOnError, &silentWarning);
+    if (!s.png)
+        return 0;
+    s.info = png_create_info_struct(s.png);
+    if (!s.info)
+        return 0;
+    MemoryReader reader { data.data(), data.size(), 0 };
+    return decodeWithLibpng(s.png, s.info, &reader, &sink);
+}
+
+size_t PngImage::RowBytes() const
+{
+    const size_t w = size_t(Width());
+    switch (kind) {
+    case Kind::Palette:
+        return indexBits == 4 ? (w + 1) / 2 : w;
+    case Kind::Rgb:
+        return w * 3;
+    case Kind::Rgba:
+        break;
+    }
+    return w * 4;
+}
+
+void PngImage::PackRow(int y, uint8_t* out) const
+{
+    const int w = Width();
+    if (kind == Kind::Palette) {
+        const uint8_t* src = indices + size_t(y) * size_t(w);
+        if (indexBits == 8) {
+            std::memcpy(out, src, size_t(w));
+            return;
+        }
+        std::memset(out, 0, RowBytes());
+        for (int x = 0; x < w; ++x)
+            out[x / 2] |= uint8_t((src[x] & 0x0F) << ((x & 1) ? 0 : 4));
+        return;
+    }
+    const uint32_t* src = view.Row(y);
+    if (kind == Kind::Rgb) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = (src[x] >> 24) == 0 ? key : src[x];
+            out[0] = red(c);
+            out[1] = green(c);
+            out[2] = blue(c);
+            out += 3;
+        }
+        return;
+    }
+    for (int x = 0; x < w; ++x) {
+        const uint32_t c = src[x];
+        out[0] = red(c);
+        out[1] = green(c);
+        out[2] = blue(c);
+        out[3] = uint8_t(c >> 24);
+        out += 4;
+    }
+}
+
+uint32_t FindFreeColourKey(const PictureView& view)
+{
+    if (view.Empty())
+        return 1;
+    std::vector<uint64_t> used((size_t(1) << 24) / 64, 0);
+    for (int y = 0; y < view.height; ++y) {
+        const uint32_t* row = view.Row(y);
+        for (int x = 0; x < view.width; ++x) {
+            const uint32_t rgb = row[x] & 0xFFFFFF;
+            used[rgb >> 6] |= uint64_t(1) << (rgb & 63);
+        }
+    }
+    used[0] |= 1; // the key starts at 1
+    for (size_t i = 0; i < used.size(); ++i)
+        if (used[i] != ~uint64_t(0))
+            return uint32_t(i * 64 + size_t(std::countr_one(used[i])));
+    return 0;
+}
+
+PngImage MakeRgbaPngImage(const PictureView& view)
+{
+    PngImage image;
+    image.kind = PngImage::Kind::Rgba;
+    image.view = view;
+    return image;
+}
+
+PngImage MakeRgbPngImage(const PictureView& view)
+{
+    PngImage image = MakeRgbaPngImage(view);
+    const uint32_t key = FindFreeColourKey(view);
+    if (key != 0) {
+        image.kind = PngImage::Kind::Rgb;
+        image.key = key;
+    }
+    return image;
+}
+
+PngImage MakePalettePngImage(const uint8_t* indices, int width, int height, std::vector<uint32_t> palette,
+    int requestedBits)
+{
+    PngImage image;
+    image.kind = PngImage::Kind::Palette;
+    image.view.width = width;
+    image.view.height = height;
+    image.view.stride = width;
+    image.indices = indices;
+    image.indexBits = 8;
+    if (requestedBits <= 4 && palette.size() <= 16) {
+        const size_t count = size_t(width) * size_t(height);
+        image.indexBits = std::all_of(indices, indices + count, [](uint8_t i) { return i < 16; }) ? 4 : 8;
+    }
+    if (palette.size() > 256)
+        palette.resize(256);
+    image.palette = std::move(palette);
+    return image;
+}
+
+bool EncodePng(const PngImage& image, int dpi, int compressionLevel, std::vector<uint8_t>& out)
+{
+    if (image.Width() <= 0 || image.Height() <= 0 || uint64_t(image.Width()) > 0x7FFFFFFF
+        || (image.kind == PngImage::Kind::Palette ? image.indices == nullptr : image.view.pixels == nullptr))
+        return false;
+    WriteStructs s;
+    if (!s.info)
+        return false;
+    std::vector<uint8_t> row(image.RowBytes() + 16);
+    const size_t start = out.size();
+    if (encodeWithLibpng(s.png, s.info, &image, dpi, compressionLevel, &out, row.data()))
+        return true;
+    out.resize(start);
+    return false;
+}
+
+void ApngDelayFraction(int delayMs, uint16_t& numerator, uint16_t& denominator)
+{
+    const int64_t ms = std::max(delayMs, 0);
+    if (ms <= 0xFFFF) {
+        numerator = uint16_t(ms);
+        denominator = 1000;
+    } else if ((ms + 5) / 10 <= 0xFFFF) {
+        numerator = uint16_t((ms + 5) / 10);
+        denominator = 100;
+    } else {
+        numerator = uint16_t(std::min<int64_t>((ms + 500) / 1000, 0xFFFF));
+        denominator = 1;
+    }
+}
+
+namespace {
+
+void appendBe32(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(uint8_t(v >> 24));
+    out.push_back(uint8_t(v >> 16));
+    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v));
+}
+
+void appendBe16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v));
+}
+
+void storeBe32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+uint32_t loadBe32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+constexpr png_byte kAcTL[5] = "acTL";
+constexpr png_byte kFcTL[5] = "fcTL";
+constexpr png_byte kFdAT[5] = "fdAT";
+
+} // namespace
+
+struct ApngWriter::State
+{
+    AtomicFile file;
+    std::vector<uint8_t> stream;
+    WriteStructs structs;
+    std::unique_ptr<PngImage> layout; // palette and key of the first frame
+    int width = 0;
+    int height = 0;
+    int frameCount = 0;
+    int playCount = 0;
+    int dpi = 0;
+    uint32_t sequence = 0;
+    int framesWritten = 0;
+    bool failed = false;
+};
+
+ApngWriter::ApngWriter() = default;
+ApngWriter::~ApngWriter() { End(false); }
+
+int ApngWriter::Width() const { return m_state ? m_state->width : 0; }
+int ApngWriter::Height() const { return m_state ? m_state->height : 0; }
+int ApngWriter::FramesWritten() const { return m_state ? m_state->framesWritten : 0; }
+const PngImage* ApngWriter::Layout() const { return m_state ? m_state->layout.get() : nullptr; }
+
+bool ApngWriter::Begin(const std::string& path, int width, int height, int frameCount, int playCount, int dpi)
+{
+    End(false);
+    if (!PictureSizeAllowed(width, height))
+        return false;
+    auto state = std::make_unique<State>();
+    if (!state->structs.info || !state->file.Open(path))
+        return false;
+    state->width = width;
+    state->height = height;
+    state->frameCount = std::max(frameCount, 0);
+    state->playCount = std::max(playCount, 0);
+    state->dpi = dpi;
+    m_state = std::move(state);
+    return true;
+}
+
+namespace {
+
+std::vector<uint8_t> frameControl(uint32_t sequence, int width, int height, int delayMs)
+{
+    std::vector<uint8_t> fc;
+    appendBe32(fc, sequence);
+    appendBe32(fc, uint32_t(width));
+    appendBe32(fc, uint32_t(height));
+    appendBe32(fc, 0);
+    appendBe32(fc, 0);
+    uint16_t num = 0, den = 0;
+    ApngDelayFraction(delayMs, num, den);
+    appendBe16(fc, num);
+    appendBe16(fc, den);
+    fc.push_back(0); // dispose: none
+    fc.push_back(0); // blend: source
+    return fc;
+}
+
+int writeFirstFrame(png_structp png, png_infop info, const PngImage* frame, int dpi, const uint8_t* actl,
+    const uint8_t* fctl, size_t fctlSize, std::vector<uint8_t>* out, uint8_t* row)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return 0;
+    png_set_write_fn(png, out, &appendToVector, &flushNothing);
+    png_set_compression_level(png, 9);
+    setHeader(png, info, *frame, dpi);
+    png_write_info(png, info);
+    png_write_chunk(png, kAcTL, actl, 8);
+    png_write_chunk(png, kFcTL, fctl, fctlSize);
+    for (int y = 0; y < frame->Height(); ++y) {
+        frame->PackRow(y, row);
+        png_write_row(png, row);
+    }
+    return 1;
+}
+
+int writeChunk(png_structp png, const png_byte* name, const uint8_t* data, size_t size)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return 0;
+    png_write_chunk(png, name, data, size);
+    return 1;
+}
+
+int writeEnd(png_structp png)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return 0;
+    png_write_end(png, nullptr);
+    return 1;
+}
+
+bool sameLayout(const PngImage& a, const PngImage& b)
+{
+    return a.kind == b.kind && a.indexBits == b.indexBits && (a.kind != PngImage::Kind::Rgb || a.key == b.key);
+}
+
+} // namespace
+
+bool ApngWriter::AddFrame(const PngImage& frame, int delayMs)
+{
+    if (!m_state || m_state->failed)
+        return false;
+    State& s = *m_state;
+    bool ok = frame.Width() > 0 && frame.Height() > 0;
+    std::vector<uint8_t> row(frame.RowBytes() + 16);
+    try {
+        if (ok && s.framesWritten == 0) {
+            ok = frame.Width() == s.width && frame.Height() == s.height;
+            uint8_t actl[8];
+            storeBe32(actl, uint32_t(s.frameCount));
+            storeBe32(actl + 4, uint32_t(s.playCount));
+            const auto fctl = frameControl(s.sequence, frame.Width(), frame.Height(), delayMs);
+            ok = ok
+                && writeFirstFrame(s.structs.png, s.structs.info, &frame, s.dpi, actl, fctl.data(), fctl.size(),
+                    &s.stream, row.data());
+            if (ok)
+                s.layout = std::make_unique<PngImage>(frame);
+        } else if (ok) {
+            ok = frame.Width() <= s.width && frame.Height() <= s.height && sameLayout(frame, *s.layout);
+            if (ok) {
+                const auto fctl = frameControl(s.sequence, frame.Width(), frame.Height(), delayMs);
+                ok = writeChunk(s.structs.png, kFcTL, fctl.data(), fctl.size());
+            }
+            if (ok) {
+                std::vector<uint8_t> raw;
+                const size_t rowBytes = frame.RowBytes();
+                raw.resize(size_t(frame.Height()) * (rowBytes + 1));
+                for (int y = 0; y < frame.Height(); ++y) {
+                    uint8_t* dst = raw.data() + size_t(y) * (rowBytes + 1);
+                    dst[0] = 0; // filter: none
+                    frame.PackRow(y, row.data());
+                    std::memcpy(dst + 1, row.data(), rowBytes);
+                }
+                uLongf packed = compressBound(uLong(raw.size()));
+                std::vector<uint8_t> fdat(4 + packed);
+                storeBe32(fdat.data(), s.sequence + 1);
+                ok = compress2(fdat.data() + 4, &packed, raw.data(), uLong(raw.size()), 9) == Z_OK;
+                if (ok) {
+                    fdat.resize(4 + packed);
+                    ok = writeChunk(s.structs.png, kFdAT, fdat.data(), fdat.size());
+                    ++s.sequence;
+                }
+            }
+        }
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        End(false);
+        return false;
+    }
+    ++s.sequence;
+    ++s.framesWritten;
+    return true;
+}
+
+bool ApngWriter::End(bool finish)
+{
+    if (!m_state)
+        return true;
+    std::unique_ptr<State> state = std::move(m_state);
+    if (!finish || state->framesWritten == 0) {
+        state->file.Abort();
+        return !finish;
+    }
+    if (!writeEnd(state->structs.png))
+        return false;
+    // The control chunk names the frames actually written, whatever Begin was told.
+    auto& bytes = state->stream;
+    for (size_t pos = 8; pos + 12 <= bytes.size();) {
+        const uint32_t length = loadBe32(&bytes[pos]);
+        if (std::memcmp(&bytes[pos + 4], "acTL", 4) == 0 && length == 8 && pos + 20 <= bytes.size()) {
+            storeBe32(&bytes[pos + 8], uint32_t(state->framesWritten));
+            storeBe32(&bytes[pos + 16], uint32_t(crc32(crc32(0, nullptr, 0), &bytes[pos + 4], 12)));
+            break;
+        }
+        pos += 12 + size_t(length);
+    }
+    return state->file.Write(bytes) && state->file.Commit();
+}
