@@ -1,0 +1,265 @@
+#include "image/codecs/Bmp.h"
+
+#include "testutil/TempDir.h"
+#include "image/CodecTestUtil.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace qn::test;
+
+namespace {
+
+// A BMP made field by field, so that each test changes only what it is about.
+struct BmpBuilder
+{
+    uint32_t infoSize = 40;
+    int32_t width = 2;
+    int32_t height = 2;
+    uint16_t bits = 24;
+    uint32_t compression = 0;
+    uint32_t colorsUsed = 0;
+    std::vector<uint32_t> table;
+    uint32_t gap = 0; // bytes between the table and the pixels
+    std::optional<uint32_t> offBits; // default: right after table and gap
+    std::vector<uint8_t> pixels;
+
+    std::vector<uint8_t> Build() const
+    {
+        std::vector<uint8_t> out = { 'B', 'M' };
+        const uint32_t off = offBits.value_or(14 + infoSize + uint32_t(table.size()) * 4 + gap);
+        AppendLe32(out, 0);
+        AppendLe32(out, 0);
+        AppendLe32(out, off);
+        AppendLe32(out, infoSize);
+        AppendLe32(out, uint32_t(width));
+        AppendLe32(out, uint32_t(height));
+        AppendLe16(out, 1);
+        AppendLe16(out, bits);
+        AppendLe32(out, compression);
+        AppendLe32(out, 0);
+        AppendLe32(out, 0);
+        AppendLe32(out, 0);
+        AppendLe32(out, colorsUsed);
+        AppendLe32(out, 0);
+        out.resize(14 + infoSize, 0);
+        for (uint32_t c : table)
+            AppendLe32(out, c);
+        out.resize(out.size() + gap, 0xEE);
+        out.insert(out.end(), pixels.begin(), pixels.end());
+        return out;
+    }
+};
+
+int decode(const std::vector<uint8_t>& file, BufferPictureSink& sink) { return DecodeBmp(file, sink); }
+
+} // namespace
+
+TEST(Bmp, RoundTripsAtEveryDepthWeWrite)
+{
+    const int w = 5, h = 3;
+    const auto pixels = TestPattern(w, h, true);
+    {
+        std::vector<uint8_t> file;
+        EXPECT_EQ(EncodeBmp32({ pixels.data(), w, h, w }, file), 54u + w * h * 4);
+        BufferPictureSink sink;
+        EXPECT_EQ(decode(file, sink), 32);
+        EXPECT_EQ(sink.pixels, pixels);
+    }
+    {
+        std::vector<uint8_t> file;
+        EXPECT_EQ(EncodeBmp24({ pixels.data(), w, h, w }, file), 54u + 16 * h);
+        BufferPictureSink sink;
+        EXPECT_EQ(decode(file, sink), 24);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            EXPECT_EQ(sink.pixels[i], pixels[i] | 0xFF000000);
+    }
+    for (int bits : { 4, 8 }) {
+        std::vector<uint32_t> palette;
+        for (uint32_t i = 0; i < (1u << bits); ++i)
+            palette.push_back(0xFF000000 | (i * 0x030507));
+        std::vector<uint8_t> indices(w * h);
+        for (size_t i = 0; i < indices.size(); ++i)
+            indices[i] = uint8_t((i * 7) % (1u << bits));
+        std::vector<uint8_t> file;
+        EXPECT_GT(EncodeBmpIndexed(indices.data(), w, h, palette, bits, file), 0u);
+        BufferPictureSink sink;
+        EXPECT_EQ(decode(file, sink), bits);
+        for (size_t i = 0; i < indices.size(); ++i)
+            EXPECT_EQ(sink.pixels[i], palette[indices[i]]) << bits << " bits, pixel " << i;
+    }
+}
+
+TEST(Bmp, WrittenLayout)
+{
+    std::vector<uint8_t> indices(6, 1);
+    std::vector<uint8_t> file;
+    EXPECT_EQ(EncodeBmpIndexed(indices.data(), 3, 2, { 0, 0xFFFFFFFF }, 4, file), 126u);
+    EXPECT_EQ(ReadLe32(&file[2]), 126u); // 118 + two rows of 4 bytes
+    EXPECT_EQ(ReadLe32(&file[10]), 118u);
+    EXPECT_EQ(ReadLe32(&file[46]), 16u);
+    EXPECT_EQ(file[118], 0x11);
+    EXPECT_EQ(file[119], 0x10);
+
+    const uint32_t pixel = 0xFF112233;
+    file.clear();
+    EncodeBmp24({ &pixel, 1, 1, 1 }, file);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 54, file.end()), (std::vector<uint8_t> { 0x33, 0x22, 0x11, 0 }));
+
+    file.clear();
+    EXPECT_EQ(EncodeBmp32({ nullptr, 0, 0, 0 }, file), 0u);
+    EXPECT_TRUE(file.empty());
+}
+
+TEST(Bmp, OneBitPicturesUseTheirColourTable)
+{
+    BmpBuilder b;
+    b.width = 3;
+    b.height = 1;
+    b.bits = 1;
+    b.table = { 0x00FF0000, 0x000000FF }; // red, blue
+    b.pixels = { 0x40, 0, 0, 0 }; // 0 1 0
+    BufferPictureSink sink;
+    EXPECT_EQ(decode(b.Build(), sink), 1);
+    EXPECT_EQ(sink.pixels, (std::vector<uint32_t> { 0xFFFF0000, 0xFF0000FF, 0xFFFF0000 }));
+}
+
+TEST(Bmp, ThirtyTwoBitAlpha)
+{
+    BmpBuilder b;
+    b.width = 2;
+    b.height = 1;
+    b.bits = 32;
+    b.pixels = { 1, 2, 3, 0, 4, 5, 6, 0 };
+    BufferPictureSink sink;
+    EXPECT_EQ(decode(b.Build(), sink), 32);
+    EXPECT_EQ(sink.pixels, (std::vector<uint32_t> { 0xFF030201, 0xFF060504 })); // all alpha 0: opaque
+    b.pixels[3] = 0x80;
+    EXPECT_EQ(decode(b.Build(), sink), 32);
+    EXPECT_EQ(sink.pixels, (std::vector<uint32_t> { 0x80030201, 0x00060504 }));
+}
+
+TEST(Bmp, PixelsStartAtTheirOffset)
+{
+    // V5 header, a colour table before 24-bit data, and a gap: bfOffBits decides.
+    BmpBuilder v5;
+    v5.infoSize = 124;
+    v5.width = 1;
+    v5.height = 1;
+    v5.colorsUsed = 2;
+    v5.table = { 0x123456, 0x654321 };
+    v5.gap = 6;
+    v5.pixels = { 0x33, 0x22, 0x11, 0 };
+    BufferPictureSink sink;
+    EXPECT_EQ(decode(v5.Build(), sink), 24);
+    EXPECT_EQ(sink.pixels, std::vector<uint32_t> { 0xFF112233 });
+
+    BmpBuilder four;
+    four.width = 2;
+    four.height = 1;
+    four.bits = 4;
+    four.table.assign(16, 0);
+    four.table[1] = 0xABCDEF;
+    four.pixels = { 0x10, 0, 0, 0 };
+    EXPECT_EQ(decode(four.Build(), sink), 4); // biClrUsed 0: 16 entries, pixels after 64 table bytes
+    EXPECT_EQ(sink.pixels, (std::vector<uint32_t> { 0xFFABCDEF, 0xFF000000 }));
+}
+
+TEST(Bmp, MalformedFilesAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void(BmpBuilder&)> change;
+    };
+    const Case cases[] = {
+        { "bit fields", [](BmpBuilder& b) { b.compression = 3; } },
+        { "top-down", [](BmpBuilder& b) { b.height = -2; } },
+        { "zero width", [](BmpBuilder& b) { b.width = 0; } },
+        { "too wide", [](BmpBuilder& b) { b.width = 20000; } },
+        { "huge", [](BmpBuilder& b) { b.width = 16384, b.height = 16384; } },
+        { "16 bits", [](BmpBuilder& b) { b.bits = 16; } },
+        { "OS/2 header", [](BmpBuilder& b) { b.infoSize = 12; } },
+        { "short pixels", [](BmpBuilder& b) { b.pixels.pop_back(); } },
+        { "offset inside the header", [](BmpBuilder& b) { b.offBits = 20; } },
+        { "offset past the end", [](BmpBuilder& b) { b.offBits = 100000; } },
+        { "too many colours", [](BmpBuilder& b) { b.bits = 4, b.colorsUsed = 17, b.table.assign(17, 0); } },
+    };
+    for (const auto& c : cases) {
+        BmpBuilder b;
+        b.pixels.assign(16, 0);
+        c.change(b);
+        BufferPictureSink sink;
+        EXPECT_EQ(decode(b.Build(), sink), 0) << c.what;
+    }
+    const std::vector<uint8_t> tiny = { 'B', 'M', 0 };
+    BufferPictureSink sink;
+    EXPECT_EQ(decode(tiny, sink), 0);
+    BmpBuilder good;
+    good.pixels.assign(16, 0);
+    const auto file = good.Build();
+    for (size_t cut = 0; cut < file.size(); cut += 7)
+        EXPECT_EQ(DecodeBmp(std::span(file.data(), cut), sink), 0) << cut;
+}
+
+TEST(Bmp, MemoryReaderResults)
+{
+    BmpBuilder b;
+    b.bits = 32;
+    b.pixels.assign(16, 0x7F);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> change;
+        int expected;
+    };
+    const Case cases[] = {
+        { "good", [](std::vector<uint8_t>&) {}, 32 },
+        { "not BM", [](std::vector<uint8_t>& f) { f[0] = 'X'; }, kBmpNotBmp },
+        { "compressed", [](std::vector<uint8_t>& f) { f[30] = 1; }, kBmpCompressed },
+        { "24 bits", [](std::vector<uint8_t>& f) { f[28] = 24; }, kBmpNot32Bits },
+        { "truncated", [](std::vector<uint8_t>& f) { f.resize(f.size() - 1); }, 0 },
+    };
+    for (const auto& c : cases) {
+        auto file = b.Build();
+        c.change(file);
+        BufferPictureSink sink;
+        EXPECT_EQ(DecodeBmp32(file, sink), c.expected) << c.what;
+    }
+    auto file = b.Build();
+    BufferPictureSink refusing(0);
+    EXPECT_EQ(DecodeBmp32(file, refusing), kBmpNoImage);
+}
+
+TEST(Bmp, FilesFromOtherWritersReadCorrectly)
+{
+    if (!HavePythonPil())
+        GTEST_SKIP() << "no /usr/bin/python3 with PIL";
+    TempDir dir;
+    ASSERT_TRUE(RunPython(R"(
+im = Image.new('RGB', (7, 3))
+im.putdata([(x * 30, y * 80, 5) for y in range(3) for x in range(7)])
+im.save('rgb.bmp')
+im.convert('P', palette=Image.ADAPTIVE, colors=16).save('p8.bmp')
+Image.new('1', (9, 2), 1).save('mono.bmp')
+)",
+        dir.path()));
+    BufferPictureSink rgb;
+    EXPECT_EQ(decode(ReadBytes(dir / "rgb.bmp"), rgb), 24);
+    EXPECT_EQ(rgb.At(6, 2), 0xFFB4A005u);
+    BufferPictureSink p8;
+    EXPECT_EQ(decode(ReadBytes(dir / "p8.bmp"), p8), 8);
+    EXPECT_EQ(p8.width, 7);
+    BufferPictureSink mono;
+    EXPECT_EQ(decode(ReadBytes(dir / "mono.bmp"), mono), 1);
+    EXPECT_EQ(mono.At(8, 1), 0xFFFFFFFFu);
+
+    if (HaveImageMagick()) {
+        // ImageMagick writes a 124-byte header with the pixels at bfOffBits 138.
+        ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && /usr/bin/convert rgb.bmp BMP:v5.bmp").c_str()), 0);
+        const auto v5 = ReadBytes(dir / "v5.bmp");
+        ASSERT_EQ(ReadLe32(&v5[14]), 124u);
+        BufferPictureSink sink;
+        EXPECT_EQ(decode(v5, sink), 24);
+        EXPECT_EQ(sink.pixels, rgb.pixels);
+    }
+}
