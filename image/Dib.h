@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -105,6 +106,43 @@ public:
         bool computePalette, bool transparentIndex, bool dither) const;
     void ReduceColors(int nColors, std::span<RGBQUAD> paletteOut = {});
 
+    // Picture files (image/codecs/). Readers give 0 on failure and otherwise a
+    // value describing the source; writers replace a file only once all of it
+    // was written.
+    int Load(const std::string& path, bool memoryOnly);
+    int LoadBmp(const std::string& path, bool memoryOnly);
+    int LoadBmpFromMemory(const uint8_t* data, size_t size, bool memoryOnly);
+    bool SaveBmp(const std::string& path, int bitsPerPixel, bool dither) const;
+    size_t WriteBmp4(std::vector<uint8_t>& out, bool dither) const;
+    size_t WriteBmp8(std::vector<uint8_t>& out, bool dither) const;
+    size_t WriteBmp24(std::vector<uint8_t>& out) const;
+    size_t WriteBmp32(std::vector<uint8_t>& out) const;
+    int LoadPng(const std::string& path, uint64_t offset, bool memoryOnly);
+    int LoadPngFromMemory(const uint8_t* data, size_t size, bool memoryOnly);
+    bool SavePng(const std::string& path, int bitDepth, int dpi) const;
+    size_t SavePngToMemory(uint8_t* buffer, size_t capacity, int bitDepth, int dpi) const;
+    int BeginApng(const std::string& path, int width, int height, int frameCount, int playCount, int bitDepth,
+        int dpi);
+    int AddApngFrame(const CDib* frame, int delayMs);
+    int EndApng(bool finish);
+    bool SaveGif(const std::string& path, bool dither) const;
+    bool SaveJpeg(const std::string& path, bool colour, int quality, int dpi) const;
+    int LoadTiff(const std::string& path, bool memoryOnly);
+    int LoadWebP(const std::string& path, bool memoryOnly);
+    bool SaveWebP(const std::string& path, int quality) const;
+    bool BeginAnimatedWebP(int width, int height, int loopCount);
+    bool AddAnimatedWebPFrame(const CDib* frame, int quality, int durationMs);
+    bool EndAnimatedWebP(const std::string& path);
+    static bool SetDefaultIccProfile(const void* data, size_t size);
+    static void FreeDefaultIccProfile();
+
+    // Resampling (image/TwoPassScale.cpp). Rectangles are half-open; all four
+    // destination coordinates -1 mean the whole of dst.
+    void ResampleRectTo(CDib* dst, int srcLeft, int srcTop, int srcRight, int srcBottom, double filterWidth,
+        int dstLeft, int dstTop, int dstRight, int dstBottom, bool alphaOnly, int filter) const;
+    void ResampleTo(CDib* dst, double filterWidth, int dstLeft, int dstTop, int dstRight, int dstBottom,
+        bool alphaOnly, int filter) const;
+
     // The half-open rectangle of pixels that SetPixel and BlendPixel may
     // change; users of the image set it directly.
     RECT m_clipRect { kUnsetRectLeft, 0, 0, 0 };
@@ -123,6 +161,15 @@ protected:
     int m_width = 0;
     int m_height = 0;
     int m_stride = 0;
+
+    // Output streams opened through this image; dropping one abandons it
+    // without touching the target file.
+    struct ApngStream;
+    struct WebPAnimStream;
+    static void DropApngStream(ApngStream* stream);
+    static void DropWebPAnimStream(WebPAnimStream* stream);
+    std::unique_ptr<ApngStream, void (*)(ApngStream*)> m_apngStream { nullptr, &DropApngStream };
+    std::unique_ptr<WebPAnimStream, void (*)(WebPAnimStream*)> m_webpAnimStream { nullptr, &DropWebPAnimStream };
 };
 
 // 128 x 128 memory-only checkerboard of 8-pixel squares (top-left white,

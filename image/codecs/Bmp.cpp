@@ -1,5 +1,8 @@
 #include "image/codecs/Bmp.h"
 
+#include "image/codecs/DibPicture.h"
+#include "platform/AtomicFile.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -261,4 +264,66 @@ size_t EncodeBmp32(const PictureView& view, std::vector<uint8_t>& out)
         out.insert(out.end(), src, src + row);
     }
     return out.size() - start;
+}
+
+int CDib::LoadBmp(const std::string& path, bool memoryOnly)
+{
+    const auto data = ReadWholeFile(path, kMaxPictureFileBytes);
+    if (!data)
+        return 0;
+    DibPictureSink sink(*this, memoryOnly);
+    return DecodeBmp(*data, sink);
+}
+
+int CDib::LoadBmpFromMemory(const uint8_t* data, size_t size, bool memoryOnly)
+{
+    if (!data)
+        return 0;
+    DibPictureSink sink(*this, memoryOnly);
+    return DecodeBmp32(std::span(data, size), sink);
+}
+
+size_t CDib::WriteBmp4(std::vector<uint8_t>& out, bool dither) const
+{
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> palette;
+    if (!ReduceToPalette(*this, 16, false, false, dither, indices, palette))
+        return 0;
+    return EncodeBmpIndexed(indices.data(), GetWidth(), GetHeight(), palette, 4, out);
+}
+
+size_t CDib::WriteBmp8(std::vector<uint8_t>& out, bool dither) const
+{
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> palette;
+    if (!ReduceToPalette(*this, 256, true, false, dither, indices, palette))
+        return 0;
+    return EncodeBmpIndexed(indices.data(), GetWidth(), GetHeight(), palette, 8, out);
+}
+
+size_t CDib::WriteBmp24(std::vector<uint8_t>& out) const
+{
+    return EncodeBmp24(ViewOf(*this), out);
+}
+
+size_t CDib::WriteBmp32(std::vector<uint8_t>& out) const
+{
+    return EncodeBmp32(ViewOf(*this), out);
+}
+
+bool CDib::SaveBmp(const std::string& path, int bitsPerPixel, bool dither) const
+{
+    std::vector<uint8_t> out;
+    size_t written = 0;
+    if (bitsPerPixel < 4)
+        bitsPerPixel = 4;
+    if (bitsPerPixel == 4)
+        written = WriteBmp4(out, dither);
+    else if (bitsPerPixel == 8)
+        written = WriteBmp8(out, dither);
+    else if (bitsPerPixel == 24)
+        written = WriteBmp24(out);
+    else
+        written = WriteBmp32(out);
+    return written != 0 && WriteFileAtomically(path, out);
 }

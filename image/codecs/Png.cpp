@@ -1,13 +1,16 @@
 #include "image/codecs/Png.h"
 
+#include "image/codecs/DibPicture.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <csetjmp>
+#include <climits>
 #include <cstring>
 #include <png.h>
+#include <unordered_map>
 #include <zlib.h>
 
 namespace {
@@ -562,4 +565,190 @@ bool ApngWriter::End(bool finish)
         pos += 12 + size_t(length);
     }
     return state->file.Write(bytes) && state->file.Commit();
+}
+
+// CDib's PNG members.
+
+namespace {
+
+constexpr int kFileCompressionLevel = 7;
+constexpr int kMemoryCompressionLevel = 9;
+
+// The layout of a still picture for a requested depth: 4 or 8 a palette with a
+// transparent slot, 24 RGB with a colour key, anything else RGBA.
+bool layoutFor(const CDib& dib, int bitDepth, PngImage& image, std::vector<uint8_t>& indices)
+{
+    if (bitDepth < 4)
+        bitDepth = 4;
+    if (bitDepth == 4 || bitDepth == 8) {
+        std::vector<uint32_t> palette;
+        const bool computed = bitDepth == 8;
+        if (!ReduceToPalette(dib, bitDepth == 8 ? 256 : 16, computed, true, false, indices, palette))
+            return false;
+        image = MakePalettePngImage(indices.data(), dib.GetWidth(), dib.GetHeight(), std::move(palette), bitDepth);
+        return true;
+    }
+    image = bitDepth == 24 ? MakeRgbPngImage(ViewOf(dib)) : MakeRgbaPngImage(ViewOf(dib));
+    return true;
+}
+
+bool encodeDib(const CDib& dib, int bitDepth, int dpi, int level, std::vector<uint8_t>& out)
+{
+    if (dib.GetWidth() <= 0 || dib.GetHeight() <= 0)
+        return false;
+    PngImage image;
+    std::vector<uint8_t> indices;
+    return layoutFor(dib, bitDepth, image, indices) && EncodePng(image, dpi, level, out);
+}
+
+} // namespace
+
+int CDib::LoadPng(const std::string& path, uint64_t offset, bool memoryOnly)
+{
+    const auto data = ReadWholeFile(path, kMaxPictureFileBytes);
+    if (!data || offset > data->size())
+        return 0;
+    DibPictureSink sink(*this, memoryOnly);
+    return DecodePng(std::span(*data).subspan(size_t(offset)), sink);
+}
+
+int CDib::LoadPngFromMemory(const uint8_t* data, size_t size, bool memoryOnly)
+{
+    if (!data)
+        return 0;
+    DibPictureSink sink(*this, memoryOnly);
+    return DecodePng(std::span(data, size), sink);
+}
+
+bool CDib::SavePng(const std::string& path, int bitDepth, int dpi) const
+{
+    std::vector<uint8_t> out;
+    return encodeDib(*this, bitDepth, dpi, kFileCompressionLevel, out) && WriteFileAtomically(path, out);
+}
+
+size_t CDib::SavePngToMemory(uint8_t* buffer, size_t capacity, int bitDepth, int dpi) const
+{
+    std::vector<uint8_t> out;
+    if (!encodeDib(*this, bitDepth, dpi, kMemoryCompressionLevel, out))
+        return 0;
+    if (!buffer)
+        return out.size();
+    if (out.size() > capacity)
+        return 0;
+    std::memcpy(buffer, out.data(), out.size());
+    return out.size();
+}
+
+struct CDib::ApngStream
+{
+    ApngWriter writer;
+    int bitDepth = 32;
+    std::vector<uint32_t> palette; // the first frame's, for palette streams
+};
+
+void CDib::DropApngStream(ApngStream* stream)
+{
+    delete stream;
+}
+
+int CDib::BeginApng(const std::string& path, int width, int height, int frameCount, int playCount, int bitDepth,
+    int dpi)
+{
+    m_apngStream.reset();
+    if (width == 0)
+        width = GetWidth();
+    if (height == 0)
+        height = GetHeight();
+    auto stream = std::make_unique<ApngStream>();
+    stream->bitDepth = bitDepth < 4 ? 4 : bitDepth;
+    if (!stream->writer.Begin(path, width, height, frameCount, playCount, dpi))
+        return 0;
+    m_apngStream.reset(stream.release());
+    return 1;
+}
+
+namespace {
+
+uint32_t nearestEntry(const std::vector<uint32_t>& palette, uint32_t colour)
+{
+    int best = 1;
+    int bestDistance = INT32_MAX;
+    for (size_t i = 1; i < palette.size(); ++i) {
+        const int dr = int((palette[i] >> 16) & 0xFF) - int((colour >> 16) & 0xFF);
+        const int dg = int((palette[i] >> 8) & 0xFF) - int((colour >> 8) & 0xFF);
+        const int db = int(palette[i] & 0xFF) - int(colour & 0xFF);
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = int(i);
+        }
+    }
+    return uint32_t(best);
+}
+
+} // namespace
+
+int CDib::AddApngFrame(const CDib* frame, int delayMs)
+{
+    if (!m_apngStream)
+        return 0;
+    ApngStream& s = *m_apngStream;
+    bool ok = frame && frame->GetWidth() > 0 && frame->GetHeight() > 0;
+    const PngImage* layout = s.writer.Layout();
+    PngImage image;
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> adjusted;
+    if (ok && !layout) {
+        ok = layoutFor(*frame, s.bitDepth, image, indices);
+    } else if (ok && layout->kind == PngImage::Kind::Palette) {
+        // One PLTE serves every frame: later frames take the first frame's colours.
+        const auto& palette = layout->palette;
+        const size_t count = size_t(frame->GetWidth()) * size_t(frame->GetHeight());
+        indices.resize(count);
+        std::unordered_map<uint32_t, uint8_t> cache;
+        const uint32_t* px = frame->GetPixels();
+        for (size_t i = 0; i < count; ++i) {
+            if ((px[i] >> 24) == 0) {
+                indices[i] = 0;
+                continue;
+            }
+            const uint32_t rgb = px[i] & 0xFFFFFF;
+            auto it = cache.find(rgb);
+            if (it == cache.end())
+                it = cache.emplace(rgb, uint8_t(nearestEntry(palette, rgb))).first;
+            indices[i] = it->second;
+        }
+        image = MakePalettePngImage(indices.data(), frame->GetWidth(), frame->GetHeight(), palette, layout->indexBits);
+        image.indexBits = layout->indexBits;
+    } else if (ok && layout->kind == PngImage::Kind::Rgb) {
+        // The key is the first frame's; a visible pixel of a later frame that has
+        // the key's colour moves one step in blue so that it stays visible.
+        const PictureView view = ViewOf(*frame);
+        adjusted.resize(size_t(view.width) * size_t(view.height));
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x) {
+                uint32_t c = view.Row(y)[x];
+                if ((c >> 24) != 0 && (c & 0xFFFFFF) == layout->key)
+                    c ^= 1;
+                adjusted[size_t(y) * size_t(view.width) + size_t(x)] = c;
+            }
+        image = MakeRgbaPngImage({ adjusted.data(), view.width, view.height, view.width });
+        image.kind = PngImage::Kind::Rgb;
+        image.key = layout->key;
+    } else if (ok) {
+        image = MakeRgbaPngImage(ViewOf(*frame));
+    }
+    if (!ok || !s.writer.AddFrame(image, delayMs)) {
+        m_apngStream.reset();
+        return 0;
+    }
+    return 1;
+}
+
+int CDib::EndApng(bool finish)
+{
+    if (!m_apngStream)
+        return 1;
+    std::unique_ptr<ApngStream> stream(m_apngStream.release());
+    return stream->writer.End(finish) ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "image/codecs/Bmp.h"
 
+#include "image/Dib.h"
+
 #include "testutil/TempDir.h"
 #include "image/CodecTestUtil.h"
 
@@ -262,4 +264,44 @@ Image.new('1', (9, 2), 1).save('mono.bmp')
         EXPECT_EQ(decode(v5, sink), 24);
         EXPECT_EQ(sink.pixels, rgb.pixels);
     }
+}
+
+TEST(BmpDib, SaveAndLoadThroughTheImage)
+{
+    TempDir dir;
+    CDib dib;
+    ASSERT_TRUE(dib.Create(6, 3, false));
+    const auto pixels = TestPattern(6, 3, true);
+    std::copy(pixels.begin(), pixels.end(), dib.GetPixels());
+    struct Case {
+        int requested;
+        int written;
+    };
+    for (const Case& c : { Case { 32, 32 }, Case { 16, 32 }, Case { 24, 24 } }) {
+        const auto path = (dir / "a.bmp").string();
+        ASSERT_TRUE(dib.SaveBmp(path, c.requested, false)) << c.requested;
+        CDib back;
+        EXPECT_EQ(back.LoadBmp(path, true), c.written);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            EXPECT_EQ(back.GetPixels()[i], c.written == 32 ? pixels[i] : pixels[i] | 0xFF000000);
+        const auto bytes = ReadBytes(path);
+        CDib fromMemory;
+        EXPECT_EQ(fromMemory.LoadBmpFromMemory(bytes.data(), bytes.size(), true), c.written == 32 ? 32 : kBmpNot32Bits);
+    }
+}
+
+TEST(BmpDib, FailedSavesReturnFalseAndKeepTheOldFile)
+{
+    TempDir dir;
+    const auto path = dir / "a.bmp";
+    WriteBytes(path, { 'o', 'l', 'd' });
+    const CDib empty;
+    for (int bits : { 4, 8, 24, 32 })
+        EXPECT_FALSE(empty.SaveBmp(path.string(), bits, false)) << bits;
+    CDib dib;
+    ASSERT_TRUE(dib.Create(2, 2, true));
+    EXPECT_FALSE(dib.SaveBmp((dir / "missing/a.bmp").string(), 32, false));
+    EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t> { 'o', 'l', 'd' }));
+    EXPECT_EQ(dib.LoadBmp((dir / "missing.bmp").string(), true), 0);
+    EXPECT_EQ(dib.LoadBmpFromMemory(nullptr, 100, true), 0);
 }

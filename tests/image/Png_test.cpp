@@ -1,5 +1,7 @@
 #include "image/codecs/Png.h"
 
+#include "image/Dib.h"
+
 #include "testutil/TempDir.h"
 #include "image/CodecTestUtil.h"
 
@@ -299,4 +301,111 @@ TEST(Png, ApngDelayFractions)
         EXPECT_EQ(num, c.num) << c.ms;
         EXPECT_EQ(den, c.den) << c.ms;
     }
+}
+
+namespace {
+
+CDib patternDib(int w, int h, bool alpha)
+{
+    CDib dib;
+    EXPECT_TRUE(dib.Create(w, h, true));
+    const auto pixels = TestPattern(w, h, alpha);
+    std::copy(pixels.begin(), pixels.end(), dib.GetPixels());
+    return dib;
+}
+
+std::vector<uint32_t> pixelsOf(const CDib& dib)
+{
+    return std::vector<uint32_t>(dib.GetPixels(), dib.GetPixels() + size_t(dib.GetWidth()) * dib.GetHeight());
+}
+
+} // namespace
+
+TEST(PngDib, MemoryStreamLengthAndBounds)
+{
+    const CDib dib = patternDib(20, 10, true);
+    const size_t length = dib.SavePngToMemory(nullptr, 0, 32, 0);
+    ASSERT_GT(length, 0u);
+    std::vector<uint8_t> buffer(length);
+    EXPECT_EQ(dib.SavePngToMemory(buffer.data(), buffer.size(), 32, 0), length);
+    EXPECT_EQ(dib.SavePngToMemory(buffer.data(), length - 1, 32, 0), 0u);
+
+    CDib back;
+    EXPECT_EQ(back.LoadPngFromMemory(buffer.data(), buffer.size(), true), 32);
+    EXPECT_EQ(pixelsOf(back), pixelsOf(dib));
+    CDib shortRead;
+    EXPECT_EQ(shortRead.LoadPngFromMemory(buffer.data(), buffer.size() - 1, true), 0);
+    EXPECT_EQ(shortRead.LoadPngFromMemory(nullptr, 10, true), 0);
+}
+
+TEST(PngDib, FilesAtAnOffsetAndFailedSavesKeepTheOldFile)
+{
+    TempDir dir;
+    const CDib dib = patternDib(9, 4, true);
+    const auto path = (dir / "a.png").string();
+    ASSERT_TRUE(dib.SavePng(path, 32, 0));
+    auto bytes = ReadBytes(path);
+    bytes.insert(bytes.begin(), { 1, 2, 3, 4, 5 });
+    WriteBytes(dir / "embedded.bin", bytes);
+    CDib back;
+    EXPECT_EQ(back.LoadPng((dir / "embedded.bin").string(), 5, false), 32);
+    EXPECT_EQ(pixelsOf(back), pixelsOf(dib));
+    EXPECT_EQ(back.LoadPng((dir / "embedded.bin").string(), 4, false), 0);
+    EXPECT_EQ(back.LoadPng((dir / "embedded.bin").string(), 1u << 30, false), 0);
+    EXPECT_EQ(back.LoadPng((dir / "missing.png").string(), 0, false), 0);
+
+    const CDib empty;
+    EXPECT_FALSE(empty.SavePng(path, 32, 0));
+    EXPECT_FALSE(dib.SavePng((dir / "no/such/folder.png").string(), 32, 0));
+    CDib again;
+    EXPECT_EQ(again.LoadPng(path, 0, true), 32);
+}
+
+TEST(PngDib, TwentyFourBitsWritesTheKeyForTransparentPixels)
+{
+    CDib dib;
+    ASSERT_TRUE(dib.Create(3, 1, true));
+    dib.GetPixels()[0] = 0xFF000001;
+    dib.GetPixels()[1] = 0xFF000002;
+    dib.GetPixels()[2] = 0x00FFFFFF;
+    std::vector<uint8_t> buffer(dib.SavePngToMemory(nullptr, 0, 24, 0));
+    ASSERT_EQ(dib.SavePngToMemory(buffer.data(), buffer.size(), 24, 0), buffer.size());
+    CDib back;
+    EXPECT_EQ(back.LoadPngFromMemory(buffer.data(), buffer.size(), true), 24);
+    EXPECT_EQ(pixelsOf(back), (std::vector<uint32_t> { 0xFF000001, 0xFF000002, 0x00000003 }));
+}
+
+TEST(PngDib, ApngStreamThroughTheImage)
+{
+    TempDir dir;
+    const auto path = (dir / "a.png").string();
+    CDib host;
+    const CDib f0 = patternDib(6, 5, true);
+    const CDib f1 = patternDib(6, 5, false);
+    for (int depth : { 32, 24 }) {
+        std::filesystem::remove(path);
+        ASSERT_EQ(host.BeginApng(path, 6, 5, 2, 1, depth, 0), 1);
+        EXPECT_EQ(host.AddApngFrame(&f0, 40), 1);
+        EXPECT_EQ(host.AddApngFrame(&f1, 40), 1);
+        EXPECT_EQ(host.AddApngFrame(nullptr, 40), 0); // abandons the stream
+        EXPECT_EQ(host.EndApng(true), 1);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        ASSERT_EQ(host.BeginApng(path, 6, 5, 2, 1, depth, 0), 1);
+        EXPECT_EQ(host.AddApngFrame(&f0, 40), 1);
+        EXPECT_EQ(host.AddApngFrame(&f1, 40), 1);
+        EXPECT_EQ(host.EndApng(true), 1);
+        CDib back;
+        EXPECT_EQ(back.LoadPng(path, 0, true), depth);
+        for (size_t i = 0; i < 30; ++i) {
+            const uint32_t p = f0.GetPixels()[i];
+            const uint32_t expected = depth == 32 ? p : ((p >> 24) == 0 ? back.GetPixels()[i] & 0xFFFFFF : p | 0xFF000000);
+            EXPECT_EQ(back.GetPixels()[i], expected) << depth << " pixel " << i;
+        }
+    }
+    {
+        CDib abandoned;
+        ASSERT_EQ(abandoned.BeginApng((dir / "b.png").string(), 6, 5, 1, 0, 32, 0), 1);
+        EXPECT_EQ(abandoned.AddApngFrame(&f0, 10), 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.png"));
 }
