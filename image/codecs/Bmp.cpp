@@ -1,7 +1,6 @@
 #include "image/codecs/Bmp.h"
 
 #include "image/codecs/DibPicture.h"
-#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -268,11 +267,11 @@ size_t EncodeBmp32(const PictureView& view, std::vector<uint8_t>& out)
 
 int CDib::LoadBmp(const std::string& path, bool memoryOnly)
 {
-    const auto data = ReadWholeFile(path, kMaxPictureFileBytes);
+    const auto data = ReadPictureFile(path);
     if (!data)
         return 0;
     DibPictureSink sink(*this, memoryOnly);
-    return DecodeBmp(*data, sink);
+    return DecodeBmp(BytesOf(*data), sink);
 }
 
 int CDib::LoadBmpFromMemory(const uint8_t* data, size_t size, bool memoryOnly)
@@ -325,5 +324,5 @@ bool CDib::SaveBmp(const std::string& path, int bitsPerPixel, bool dither) const
         written = WriteBmp24(out);
     else
         written = WriteBmp32(out);
-    return written != 0 && WriteFileAtomically(path, out);
+    return written != 0 && WritePictureFile(path, out);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <climits>
+#include <filesystem>
 #include <cstring>
 #include <png.h>
 #include <unordered_map>
@@ -385,7 +386,7 @@ constexpr png_byte kFdAT[5] = "fdAT";
 
 struct ApngWriter::State
 {
-    AtomicFile file;
+    std::string path;
     std::vector<uint8_t> stream;
     WriteStructs structs;
     std::unique_ptr<PngImage> layout; // palette and key of the first frame
@@ -413,8 +414,14 @@ bool ApngWriter::Begin(const std::string& path, int width, int height, int frame
     if (!PictureSizeAllowed(width, height))
         return false;
     auto state = std::make_unique<State>();
-    if (!state->structs.info || !state->file.Open(path))
+    // The file is written at the end; a folder we cannot write to fails now.
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const auto probe = CreateTempFile(folder.empty() ? "." : folder, ".qn-apng-");
+    if (!state->structs.info || probe.empty())
         return false;
+    std::error_code ignored;
+    std::filesystem::remove(probe, ignored);
+    state->path = path;
     state->width = width;
     state->height = height;
     state->frameCount = std::max(frameCount, 0);
@@ -547,10 +554,8 @@ bool ApngWriter::End(bool finish)
     if (!m_state)
         return true;
     std::unique_ptr<State> state = std::move(m_state);
-    if (!finish || state->framesWritten == 0) {
-        state->file.Abort();
+    if (!finish || state->framesWritten == 0)
         return !finish;
-    }
     if (!writeEnd(state->structs.png))
         return false;
     // The control chunk names the frames actually written, whatever Begin was told.
@@ -564,7 +569,7 @@ bool ApngWriter::End(bool finish)
         }
         pos += 12 + size_t(length);
     }
-    return state->file.Write(bytes) && state->file.Commit();
+    return WritePictureFile(state->path, bytes);
 }
 
 // CDib's PNG members.
@@ -605,11 +610,11 @@ bool encodeDib(const CDib& dib, int bitDepth, int dpi, int level, std::vector<ui
 
 int CDib::LoadPng(const std::string& path, uint64_t offset, bool memoryOnly)
 {
-    const auto data = ReadWholeFile(path, kMaxPictureFileBytes);
+    const auto data = ReadPictureFile(path);
     if (!data || offset > data->size())
         return 0;
     DibPictureSink sink(*this, memoryOnly);
-    return DecodePng(std::span(*data).subspan(size_t(offset)), sink);
+    return DecodePng(BytesOf(*data).subspan(size_t(offset)), sink);
 }
 
 int CDib::LoadPngFromMemory(const uint8_t* data, size_t size, bool memoryOnly)
@@ -623,7 +628,7 @@ int CDib::LoadPngFromMemory(const uint8_t* data, size_t size, bool memoryOnly)
 bool CDib::SavePng(const std::string& path, int bitDepth, int dpi) const
 {
     std::vector<uint8_t> out;
-    return encodeDib(*this, bitDepth, dpi, kFileCompressionLevel, out) && WriteFileAtomically(path, out);
+    return encodeDib(*this, bitDepth, dpi, kFileCompressionLevel, out) && WritePictureFile(path, out);
 }
 
 size_t CDib::SavePngToMemory(uint8_t* buffer, size_t capacity, int bitDepth, int dpi) const

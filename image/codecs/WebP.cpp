@@ -1,7 +1,6 @@
 #include "image/codecs/WebP.h"
 
 #include "image/codecs/DibPicture.h"
-#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <webp/decode.h>
@@ -53,17 +52,17 @@ bool EncodeWebP(const PictureView& view, int quality, std::vector<uint8_t>& out)
 
 int CDib::LoadWebP(const std::string& path, bool memoryOnly)
 {
-    const auto data = ReadWholeFile(path, kMaxPictureFileBytes);
+    const auto data = ReadPictureFile(path);
     if (!data)
         return 0;
     DibPictureSink sink(*this, memoryOnly);
-    return DecodeWebP(*data, sink);
+    return DecodeWebP(BytesOf(*data), sink);
 }
 
 bool CDib::SaveWebP(const std::string& path, int quality) const
 {
     std::vector<uint8_t> out;
-    return EncodeWebP(ViewOf(*this), quality, out) && WriteFileAtomically(path, out);
+    return EncodeWebP(ViewOf(*this), quality, out) && WritePictureFile(path, out);
 }
 
 struct CDib::WebPAnimStream
@@ -131,7 +130,7 @@ bool CDib::EndAnimatedWebP(const std::string& path)
     WebPDataInit(&assembled);
     if (WebPAnimEncoderAdd(stream->encoder, nullptr, stream->nextFrameTime, nullptr)
         && WebPAnimEncoderAssemble(stream->encoder, &assembled))
-        written = WriteFileAtomically(path, std::span(assembled.bytes, assembled.size));
+        written = WritePictureFile(path, std::span(assembled.bytes, assembled.size));
     WebPDataClear(&assembled);
     return written;
 }
