@@ -1,4 +1,6 @@
 #include "image/Dib.h"
+#include "image/PaintDib.h"
+#include "image/PaintOptions.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -59,8 +61,46 @@ void BM_AlphaBlend1024x1024(benchmark::State& state)
     }
 }
 
+// A disc drawn at anti-aliasing level 8 into a 256 x 256 mask, reduced to the
+// 32 x 32 icon and painted through: the work of one anti-aliased shape.
+void ApplyMaskAntiAliased(benchmark::State& state, bool transparentMode)
+{
+    constexpr int kSide = 32, kLevel = 8, kBig = kSide * kLevel;
+    CPaintDib big;
+    big.Create(kBig, kBig, false);
+    for (int y = 0; y < kBig; ++y)
+        for (int x = 0; x < kBig; ++x) {
+            const int dx = x - kBig / 2, dy = y - kBig / 2;
+            if (dx * dx + dy * dy < (kBig / 3) * (kBig / 3))
+                big.GetPixels()[size_t(y) * kBig + size_t(x)] = 0xC0;
+        }
+    CPaintDib image;
+    image.Create(kSide, kSide, false);
+    image.Fill(0xFF808080);
+    CPaintDib mask;
+    mask.Create(kSide, kSide, false);
+    g_transparentMode = transparentMode;
+    for (auto _ : state) {
+        big.ReduceMaskInto(&mask, nullptr);
+        image.ApplyMask(&mask, 0xC0FF0000, nullptr);
+        benchmark::DoNotOptimize(image.GetPixels());
+    }
+    ResetPaintingOptions();
+}
+
+void BM_ApplyMaskLevel8Transparent(benchmark::State& state)
+{
+    ApplyMaskAntiAliased(state, true);
+}
+void BM_ApplyMaskLevel8Replacing(benchmark::State& state)
+{
+    ApplyMaskAntiAliased(state, false);
+}
+
 } // namespace
 
+BENCHMARK(BM_ApplyMaskLevel8Transparent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyMaskLevel8Replacing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvertToIndexedDitheredPhoto1024x768)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertToIndexedDitheredIcon32x32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AlphaBlend1024x1024)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,22 @@
+#include "image/PaintOptions.h"
+
+bool g_antiAliasing = true;
+int g_antiAliasingLevel = kDefaultAntiAliasingLevel;
+bool g_transparentMode = true;
+bool g_usePatternFill = true;
+bool g_fitPatternToShape = true;
+CPaintDib g_fillPattern;
+uint32_t g_lockedChannels = 0;
+COLORREF g_transpColor = kDefaultTranspColor;
+
+void ResetPaintingOptions()
+{
+    g_antiAliasing = true;
+    g_antiAliasingLevel = kDefaultAntiAliasingLevel;
+    g_transparentMode = true;
+    g_usePatternFill = true;
+    g_fitPatternToShape = true;
+    g_fillPattern.Destroy();
+    g_lockedChannels = 0;
+    g_transpColor = kDefaultTranspColor;
+}

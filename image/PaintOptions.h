@@ -1,0 +1,36 @@
+#pragma once
+
+// The painting options: process-wide, set by the main window, the canvas and
+// the fill panel between painting operations, read by the painting code. All
+// painting runs on the user-interface thread, so they have no lock.
+
+#include "image/PaintDib.h"
+#include "platform/WinTypes.h"
+
+#include <cstdint>
+
+constexpr int kDefaultAntiAliasingLevel = 8;
+constexpr COLORREF kDefaultTranspColor = 0x00C0C0C0;
+
+// Shapes and text are drawn into a mask g_antiAliasingLevel times larger and reduced.
+extern bool g_antiAliasing;
+extern int g_antiAliasingLevel;
+// Set: shapes are put over the image; clear: they replace the covered pixels
+// by the colour with its own opacity.
+extern bool g_transparentMode;
+// Lets FillRect, the flood fill and ApplyMask paint g_fillPattern instead of
+// the solid colour while the pattern has pixels.
+extern bool g_usePatternFill;
+// Set: the pattern is stretched over the painted shape's bounding box; clear:
+// over the whole image.
+extern bool g_fitPatternToShape;
+// The gradient or pattern of the fill settings; empty means solid fill. It is
+// drawn stretched, so it must be created as a surface image (not memory-only).
+extern CPaintDib g_fillPattern;
+// 0xFF000000 while alpha is locked: the replacing merge never raises a pixel's alpha.
+extern uint32_t g_lockedChannels;
+// The colour on which the canvas shows transparent pixels.
+extern COLORREF g_transpColor;
+
+// Puts every option back to its start value (and empties the fill pattern).
+void ResetPaintingOptions();
