@@ -70,6 +70,8 @@ void CDib::MoveFrom(CDib& other) noexcept
     m_height = other.m_height;
     m_stride = other.m_stride;
     m_clipRect = other.m_clipRect;
+    m_apngStream = std::move(other.m_apngStream);
+    m_webpAnimStream = std::move(other.m_webpAnimStream);
     other.m_pixels.clear();
     other.m_hasHeader = false;
     other.m_memoryOnly = false;
