@@ -10,6 +10,8 @@
 #include "image/Dib.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The mask value a shape is drawn with for a paint colour: its alpha, or 255
 // for a transparent colour (which erases). Black (0) in a mask is unpainted.
@@ -63,4 +65,45 @@ public:
     // Without a usable fill pattern like CDib::FillRect (the clip rectangle
     // does not apply); with one through ApplyMask, so it does.
     void FillRect(int left, int top, int right, int bottom, uint32_t color) override;
+
+    // Shapes, lines and text (image/PaintShapes.cpp). Each is drawn into a coverage
+    // mask, supersampled while anti-aliasing, and painted through it with ApplyMask.
+    // Rectangles are inclusive; points are x, y pairs; a symmetry packs the number of
+    // rotated copies in its low 16 bits and a signed aspect in percent in its high 16.
+    void FillEllipse(int left, int top, int right, int bottom, uint32_t color);
+    void DrawEllipse(int left, int top, int right, int bottom, uint32_t color, int penWidth);
+    void FillRoundRect(
+        int left, int top, int right, int bottom, int cornerWidth, int cornerHeight, uint32_t color);
+    void DrawRoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight,
+        uint32_t color, int penWidth);
+    void DrawRectangle(int left, int top, int right, int bottom, uint32_t color, int penWidth);
+    void FillPolygon(int count, const double* points, uint32_t color, uint32_t symmetry);
+    void DrawPolyline(int count, const double* points, uint32_t color, int penWidth, uint32_t symmetry);
+    // Never supersampled: smoothed by the line's own error term.
+    void DrawLine(int x1, int y1, int x2, int y2, uint32_t color, int width);
+    // While anti-aliasing, (x, y) is in mask units of 1 / level pixel.
+    void DrawText(int x, int y, const std::string& text, const LOGFONT* font, uint32_t color) override;
+
+    // Region fill from (x, y), which must lie in the clip rectangle (image/FloodFill.cpp).
+    void FloodFill(int x, int y, uint32_t color);
+    void FloodFillSolid(int x, int y, uint32_t color);
+    void FloodFillMask(int x, int y, uint32_t marker, CPaintDib* mask, CDib* work);
+
+    // Convolution over an inclusive rectangle in any corner order with an odd size x size
+    // kernel, row-major; strength 0..255 goes from no change to the full kernel
+    // (image/Convolution.cpp).
+    void ConvolveRect(int left, int top, int right, int bottom, const double* kernel, int size, int strength,
+        bool keepAlpha);
+    void Convolve(const double* kernel, int size, int strength, bool keepAlpha);
+    void BlurRect(int left, int top, int right, int bottom, int strength, bool keepAlpha);
+    void Blur(int strength, bool keepAlpha);
+    void BoxBlurRect(int left, int top, int right, int bottom, int size, int strength, bool keepAlpha);
+    void BoxBlur(int size, int strength, bool keepAlpha);
+    // Turns a coverage mask into the pass numbers at which its pixels erode away.
+    void ShapeBurst();
 };
+
+// The symmetric figure of a polygon or polyline: the first point is the centre, the
+// others are rotated into the given number of copies, and the first output point is
+// repeated at the end. Empty when there are no copies or no point around the centre.
+std::vector<double> ReplicateRotated(int count, const double* points, uint32_t symmetry);
