@@ -61,3 +61,92 @@ inline std::vector<uint8_t> MakeIconFile(const std::vector<TestImage>& images, i
 }
 
 } // namespace qn::test
+
+namespace qn::test {
+
+// A DIB block of any depth from top-down values: palette indices for 1, 4
+// and 8 bits, colour words for 24 and 32. mask[i] set marks pixel i transparent.
+inline std::vector<uint8_t> MakeDibBlock(int width, int height, int depth, const std::vector<uint32_t>& palette,
+    const std::vector<uint32_t>& values, const std::vector<bool>& mask)
+{
+    std::vector<uint8_t> out;
+    AppendU32(out, 40);
+    AppendU32(out, static_cast<uint32_t>(width));
+    AppendU32(out, static_cast<uint32_t>(height * 2));
+    AppendU16(out, 1);
+    AppendU16(out, static_cast<uint16_t>(depth));
+    for (int i = 0; i < 6; ++i)
+        AppendU32(out, 0);
+    const size_t entries = depth == 1 ? 2 : depth == 4 ? 16 : depth == 8 ? 256 : 0;
+    for (size_t i = 0; i < entries; ++i)
+        AppendU32(out, i < palette.size() ? palette[i] & 0xFFFFFF : 0);
+    const int colourRow = (width * depth + 31) / 32 * 4;
+    const int maskRow = (width + 31) / 32 * 4;
+    for (int r = 0; r < height; ++r) {
+        const int y = height - 1 - r;
+        std::vector<uint8_t> row(static_cast<size_t>(colourRow), 0);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t v = values[static_cast<size_t>(y * width + x)];
+            switch (depth) {
+            case 1:
+                row[x / 8] |= static_cast<uint8_t>((v & 1) << (7 - x % 8));
+                break;
+            case 4:
+                row[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4));
+                break;
+            case 8:
+                row[x] = static_cast<uint8_t>(v);
+                break;
+            case 24:
+                row[3 * x] = static_cast<uint8_t>(v);
+                row[3 * x + 1] = static_cast<uint8_t>(v >> 8);
+                row[3 * x + 2] = static_cast<uint8_t>(v >> 16);
+                break;
+            default:
+                StoreU32(&row[4 * x], v);
+            }
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    for (int r = 0; r < height; ++r) {
+        const int y = height - 1 - r;
+        std::vector<uint8_t> row(static_cast<size_t>(maskRow), 0);
+        for (int x = 0; x < width; ++x)
+            if (!mask.empty() && mask[static_cast<size_t>(y * width + x)])
+                row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+struct RawEntry
+{
+    int width, height; // 256 is written as 0
+    uint16_t planes, bitCount;
+    std::vector<uint8_t> block;
+};
+
+inline std::vector<uint8_t> MakeIconFileFromBlocks(const std::vector<RawEntry>& entries, int type = 1)
+{
+    std::vector<uint8_t> out;
+    AppendU16(out, 0);
+    AppendU16(out, static_cast<uint16_t>(type));
+    AppendU16(out, static_cast<uint16_t>(entries.size()));
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * entries.size());
+    for (const auto& e : entries) {
+        out.push_back(static_cast<uint8_t>(e.width));
+        out.push_back(static_cast<uint8_t>(e.height));
+        out.push_back(0);
+        out.push_back(0);
+        AppendU16(out, e.planes);
+        AppendU16(out, e.bitCount);
+        AppendU32(out, static_cast<uint32_t>(e.block.size()));
+        AppendU32(out, offset);
+        offset += static_cast<uint32_t>(e.block.size());
+    }
+    for (const auto& e : entries)
+        out.insert(out.end(), e.block.begin(), e.block.end());
+    return out;
+}
+
+} // namespace qn::test

@@ -1,0 +1,262 @@
+#include "iconfiles/IconFile.h"
+
+#include "iconfiles/MappedFile.h"
+#include "image/Dib.h"
+#include "image/codecs/Png.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsPngBlock(ByteSpan data)
+{
+    // Only bytes 1 to 3 are examined: the first byte of the signature is not.
+    return data.size() >= 4 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
+}
+
+// Decoded PNG pixels go straight into the image.
+class DibSink : public PictureSink
+{
+public:
+    explicit DibSink(CDib& image)
+        : m_image(image)
+    {
+    }
+    uint32_t* Allocate(int width, int height) override
+    {
+        if (width > kMaxDecodedIconSide || height > kMaxDecodedIconSide || !m_image.Create(width, height, false))
+            return nullptr;
+        return m_image.GetPixels();
+    }
+
+private:
+    CDib& m_image;
+};
+
+int DecodePngBlock(ByteSpan data, CDib& image)
+{
+    DibSink sink(image);
+    const int bits = DecodePng(data, sink);
+    if (bits == 0 || image.GetWidth() == 0)
+        image.Destroy();
+    return image.GetWidth() == 0 ? 0 : bits;
+}
+
+// Row lengths of the bottom-up DIB rows, in bytes, padded to 4.
+uint64_t ColourRowBytes(uint64_t width, int bitCount)
+{
+    return (width * static_cast<uint64_t>(bitCount) + 31) / 32 * 4;
+}
+
+uint64_t MaskRowBytes(uint64_t width)
+{
+    return (width + 31) / 32 * 4;
+}
+
+int PaletteEntries(int bitCount)
+{
+    switch (bitCount) {
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
+    }
+}
+
+uint32_t OpaqueFromTable(const uint8_t* entry)
+{
+    return 0xFF000000u | uint32_t { entry[2] } << 16 | uint32_t { entry[1] } << 8 | entry[0];
+}
+
+int DecodeDibBlock(ByteSpan data, CDib& image)
+{
+    if (data.size() < static_cast<size_t>(kBitmapHeaderSize))
+        return 0;
+    const auto width = static_cast<int32_t>(LoadU32(data.data() + 4));
+    const int32_t height = static_cast<int32_t>(LoadU32(data.data() + 8)) / 2;
+    const int bitCount = LoadU16(data.data() + 14);
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
+        return 0;
+    if (width <= 0 || height <= 0 || width > kMaxDecodedIconSide || height > kMaxDecodedIconSide)
+        return 0;
+
+    // The colour table always follows the 40-byte header, whatever its size
+    // field says, and is taken as complete for the depth.
+    const uint64_t table = kBitmapHeaderSize;
+    const uint64_t bits = table + 4u * PaletteEntries(bitCount);
+    const uint64_t colourRow = ColourRowBytes(static_cast<uint64_t>(width), bitCount);
+    const uint64_t mask = bits + colourRow * static_cast<uint64_t>(height);
+    const uint64_t maskRow = MaskRowBytes(static_cast<uint64_t>(width));
+    // 32-bit blocks take their transparency from alpha alone: the mask need not be there.
+    const uint64_t needed = bitCount == 32 ? mask : mask + maskRow * static_cast<uint64_t>(height);
+    if (needed > data.size())
+        return 0;
+    if (!image.Create(width, height, false))
+        return 0;
+
+    const uint8_t* base = data.data();
+    uint32_t* pixels = image.GetPixels();
+    const int stride = image.GetStride();
+    for (int r = 0; r < height; ++r) {
+        const uint8_t* row = base + bits + colourRow * static_cast<uint64_t>(r);
+        uint32_t* out = pixels + static_cast<size_t>(height - 1 - r) * static_cast<size_t>(stride);
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel = 0;
+            switch (bitCount) {
+            case 1: // the table is not consulted: set bits are white, clear ones black
+                pixel = (row[x >> 3] >> (7 - (x & 7)) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+                break;
+            case 4:
+                pixel = OpaqueFromTable(base + table + 4u * ((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F));
+                break;
+            case 8:
+                pixel = OpaqueFromTable(base + table + 4u * row[x]);
+                break;
+            case 24:
+                pixel = OpaqueFromTable(row + 3 * x);
+                break;
+            default:
+                pixel = LoadU32(row + 4 * x);
+                break;
+            }
+            out[x] = pixel;
+        }
+    }
+    if (bitCount != 32) {
+        for (int r = 0; r < height; ++r) {
+            const uint8_t* row = base + mask + maskRow * static_cast<uint64_t>(r);
+            uint32_t* out = pixels + static_cast<size_t>(height - 1 - r) * static_cast<size_t>(stride);
+            for (int x = 0; x < width; ++x)
+                if (row[x >> 3] >> (7 - (x & 7)) & 1)
+                    out[x] = 0;
+        }
+    }
+    return bitCount;
+}
+
+bool IsDocumentDepth(uint32_t bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
+}
+
+} // namespace
+
+int IconBlockBitCount(ByteSpan data)
+{
+    if (IsPngBlock(data)) {
+        // IHDR follows the 8-byte signature and its 8-byte chunk header.
+        if (data.size() < 26)
+            return 0;
+        const int depth = std::min<int>(data[24], 8);
+        switch (data[25]) {
+        case 0:
+        case 3:
+            return depth;
+        case 2:
+            return 3 * depth;
+        case 4:
+            return 2 * depth;
+        case 6:
+            return 4 * depth;
+        default:
+            return 0;
+        }
+    }
+    uint16_t bits = 0;
+    return ReadU16At(data, 14, bits) ? bits : 0;
+}
+
+int DecodeIconImage(ByteSpan data, CDib& image)
+{
+    const int result = IsPngBlock(data) ? DecodePngBlock(data, image) : DecodeDibBlock(data, image);
+    if (result == 0)
+        image.Destroy();
+    return result;
+}
+
+bool ParseIconDirectory(ByteSpan stream, int maxEntries, uint16_t& type, std::vector<SIconDirEntry>& entries)
+{
+    entries.clear();
+    if (stream.size() < static_cast<size_t>(kIconHeaderSize))
+        return false;
+    const uint16_t reserved = LoadU16(stream.data());
+    type = LoadU16(stream.data() + 2);
+    const uint16_t count = LoadU16(stream.data() + 4);
+    if (reserved != 0 || (type != kIconType && type != kCursorType) || count == 0)
+        return false;
+    // Entries past the end of a truncated directory are not there to be read.
+    const uint64_t present = (stream.size() - kIconHeaderSize) / kIconEntrySize;
+    const auto n = static_cast<size_t>(std::min<uint64_t>({ count, static_cast<uint64_t>(std::max(maxEntries, 0)), present }));
+    entries.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* e = stream.data() + kIconHeaderSize + kIconEntrySize * i;
+        entries[i] = { e[0], e[1], e[2], e[3], LoadU16(e + 4), LoadU16(e + 6), LoadU32(e + 8), LoadU32(e + 12) };
+    }
+    return true;
+}
+
+int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t* bitCounts, int32_t* hotspot,
+    std::vector<SIconRawEntry>* keptEntries)
+{
+    uint16_t type = 0;
+    std::vector<SIconDirEntry> entries;
+    if (!ParseIconDirectory(stream, maxImages, type, entries))
+        return 0;
+    if (type == kCursorType && hotspot && !entries.empty()) {
+        hotspot[0] = entries[0].planes;
+        hotspot[1] = entries[0].bitCount;
+    }
+    int stored = 0;
+    for (const auto& entry : entries) {
+        // A block that is not wholly inside the stream is a failed entry.
+        if (!RangeInside(entry.imageOffset, entry.bytesInRes, stream.size()))
+            continue;
+        const ByteSpan block = stream.subspan(entry.imageOffset, entry.bytesInRes);
+        if (entry.Width() > kMaxReadIconSide || entry.Height() > kMaxReadIconSide) {
+            if (keptEntries) {
+                const uint16_t depth = type == kIconType && IsDocumentDepth(entry.bitCount)
+                    ? entry.bitCount
+                    : static_cast<uint16_t>(IconBlockBitCount(block));
+                keptEntries->push_back({ entry.width, entry.height, entry.colorCount, depth, { block.begin(), block.end() } });
+            }
+            continue;
+        }
+        CDib& image = *images[stored];
+        const int decoded = DecodeIconImage(block, image);
+        if (decoded == 0 || image.GetWidth() == 0)
+            continue;
+        uint32_t depth = type == kIconType ? entry.bitCount : static_cast<uint32_t>(IconBlockBitCount(block));
+        // Some writers leave the entry's depth 0; the block itself then tells.
+        if (!IsDocumentDepth(depth))
+            depth = static_cast<uint32_t>(decoded);
+        bitCounts[stored] = depth;
+        ++stored;
+    }
+    return stored;
+}
+
+int ReadIconFile(const std::string& path, CDib* const* images, int maxImages, uint32_t* bitCounts, int32_t* hotspot,
+    std::vector<SIconRawEntry>* keptEntries, std::string* error)
+{
+    MappedFile file;
+    if (!file.Open(path)) {
+        if (error)
+            *error = file.Error();
+        return 0;
+    }
+    uint16_t type = 0;
+    std::vector<SIconDirEntry> entries;
+    if (!ParseIconDirectory(file.Bytes(), 1, type, entries)) {
+        if (error)
+            *error = path + ": not an icon or cursor file";
+        return 0;
+    }
+    const int count = ReadIconStream(file.Bytes(), images, maxImages, bitCounts, hotspot, keptEntries);
+    if (count == 0 && error)
+        *error = path + ": no image of the file could be read";
+    return count;
+}

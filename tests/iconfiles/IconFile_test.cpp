@@ -1,0 +1,230 @@
+#include "iconfiles/IconFile.h"
+
+#include "IconBytes.h"
+#include "IconSlots.h"
+#include "ToolRunner.h"
+#include "image/Dib.h"
+#include "testutil/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace qn::test;
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+
+int Read(const std::vector<uint8_t>& file, IconSlots& slots, int32_t* hotspot = nullptr,
+    std::vector<SIconRawEntry>* kept = nullptr)
+{
+    return ReadIconStream(file, slots.data(), slots.size(), slots.depths.data(), hotspot, kept);
+}
+
+} // namespace
+
+TEST(IconFile, DecodesEveryDepthWithItsMask)
+{
+    // 3 x 2 images: top row red, green, blue; bottom row the same with the
+    // middle pixel masked.
+    const std::vector<bool> mask { false, false, false, false, true, false };
+    struct Case {
+        int depth;
+        std::vector<uint32_t> palette, values;
+        std::vector<uint32_t> expected;
+    };
+    const std::vector<uint32_t> rgbRows { kRed, kGreen, kBlue, kRed, kGreen, kBlue };
+    const std::vector<uint32_t> indexRows { 0, 1, 2, 0, 1, 2 };
+    const std::vector<uint32_t> opaque { kRed, kGreen, kBlue, kRed, 0, kBlue };
+    const Case cases[] = {
+        { 4, { kRed, kGreen, kBlue }, indexRows, opaque },
+        { 8, { kRed, kGreen, kBlue }, indexRows, opaque },
+        { 24, {}, rgbRows, opaque },
+        // The 1-bit table is not consulted: set bits are white, clear ones black.
+        { 1, { kRed, kGreen }, { 1, 0, 1, 1, 1, 0 }, { 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFF000000 } },
+        // 32 bits: the stored words as they are, alpha included; the mask is ignored.
+        { 32, {}, { 0x80FF0000, 0, 0xFF0000FF, 0x01000000, 0xFF00FF00, 0 }, { 0x80FF0000, 0, 0xFF0000FF, 0x01000000, 0xFF00FF00, 0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const auto block = MakeDibBlock(3, 2, c.depth, c.palette, c.values, mask);
+        CDib image;
+        EXPECT_EQ(DecodeIconImage(block, image), c.depth);
+        ASSERT_EQ(image.GetWidth(), 3);
+        ASSERT_EQ(image.GetHeight(), 2);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(image.GetPixels()[i % 3 + (i / 3) * image.GetStride()], c.expected[static_cast<size_t>(i)]) << i;
+
+        // Any block cut short is refused, never read past its end.
+        for (size_t cut : { block.size() - 1, size_t { 45 }, size_t { 39 } }) {
+            if (c.depth == 32 && cut == block.size() - 1)
+                continue; // the mask of a 32-bit block is not needed
+            CDib shortImage;
+            EXPECT_EQ(DecodeIconImage(ByteSpan(block).first(cut), shortImage), 0) << cut;
+            EXPECT_EQ(shortImage.GetWidth(), 0);
+        }
+    }
+}
+
+TEST(IconFile, RefusesBadHeadersAndBlocks)
+{
+    auto block = MakeDibBlock(2, 2, 24, {}, { 0, 0, 0, 0 }, {});
+    CDib image;
+    for (int bits : { 0, 2, 16, 48 }) {
+        StoreU16(&block[14], static_cast<uint16_t>(bits));
+        EXPECT_EQ(DecodeIconImage(block, image), 0) << bits;
+    }
+    StoreU16(&block[14], 24);
+    StoreU32(&block[4], 0x7FFFFFFF); // a width far beyond the block
+    EXPECT_EQ(DecodeIconImage(block, image), 0);
+    StoreU32(&block[4], 2);
+    StoreU32(&block[8], static_cast<uint32_t>(-4));
+    EXPECT_EQ(DecodeIconImage(block, image), 0);
+    EXPECT_EQ(image.GetWidth(), 0);
+
+    IconSlots slots(4);
+    const auto good = MakeIconFile({ { 16, 16 } });
+    for (auto [offset, value] : { std::pair { 0, 1 }, { 2, 3 }, { 4, 0 } }) {
+        auto bad = good;
+        StoreU16(&bad[static_cast<size_t>(offset)], static_cast<uint16_t>(value));
+        EXPECT_EQ(Read(bad, slots), 0) << offset;
+    }
+}
+
+TEST(IconFile, ReadsSmallImagesAndKeepsLargeOnes)
+{
+    const auto file = MakeIconFile({ { 16, 16, kRed }, { 48, 48 }, { 32, 32, kGreen }, { 256, 256 } });
+    IconSlots slots(8);
+    std::vector<SIconRawEntry> kept;
+    ASSERT_EQ(Read(file, slots, nullptr, &kept), 2);
+    EXPECT_EQ(slots.images[0].GetWidth(), 16);
+    EXPECT_EQ(slots.Pixel(0, 5, 5), kRed);
+    EXPECT_EQ(slots.images[1].GetWidth(), 32);
+    EXPECT_EQ(slots.Pixel(1, 31, 31), kGreen);
+    EXPECT_EQ(slots.depths[0], 32u);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].width, 48);
+    EXPECT_EQ(kept[1].width, 0); // 256 is stored as 0
+    EXPECT_EQ(kept[1].bitCount, 32);
+    EXPECT_EQ(kept[1].data, MakeDibBlock32({ 256, 256 }));
+
+    // Only the first maxImages entries are looked at.
+    IconSlots two(2);
+    EXPECT_EQ(ReadIconStream(file, two.data(), 2, two.depths.data(), nullptr), 1);
+    const auto fiveSmall = MakeIconFile({ { 16, 16 }, { 16, 16 }, { 16, 16 }, { 16, 16 }, { 16, 16 } });
+    EXPECT_EQ(ReadIconStream(fiveSmall, two.data(), 2, two.depths.data(), nullptr), 2);
+    const auto largeFirst = MakeIconFile({ { 48, 48 }, { 48, 48 }, { 16, 16 } });
+    EXPECT_EQ(ReadIconStream(largeFirst, two.data(), 2, two.depths.data(), nullptr), 0);
+}
+
+TEST(IconFile, CursorHotspotAndDepths)
+{
+    // The hotspot comes from the first entry even when that entry is skipped.
+    auto cursor = MakeIconFile({ { 64, 64 }, { 32, 32 } }, 2, 7, 9);
+    StoreU16(&cursor[6 + 16 + 4], 1);
+    IconSlots slots(4);
+    int32_t hotspot[2] = { -1, -1 };
+    ASSERT_EQ(Read(cursor, slots, hotspot), 1);
+    EXPECT_EQ(hotspot[0], 7);
+    EXPECT_EQ(hotspot[1], 9);
+    EXPECT_EQ(slots.depths[0], 32u); // a cursor's depth comes from its block
+
+    // An icon's depth is the entry's, even over a block of another depth...
+    auto icon = MakeIconFileFromBlocks({ { 4, 4, 1, 32, MakeDibBlock(4, 4, 24, {}, std::vector<uint32_t>(16, kBlue), {}) } });
+    ASSERT_EQ(Read(icon, slots), 1);
+    EXPECT_EQ(slots.depths[0], 32u);
+    EXPECT_EQ(slots.Pixel(0, 3, 3), kBlue); // every mask bit clear: fully opaque
+    // ...unless the entry gives none.
+    StoreU16(&icon[6 + 6], 0);
+    ASSERT_EQ(Read(icon, slots), 1);
+    EXPECT_EQ(slots.depths[0], 24u);
+}
+
+TEST(IconFile, DamagedFilesGiveTheirSoundImages)
+{
+    const auto sound = MakeIconFile({ { 16, 16, kRed }, { 32, 32, kGreen } });
+    IconSlots slots(4);
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        int expected;
+    };
+    const Case cases[] = {
+        { "offset past the end", 6 + 12, 0xFFFFFFF0u, 1 },
+        { "size past the end", 6 + 8, 0x7FFFFFFFu, 1 },
+        { "offset plus size wraps", 6 + 16 + 8, 0xFFFFFFFFu, 1 },
+        { "count larger than the directory", 4, 0xFFFF, 2 },
+    };
+    for (const auto& c : cases) {
+        auto file = sound;
+        if (c.at == 4)
+            StoreU16(&file[c.at], static_cast<uint16_t>(c.value));
+        else
+            StoreU32(&file[c.at], c.value);
+        EXPECT_EQ(Read(file, slots), c.expected) << c.what;
+    }
+    // Truncated anywhere: never more than the sound images, never a crash.
+    for (size_t n = 0; n < sound.size(); n += 97) {
+        const std::vector<uint8_t> cut(sound.begin(), sound.begin() + static_cast<long>(n));
+        EXPECT_LE(Read(cut, slots), 1);
+    }
+}
+
+TEST(IconFile, ReadsIconsOfOtherWriters)
+{
+    if (!ToolPresent(kPython) || !ToolPresent(kIcotool))
+        GTEST_SKIP() << "python3-pil or icoutils missing";
+    TempDir dir;
+    // A 16 x 16 picture with a gradient, a transparent corner and half alpha.
+    const std::string script = R"(
+import sys
+from PIL import Image
+d = sys.argv[1]
+for s in (16, 32):
+    im = Image.new('RGBA', (s, s))
+    for y in range(s):
+        for x in range(s):
+            im.putpixel((x, y), (x * 8 % 256, y * 8 % 256, 100, 0 if x == y == 0 else (128 if x == 1 else 255)))
+    im.save(f'{d}/p{s}.png')
+big = Image.open(f'{d}/p32.png').resize((256, 256))
+big.save(f'{d}/pillow.ico', sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])
+)";
+    ASSERT_EQ(RunTool(std::string(kPython) + " -c " + Quote(script) + " " + Quote(dir.path())), 0);
+    ASSERT_EQ(RunTool(std::string(kIcotool) + " -c -o " + Quote(dir / "icotool.ico") + " " + Quote(dir / "p16.png") + " "
+                  + Quote(dir / "p32.png")),
+        0);
+
+    IconSlots slots(8);
+    std::string error;
+    ASSERT_EQ(ReadIconFile((dir / "icotool.ico").string(), slots.data(), 8, slots.depths.data(), nullptr, nullptr, &error), 2)
+        << error;
+    for (int slot = 0; slot < 2; ++slot) {
+        const int s = slot == 0 ? 16 : 32;
+        ASSERT_EQ(slots.images[static_cast<size_t>(slot)].GetWidth(), s);
+        EXPECT_EQ(slots.depths[static_cast<size_t>(slot)], 32u);
+        for (int y = 0; y < s; ++y)
+            for (int x = 0; x < s; ++x) {
+                const uint32_t alpha = x == 0 && y == 0 ? 0 : (x == 1 ? 128 : 255);
+                const uint32_t expected = alpha << 24 | uint32_t(x * 8 % 256) << 16 | uint32_t(y * 8 % 256) << 8 | 100;
+                if (alpha == 0)
+                    EXPECT_EQ(slots.Pixel(slot, x, y) >> 24, 0u);
+                else
+                    ASSERT_EQ(slots.Pixel(slot, x, y), expected) << x << "," << y;
+            }
+    }
+
+    // Pillow writes PNG entries; the 48 and 256 ones are kept, not decoded.
+    std::vector<SIconRawEntry> kept;
+    ASSERT_EQ(ReadIconFile((dir / "pillow.ico").string(), slots.data(), 8, slots.depths.data(), nullptr, &kept), 2);
+    EXPECT_EQ(slots.images[0].GetWidth(), 16);
+    EXPECT_EQ(slots.images[1].GetWidth(), 32);
+    EXPECT_EQ(slots.depths[1], 32u);
+    EXPECT_EQ(slots.Pixel(1, 5, 5) >> 24, 255u);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].width, 48);
+    EXPECT_EQ(kept[1].width, 0);
+    EXPECT_EQ(kept[1].data[1], 'P');
+
+    EXPECT_EQ(ReadIconFile((dir / "none.ico").string(), slots.data(), 8, slots.depths.data(), nullptr, nullptr, &error), 0);
+    EXPECT_FALSE(error.empty());
+}
