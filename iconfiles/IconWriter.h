@@ -1,0 +1,36 @@
+#pragma once
+
+// Writing icon (.ico) and cursor (.cur) files: the directory and one block per
+// image, each block made by the encoder of its depth. Every block is encoded
+// in memory first; a file is written only when all of them succeeded, through
+// a temporary file renamed over the target.
+
+#include "iconfiles/IconEncoders.h"
+#include "iconfiles/IconFile.h"
+
+#include <span>
+#include <string>
+
+class CDib;
+
+// Appends a whole icon (type 1) or cursor (type 2) stream of `count` images
+// and then the kept raw entries, unchanged. A cursor takes the hotspot in
+// every entry, cut into that entry's image; a negative hotspot is (0, 0).
+// False, with `out` as it was, when an image cannot be encoded.
+bool WriteIconStream(std::vector<uint8_t>& out, const CDib* const* images, const uint32_t* bitCounts, int count,
+    uint16_t type, int hotspotX, int hotspotY, const SIconEncodeOptions& options,
+    std::span<const SIconRawEntry> keptEntries = {});
+
+// WriteIconStream into the file at path. False, with the old file untouched
+// and a reason, when an image cannot be encoded or the file cannot be written.
+bool WriteIconFile(const std::string& path, const CDib* const* images, const uint32_t* bitCounts, int count,
+    uint16_t type, int hotspotX, int hotspotY, const SIconEncodeOptions& options,
+    std::span<const SIconRawEntry> keptEntries = {}, std::string* error = nullptr);
+
+// One-image icon files of the current image at a fixed depth; hotspotX -1
+// writes an icon, anything else a cursor with that hotspot.
+bool SaveCurrentImageAsIcon1(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options);
+bool SaveCurrentImageAsIcon4(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options);
+bool SaveCurrentImageAsIcon8(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options);
+bool SaveCurrentImageAsIcon24(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options);
+bool SaveCurrentImageAsIcon32(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options);

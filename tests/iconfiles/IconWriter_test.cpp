@@ -1,0 +1,265 @@
+#include "iconfiles/IconWriter.h"
+
+#include "IconSlots.h"
+#include "ToolRunner.h"
+#include "image/Dib.h"
+#include "testutil/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+
+using namespace qn::test;
+
+namespace {
+
+// A test picture: a colour gradient, a transparent corner, half-transparent column.
+void Paint(CDib& image, int side)
+{
+    ASSERT_TRUE(image.Create(side, side, true));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const uint32_t alpha = x == 0 && y == 0 ? 0 : (x == 1 ? 128 : 255);
+            image.GetPixels()[y * image.GetStride() + x]
+                = alpha << 24 | uint32_t(x * 7 % 256) << 16 | uint32_t(y * 5 % 256) << 8 | 100;
+        }
+}
+
+std::vector<uint8_t> Write(const std::vector<const CDib*>& images, const std::vector<uint32_t>& depths,
+    uint16_t type = kIconType, int hx = 0, int hy = 0, const SIconEncodeOptions& options = {})
+{
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(WriteIconStream(out, images.data(), depths.data(), static_cast<int>(images.size()), type, hx, hy, options));
+    return out;
+}
+
+uint32_t EntryField32(const std::vector<uint8_t>& file, int entry, int offset)
+{
+    return LoadU32(&file[static_cast<size_t>(6 + 16 * entry + offset)]);
+}
+
+uint16_t EntryField16(const std::vector<uint8_t>& file, int entry, int offset)
+{
+    return LoadU16(&file[static_cast<size_t>(6 + 16 * entry + offset)]);
+}
+
+} // namespace
+
+TEST(IconWriter, BlockSizesAndOffsets)
+{
+    CDib a16, b32, c256;
+    Paint(a16, 16);
+    Paint(b32, 32);
+    Paint(c256, 256);
+    struct Case {
+        const CDib* image;
+        uint32_t depth;
+        uint32_t size; // 0: a PNG block
+    };
+    const Case cases[] = {
+        { &a16, 1, 2 * 64 + 48 }, { &a16, 4, 296 }, { &b32, 8, 2216 }, { &b32, 24, 128 + 3072 + 40 },
+        { &b32, 32, 4096 + 128 + 40 }, { &c256, 4, 32768 + 8192 + 104 }, { &c256, 8, 0 }, { &c256, 24, 0 }, { &c256, 32, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const auto file = Write({ c.image }, { c.depth });
+        if (c.size) {
+            EXPECT_EQ(EntryField32(file, 0, 8), c.size);
+            EXPECT_EQ(LoadU32(&file[22]), 40u); // a bitmap header
+        } else {
+            EXPECT_EQ(file[22 + 1], 'P');
+        }
+        EXPECT_EQ(file.size(), 22 + EntryField32(file, 0, 8));
+        EXPECT_EQ(file[6], c.image->GetWidth() == 256 ? 0 : c.image->GetWidth());
+        EXPECT_EQ(file[8], c.depth == 1 ? 2 : c.depth == 4 ? 16 : 0);
+    }
+
+    // Offsets grow by each block's size.
+    const auto pair = Write({ &a16, &b32 }, { 4, 8 });
+    EXPECT_EQ(EntryField32(pair, 0, 12), 38u);
+    EXPECT_EQ(EntryField32(pair, 1, 12), 334u);
+    EXPECT_EQ(pair.size(), 334u + 2216u);
+}
+
+TEST(IconWriter, AlphaLevelMatteAndTwoColourRule)
+{
+    // Pixels: alpha 84, alpha 85, visible red, visible dark grey, black at alpha 128.
+    CDib image;
+    ASSERT_TRUE(image.Create(5, 1, true));
+    const uint32_t pixels[] = { 0x54FFFFFF, 0x55FFFFFF, 0xFFFF0000, 0xFF404040, 0x80000000 };
+    std::copy(std::begin(pixels), std::end(pixels), image.GetPixels());
+    const CDib* images[] = { &image };
+    for (uint32_t depth : { 1u, 4u, 8u, 24u, 32u }) {
+        SCOPED_TRACE(depth);
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(WriteIconStream(file, images, &depth, 1, kIconType, 0, 0, SIconEncodeOptions {}));
+        IconSlots slots(1);
+        ASSERT_EQ(ReadIconStream(file, slots.data(), 1, slots.depths.data(), nullptr), 1);
+        EXPECT_EQ(slots.depths[0], depth);
+        if (depth == 32) {
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(slots.Pixel(0, x, 0), pixels[x]);
+            continue;
+        }
+        EXPECT_EQ(slots.Pixel(0, 0, 0), 0u);
+        EXPECT_NE(slots.Pixel(0, 1, 0), 0u);
+        if (depth == 1) {
+            EXPECT_EQ(slots.Pixel(0, 2, 0), 0xFFFFFFFFu); // red is bright enough for white
+            EXPECT_EQ(slots.Pixel(0, 3, 0), 0xFF000000u);
+        }
+        if (depth == 24)
+            EXPECT_EQ(slots.Pixel(0, 4, 0), 0xFF7F7F7Fu); // black at half alpha over the white matte
+    }
+}
+
+TEST(IconWriter, CursorsKeepTheirHotspot)
+{
+    CDib a, b;
+    Paint(a, 16);
+    Paint(b, 32);
+    struct Case {
+        int x, y;
+        uint16_t ex16, ey16, ex32, ey32;
+    };
+    const Case cases[] = { { 5, 7, 5, 7, 5, 7 }, { -1, -1, 0, 0, 0, 0 }, { 20, 40, 15, 15, 20, 31 } };
+    for (const auto& c : cases) {
+        const auto file = Write({ &a, &b }, { 32, 32 }, kCursorType, c.x, c.y);
+        EXPECT_EQ(LoadU16(&file[2]), kCursorType);
+        EXPECT_EQ(EntryField16(file, 0, 4), c.ex16);
+        EXPECT_EQ(EntryField16(file, 0, 6), c.ey16);
+        EXPECT_EQ(EntryField16(file, 1, 4), c.ex32);
+        EXPECT_EQ(EntryField16(file, 1, 6), c.ey32);
+    }
+    const auto icon = Write({ &a }, { 32 }, kIconType, 5, 7);
+    EXPECT_EQ(LoadU16(&icon[2]), kIconType);
+    EXPECT_EQ(EntryField16(icon, 0, 4), 1);
+    EXPECT_EQ(EntryField16(icon, 0, 6), 32);
+}
+
+TEST(IconWriter, FailedSaveLeavesTheOldFile)
+{
+    TempDir dir;
+    const auto path = dir / "old.ico";
+    WriteBytes(path, { 1, 2, 3 });
+    CDib good, empty;
+    Paint(good, 16);
+    const CDib* images[] = { &good, &empty };
+    const uint32_t depths[] = { 32, 32 };
+    std::string error;
+    EXPECT_FALSE(WriteIconFile(path.string(), images, depths, 2, kIconType, 0, 0, {}, {}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t> { 1, 2, 3 }));
+    EXPECT_FALSE(WriteIconFile((dir / "no" / "such.ico").string(), images, depths, 1, kIconType, 0, 0, {}));
+    EXPECT_TRUE(WriteIconFile(path.string(), images, depths, 1, kIconType, 0, 0, {}));
+    EXPECT_EQ(ReadBytes(path).size(), 22u + 40 + 1024 + 64);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1); // no temporary left
+
+    // Single-image saves: 32 x 32 at 32 bits is 4286 bytes; -1 makes an icon.
+    CDib big;
+    Paint(big, 32);
+    EXPECT_TRUE(SaveCurrentImageAsIcon32(path.string(), big, -1, 0, {}));
+    EXPECT_EQ(ReadBytes(path).size(), 4286u);
+    EXPECT_TRUE(SaveCurrentImageAsIcon8((dir / "c.cur").string(), big, 3, 4, {}));
+    const auto cur = ReadBytes(dir / "c.cur");
+    EXPECT_EQ(LoadU16(&cur[2]), kCursorType);
+    EXPECT_EQ(EntryField16(cur, 0, 4), 3);
+}
+
+TEST(IconWriter, IndependentToolsAgree)
+{
+    if (!ToolPresent(kIcotool) || !ToolPresent(kPython))
+        GTEST_SKIP() << "icoutils or python3-pil missing";
+    TempDir dir;
+    CDib i16, i32, i256;
+    Paint(i16, 16);
+    Paint(i32, 32);
+    Paint(i256, 256);
+    struct Case {
+        const CDib* image;
+        uint32_t depth;
+    };
+    const Case cases[] = { { &i16, 1 }, { &i16, 4 }, { &i32, 8 }, { &i32, 24 }, { &i32, 32 }, { &i256, 32 }, { &i256, 8 } };
+    for (uint16_t type : { kIconType, kCursorType }) {
+        std::vector<const CDib*> images;
+        std::vector<uint32_t> depths;
+        for (const auto& c : cases) {
+            images.push_back(c.image);
+            depths.push_back(c.depth);
+        }
+        const auto path = dir / (type == kIconType ? "all.ico" : "all.cur");
+        ASSERT_TRUE(WriteIconFile(path.string(), images.data(), depths.data(), static_cast<int>(images.size()), type, 3, 4, {}));
+        std::string listing;
+        ASSERT_EQ(RunTool(std::string(kIcotool) + " -l " + Quote(path), &listing), 0);
+        const std::regex line(R"(--index=(\d+) --width=(\d+) --height=(\d+) --bit-depth=(\d+).*)");
+        size_t n = 0;
+        for (std::sregex_iterator it(listing.begin(), listing.end(), line), end; it != end; ++it, ++n) {
+            ASSERT_LT(n, std::size(cases));
+            const auto& c = cases[n];
+            EXPECT_EQ(std::stoi((*it)[2]), c.image->GetWidth());
+            EXPECT_EQ(std::stoi((*it)[3]), c.image->GetHeight());
+            // PNG entries are listed with the PNG's own depth.
+            if (c.image->GetWidth() != 256 || type == kIconType)
+                EXPECT_EQ(std::stoul((*it)[4]), c.depth) << listing;
+            if (type == kCursorType)
+                EXPECT_NE(it->str().find("--hotspot-x=3 --hotspot-y=4"), std::string::npos) << it->str();
+            else
+                EXPECT_EQ(it->str().find("--cursor"), std::string::npos);
+        }
+        EXPECT_EQ(n, std::size(cases)) << listing;
+    }
+
+    // Pillow decodes our 32-bit images to the same pixels.
+    const auto path = dir / "p.ico";
+    const CDib* images[] = { &i32, &i256 };
+    const uint32_t depths[] = { 32, 32 };
+    ASSERT_TRUE(WriteIconFile(path.string(), images, depths, 2, kIconType, 0, 0, {}));
+    for (const CDib* image : images) {
+        const int s = image->GetWidth();
+        const auto raw = dir / ("raw" + std::to_string(s));
+        const std::string script = "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nim.size = (" + std::to_string(s)
+            + ", " + std::to_string(s) + ")\nim.load()\nopen(sys.argv[2], 'wb').write(im.convert('RGBA').tobytes())\n";
+        ASSERT_EQ(RunTool(std::string(kPython) + " -c " + Quote(script) + " " + Quote(path) + " " + Quote(raw)), 0);
+        const auto rgba = ReadBytes(raw);
+        ASSERT_EQ(rgba.size(), size_t(4 * s * s));
+        for (int i = 0; i < s * s; ++i) {
+            const uint32_t ours = image->GetPixels()[i];
+            const uint32_t theirs = uint32_t(rgba[4 * i + 3]) << 24 | uint32_t(rgba[4 * i]) << 16 | uint32_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2];
+            if (ours >> 24 == 0)
+                ASSERT_EQ(theirs >> 24, 0u) << i;
+            else
+                ASSERT_EQ(theirs, ours) << s << " pixel " << i;
+        }
+    }
+}
+
+TEST(IconWriter, KeptEntriesSurviveASave)
+{
+    if (!ToolPresent(kPython) || !ToolPresent(kIcotool))
+        GTEST_SKIP() << "python3-pil or icoutils missing";
+    TempDir dir;
+    const std::string script = "import sys\nfrom PIL import Image\nim = Image.new('RGBA', (256, 256), (9, 99, 199, 255))\n"
+                               "im.save(sys.argv[1], sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])\n";
+    const auto path = dir / "modern.ico";
+    ASSERT_EQ(RunTool(std::string(kPython) + " -c " + Quote(script) + " " + Quote(path)), 0);
+    IconSlots slots(8);
+    std::vector<SIconRawEntry> kept;
+    ASSERT_EQ(ReadIconFile(path.string(), slots.data(), 8, slots.depths.data(), nullptr, &kept), 2);
+    ASSERT_EQ(kept.size(), 2u);
+
+    const auto saved = dir / "saved.ico";
+    const CDib* images[] = { &slots.images[0], &slots.images[1] };
+    ASSERT_TRUE(WriteIconFile(saved.string(), images, slots.depths.data(), 2, kIconType, 0, 0, {}, kept));
+    std::string listing;
+    ASSERT_EQ(RunTool(std::string(kIcotool) + " -l " + Quote(saved), &listing), 0);
+    EXPECT_NE(listing.find("--width=48 --height=48"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("--width=256 --height=256"), std::string::npos) << listing;
+
+    std::vector<SIconRawEntry> keptAgain;
+    IconSlots again(8);
+    ASSERT_EQ(ReadIconFile(saved.string(), again.data(), 8, again.depths.data(), nullptr, &keptAgain), 2);
+    ASSERT_EQ(keptAgain.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(keptAgain[i].data, kept[i].data);
+        EXPECT_EQ(keptAgain[i].width, kept[i].width);
+        EXPECT_EQ(keptAgain[i].bitCount, kept[i].bitCount);
+    }
+}
