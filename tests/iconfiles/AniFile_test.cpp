@@ -1,0 +1,292 @@
+#include "iconfiles/AniFile.h"
+
+#include "IconSlots.h"
+#include "ToolRunner.h"
+#include "iconfiles/IconFile.h"
+#include "image/Dib.h"
+#include "testutil/TempDir.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace qn::test;
+
+namespace {
+
+// An independent walk over RIFF chunks: id, data offset and length.
+struct RiffChunk
+{
+    std::string id;
+    size_t data;
+    uint32_t length;
+};
+
+std::vector<RiffChunk> Chunks(const std::vector<uint8_t>& f, size_t begin, size_t end)
+{
+    std::vector<RiffChunk> out;
+    for (size_t at = begin; at + 8 <= end;) {
+        RiffChunk c { std::string(reinterpret_cast<const char*>(&f[at]), 4), at + 8, LoadU32(&f[at + 4]) };
+        out.push_back(c);
+        at = c.data + c.length + (c.length & 1);
+    }
+    return out;
+}
+
+const RiffChunk* Find(const std::vector<RiffChunk>& chunks, const std::string& id)
+{
+    for (const auto& c : chunks)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+struct Frames
+{
+    explicit Frames(int n, int side = 32, uint32_t colour = 0xFF336699)
+        : images(static_cast<size_t>(n))
+        , depths(static_cast<size_t>(n), 32)
+        , rates(static_cast<size_t>(n), 0)
+    {
+        for (int i = 0; i < n; ++i) {
+            images[static_cast<size_t>(i)].Create(side, side, true);
+            images[static_cast<size_t>(i)].Fill(colour + static_cast<uint32_t>(i));
+            pointers.push_back(&images[static_cast<size_t>(i)]);
+        }
+    }
+    std::vector<uint8_t> Write(const std::string& title = "", const std::string& author = "", uint16_t type = kCursorType)
+    {
+        std::vector<uint8_t> out;
+        EXPECT_TRUE(WriteAniStream(out, pointers.data(), depths.data(), rates.data(), static_cast<int>(images.size()), type,
+            2, 3, title, author, {}));
+        return out;
+    }
+    std::vector<CDib> images;
+    std::vector<const CDib*> pointers;
+    std::vector<uint32_t> depths, rates;
+};
+
+struct ReadResult
+{
+    int count = 0;
+    IconSlots slots { 256 };
+    std::vector<uint32_t> rates = std::vector<uint32_t>(256, 0);
+    int16_t hx = 0, hy = 0;
+    std::string title, author;
+};
+
+void Read(const std::vector<uint8_t>& file, ReadResult& r, int maxFrames = 256)
+{
+    r.count = ReadAniStream(file, r.slots.data(), maxFrames, r.slots.depths.data(), r.rates.data(), 4 * 256, &r.hx, &r.hy,
+        &r.title, &r.author);
+}
+
+// Splices a chunk in front of the top-level chunk `before` (or drops `drop`).
+std::vector<uint8_t> Edit(const std::vector<uint8_t>& f, const std::string& drop, const std::vector<uint8_t>& insert = {},
+    const std::string& before = "")
+{
+    std::vector<uint8_t> out(f.begin(), f.begin() + 12);
+    for (const auto& c : Chunks(f, 12, f.size())) {
+        if (c.id == before)
+            out.insert(out.end(), insert.begin(), insert.end());
+        if (c.id == drop)
+            continue;
+        const size_t end = c.data + c.length + (c.length & 1);
+        out.insert(out.end(), f.begin() + static_cast<long>(c.data - 8), f.begin() + static_cast<long>(end));
+    }
+    StoreU32(&out[4], static_cast<uint32_t>(out.size() - 8));
+    return out;
+}
+
+std::vector<uint8_t> MakeChunk(const std::string& id, const std::vector<uint32_t>& words)
+{
+    std::vector<uint8_t> c(id.begin(), id.end());
+    AppendU32(c, static_cast<uint32_t>(4 * words.size()));
+    for (uint32_t w : words)
+        AppendU32(c, w);
+    return c;
+}
+
+} // namespace
+
+TEST(AniFile, WrittenLayout)
+{
+    Frames frames(3);
+    frames.rates = { 0, 5, 0 };
+    const auto file = frames.Write();
+    EXPECT_EQ(frames.rates, (std::vector<uint32_t> { 12, 5, 12 }));
+    ASSERT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
+    EXPECT_EQ(LoadU32(&file[4]), file.size() - 8);
+    EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 12), "ACON");
+
+    const auto top = Chunks(file, 12, file.size());
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].id, "anih");
+    EXPECT_EQ(top[1].id, "rate");
+    EXPECT_EQ(top[2].id, "LIST");
+    const uint32_t expected[9] = { 36, 3, 3, 0, 0, 0, 0, 10, 1 };
+    ASSERT_EQ(top[0].length, 36u);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(LoadU32(&file[top[0].data + 4 * i]), expected[i]);
+    ASSERT_EQ(top[1].length, 12u);
+    EXPECT_EQ(LoadU32(&file[top[1].data + 4]), 5u);
+    EXPECT_EQ(std::string(file.begin() + static_cast<long>(top[2].data), file.begin() + static_cast<long>(top[2].data) + 4), "fram");
+    const auto icons = Chunks(file, top[2].data + 4, top[2].data + top[2].length);
+    ASSERT_EQ(icons.size(), 3u);
+    for (const auto& c : icons) {
+        EXPECT_EQ(c.id, "icon");
+        EXPECT_EQ(c.length, 4286u);
+        EXPECT_EQ(LoadU16(&file[c.data + 2]), kCursorType);
+        EXPECT_EQ(LoadU16(&file[c.data + 10]), 2); // hotspot
+    }
+    EXPECT_EQ(top[2].data + top[2].length, file.size());
+
+    // Titles: text, zero byte, and a pad byte when that makes the length odd.
+    for (auto [title, length, padded] : { std::tuple { "four", 5u, true }, { "five!", 6u, false } }) {
+        const auto f = frames.Write(title, "me");
+        const auto list = Chunks(f, 12, f.size())[0];
+        ASSERT_EQ(list.id, "LIST");
+        const auto info = Chunks(f, list.data + 4, list.data + list.length);
+        ASSERT_EQ(info.size(), 2u);
+        EXPECT_EQ(info[0].id, "INAM");
+        EXPECT_EQ(info[0].length, length);
+        EXPECT_EQ(info[1].data - info[0].data, length + (padded ? 1 : 0) + 8);
+        EXPECT_EQ(info[1].id, "IART");
+    }
+}
+
+TEST(AniFile, OddFramesArePadded)
+{
+    // A 256-pixel frame is a PNG whose length may be odd; look for one that is.
+    for (uint32_t colour = 0xFF000000; colour < 0xFF000040; ++colour) {
+        Frames frames(2, 256, colour);
+        const auto file = frames.Write();
+        const auto top = Chunks(file, 12, file.size());
+        const auto icons = Chunks(file, top[2].data + 4, top[2].data + top[2].length);
+        ASSERT_EQ(icons.size(), 2u);
+        if ((icons[0].length & 1) == 0)
+            continue;
+        EXPECT_EQ(file[icons[0].data + icons[0].length], 0);
+        EXPECT_EQ(icons[1].id, "icon");
+        EXPECT_EQ(file.size() % 2, 0u);
+        return;
+    }
+    GTEST_SKIP() << "no odd-length frame among the colours tried";
+}
+
+TEST(AniFile, ReadsWhatItWrites)
+{
+    Frames frames(3);
+    frames.rates = { 7, 8, 9 };
+    ReadResult r;
+    Read(frames.Write("Spinner", "Quindel"), r);
+    ASSERT_EQ(r.count, 3);
+    EXPECT_EQ(r.rates[0], 7u);
+    EXPECT_EQ(r.rates[2], 9u);
+    EXPECT_EQ(r.slots.Pixel(2, 4, 4), 0xFF336699u + 2);
+    EXPECT_EQ(r.slots.depths[1], 32u);
+    EXPECT_EQ(r.hx, 2);
+    EXPECT_EQ(r.hy, 3);
+    EXPECT_EQ(r.title, "Spinner");
+    EXPECT_EQ(r.author, "Quindel");
+
+    // Icon frames give their planes and depth as the hotspot.
+    Read(frames.Write("", "", kIconType), r);
+    EXPECT_EQ(r.hx, 1);
+    EXPECT_EQ(r.hy, 32);
+
+    // 300 frames into room for 256.
+    Frames many(300, 4);
+    Read(many.Write(), r);
+    EXPECT_EQ(r.count, 256);
+}
+
+TEST(AniFile, ChunksInAnyOrderSequencesAndDefaults)
+{
+    Frames frames(2);
+    frames.rates = { 4, 6 };
+    const auto file = frames.Write("title");
+    ReadResult r;
+
+    // No rate chunk: every frame gets the header's default rate.
+    Read(Edit(file, "rate"), r);
+    ASSERT_EQ(r.count, 2);
+    EXPECT_EQ(r.rates[0], 10u);
+    EXPECT_EQ(r.rates[1], 10u);
+
+    // A sequence 0, 1, 0, 1 gives four copies; the header says four steps.
+    auto seqFile = Edit(file, "", MakeChunk("seq ", { 0, 1, 0, 1 }), "rate");
+    const size_t anih = Find(Chunks(seqFile, 12, seqFile.size()), "anih")->data;
+    StoreU32(&seqFile[anih + 8], 4);
+    Read(seqFile, r);
+    ASSERT_EQ(r.count, 4);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(r.slots.Pixel(j, 0, 0), 0xFF336699u + static_cast<uint32_t>(j % 2));
+
+    // A step naming a frame that does not exist is refused.
+    auto badSeq = Edit(file, "", MakeChunk("seq ", { 0, 5 }), "rate");
+    Read(badSeq, r);
+    EXPECT_EQ(r.count, 0);
+
+    // Unknown chunks of any length are stepped over, at the top and inside INFO.
+    std::vector<uint8_t> odd { 'j', 'u', 'n', 'k', 3, 0, 0, 0, 'a', 'b', 'c', 0 };
+    Read(Edit(file, "", odd, "anih"), r);
+    EXPECT_EQ(r.count, 2);
+    EXPECT_EQ(r.title, "title");
+
+    // Files whose header chunk is not named "anih" but comes first still open.
+    auto noInfo = frames.Write();
+    std::memcpy(&noInfo[12], "xxxx", 4);
+    Read(noInfo, r);
+    EXPECT_EQ(r.count, 2);
+}
+
+TEST(AniFile, DamagedFilesFailCleanly)
+{
+    Frames frames(2);
+    const auto file = frames.Write(std::string(3000, 't'), "a");
+    ReadResult r;
+    Read(file, r);
+    ASSERT_EQ(r.count, 2);
+    EXPECT_EQ(r.title.size(), kAniTextRoom - 1); // the writer bounds what readers can hold
+
+    for (size_t n = 0; n < file.size(); n += 53) {
+        const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<long>(n));
+        Read(cut, r);
+        EXPECT_EQ(r.count, 0) << n;
+    }
+    auto huge = file;
+    StoreU32(&huge[4], 0xFFFFFFFF);
+    Read(huge, r);
+    EXPECT_EQ(r.count, 2);
+    auto noFrames = file;
+    const auto top = Chunks(file, 12, file.size());
+    StoreU32(&noFrames[Find(top, "anih")->data + 4], 0);
+    Read(noFrames, r);
+    EXPECT_EQ(r.count, 0);
+}
+
+TEST(AniFile, FilesOnDisk)
+{
+    TempDir dir;
+    const auto path = dir / "a.ani";
+    WriteBytes(path, { 'o', 'l', 'd' });
+    Frames frames(2);
+    CDib empty;
+    frames.pointers[1] = &empty;
+    std::string error;
+    EXPECT_FALSE(WriteAniFile(path.string(), frames.pointers.data(), frames.depths.data(), frames.rates.data(), 2,
+        kCursorType, 0, 0, "", "", {}, &error));
+    EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t> { 'o', 'l', 'd' }));
+    frames.pointers[1] = &frames.images[1];
+    EXPECT_TRUE(WriteAniFile(path.string(), frames.pointers.data(), frames.depths.data(), frames.rates.data(), 2,
+        kCursorType, 0, 0, "", "", {}));
+    ReadResult r;
+    int16_t hx = 0, hy = 0;
+    EXPECT_EQ(ReadAniFile(path.string(), r.slots.data(), 256, r.slots.depths.data(), r.rates.data(), 1024, &hx, &hy,
+                  &r.title, &r.author),
+        2);
+    EXPECT_EQ(ReadAniFile((dir / "none.ani").string(), r.slots.data(), 256, r.slots.depths.data(), r.rates.data(), 1024,
+                  &hx, &hy, &r.title, &r.author, &error),
+        0);
+    EXPECT_FALSE(error.empty());
+}
