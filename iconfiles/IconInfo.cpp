@@ -1,0 +1,73 @@
+#include "iconfiles/IconInfo.h"
+
+#include "iconfiles/IconFile.h"
+#include "image/ColorValue.h"
+#include "image/Dib.h"
+
+#include <algorithm>
+
+namespace {
+
+// Thumbnails sit a shade darker than the window so that they read as a frame.
+constexpr int kThumbnailShade = 24;
+
+uint32_t ThumbnailBackground(COLORREF windowColor)
+{
+    uint32_t darker = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int channel = std::max(static_cast<int>(windowColor >> shift & 0xFF) - kThumbnailShade, 0);
+        darker |= static_cast<uint32_t>(channel) << shift;
+    }
+    return SwapRedBlue(darker); // alpha byte 0
+}
+
+} // namespace
+
+void SetIconInfoPixels(CIconInfo& info, const CDib& image, COLORREF windowColor)
+{
+    info.m_pPixels.reset();
+    if (info.m_nWidth <= 0 || info.m_nHeight <= 0)
+        return;
+    const size_t count = static_cast<size_t>(info.m_nWidth) * static_cast<size_t>(info.m_nHeight);
+    info.m_pPixels = std::make_unique<uint32_t[]>(count);
+    const uint32_t background = ThumbnailBackground(windowColor);
+    const uint32_t* pixels = image.GetPixels();
+    for (int y = 0; y < info.m_nHeight; ++y)
+        for (int x = 0; x < info.m_nWidth; ++x) {
+            uint32_t word = background;
+            if (pixels && x < image.GetWidth() && y < image.GetHeight() && PtInRect(image.m_clipRect, { x, y })) {
+                const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(image.GetStride()) + static_cast<size_t>(x)];
+                if (p >> 24)
+                    word = p;
+            }
+            info.m_pPixels[static_cast<size_t>(y) * static_cast<size_t>(info.m_nWidth) + static_cast<size_t>(x)] = word;
+        }
+}
+
+void DecodeIconInfoImage(CIconInfo& info, ByteSpan data, COLORREF windowColor)
+{
+    info.m_pPixels.reset();
+    info.m_nBitCount = 0;
+    info.m_nWidth = 0;
+    info.m_nHeight = 0;
+    CDib image;
+    const int bits = DecodeIconImage(data, image);
+    if (bits == 0)
+        return;
+    info.m_nWidth = image.GetWidth();
+    info.m_nHeight = image.GetHeight();
+    info.m_nBitCount = bits;
+    SetIconInfoPixels(info, image, windowColor);
+}
+
+void IconInfoToDib(CDib* dst, const CIconInfo* info)
+{
+    if (!dst || !info || !info->m_pPixels || info->m_nWidth < 1 || info->m_nHeight < 1)
+        return;
+    const RECT saved = dst->m_clipRect;
+    dst->m_clipRect = { 0, 0, dst->GetWidth(), dst->GetHeight() };
+    for (int y = 0; y < info->m_nHeight; ++y)
+        for (int x = 0; x < info->m_nWidth; ++x)
+            dst->SetPixel(x, y, info->m_pPixels[static_cast<size_t>(y) * static_cast<size_t>(info->m_nWidth) + static_cast<size_t>(x)]);
+    dst->m_clipRect = saved;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The record of one image found in a file, an executable or an icon library:
+// where it came from, what it is, and a small picture of it so that grids of
+// thousands of results draw without reading any file again.
+
+#include "iconfiles/ByteOrder.h"
+#include "platform/WinTypes.h"
+
+#include <memory>
+#include <string>
+
+class CDib;
+
+// Bits of CIconInfo::m_nKind.
+constexpr uint32_t kIconKindIcon = 1;
+constexpr uint32_t kIconKindCursor = 2;
+constexpr uint32_t kIconKindPicture = 4;
+constexpr uint32_t kIconKindResource = 8; // taken out of an executable or library resource
+
+// m_nHotspotX of library images; a negative x means "no hotspot".
+constexpr int kLibraryHotspotX = -2;
+
+class CIconInfo
+{
+public:
+    // The thumbnail: width x height colour words, rows from the top; null when
+    // the image could not be decoded.
+    std::unique_ptr<uint32_t[]> m_pPixels;
+    std::string m_strFileName; // name and extension; empty for library images
+    std::string m_strFolder;   // the folder, ending with a separator
+    int m_nIndex = 0;          // the object of the file the image belongs to
+    int m_nCount = 0;          // objects in the file
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    uint32_t m_nKind = 0;
+    int m_nHotspotX = -1;
+    int m_nHotspotY = -1;
+    int m_nBitCount = 0;
+    int64_t m_nDataOffset = -1; // library only: file offset of the image's data
+    int64_t m_nDataSize = -1;   // library only: its length in bytes
+    uint32_t m_bGroupHead = 0;  // owned by the thumbnail grid
+};
+
+// Decodes one image block (PNG or bitmap) into the record: size, bit count
+// and thumbnail; on failure no pixels and zero size and bit count.
+// windowColor is the window background (a GDI colour) that transparent
+// pixels of the thumbnail take.
+void DecodeIconInfoImage(CIconInfo& info, ByteSpan data, COLORREF windowColor);
+
+// Fills the record's thumbnail (at its width and height) from the image:
+// pixels outside the image's clip rectangle or of alpha 0 become the window
+// colour darkened by 24 on each channel, with alpha 0.
+void SetIconInfoPixels(CIconInfo& info, const CDib& image, COLORREF windowColor);
+
+// Writes the record's thumbnail into dst at (0, 0), clipped to dst.
+void IconInfoToDib(CDib* dst, const CIconInfo* info);
