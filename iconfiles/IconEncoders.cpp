@@ -2,14 +2,13 @@
 
 #include "iconfiles/IconFile.h"
 #include "image/Dib.h"
-#include "image/codecs/Png.h"
 
 #include <algorithm>
 #include <array>
 
 namespace {
 
-constexpr int kPngCompressionLevel = 9;
+constexpr size_t kPngSlack = 10000;
 
 uint32_t MaskRow(int width)
 {
@@ -276,15 +275,11 @@ int WritePngIconImage(std::vector<uint8_t>& out, const CDib& image, int bitCount
 {
     if (!HasImage(image))
         return 0;
-    const size_t start = out.size();
-    bool ok = false;
-    if (bitCount == 32) {
-        const PictureView view { image.GetPixels(), image.GetWidth(), image.GetHeight(), image.GetStride() };
-        ok = EncodePng(MakeRgbaPngImage(view), 0, kPngCompressionLevel, out);
-    } else {
+    const CDib* source = &image;
+    CDib flat;
+    if (bitCount != 32) {
         // Half-transparent pixels go onto the matte; those below the alpha
-        // level become the format's transparent pixels.
-        CDib flat;
+        // level become the format's transparent pixels, their colour kept.
         if (!CompositeOverMatte(image, options, flat))
             return 0;
         uint32_t* pixels = flat.GetPixels();
@@ -293,27 +288,15 @@ int WritePngIconImage(std::vector<uint8_t>& out, const CDib& image, int bitCount
                 if (BelowLevel(WholePixel(image, x, y), options))
                     pixels[static_cast<size_t>(y) * static_cast<size_t>(flat.GetStride()) + static_cast<size_t>(x)]
                         &= 0x00FFFFFFu;
-        const PictureView view { flat.GetPixels(), flat.GetWidth(), flat.GetHeight(), flat.GetStride() };
-        if (bitCount == 8) {
-            std::vector<uint8_t> indices;
-            std::array<RGBQUAD, 257> palette;
-            if (!ToIndexed(flat, 256, true, true, indices, palette))
-                return 0;
-            std::vector<uint32_t> words(256);
-            for (size_t i = 0; i < words.size(); ++i)
-                words[i] = (i == 0 ? 0u : 0xFF000000u) | uint32_t { palette[i].rgbRed } << 16
-                    | uint32_t { palette[i].rgbGreen } << 8 | palette[i].rgbBlue;
-            ok = EncodePng(MakePalettePngImage(indices.data(), flat.GetWidth(), flat.GetHeight(), std::move(words), 8),
-                0, kPngCompressionLevel, out);
-        } else {
-            ok = EncodePng(MakeRgbPngImage(view), 0, kPngCompressionLevel, out);
-        }
+        source = &flat;
     }
-    if (!ok) {
-        out.resize(start);
-        return 0;
-    }
-    return static_cast<int>(out.size() - start);
+    // Room for the stream: the raw pixels and then some, as no PNG of an icon grows past it.
+    const size_t capacity = 4 * static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight()) + kPngSlack;
+    const size_t start = out.size();
+    out.resize(start + capacity);
+    const size_t length = source->SavePngToMemory(out.data() + start, capacity, bitCount, 0);
+    out.resize(start + length);
+    return static_cast<int>(length);
 }
 
 int WriteIconImage(std::vector<uint8_t>& out, const CDib& image, uint32_t depth, const SIconEncodeOptions& options)

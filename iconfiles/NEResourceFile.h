@@ -1,0 +1,59 @@
+#pragma once
+
+// The resource table of a 16-bit New Executable (icon libraries and old
+// Windows programs). Offsets and lengths in the table count in units of
+// 2^shift bytes; here they are turned into byte positions checked against
+// the file.
+
+#include "iconfiles/ByteOrder.h"
+
+#include <string>
+#include <vector>
+
+constexpr uint16_t kNETypeCursor = 0x8001;
+constexpr uint16_t kNETypeIcon = 0x8003;
+constexpr uint16_t kNETypeGroupCursor = 0x800C;
+constexpr uint16_t kNETypeGroupIcon = 0x800E;
+
+struct SNEResource
+{
+    uint16_t id = 0;      // the identifier word as stored (top bit set for a number)
+    uint64_t offset = 0;  // bytes from the start of the file
+    uint64_t length = 0;  // bytes, as the table gives them (may run past the file)
+
+    // The resource's bytes that lie inside the file.
+    ByteSpan DataIn(ByteSpan file) const;
+};
+
+struct SNEResourceType
+{
+    uint16_t type = 0;
+    uint32_t reserved = 0; // 0 in every sound table
+    std::vector<SNEResource> resources;
+};
+
+class CNEResourceFile
+{
+public:
+    // Parses the table of a file held in memory; the bytes must outlive the object.
+    explicit CNEResourceFile(ByteSpan file);
+
+    bool IsValid() const { return m_valid; }
+    const std::string& Error() const { return m_error; }
+    const std::vector<SNEResourceType>& Types() const { return m_types; }
+    // The first type block of that type, or null.
+    const SNEResourceType* FindType(uint16_t type) const;
+    ByteSpan Bytes() const { return m_file; }
+
+private:
+    void Parse();
+
+    ByteSpan m_file;
+    std::vector<SNEResourceType> m_types;
+    bool m_valid = false;
+    std::string m_error;
+};
+
+// The member identifiers of an icon or cursor group held in an NE resource;
+// false when the group cannot hold the entries it announces.
+bool ReadNEGroupMembers(ByteSpan file, const SNEResource& group, std::vector<uint16_t>& memberIds);
