@@ -1,0 +1,57 @@
+#pragma once
+
+// The program's path object: a full file or folder path as text, and the
+// questions asked of its parts. Paths are UTF-8 with "/" as separator; there
+// are no drive letters (the drive part is always empty), no short names and no
+// length limit.
+
+#include <string>
+
+class CFilePath
+{
+public:
+    // An empty path stands for the running program's own file. The first "/./"
+    // that does not start the path is collapsed to "/".
+    explicit CFilePath(const std::string& path = std::string());
+    // Replaces the path as given.
+    void SetPath(const std::string& path) { m_path = path; }
+    const std::string& GetPath() const { return m_path; }
+
+    std::string GetDrive() const { return std::string(); }
+    // The folder part, ending with "/" whenever the path has one; empty for a bare name.
+    std::string GetFolder() const;
+    std::string GetFileName() const;
+    // The file name without its extension.
+    std::string GetFileTitle() const;
+    // From the last "." of the file name, with the dot; empty when there is none.
+    // A leading dot marks a hidden file, not an extension.
+    std::string GetExtension() const;
+    std::string GetPathWithoutExtension() const;
+
+    bool Exists() const;
+    // Components as the file system spells them; here that is the path as given.
+    std::string GetLongPath() const { return m_path; }
+    std::string GetShortPath() const { return m_path; }
+    // Makes the path absolute ("." and ".." resolved by name); false, with the path unchanged, when it
+    // cannot.
+    bool MakeFullPath();
+    // A new, empty, private file in the path's folder ("." for a bare name) whose name
+    // starts with the file title ("tmp" when empty); empty when it cannot be created.
+    std::string GetTempFileName() const;
+    std::string GetRelativePath(const std::string& baseFolder) const;
+
+private:
+    size_t nameStart() const;
+    size_t extensionStart() const;
+
+    std::string m_path;
+};
+
+// Whether an entry of that literal name exists (a final "/" is ignored). No wildcards.
+bool FileExists(const std::string& path);
+// The last component as the file system spells it (here: as given), the text after the last "/".
+std::string GetLongName(const std::string& path);
+// No short names here: empty for an existing entry, else the text after the last "/".
+std::string GetShortName(const std::string& path);
+// The working folder with "/" appended.
+std::string GetCurrentFolder();

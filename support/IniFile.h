@@ -1,0 +1,112 @@
+#pragma once
+
+// One INI-format text file, queried by section and key. In private-profile
+// mode every query and write goes to the file through the profile calls; in
+// memory mode the file is read once into maps, writes change memory and Save
+// writes the text out. Section and key names are folded to lower case (ASCII
+// letters) unless the store is case-sensitive; values never are.
+//
+// A name is always a plain file name: a member of the program's archive
+// container is loaded through its own call, which hands its text to Parse.
+
+#include "platform/WinTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class CIniFile
+{
+public:
+    // Lines of this many characters or more end the parse.
+    static constexpr size_t kMaxLineLength = 99999;
+    static constexpr uint64_t kMaxFileSize = 64u << 20;
+    // Counts read from a file (numbered lists and tables) are capped, so a
+    // damaged count cannot make us build millions of empty items.
+    static constexpr int kMaxNumberedItems = 4096;
+    static constexpr int kMaxTableItems = 65536;
+    // What a private-profile read returns at most, as the system's call does with the buffer used here.
+    static constexpr uint32_t kProfileBufferSize = 2048;
+
+    CIniFile();
+    CIniFile(const std::string& name, bool inMemory, bool caseSensitive);
+
+    void Load(const std::string& name, bool inMemory, bool caseSensitive);
+    void Parse(std::string_view text, bool clear, bool caseSensitive);
+    bool IsEmpty() const;
+    // Into text when given; otherwise replaces the file (temporary file and rename).
+    bool Save(std::string* text = nullptr) const;
+
+    std::string GetString(
+        std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    // The stored value, without copying: null when absent (and always in private-profile mode).
+    const std::string* FindValue(std::string_view section, std::string_view key) const;
+    std::string FindKeyByValue(std::string_view section, std::string_view value) const;
+    int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
+    double GetDouble(std::string_view section, std::string_view key, double defaultValue) const;
+
+    int GetIntList(
+        std::string_view section, std::string_view key, std::vector<int>& values, bool clear) const;
+    int GetDoubleList(
+        std::string_view section, std::string_view key, std::vector<double>& values, bool clear) const;
+    int GetFloatList(
+        std::string_view section, std::string_view key, std::vector<float>& values, bool clear) const;
+    int GetIntArray(std::string_view section, std::string_view key, int* values, int maxCount) const;
+    int GetDoubleArray(std::string_view section, std::string_view key, double* values, int maxCount) const;
+    RECT GetRect(std::string_view section, std::string_view key, RECT defaultRect) const;
+    // Items between commas; a backslash at the end of an item stands for a comma inside it.
+    int GetStringList(
+        std::string_view section, std::string_view key, std::vector<std::string>& items, bool clear) const;
+    int GetStringArray(
+        std::string_view section, std::string_view key, std::vector<std::string>& items, bool clear) const;
+    int GetStringTable(std::string_view section, std::string_view key,
+        std::vector<std::vector<std::string>>& rows, bool clear) const;
+
+    bool GetStruct(std::string_view section, std::string_view key, void* data, uint32_t size) const;
+    bool WriteStruct(std::string_view section, std::string_view key, const void* data, uint32_t size);
+
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    bool WriteInt(std::string_view section, std::string_view key, int value);
+    bool WriteDouble(std::string_view section, std::string_view key, double value);
+    bool WriteIntList(std::string_view section, std::string_view key, const std::vector<int>& values);
+    bool WriteFloatList(std::string_view section, std::string_view key, const std::vector<float>& values);
+    bool WriteIntArray(std::string_view section, std::string_view key, const int* values, int count);
+    bool WriteRect(std::string_view section, std::string_view key, RECT rect);
+    void WriteStringArray(
+        std::string_view section, std::string_view key, const std::vector<std::string>& items);
+    void WriteStringTable(
+        std::string_view section, std::string_view key, const std::vector<std::vector<std::string>>& rows);
+
+    const std::string& GetFileName() const { return m_strFileName; }
+    bool IsInMemory() const { return m_bInMemory; }
+
+private:
+    // Hashing and comparing that fold ASCII letters on the fly, so that a lookup
+    // with mixed-case names needs no folded copy.
+    struct NameHash
+    {
+        using is_transparent = void;
+        bool fold = true;
+        size_t operator()(std::string_view s) const;
+    };
+    struct NameEqual
+    {
+        using is_transparent = void;
+        bool fold = true;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    using KeyMap = std::unordered_map<std::string, std::string, NameHash, NameEqual>;
+    using SectionMap = std::unordered_map<std::string, KeyMap, NameHash, NameEqual>;
+
+    void setCaseSensitive(bool caseSensitive);
+    std::string folded(std::string_view name) const;
+    int getStringArray(std::string_view section, std::string_view key, std::vector<std::string>& items,
+        bool clear, int& budget) const;
+
+    SectionMap m_sections;
+    std::string m_strFileName;
+    bool m_bInMemory = false;
+    bool m_bCaseSensitive = false;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+// The interface languages: the language files beside the program, the current
+// language held in memory, and the lookup of every interface text by section,
+// key and built-in English default.
+
+#include "support/IniFile.h"
+
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CLanguageManager
+{
+public:
+    static constexpr const char* kExtension = ".lng";
+    static constexpr const char* kSubfolder = "langs";
+    // How many references one lookup follows before it gives up on a cycle.
+    static constexpr int kMaxReferenceDepth = 8;
+
+    CLanguageManager(const std::string& programName, int minVersion);
+
+    // Lists the language files of this program: "*.lng" in the program's folder
+    // and then its "langs" subfolder, each folder in file-name order.
+    void EnumerateLanguages(const std::string& programName, int minVersion);
+    bool SelectLanguage(const std::string& name);
+    int FindLanguage(const std::string& name) const;
+    std::string GetLanguageName(int index) const;
+    int GetLanguageCount() const;
+    std::string GetLanguagePath(int index) const;
+
+    // The current language's text, or defaultText. A text whose placeholders
+    // ("%s", "%d", ...) differ from the default's is not used.
+    std::string LookupText(
+        std::string_view section, std::string_view key, std::string_view defaultText) const;
+    std::string LookupTextById(std::string_view section, int id, std::string_view defaultText) const;
+    // Comma-separated items, as stored (no references, no escapes); items is left alone with no current
+    // language.
+    void LookupTextList(
+        std::string_view section, std::string_view key, std::vector<std::string>& items) const;
+    static bool IsReference(std::string_view value);
+    std::string ResolveReference(std::string_view value, std::string_view defaultText) const;
+
+    std::string GetText(std::string_view section, std::string_view key, std::string_view defaultText) const
+    {
+        return LookupText(section, key, defaultText);
+    }
+    std::string GetTextById(std::string_view section, int id, std::string_view defaultText) const
+    {
+        return LookupTextById(section, id, defaultText);
+    }
+
+private:
+    bool hasCurrentLocked() const;
+    std::string lookupLocked(
+        std::string_view section, std::string_view key, std::string_view defaultText, int depth) const;
+    std::string resolveLocked(std::string_view value, std::string_view defaultText, int depth) const;
+
+    // Selecting a language replaces the loaded file while the update check may
+    // be looking up a text on its own thread.
+    mutable std::shared_mutex m_mutex;
+    std::string m_strProgram;
+    int m_nMinVersion = 0;
+    CIniFile m_ini;
+    int m_nCurrent = -1;
+    std::vector<std::string> m_names;
+    std::vector<std::string> m_paths;
+};
+
+extern CLanguageManager g_languageManager;

@@ -1,0 +1,181 @@
+#include "support/IniFile.h"
+#include "testutil/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace std::string_literals;
+
+namespace {
+
+CIniFile parsed(const std::string& text, bool caseSensitive = false)
+{
+    CIniFile ini;
+    ini.Parse(text, true, caseSensitive);
+    return ini;
+}
+
+TEST(IniFile, ParsesLinesAsTheLanguageFilesNeed)
+{
+    CIniFile ini = parsed("early=ignored\n"
+                          "[Dialogs]\nTitle=Hello\n"
+                          "key = value\n"
+                          "\tTabbed=v\r\n"
+                          "[]\n[Sec\nafter=bad headers\n"
+                          "a=b=c\n=x\nno equals\n;note=1\n"
+                          "k=\n"
+                          "[B]\nb=1\n[dialogs]\nTitle=Again\n"
+                          "nul=a\0b\n"s);
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        { "DIALOGS", "title", "Again" }, // repeated sections merge, the last value wins
+        { "dialogs", "key ", " value" }, // blanks are not trimmed
+        { "dialogs", "key", "<default>" },
+        { "dialogs", "tabbed", "v" }, // TAB and CR are
+        { "dialogs", "after", "bad headers" },
+        { "dialogs", "a", "b=c" },
+        { "dialogs", ";note", "1" }, // no comment syntax
+        { "dialogs", "k", "" }, // empty, not the default
+        { "dialogs", "nul", "a" },
+        { "dialogs", "early", "<default>" },
+        { "b", "B", "1" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.GetString(c.section, c.key, "<default>"), c.value) << c.section << "/" << c.key;
+    EXPECT_EQ(ini.GetInt("dialogs", "k", 99), 0);
+
+    CIniFile exact = parsed("[Dialogs]\nTitle=Hello\n", true);
+    EXPECT_EQ(exact.GetString("dialogs", "Title", "x"), "x");
+    EXPECT_EQ(exact.GetString("Dialogs", "Title", "x"), "Hello");
+}
+
+TEST(IniFile, OverlongLineEndsTheText)
+{
+    const std::string longest(CIniFile::kMaxLineLength - 2, 'v');
+    CIniFile ok = parsed("[S]\nk=" + longest + "\nnext=1\n");
+    EXPECT_EQ(ok.GetString("S", "k", "").size(), longest.size());
+    EXPECT_EQ(ok.GetString("S", "next", ""), "1");
+    CIniFile cut = parsed("[S]\nfirst=1\nk=" + longest + "v\nnext=1\n");
+    EXPECT_EQ(cut.GetString("S", "first", ""), "1");
+    EXPECT_EQ(cut.GetString("S", "k", "gone"), "gone");
+    EXPECT_EQ(cut.GetString("S", "next", "gone"), "gone");
+}
+
+TEST(IniFile, NumbersAndLists)
+{
+    CIniFile ini = parsed("[S]\nhex=0x1F\noct=010\nbad=08\nmix=12abc\nneg=-5\nbig=99999999999\n"
+                          "list=a\\,b,c\nlast=x\\\ngaps=a,,b\nrect3=1,2,3\nrect5=1,2,3,4,5\nints=1, 0x10,z\n"
+                          "Files.Count=2\nFiles.0=a\nhuge.Count=2000000000\n");
+    struct IntCase
+    {
+        const char* key;
+        int value;
+    };
+    for (auto c : { IntCase { "hex", 31 }, { "oct", 8 }, { "bad", 0 }, { "mix", 12 }, { "neg", -5 },
+             { "big", INT32_MAX }, { "missing", -7 } })
+        EXPECT_EQ(ini.GetInt("S", c.key, -7), c.value) << c.key;
+    EXPECT_DOUBLE_EQ(ini.GetDouble("S", "missing", 0.1234567), 0.123457);
+
+    std::vector<std::string> items { "kept?" };
+    EXPECT_EQ(ini.GetStringList("S", "list", items, true), 3);
+    EXPECT_EQ(items, (std::vector<std::string> { "a,b", "c" }));
+    EXPECT_EQ(ini.GetStringList("S", "last", items, true), 1);
+    EXPECT_EQ(items, (std::vector<std::string> { "x," }));
+    EXPECT_EQ(ini.GetStringList("S", "gaps", items, true), 3);
+    EXPECT_EQ(items, (std::vector<std::string> { "a", "", "b" }));
+    EXPECT_EQ(ini.GetStringList("S", "missing", items, true), 0);
+    EXPECT_TRUE(items.empty());
+
+    const RECT fallback { 9, 9, 9, 9 };
+    EXPECT_EQ(ini.GetRect("S", "rect3", fallback), fallback);
+    EXPECT_EQ(ini.GetRect("S", "rect5", fallback), (RECT { 1, 2, 3, 4 }));
+    std::vector<int> ints { 100 };
+    EXPECT_EQ(ini.GetIntList("S", "ints", ints, false), 3);
+    EXPECT_EQ(ints, (std::vector<int> { 100, 1, 16, 0 }));
+
+    EXPECT_EQ(ini.GetStringArray("S", "Files", items, true), 2);
+    EXPECT_EQ(items, (std::vector<std::string> { "a", "" }));
+    // A count from the file cannot make the store build millions of items.
+    EXPECT_EQ(ini.GetStringArray("S", "huge", items, true), CIniFile::kMaxNumberedItems);
+    EXPECT_EQ(items.size(), size_t(CIniFile::kMaxNumberedItems));
+}
+
+TEST(IniFile, WritesTablesAndSavesInNameOrder)
+{
+    CIniFile ini = parsed("[Zeta]\nb=2\na=1\n[alpha]\nk=Hello\nj=hello\n");
+    EXPECT_TRUE(ini.WriteRect("Alpha", "R", RECT { 1, -2, 3, 4 }));
+    ini.WriteStringTable("Grid", "T", { { "x", "y,z" }, {} });
+    std::vector<std::vector<std::string>> rows;
+    EXPECT_EQ(ini.GetStringTable("grid", "t", rows, true), 2);
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>> { { "x", "y,z" }, {} }));
+    EXPECT_EQ(ini.FindKeyByValue("ALPHA", "Hello"), "k");
+    EXPECT_EQ(ini.FindKeyByValue("ALPHA", "HELLO"), "");
+    std::string text;
+    ASSERT_TRUE(ini.Save(&text));
+    EXPECT_EQ(text,
+        "[alpha]\nj=hello\nk=Hello\nr=1,-2,3,4\n"
+        "[grid]\nt.0.0=x\nt.0.1=y,z\nt.0.count=2\nt.1.count=0\nt.counts=2\n"
+        "[zeta]\na=1\nb=2\n");
+}
+
+TEST(IniFile, LoadsAndSavesFiles)
+{
+    qn::test::TempDir dir;
+    const std::string path = (dir / "a.ini").string();
+    CIniFile missing(path, true, false);
+    EXPECT_TRUE(missing.IsEmpty());
+    EXPECT_FALSE(CIniFile(path, false, false).IsEmpty()); // private-profile mode holds nothing
+    EXPECT_TRUE(CIniFile("|x.ini", true, false).IsEmpty()); // a plain (missing) file, not an archive member
+
+    std::ofstream(path, std::ios::binary) << "[S]\nname=Fran\xE7"
+                                             "ais\n";
+    CIniFile latin(path, true, false);
+    EXPECT_EQ(latin.GetString("s", "name", ""),
+        "Fran\xC3\xA7"
+        "ais");
+    latin.WriteString("S", "more", "1");
+    ASSERT_TRUE(latin.Save());
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_EQ(saved.str(),
+        "[s]\nmore=1\nname=Fran\xC3\xA7"
+        "ais\n");
+
+    // Private-profile mode reads and writes the file itself.
+    CIniFile direct(path, false, false);
+    EXPECT_TRUE(direct.WriteString("T", "k", "v"));
+    EXPECT_EQ(direct.GetString("t", "K", ""), "v");
+    EXPECT_EQ(direct.GetInt("s", "more", 0), 1);
+    const uint8_t blob[2] = { 4, 5 };
+    EXPECT_TRUE(direct.WriteStruct("T", "b", blob, 2));
+    uint8_t back[2] = {};
+    EXPECT_TRUE(direct.GetStruct("T", "b", back, 2));
+    EXPECT_EQ(back[1], 5);
+    EXPECT_FALSE(latin.GetStruct("T", "b", back, 2)); // not in memory
+    EXPECT_FALSE(direct.Save(nullptr));
+}
+
+TEST(IniFile, SaveFailureLeavesTheOldFile)
+{
+    qn::test::TempDir dir;
+    const auto folder = dir / "sub";
+    std::filesystem::create_directory(folder);
+    const std::string path = (folder / "a.ini").string();
+    std::ofstream(path) << "[S]\nk=old\n";
+    CIniFile ini(path, true, false);
+    ini.WriteString("S", "k", "new");
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path); // the target can no longer be replaced
+    EXPECT_FALSE(ini.Save());
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1); // no stray temporary file
+}
+
+} // namespace
