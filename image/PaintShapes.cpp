@@ -1,5 +1,6 @@
 #include "image/PaintDib.h"
 #include "image/PaintOptions.h"
+#include "platform/LineWalk.h"
 #include "platform/MaskRasterizer.h"
 #include "platform/TextRasterizer.h"
 
@@ -134,12 +135,11 @@ void CPaintDib::FillRoundRect(
 {
     const RECT limit { left, top, ClampCoord(right + 1LL), ClampCoord(bottom + 1LL) };
     const int s = g_antiAliasing ? AntiAliasingLevel() : 1;
-    PaintThroughMask(
-        *this, color, g_antiAliasing ? &limit : nullptr, s, [&](const MaskSurface& surface, uint32_t value) {
-            MaskRasterizer paint(surface, value);
-            paint.RoundRect(Scaled(left, s), Scaled(top, s), Scaled(right, s), Scaled(bottom, s),
-                Scaled(cornerWidth, s), Scaled(cornerHeight, s), true);
-        });
+    PaintThroughMask(*this, color, &limit, s, [&](const MaskSurface& surface, uint32_t value) {
+        MaskRasterizer paint(surface, value);
+        paint.RoundRect(Scaled(left, s), Scaled(top, s), Scaled(right, s), Scaled(bottom, s),
+            Scaled(cornerWidth, s), Scaled(cornerHeight, s), true);
+    });
 }
 
 void CPaintDib::DrawRoundRect(
@@ -151,16 +151,15 @@ void CPaintDib::DrawRoundRect(
     const int dw = g_antiAliasing ? std::min(cornerWidth, 2) : 0;
     const int dh = g_antiAliasing ? std::min(cornerHeight, 2) : 0;
     const long long pw = penWidth;
-    PaintThroughMask(
-        *this, color, g_antiAliasing ? &limit : nullptr, s, [&](const MaskSurface& surface, uint32_t value) {
-            MaskRasterizer paint(surface, value), hole(surface, 0);
-            paint.RoundRect(Scaled(left, s), Scaled(top, s), Scaled(right, s), Scaled(bottom, s),
-                Scaled(cornerWidth, s), Scaled(cornerHeight, s), true);
-            hole.RoundRect(Scaled(ClampCoord(left + pw), s), Scaled(ClampCoord(top + pw), s),
-                Scaled(ClampCoord(right - pw), s), Scaled(ClampCoord(bottom - pw), s),
-                Scaled(ClampCoord(cornerWidth - static_cast<long long>(dw)), s),
-                Scaled(ClampCoord(cornerHeight - static_cast<long long>(dh)), s), true);
-        });
+    PaintThroughMask(*this, color, &limit, s, [&](const MaskSurface& surface, uint32_t value) {
+        MaskRasterizer paint(surface, value), hole(surface, 0);
+        paint.RoundRect(Scaled(left, s), Scaled(top, s), Scaled(right, s), Scaled(bottom, s),
+            Scaled(cornerWidth, s), Scaled(cornerHeight, s), true);
+        hole.RoundRect(Scaled(ClampCoord(left + pw), s), Scaled(ClampCoord(top + pw), s),
+            Scaled(ClampCoord(right - pw), s), Scaled(ClampCoord(bottom - pw), s),
+            Scaled(ClampCoord(cornerWidth - static_cast<long long>(dw)), s),
+            Scaled(ClampCoord(cornerHeight - static_cast<long long>(dh)), s), true);
+    });
 }
 
 void CPaintDib::DrawRectangle(int left, int top, int right, int bottom, uint32_t color, int penWidth)
@@ -269,56 +268,46 @@ void CPaintDib::DrawLine(int x1, int y1, int x2, int y2, uint32_t color, int wid
     const long long value = MaskCoverage(color);
     width = std::max(width, 1);
     const long long h1 = (width - 1) / 2, h2 = width / 2;
-    const long long dx = std::llabs(static_cast<long long>(x2) - x1);
-    const long long dy = std::llabs(static_cast<long long>(y2) - y1);
-    const bool alongY = 2 * dx < 2 * dy;
-    long long major = alongY ? y1 : x1;
-    const long long majorEnd = alongY ? y2 : x2;
-    long long minor = alongY ? x1 : y1;
-    const int majorStep = (alongY ? y2 < y1 : x2 < x1) ? -1 : 1;
-    const int minorStep = (alongY ? x2 < x1 : y2 < y1) ? -1 : 1;
-    const long long dMajor = alongY ? dy : dx;
-    const long long dMinor = alongY ? dx : dy;
+    LineWalk walk(x1, y1, x2, y2);
+    const bool alongY = walk.AlongY();
+    const long long dMajor = walk.MajorDelta(), dMinor = walk.MinorDelta();
     const bool smooth = g_antiAliasing && dMinor != 0;
+    const long long majorLimit = alongY ? imageHeight : imageWidth;
     const long long minorLimit = alongY ? imageWidth : imageHeight;
 
-    const long long majorLimit = alongY ? imageHeight : imageWidth;
     auto put = [&](long long along, long long across, long long v) {
         if (across >= 0 && across < minorLimit && along >= 0 && along < majorLimit)
             mask.SetPixel(int(alongY ? across : along), int(alongY ? along : across), uint32_t(v));
     };
 
-    long long e = 2 * dMinor - dMajor;
-    for (;;) {
+    // Only the positions whose span can reach the image are walked.
+    long long first = 0, last = -1;
+    walk.MajorRange(majorLimit, dMajor, first, last);
+    if (first <= last)
+        walk.Seek(first);
+    for (long long i = first; i <= last; ++i, walk.Next()) {
+        const long long major = walk.Major(), minor = walk.Minor();
         const long long from = std::max(minor - h1, 0LL), to = std::min(minor + h2, minorLimit - 1);
         for (long long m = from; m <= to; ++m)
             put(major, m, value);
-        if (smooth) {
-            long long t = (180 * (e + 2 * dMajor - 2 * dMinor)) / (2 * dMajor);
-            if (t == 0)
-                t = 1;
-            long long other = 180 - t;
-            if (other == 0)
-                other = 1;
-            const long long ahead = minorStep > 0 ? minor + h2 + 1 : minor - h1 - 1;
-            const long long behind = minorStep > 0 ? minor - h1 - 1 : minor + h2 + 1;
-            put(major, ahead, t * value / 255);
-            put(major, behind, other * value / 255);
-            if (width < 2) {
-                long long centre = 255 - std::llabs(t - 90) * 76 / 90;
-                if (centre == 0)
-                    centre = 1;
-                put(major, minor, centre * value / 255);
-            }
+        if (!smooth)
+            continue;
+        long long t = (180 * (walk.Decision() + 2 * dMajor - 2 * dMinor)) / (2 * dMajor);
+        if (t == 0)
+            t = 1;
+        long long other = 180 - t;
+        if (other == 0)
+            other = 1;
+        const long long ahead = walk.MinorStep() > 0 ? minor + h2 + 1 : minor - h1 - 1;
+        const long long behind = walk.MinorStep() > 0 ? minor - h1 - 1 : minor + h2 + 1;
+        put(major, ahead, t * value / 255);
+        put(major, behind, other * value / 255);
+        if (width < 2) {
+            long long centre = 255 - std::llabs(t - 90) * 76 / 90;
+            if (centre == 0)
+                centre = 1;
+            put(major, minor, centre * value / 255);
         }
-        if (major == majorEnd)
-            break;
-        if (e >= 0) {
-            minor += minorStep;
-            e -= 2 * dMajor;
-        }
-        major += majorStep;
-        e += 2 * dMinor;
     }
     ApplyMask(&mask, color, nullptr);
 }

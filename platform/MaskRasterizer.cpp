@@ -1,5 +1,7 @@
 #include "platform/MaskRasterizer.h"
 
+#include "platform/LineWalk.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -162,38 +164,16 @@ void MaskRasterizer::Stroke(std::span<const POINT> points, bool closed, int penW
 
 void MaskRasterizer::CosmeticSegment(POINT from, POINT to)
 {
-    long long x = from.x, y = from.y;
-    const long long dx = std::llabs(static_cast<long long>(to.x) - x);
-    const long long dy = std::llabs(static_cast<long long>(to.y) - y);
-    if (std::max<long long>(from.x, to.x) < 0 || std::max<long long>(from.y, to.y) < 0
-        || std::min<long long>(from.x, to.x) >= m_surface.width
-        || std::min<long long>(from.y, to.y) >= m_surface.height)
+    LineWalk walk(from.x, from.y, to.x, to.y);
+    // A cosmetic segment leaves out its last pixel, so a zero-length one draws nothing.
+    const long long last = walk.MajorDelta() - 1;
+    long long first = 0, lastInside = -1;
+    walk.MajorRange(walk.AlongY() ? m_surface.height : m_surface.width, last, first, lastInside);
+    if (first > lastInside)
         return;
-    const int sx = to.x < from.x ? -1 : 1;
-    const int sy = to.y < from.y ? -1 : 1;
-    if (dx >= dy) {
-        long long e = 2 * dy - dx;
-        for (long long i = 0; i < dx; ++i) {
-            Plot(x, y);
-            if (e >= 0) {
-                y += sy;
-                e -= 2 * dx;
-            }
-            e += 2 * dy;
-            x += sx;
-        }
-    } else {
-        long long e = 2 * dx - dy;
-        for (long long i = 0; i < dy; ++i) {
-            Plot(x, y);
-            if (e >= 0) {
-                x += sx;
-                e -= 2 * dy;
-            }
-            e += 2 * dx;
-            y += sy;
-        }
-    }
+    walk.Seek(first);
+    for (long long i = first; i <= lastInside; ++i, walk.Next())
+        Plot(walk.X(), walk.Y());
 }
 
 // One segment of a wide pen: the capsule of the given radius around it. The capsule is

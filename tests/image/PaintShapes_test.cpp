@@ -278,6 +278,9 @@ TEST_F(PaintShapes, DrawLinePixels)
         // Width 2 or more keeps the whole span at full coverage and smooths only beside it.
         { { 2, 2 }, { 12, 5 }, 2, true, 44, { { 2, 2, 255 }, { 2, 3, 255 }, { 2, 1, 90 }, { 2, 4, 90 } } },
         { { 12, 5 }, { 2, 2 }, 1, false, 11, { { 12, 5, 255 }, { 2, 2, 255 } } },
+        // Far-away endpoints: only the part across the image is walked.
+        { { -2000000000, -2000000000 }, { 2000000000, 2000000000 }, 1, false, 16,
+            { { 0, 0, 255 }, { 15, 15, 255 } } },
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.from.x << "," << k.from.y << " -> " << k.to.x << "," << k.to.y

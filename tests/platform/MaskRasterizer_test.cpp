@@ -317,4 +317,13 @@ TEST(MaskRasterizer, PolygonIsItsFillAndItsOutline)
             EXPECT_EQ(c.On(x, y), x + y <= 10) << x << "," << y;
 }
 
+TEST(MaskRasterizer, FarAwayEndpointsAreClippedNotWalked)
+{
+    Canvas c(16, 16);
+    c.Raster().Polyline(std::vector<POINT> { { -1000000000, 5 }, { 1000000000, 5 } }, 1);
+    c.Raster().Polyline(std::vector<POINT> { { 3, -1000000000 }, { 3, 1000000000 } }, 1);
+    EXPECT_EQ(c.Count(), 31);
+    EXPECT_TRUE(c.On(0, 5) && c.On(15, 5) && c.On(3, 0) && c.On(3, 15));
+}
+
 } // namespace
