@@ -36,8 +36,6 @@ MaskSurface SurfaceOf(CDib& mask)
     return { mask.GetPixels(), mask.GetWidth(), mask.GetHeight(), mask.GetStride() };
 }
 
-// Draws one shape into a fresh mask (supersampled by the given scale), reduces it to
-// the image's size when supersampled, and paints the colour through it.
 // The anti-aliasing level comes from the settings, so it is held to a sane range here,
 // where the mask size is derived from it.
 constexpr int kMinAntiAliasingLevel = 1;
@@ -48,6 +46,8 @@ int AntiAliasingLevel()
     return std::clamp(g_antiAliasingLevel, kMinAntiAliasingLevel, kMaxAntiAliasingLevel);
 }
 
+// Draws one shape into a fresh mask (supersampled by the given scale), reduces it to
+// the image's size when supersampled, and paints the colour through it.
 template <class DrawShape>
 void PaintThroughMask(CPaintDib& image, uint32_t color, const RECT* limit, int scale, DrawShape draw)
 {
