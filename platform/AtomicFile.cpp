@@ -132,8 +132,11 @@ FileResult WriteFileAtomically(
     else
         finalMode = 0666 & ~currentUmask();
 
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += ".tmp-";
     std::string tempName;
-    FileDescriptor fd(makeTemp(folder, "." + target.filename().string() + ".tmp-", tempName));
+    FileDescriptor fd(makeTemp(folder, prefix, tempName));
     if (fd.get() < 0)
         return failure(errno, "Cannot create a temporary file in", folder);
 

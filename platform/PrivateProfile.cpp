@@ -282,7 +282,7 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
         if (!value)
             return true;
         ProfileLine head;
-        head.text = "[" + std::string(section) + "]";
+        head.text = std::string("[") + section + "]";
         classify(head);
         file.lines.push_back(std::move(head));
         file.lines.push_back(entry());

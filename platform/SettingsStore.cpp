@@ -283,8 +283,8 @@ SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     std::filesystem::path aside;
     for (int n = 0; n < 100; ++n) {
-        std::string name
-            = file.filename().string() + ".damaged-" + stamp + (n ? "-" + std::to_string(n) : "");
+        std::string name = file.filename().string() + ".damaged-" + stamp
+            + (n ? std::string("-") + std::to_string(n) : std::string());
         std::filesystem::path candidate = file.parent_path() / name;
         // link() never replaces an existing file, so no earlier copy is lost.
         if (::link(file.c_str(), candidate.c_str()) == 0) {
@@ -446,7 +446,8 @@ std::string SettingsStore::serializeLocked() const
                 std::snprintf(buf, sizeof buf, "dword:%08x", v);
                 out += buf;
             } else if (value.type == REG_BINARY) {
-                out += "hex:" + hexBytes(value.data);
+                out += "hex:";
+                out += hexBytes(value.data);
             } else {
                 char buf[24];
                 std::snprintf(buf, sizeof buf, "hex(%x):", unsigned(value.type));

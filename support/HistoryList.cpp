@@ -132,5 +132,5 @@ std::string CHistoryList::GetAbbreviated(int index, int maxLength) const
     // Move forward to the next character start, never into the middle of one.
     while (start < item.size() && (static_cast<unsigned char>(item[start]) & 0xC0) == 0x80)
         ++start;
-    return "..." + item.substr(start);
+    return std::string("...").append(item, start);
 }

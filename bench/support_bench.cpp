@@ -1,0 +1,165 @@
+// Language files: loading a large file, and looking texts up with keys in
+// mixed case, the way windows ask for them.
+
+#include "platform/ProgramPath.h"
+#include "support/LanguageManager.h"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Counts heap allocations, to show that a lookup allocates nothing but its result.
+static std::atomic<long> g_allocations { 0 };
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+constexpr size_t kTargetFileSize = 200 * 1024;
+constexpr int kSections = 48;
+
+struct Fixture
+{
+    std::filesystem::path folder;
+    std::vector<std::pair<std::string, std::string>> keys; // section and key, in mixed case
+    size_t fileSize = 0;
+
+    Fixture()
+    {
+        folder = std::filesystem::temp_directory_path() / ("qn-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> sections(kSections);
+        for (int i = 0; i < kSections; ++i)
+            sections[size_t(i)] = "[Section_" + std::to_string(i) + "]\n";
+        std::mt19937 random(7);
+        size_t total = 0;
+        for (int n = 0; total < kTargetFileSize; ++n) {
+            const int section = n % kSections;
+            // Keys as the program uses them: control identifiers and named keys.
+            std::string key = (n % 3 == 0) ? std::to_string(1000 + n) : "text_key_" + std::to_string(n);
+            std::string line = key + "=Translated interface text number " + std::to_string(n)
+                + (n % 10 == 0 ? "\\nsecond line" : "") + "\n";
+            sections[size_t(section)] += line;
+            total += line.size();
+            keys.emplace_back("Section_" + std::to_string(section), key);
+        }
+        std::string text = "[Info]\nprogram=Quindel\nversion=900\nname=Bench\n";
+        for (const auto& part : sections)
+            text += part;
+        fileSize = text.size();
+        std::ofstream(folder / "bench.lng", std::ios::binary) << text;
+        for (auto& [section, key] : keys) {
+            for (size_t i = 0; i < section.size(); ++i)
+                if (random() % 2)
+                    section[i] = char(std::toupper(static_cast<unsigned char>(section[i])));
+            for (size_t i = 0; i < key.size(); ++i)
+                if (random() % 2)
+                    key[i] = char(std::toupper(static_cast<unsigned char>(key[i])));
+        }
+        std::shuffle(keys.begin(), keys.end(), random);
+        SetProgramFolder(folder);
+    }
+    ~Fixture()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_LoadLanguageFile(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        CLanguageManager manager("Quindel", 840);
+        benchmark::DoNotOptimize(manager.SelectLanguage("Bench"));
+    }
+    state.counters["file_KB"] = double(f.fileSize) / 1024.0;
+    state.counters["keys"] = double(f.keys.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.fileSize));
+}
+BENCHMARK(BM_LoadLanguageFile)->Unit(benchmark::kMillisecond);
+
+// One iteration is 1,000,000 lookups that all find their text.
+void BM_MillionLookups(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    CLanguageManager manager("Quindel", 840);
+    manager.SelectLanguage("Bench");
+    constexpr int kLookups = 1000000;
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load();
+        size_t total = 0;
+        for (int i = 0; i < kLookups; ++i) {
+            const auto& [section, key] = f.keys[size_t(i) % f.keys.size()];
+            total += manager.LookupText(section, key, "default").size();
+        }
+        allocations += g_allocations.load() - before;
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["ns_per_lookup"] = benchmark::Counter(double(kLookups) * double(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Each result longer than the string's inline buffer is one allocation: the returned text itself.
+    state.counters["allocs_per_lookup"]
+        = double(allocations) / (double(kLookups) * double(state.iterations()));
+}
+BENCHMARK(BM_MillionLookups)->Unit(benchmark::kMillisecond);
+
+// Short texts (button captions) fit the returned string's inline buffer: no allocation at all.
+void BM_MillionLookupsShortTexts(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    std::ofstream(f.folder / "short.lng", std::ios::binary)
+        << "[Info]\nprogram=Quindel\nversion=900\nname=Short\n"
+           "[Msg]\nok=OK\nyes=Ja\nno=Nein\ncancel=Abbrechen\n";
+    CLanguageManager manager("Quindel", 840);
+    manager.SelectLanguage("Short");
+    const std::pair<const char*, const char*> keys[]
+        = { { "MSG", "Ok" }, { "msg", "YES" }, { "Msg", "no" }, { "mSg", "Cancel" } };
+    constexpr int kLookups = 1000000;
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load();
+        size_t total = 0;
+        for (int i = 0; i < kLookups; ++i)
+            total += manager.LookupText(keys[i & 3].first, keys[i & 3].second, "x").size();
+        allocations += g_allocations.load() - before;
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["ns_per_lookup"] = benchmark::Counter(double(kLookups) * double(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_lookup"]
+        = double(allocations) / (double(kLookups) * double(state.iterations()));
+}
+BENCHMARK(BM_MillionLookupsShortTexts)->Unit(benchmark::kMillisecond);
+
+} // namespace
