@@ -1,0 +1,361 @@
+#include "iconfiles/IconLibraryFile.h"
+
+#include "iconfiles/MappedFile.h"
+#include "iconfiles/NEResourceFile.h"
+#include "iconfiles/PEResourceFile.h"
+#include "image/Dib.h"
+#include "platform/AtomicFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kIclShift = 7; // log2 of the sector
+constexpr uint32_t kNeHeaderOffset = 0x80;
+constexpr uint32_t kNeResourceTable = 0x40; // from the NE header
+constexpr uint16_t kIclResourceFlags = 0x1C30; // moveable, pure, preloaded, discardable
+constexpr uint16_t kIdBit = 0x8000;
+constexpr uint16_t kFirstGroupId = 129;
+constexpr uint16_t kTargetWindows = 2;
+constexpr uint16_t kWindowsVersion3 = 0x0300;
+constexpr uint32_t kGroupHeader = 6;
+constexpr uint32_t kGroupEntry = 14;
+// Groups with this many images or more list none, as 16-bit readers have it.
+constexpr size_t kMaxNEGroupImages = 255;
+
+std::unique_ptr<CIconInfo> NewRecord(int icon, int64_t offset, int64_t size, ByteSpan data, COLORREF windowColor)
+{
+    auto info = std::make_unique<CIconInfo>();
+    info->m_nIndex = icon;
+    info->m_nKind = kIconKindIcon;
+    info->m_nHotspotX = kLibraryHotspotX;
+    info->m_nDataOffset = offset;
+    info->m_nDataSize = size;
+    DecodeIconInfoImage(*info, data, windowColor);
+    return info;
+}
+
+int LoadFromPE(ByteSpan bytes, IconRecords& records, COLORREF windowColor)
+{
+    CPEResourceFile file(bytes);
+    const auto groups = ReadResourceGroups(file, kResourceGroupIcon);
+    if (groups.empty())
+        return 0;
+    const auto icons = file.FindType(kResourceIcon);
+    if (!icons)
+        return 0;
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (uint16_t id : groups[g].memberIds) {
+            const auto entry = icons->FindEntry(id);
+            if (!entry || !entry->GetData())
+                continue;
+            records.push_back(NewRecord(static_cast<int>(g), entry->GetFileOffset(), entry->GetSize(),
+                { entry->GetData(), entry->GetSize() }, windowColor));
+        }
+    return static_cast<int>(groups.size());
+}
+
+int LoadFromNE(ByteSpan bytes, IconRecords& records, COLORREF windowColor)
+{
+    CNEResourceFile file(bytes);
+    if (!file.IsValid())
+        return 0;
+    // The group type is sought through sound type blocks only.
+    const SNEResourceType* groups = nullptr;
+    for (const auto& t : file.Types()) {
+        if (t.reserved != 0)
+            return 0;
+        if (t.type == kNETypeGroupIcon) {
+            groups = &t;
+            break;
+        }
+    }
+    const SNEResourceType* images = file.FindType(kNETypeIcon);
+    if (!groups || !images)
+        return 0;
+    const size_t n = groups->resources.size();
+    std::vector<std::vector<uint16_t>> members(n);
+    for (size_t g = 0; g < n; ++g)
+        if (!ReadNEGroupMembers(bytes, groups->resources[g], members[g]) || members[g].size() > kMaxNEGroupImages)
+            members[g].clear();
+    for (const auto& res : images->resources) {
+        // An image whose data runs out of the file is not there to be shown or written.
+        if (!RangeInside(res.offset, res.length, bytes.size()))
+            continue;
+        size_t icon = n;
+        for (size_t g = 0; g < n && icon == n; ++g)
+            for (uint16_t v : members[g])
+                if (static_cast<uint16_t>(v | kIdBit) == res.id) {
+                    icon = g;
+                    break;
+                }
+        records.push_back(NewRecord(static_cast<int>(icon), static_cast<int64_t>(res.offset),
+            static_cast<int64_t>(res.length), bytes.subspan(res.offset, res.length), windowColor));
+    }
+    return static_cast<int>(n);
+}
+
+uint32_t Sectors(uint64_t bytes)
+{
+    return static_cast<uint32_t>((bytes + kIclSector - 1) / kIclSector);
+}
+
+void PutNameEntry(std::vector<uint8_t>& file, size_t at, uint32_t sector, uint32_t length, uint16_t id)
+{
+    StoreU16(&file[at], static_cast<uint16_t>(sector));
+    StoreU16(&file[at + 2], static_cast<uint16_t>(length));
+    StoreU16(&file[at + 4], kIclResourceFlags);
+    StoreU16(&file[at + 6], static_cast<uint16_t>(kIdBit | id));
+}
+
+int EncodeRecordImage(std::vector<uint8_t>& out, const CIconInfo& record, const SIconEncodeOptions& options)
+{
+    CDib image;
+    if (!record.m_pPixels || !image.Create(record.m_nWidth, record.m_nHeight, true))
+        return -1;
+    IconInfoToDib(&image, &record);
+    switch (record.m_nBitCount) {
+    case 1:
+        return WriteIconImage1Bit(out, image, options);
+    case 4:
+        return WriteIconImage4Bit(out, image, options);
+    case 8:
+        return WriteIconImage8Bit(out, image, options);
+    case 24:
+        return WriteIconImage24Bit(out, image, options);
+    case 32:
+        return WriteIconImage32Bit(out, image);
+    default:
+        return -1;
+    }
+}
+
+void SetError(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+}
+
+std::string_view AsText(const std::vector<uint8_t>& bytes)
+{
+    return { reinterpret_cast<const char*>(bytes.data()), bytes.size() };
+}
+
+} // namespace
+
+int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF windowColor, std::string* error)
+{
+    records.clear();
+    MappedFile file;
+    if (!file.Open(path)) {
+        SetError(error, file.Error());
+        return 0;
+    }
+    const int icons = LoadLibraryBytes(file.Bytes(), records, windowColor);
+    if (icons == 0)
+        SetError(error, path + ": no icon found in the file");
+    return icons;
+}
+
+int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor)
+{
+    records.clear();
+    int icons = LoadFromPE(file, records, windowColor);
+    if (icons == 0) {
+        records.clear();
+        icons = LoadFromNE(file, records, windowColor);
+    }
+    if (icons == 0)
+        records.clear();
+    for (auto& r : records)
+        r->m_nCount = icons;
+    return icons;
+}
+
+std::vector<CIconInfo*> GetIconsWithId(const IconRecords& records, int icon)
+{
+    std::vector<CIconInfo*> result;
+    for (const auto& r : records)
+        if (r->m_nIndex == icon)
+            result.push_back(r.get());
+    return result;
+}
+
+bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconInfo* const> records,
+    const SIconEncodeOptions& options, std::string* error)
+{
+    const uint32_t n = static_cast<uint32_t>(std::max(iconCount, 0));
+    const uint32_t m = static_cast<uint32_t>(records.size());
+    // Identifiers are 15-bit numbers: images 1..m, icons from 129 on.
+    if (n == 0 || m >= kIdBit - 1 || n >= kIdBit - kFirstGroupId) {
+        SetError(error, n == 0 ? "the library has no icon" : "too many icons or images for an icon library");
+        return false;
+    }
+
+    // Image blocks first, so that nothing is written unless all of them encode.
+    std::vector<uint8_t> blocks;
+    std::vector<size_t> blockStart(m + 1, 0);
+    for (uint32_t j = 0; j < m; ++j) {
+        blockStart[j] = blocks.size();
+        if (EncodeRecordImage(blocks, *records[j], options) == 0) {
+            SetError(error, "an image of the library could not be encoded");
+            return false;
+        }
+    }
+    blockStart[m] = blocks.size();
+
+    const uint32_t headerArea = 210 + 12 * (n + m);
+    const uint32_t reserved = Sectors(headerArea - kIclSector) * kIclSector;
+    std::vector<std::vector<uint32_t>> members(n);
+    for (uint32_t j = 0; j < m; ++j) {
+        const int icon = records[j]->m_nIndex;
+        if (icon >= 0 && static_cast<uint32_t>(icon) < n)
+            members[static_cast<size_t>(icon)].push_back(j);
+    }
+
+    uint64_t sector = 1 + reserved / kIclSector;
+    std::vector<uint32_t> groupSector(n), groupLength(n), imageSector(m), imageLength(m);
+    for (uint32_t g = 0; g < n; ++g) {
+        groupSector[g] = static_cast<uint32_t>(sector);
+        groupLength[g] = Sectors(kGroupHeader + kGroupEntry * uint64_t { members[g].size() });
+        sector += groupLength[g];
+    }
+    ++sector; // an empty sector between the groups and the images
+    for (uint32_t j = 0; j < m; ++j) {
+        imageSector[j] = static_cast<uint32_t>(sector);
+        imageLength[j] = Sectors(blockStart[j + 1] - blockStart[j]);
+        sector += imageLength[j];
+    }
+    // Offsets are 16-bit sector numbers.
+    if (sector > UINT16_MAX + 1u) {
+        SetError(error, "the library is too large for an icon library file");
+        return false;
+    }
+
+    std::vector<uint8_t> file(static_cast<size_t>(sector) * kIclSector, 0);
+    file[0] = 'M';
+    file[1] = 'Z';
+    StoreU32(&file[0x3C], kNeHeaderOffset);
+    std::memcpy(&file[0x7E], "IMNE", 4);
+    uint8_t* ne = &file[kNeHeaderOffset];
+    StoreU16(ne + 0x22, kNeResourceTable); // no segments
+    StoreU16(ne + 0x24, kNeResourceTable);
+    StoreU16(ne + 0x26, static_cast<uint16_t>(reserved)); // resident names: the first group's leading zero
+    ne[0x36] = kTargetWindows;
+    StoreU16(ne + 0x3E, kWindowsVersion3);
+
+    size_t at = kNeHeaderOffset + kNeResourceTable;
+    StoreU16(&file[at], kIclShift);
+    at += 2;
+    StoreU16(&file[at], kNETypeGroupIcon);
+    StoreU16(&file[at + 2], static_cast<uint16_t>(n));
+    at += 8;
+    for (uint32_t g = 0; g < n; ++g, at += 12) {
+        PutNameEntry(file, at, groupSector[g], groupLength[g], static_cast<uint16_t>(kFirstGroupId + g));
+        uint8_t* group = &file[size_t { groupSector[g] } * kIclSector];
+        StoreU16(group + 2, 1);
+        StoreU16(group + 4, static_cast<uint16_t>(members[g].size()));
+        for (size_t k = 0; k < members[g].size(); ++k) {
+            const uint32_t j = members[g][k];
+            const CIconInfo& r = *records[j];
+            uint8_t* e = group + kGroupHeader + kGroupEntry * k;
+            e[0] = static_cast<uint8_t>(r.m_nWidth);
+            e[1] = static_cast<uint8_t>(r.m_nHeight);
+            StoreU16(e + 4, 1);
+            StoreU16(e + 6, static_cast<uint16_t>(r.m_nBitCount));
+            // The real length: readers that extract an icon size its image by it.
+            StoreU32(e + 8, static_cast<uint32_t>(blockStart[j + 1] - blockStart[j]));
+            StoreU16(e + 12, static_cast<uint16_t>(j + 1));
+        }
+    }
+    StoreU16(&file[at], kNETypeIcon);
+    StoreU16(&file[at + 2], static_cast<uint16_t>(m));
+    at += 8;
+    for (uint32_t j = 0; j < m; ++j, at += 12) {
+        PutNameEntry(file, at, imageSector[j], imageLength[j], static_cast<uint16_t>(j + 1));
+        // Each block fills whole sectors (the file is zero-filled), the last one included.
+        std::memcpy(&file[size_t { imageSector[j] } * kIclSector], blocks.data() + blockStart[j], blockStart[j + 1] - blockStart[j]);
+    }
+
+    const FileResult written = WriteFileAtomically(path, AsText(file));
+    if (!written) {
+        SetError(error, written.reason);
+        return false;
+    }
+    return true;
+}
+
+bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> pairs, const SIconEncodeOptions& options,
+    std::string* error)
+{
+    MappedFile source;
+    if (!source.Open(path)) {
+        SetError(error, source.Error());
+        return false;
+    }
+    std::vector<uint8_t> copy(source.Bytes().begin(), source.Bytes().end());
+    source.Close();
+
+    std::vector<uint8_t> block;
+    for (const auto& pair : pairs) {
+        const CIconInfo* r = pair.record;
+        if (!r || !pair.image || r->m_nDataOffset < 0)
+            continue; // an image that is not in the file yet has nothing to overwrite
+        if (pair.image->GetWidth() != r->m_nWidth || pair.image->GetHeight() != r->m_nHeight
+            || pair.bitCount != static_cast<uint32_t>(r->m_nBitCount)) {
+            SetError(error, "an image no longer has the size and depth of the icon image it replaces");
+            return false;
+        }
+        if (!RangeInside(static_cast<uint64_t>(r->m_nDataOffset), static_cast<uint64_t>(r->m_nDataSize), copy.size())) {
+            SetError(error, "the file has changed since the library was read");
+            return false;
+        }
+        block.clear();
+        int length = 0;
+        switch (pair.bitCount) {
+        case 1:
+            length = WriteIconImage1Bit(block, *pair.image, options);
+            break;
+        case 4:
+            length = WriteIconImage4Bit(block, *pair.image, options);
+            break;
+        case 8:
+            length = WriteIconImage8Bit(block, *pair.image, options);
+            break;
+        case 24:
+            length = WriteIconImage24Bit(block, *pair.image, options);
+            break;
+        case 32:
+            // The mask gives way so that the block stays inside the old data.
+            length = WriteIconImage32Bit(block, *pair.image, static_cast<uint32_t>(std::min<int64_t>(r->m_nDataSize, UINT32_MAX)));
+            break;
+        default:
+            SetError(error, "an image of this depth cannot be written into the file");
+            return false;
+        }
+        if (length <= 0 || static_cast<int64_t>(block.size()) > r->m_nDataSize) {
+            SetError(error, "an edited image does not fit in the space of the old one");
+            return false;
+        }
+        std::copy(block.begin(), block.end(), copy.begin() + r->m_nDataOffset);
+    }
+    const FileResult written = WriteFileAtomically(path, AsText(copy));
+    if (!written) {
+        SetError(error, written.reason);
+        return false;
+    }
+    return true;
+}
+
+void ReloadIconImages(const std::string& path, const IconRecords& records, int icon, COLORREF windowColor)
+{
+    MappedFile file;
+    if (!file.Open(path))
+        return;
+    for (CIconInfo* r : GetIconsWithId(records, icon)) {
+        if (r->m_nDataOffset < 0 || !RangeInside(static_cast<uint64_t>(r->m_nDataOffset), static_cast<uint64_t>(r->m_nDataSize), file.Bytes().size()))
+            continue;
+        DecodeIconInfoImage(*r, file.Bytes().subspan(static_cast<size_t>(r->m_nDataOffset), static_cast<size_t>(r->m_nDataSize)), windowColor);
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// Icon libraries: the ".icl" file (a 16-bit New Executable holding only icon
+// groups and icon images) read and written, any other executable read as a
+// library, and an edited icon written back into an executable in place.
+// The library is a list of CIconInfo records, one per icon image, in grid
+// order; m_nIndex is the number of the icon (group) the image belongs to.
+
+#include "iconfiles/IconEncoders.h"
+#include "iconfiles/IconInfo.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class CDib;
+
+using IconRecords = std::vector<std::unique_ptr<CIconInfo>>;
+
+// An .icl file counts offsets and lengths in sectors of this size.
+constexpr uint32_t kIclSector = 128;
+
+// Replaces `records` with the images of the file (read as a 32-bit or 64-bit
+// executable first, then as a 16-bit one) and returns the number of icons; 0
+// when the file holds none, with a reason.
+int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF windowColor, std::string* error = nullptr);
+
+// The same over a file held in memory.
+int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor);
+
+// Writes the records (grid order) as an .icl file of `iconCount` icons
+// through a temporary file renamed over path. False, with the old file
+// untouched and a reason, when the library cannot be encoded or written.
+bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconInfo* const> records,
+    const SIconEncodeOptions& options, std::string* error = nullptr);
+
+// The records of icon `icon`, in grid order.
+std::vector<CIconInfo*> GetIconsWithId(const IconRecords& records, int icon);
+
+// One image of the document paired with the library record it was loaded from.
+struct SIconWriteBack
+{
+    const CIconInfo* record = nullptr;
+    const CDib* image = nullptr;
+    uint32_t bitCount = 0;
+};
+
+// Writes each image over its record's data in the executable at path, into a
+// copy that then replaces the file. Refused (false, with a reason, nothing
+// written) unless every image has its record's size and depth and its block
+// fits in the record's old data.
+bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> pairs, const SIconEncodeOptions& options,
+    std::string* error = nullptr);
+
+// Decodes again, from the file, every record of `icon` that has data there.
+void ReloadIconImages(const std::string& path, const IconRecords& records, int icon, COLORREF windowColor);

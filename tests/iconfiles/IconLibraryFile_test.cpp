@@ -1,0 +1,255 @@
+#include "iconfiles/IconLibraryFile.h"
+
+#include "IconBytes.h"
+#include "ToolRunner.h"
+#include "iconfiles/IconFile.h"
+#include "iconfiles/NEResourceFile.h"
+#include "image/Dib.h"
+#include "testutil/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+
+using namespace qn::test;
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+std::unique_ptr<CIconInfo> Record(int icon, int side, int bits, uint32_t colour)
+{
+    auto r = std::make_unique<CIconInfo>();
+    r->m_nIndex = icon;
+    r->m_nWidth = r->m_nHeight = side;
+    r->m_nBitCount = bits;
+    r->m_pPixels = std::make_unique<uint32_t[]>(static_cast<size_t>(side * side));
+    std::fill_n(r->m_pPixels.get(), side * side, colour);
+    r->m_pPixels[0] = 0; // a transparent corner
+    return r;
+}
+
+std::vector<const CIconInfo*> View(const IconRecords& records)
+{
+    std::vector<const CIconInfo*> v;
+    for (const auto& r : records)
+        v.push_back(r.get());
+    return v;
+}
+
+} // namespace
+
+TEST(IconLibraryFile, OneIconLayout)
+{
+    TempDir dir;
+    IconRecords records;
+    records.push_back(Record(0, 16, 32, 0xFF123456));
+    const auto path = dir / "one.icl";
+    ASSERT_TRUE(SaveIclFile(path.string(), 1, View(records), {}));
+    const auto f = ReadBytes(path);
+    const size_t block = 40 + 1024 + 64;
+    ASSERT_EQ(f.size(), 512 + 9 * 128u); // the last block fills its sector
+    EXPECT_EQ(f[0], 'M');
+    EXPECT_EQ(LoadU32(&f[0x3C]), 0x80u);
+    EXPECT_EQ(std::string(f.begin() + 0x80, f.begin() + 0x82), "NE");
+    EXPECT_EQ(LoadU16(&f[0xA6]), 128); // R
+    EXPECT_EQ(LoadU16(&f[0xC0]), 7);
+    EXPECT_EQ(LoadU16(&f[0xC2]), 0x800E);
+    // Group name entry: sector 2, one sector long, id 129.
+    EXPECT_EQ(LoadU16(&f[0xCA]), 2);
+    EXPECT_EQ(LoadU16(&f[0xCC]), 1);
+    EXPECT_EQ(LoadU16(&f[0xCE]), 0x1C30);
+    EXPECT_EQ(LoadU16(&f[0xD0]), 0x8081);
+    // Image: sector 4 after the empty sector 3, id 1.
+    EXPECT_EQ(LoadU16(&f[0xD6]), 0x8003);
+    EXPECT_EQ(LoadU16(&f[0xDE]), 4);
+    EXPECT_EQ(LoadU16(&f[0xE0]), 9);
+    EXPECT_EQ(LoadU16(&f[0xE4]), 0x8001);
+    // The group lists the image with its real length.
+    EXPECT_EQ(LoadU16(&f[256 + 4]), 1);
+    EXPECT_EQ(f[256 + 6], 16);
+    EXPECT_EQ(LoadU16(&f[256 + 12]), 32);
+    EXPECT_EQ(LoadU32(&f[256 + 14]), block);
+    EXPECT_EQ(LoadU16(&f[256 + 18]), 1);
+    EXPECT_EQ(LoadU32(&f[512]), 40u);
+}
+
+TEST(IconLibraryFile, RoundTripAndOtherTools)
+{
+    TempDir dir;
+    IconRecords records;
+    records.push_back(Record(0, 16, 4, 0xFF0000FF));
+    records.push_back(Record(1, 32, 32, 0x80FF8000));
+    records.push_back(Record(0, 32, 8, 0xFF00FF00));
+    records.push_back(Record(2, 24, 24, 0xFF808080));
+    records.push_back(Record(2, 256, 32, 0xFF202020));
+    const auto path = dir / "lib.icl";
+    ASSERT_TRUE(SaveIclFile(path.string(), 3, View(records), {}));
+
+    IconRecords read;
+    ASSERT_EQ(LoadLibraryFile(path.string(), read, kWhite), 3);
+    ASSERT_EQ(read.size(), records.size());
+    for (size_t j = 0; j < read.size(); ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(read[j]->m_nIndex, records[j]->m_nIndex);
+        EXPECT_EQ(read[j]->m_nWidth, records[j]->m_nWidth);
+        EXPECT_EQ(read[j]->m_nBitCount, records[j]->m_nBitCount);
+        EXPECT_EQ(read[j]->m_nCount, 3);
+        EXPECT_EQ(read[j]->m_nKind, kIconKindIcon);
+        EXPECT_EQ(read[j]->m_nHotspotX, kLibraryHotspotX);
+        ASSERT_TRUE(read[j]->m_pPixels);
+        EXPECT_EQ(read[j]->m_pPixels[5], records[j]->m_pPixels[5]);
+        EXPECT_EQ(read[j]->m_pPixels[0], 0x00E7E7E7u);
+        EXPECT_EQ(read[j]->m_nDataOffset % 128, 0);
+    }
+    EXPECT_EQ(GetIconsWithId(read, 2).size(), 2u);
+
+    if (!ToolPresent(kWrestool) || !ToolPresent(kIcotool))
+        GTEST_SKIP() << "icoutils missing";
+    std::string listing;
+    ASSERT_EQ(RunTool(std::string(kWrestool) + " -l " + Quote(path), &listing), 0);
+    for (const char* line : { "--type=14 --name=129", "--type=14 --name=130", "--type=14 --name=131", "--type=3 --name=1 ",
+             "--type=3 --name=5 " })
+        EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+    const auto extracted = dir / "out";
+    std::filesystem::create_directory(extracted);
+    ASSERT_EQ(RunTool(std::string(kWrestool) + " -x --type=14 -o " + Quote(extracted) + " " + Quote(path)), 0);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(extracted)) {
+        ++files;
+        std::string icons;
+        EXPECT_EQ(RunTool(std::string(kIcotool) + " -l " + Quote(entry.path()), &icons), 0) << entry.path();
+        if (entry.path().string().find("131") != std::string::npos) {
+            EXPECT_NE(icons.find("--width=24 --height=24 --bit-depth=24"), std::string::npos) << icons;
+            EXPECT_NE(icons.find("--width=256 --height=256 --bit-depth=32"), std::string::npos) << icons;
+        }
+    }
+    EXPECT_EQ(files, 3);
+}
+
+TEST(IconLibraryFile, NeTablesBentOrDamaged)
+{
+    TempDir dir;
+    IconRecords records;
+    records.push_back(Record(1, 16, 32, 0xFF000001));
+    records.push_back(Record(0, 16, 32, 0xFF000002));
+    records.push_back(Record(1, 16, 32, 0xFF000003));
+    const auto path = dir / "lib.icl";
+    ASSERT_TRUE(SaveIclFile(path.string(), 2, View(records), {}));
+    const auto good = ReadBytes(path);
+    IconRecords read;
+
+    // Images not grouped by icon come in file order with the icon that lists them.
+    ASSERT_EQ(LoadLibraryFile(path.string(), read, kWhite), 2);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0]->m_nIndex, 1);
+    EXPECT_EQ(read[1]->m_nIndex, 0);
+    EXPECT_EQ(read[2]->m_nIndex, 1);
+
+    const size_t group0 = size_t { LoadU16(&good[0xCA]) } * 128;
+    struct Case {
+        const char* what;
+        size_t at;
+        uint16_t value;
+        int icons;
+        size_t images;
+    };
+    const Case cases[] = {
+        { "a group of 0 images lists none", group0 + 4, 0, 2, 3 },
+        { "a group of 256 images lists none", group0 + 4, 256, 2, 3 },
+        { "a group longer than its data", group0 + 4, 200, 2, 3 },
+        { "shift of 16", 0xC0, 16, 0, 0 },
+        { "reserved word before the groups", 0xC6, 1, 0, 0 },
+        { "group count past the table", 0xC4, 0xFFFF, 0, 0 },
+        { "not NE", 0x80, 0x5A4D, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        auto bent = good;
+        StoreU16(&bent[c.at], c.value);
+        WriteBytes(path, bent);
+        EXPECT_EQ(LoadLibraryFile(path.string(), read, kWhite), c.icons) << c.what;
+        EXPECT_EQ(read.size(), c.images) << c.what;
+        if (c.at == group0 + 4 && !read.empty())
+            EXPECT_EQ(read[1]->m_nIndex, 2) << c.what; // listed by no icon: number n
+    }
+    // A shift of 15 with the same table puts every block beyond the file: no image.
+    auto far = good;
+    StoreU16(&far[0xC0], 15);
+    WriteBytes(path, far);
+    EXPECT_EQ(LoadLibraryFile(path.string(), read, kWhite), 2);
+    EXPECT_TRUE(read.empty());
+    for (size_t n = 0; n < good.size(); n += 61) {
+        WriteBytes(path, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)));
+        LoadLibraryFile(path.string(), read, kWhite);
+        EXPECT_LE(read.size(), 3u);
+    }
+}
+
+TEST(IconLibraryFile, ExecutablesAsLibrariesAndWritingBack)
+{
+    TempDir dir;
+    WriteBytes(dir / "a.ico", MakeIconFile({ { 16, 16, 0xFF0000FF }, { 32, 32, 0xFF00FF00 } }));
+    WriteBytes(dir / "b.ico", MakeIconFile({ { 24, 24, 0xFFFF0000 } }));
+    const auto exe = BuildPeWithResources(dir.path(), "1 ICON \"a.ico\"\n2 ICON \"b.ico\"\n", "x86_64", "t");
+    if (exe.empty())
+        GTEST_SKIP() << "MinGW binutils missing";
+    IconRecords read;
+    ASSERT_EQ(LoadLibraryFile(exe.string(), read, kWhite), 2);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0]->m_nIndex, 0);
+    EXPECT_EQ(read[1]->m_nWidth, 32);
+    EXPECT_EQ(read[2]->m_nIndex, 1);
+    EXPECT_EQ(read[2]->m_pPixels[0], 0xFFFF0000u);
+
+    // Write icon 0 back with new pixels: same sizes and depths.
+    const auto before = ReadBytes(exe);
+    CDib small, large;
+    small.Create(16, 16, true);
+    small.Fill(0xFF112233);
+    large.Create(32, 32, true);
+    large.Fill(0xFF445566);
+    const auto icon0 = GetIconsWithId(read, 0);
+    std::vector<SIconWriteBack> pairs { { icon0[0], &small, 32 }, { icon0[1], &large, 32 } };
+    std::string error;
+    ASSERT_TRUE(UpdateIconInFile(exe.string(), pairs, {}, &error)) << error;
+    ReloadIconImages(exe.string(), read, 0, kWhite);
+    EXPECT_EQ(read[0]->m_pPixels[3], 0xFF112233u);
+    EXPECT_EQ(read[1]->m_pPixels[3], 0xFF445566u);
+    EXPECT_EQ(read[2]->m_pPixels[3], 0xFFFF0000u);
+    const auto after = ReadBytes(exe);
+    ASSERT_EQ(after.size(), before.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i]) {
+            ++changed;
+            const bool inside = (static_cast<int64_t>(i) >= read[0]->m_nDataOffset && static_cast<int64_t>(i) < read[0]->m_nDataOffset + read[0]->m_nDataSize)
+                || (static_cast<int64_t>(i) >= read[1]->m_nDataOffset && static_cast<int64_t>(i) < read[1]->m_nDataOffset + read[1]->m_nDataSize);
+            ASSERT_TRUE(inside) << i;
+        }
+    EXPECT_GT(changed, 0u);
+
+    // Another size or depth, or a block that no longer fits, is refused and nothing changes.
+    CDib other;
+    other.Create(20, 20, true);
+    const std::vector<std::vector<SIconWriteBack>> refused {
+        { { icon0[0], &small, 32 }, { icon0[1], &other, 32 } },
+        { { icon0[0], &small, 24 } },
+    };
+    for (const auto& p : refused) {
+        error.clear();
+        EXPECT_FALSE(UpdateIconInFile(exe.string(), p, {}, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(ReadBytes(exe), after);
+    }
+    read[0]->m_nBitCount = 8; // an 8-bit block with its colour table is larger than the old 16-pixel one
+    EXPECT_FALSE(UpdateIconInFile(exe.string(), std::vector<SIconWriteBack> { { icon0[0], &small, 8 } }, {}, &error));
+    EXPECT_EQ(ReadBytes(exe), after);
+
+    // An executable without icon groups is tried as a 16-bit one and gives nothing.
+    WriteBytes(dir / "c.cur", MakeIconFile({ { 32, 32 } }, 2, 1, 1));
+    const auto plain = BuildPeWithResources(dir.path(), "3 CURSOR \"c.cur\"\n", "i686", "c");
+    ASSERT_FALSE(plain.empty());
+    {
+        EXPECT_EQ(LoadLibraryFile(plain.string(), read, kWhite, &error), 0);
+        EXPECT_FALSE(error.empty());
+    }
+}
