@@ -246,7 +246,7 @@ void CResizableDialog::ApplyTrackingSize()
     QWindow* window = windowHandle();
     if (!window || !m_initialised)
         return;
-    if (!m_minTrackInUse) {
+    if (!m_minTrackInUse || !m_systemTrackingLimits) {
         window->setMinimumSize(QSize(0, 0));
         return;
     }

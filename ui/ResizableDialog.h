@@ -142,6 +142,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
     bool m_inSizeMove = false;
+    // Windows with a system frame let the window system hold the minimum size while the user
+    // drags; windows that track the mouse themselves limit it there.
+    bool m_systemTrackingLimits = true;
 
 private:
     void OnSize();

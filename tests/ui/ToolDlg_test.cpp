@@ -1,0 +1,225 @@
+#include "FakeMainWindow.h"
+#include "ui/ControlId.h"
+#include "ui/ControlIds.h"
+#include "ui/GdiPaint.h"
+#include "ui/Profile.h"
+#include "ui/ToolDlg.h"
+
+#include <QCursor>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qn::ui;
+
+namespace {
+
+class TestTool : public CToolDlg
+{
+public:
+    explicit TestTool(const std::string& name, bool resizable = false, bool captionButton = false)
+    {
+        m_strName = name;
+        m_bResizable = resizable;
+        resize(200, 150);
+        auto* caption = new CCaptionControl(this);
+        caption->setText("Tool");
+        caption->setGeometry(2, 2, 196, 20);
+        if (captionButton) {
+            auto* button = new QWidget(this);
+            SetControlId(button, kIdCaptionButton);
+            button->setGeometry(180, 4, 16, 16);
+        }
+    }
+    bool OnInitDialog() override
+    {
+        CToolDlg::OnInitDialog();
+        LoadPosition();
+        return true;
+    }
+};
+
+class Plain : public QWidget
+{
+public:
+    Plain(QRect r)
+    {
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        setGeometry(r);
+        show();
+    }
+};
+
+class ToolDlgTest : public ::testing::Test
+{
+protected:
+    ToolDlgTest() : main(QRect(300, 100, 400, 300)) { fake.window = &main; }
+
+    // Drags the caption so that the window's top-left corner would land at target.
+    static void DragTo(TestTool& tool, QPoint target, bool ctrl = false)
+    {
+        QPoint grip(20, 10);
+        tool.StartTracking(grip, tool.pos() + grip);
+        tool.TrackTo(target + grip, ctrl);
+        tool.EndTracking();
+    }
+
+    FakeMainWindow fake;
+    Plain main;
+};
+
+} // namespace
+
+TEST_F(ToolDlgTest, SnapsWithinElevenPixelsNotTwelveAndNotWithCtrl)
+{
+    TestTool tool("");
+    tool.show();
+    tool.move(0, 150);
+    struct Case
+    {
+        int gap;
+        bool ctrl;
+        int expectedX;
+    };
+    // The tool's right edge lands gap pixels left of the main window's left edge (300).
+    for (Case c : { Case { 11, false, 100 }, Case { 12, false, 88 }, Case { -11, false, 100 }, Case { 5, true, 95 } }) {
+        tool.move(0, 150);
+        DragTo(tool, QPoint(300 - 200 - c.gap, 150), c.ctrl);
+        EXPECT_EQ(tool.x(), c.expectedX) << "gap " << c.gap << " ctrl " << c.ctrl;
+    }
+    EXPECT_EQ(tool.m_nSnapPosition, 8);
+}
+
+TEST_F(ToolDlgTest, TheSmallerSignedOffsetWins)
+{
+    Plain other(QRect(313, 350, 100, 100)); // its left edge 3 pixels right of the candidate's right edge
+    fake.toolWindows[1] = &other;
+    TestTool tool("");
+    tool.show();
+    tool.move(0, 0);
+    // The main window's left edge lies 10 pixels left of the candidate's right edge.
+    DragTo(tool, QPoint(110, 300));
+    EXPECT_EQ(tool.x(), 100);
+}
+
+TEST_F(ToolDlgTest, DockedRightIsStoredRelativeToTheMainWindowsRightEdge)
+{
+    {
+        TestTool tool("Dock test tool");
+        tool.show();
+        tool.move(0, 0);
+        DragTo(tool, QPoint(705, 120)); // left edge 5 pixels right of the main window's right edge
+        EXPECT_EQ(tool.pos(), QPoint(700, 120));
+        EXPECT_EQ(tool.m_nSnapPosition, 2);
+        tool.SavePosition();
+        EXPECT_EQ(GetProfileInt("Dock test tool", "Snap position", -1), 2);
+        EXPECT_EQ(GetProfileInt("Dock test tool", "X", -1), 0);
+        EXPECT_EQ(GetProfileInt("Dock test tool", "Y", -1), 20);
+    }
+    main.move(100, 50);
+    TestTool again("Dock test tool");
+    again.show();
+    EXPECT_EQ(again.pos(), QPoint(500, 70));
+}
+
+TEST_F(ToolDlgTest, SizingFromTheLeftStopsAtTheMinimumWidthWithTheRightEdgeFixed)
+{
+    TestTool tool("", true);
+    tool.show();
+    tool.move(10, 400);
+    ASSERT_TRUE(tool.StartTracking(QPoint(1, 75), QPoint(11, 475)));
+    tool.TrackTo(QPoint(200, 475), false);
+    EXPECT_EQ(tool.width(), 200);
+    EXPECT_EQ(tool.x() + tool.width(), 210);
+    tool.TrackTo(QPoint(-90, 475), false);
+    EXPECT_EQ(tool.width(), 301);
+    EXPECT_EQ(tool.x(), -91);
+    tool.EndTracking();
+    EXPECT_EQ(tool.HitZone(QPoint(tool.width() - 1, 149)), CToolDlg::EdgeRight | CToolDlg::EdgeBottom);
+    EXPECT_EQ(tool.HitZone(QPoint(100, 60)), 0);
+}
+
+TEST_F(ToolDlgTest, CollapsingKeepsTheCaptionAndABand)
+{
+    TestTool tool("Collapse tool", false, true);
+    tool.show();
+    tool.Minimize(true);
+    EXPECT_EQ(tool.height(), 23);
+    EXPECT_EQ(GetProfileInt("Collapse tool", "Minimize", -1), 1);
+    tool.Minimize(false);
+    EXPECT_EQ(tool.height(), 150);
+    QTest::mouseDClick(&tool, Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
+    EXPECT_TRUE(tool.m_bMinimized);
+}
+
+TEST_F(ToolDlgTest, AutoHideCollapsesWhenTheCursorLeftAndReopensOnHover)
+{
+    WriteProfileInt("Auto hide tool", "Auto hide", 1);
+    TestTool tool("Auto hide tool", false, true);
+    tool.show();
+    tool.move(20, 20);
+    EXPECT_TRUE(tool.AutoHideTimerRunning());
+    QCursor::setPos(QPoint(100, 60));
+    tool.OnTimer(kTimerAutoHide);
+    EXPECT_FALSE(tool.m_bMinimized);
+    QCursor::setPos(QPoint(600, 500));
+    tool.OnTimer(kTimerAutoHide);
+    EXPECT_TRUE(tool.m_bMinimized);
+    EXPECT_FALSE(tool.AutoHideTimerRunning());
+    QTest::mouseMove(&tool, QPoint(50, 10));
+    EXPECT_FALSE(tool.m_bMinimized);
+    EXPECT_TRUE(tool.AutoHideTimerRunning());
+}
+
+TEST_F(ToolDlgTest, EnterAndEscapeDoNotCloseIt)
+{
+    TestTool tool("");
+    tool.show();
+    QTest::keyClick(&tool, Qt::Key_Escape);
+    QTest::keyClick(&tool, Qt::Key_Return);
+    tool.close();
+    EXPECT_TRUE(tool.isVisible());
+}
+
+TEST_F(ToolDlgTest, HelpOpensTheTopicPageWithoutAShell)
+{
+    RecordingUrlOpener opener;
+    TestTool tool("");
+    tool.m_strHelpTopic = "palbar.html";
+    tool.show();
+    QTest::keyClick(&tool, Qt::Key_F1);
+    tool.OnCommand(kIdHelpCommand);
+    tool.ShowHelp("pen.html");
+    ASSERT_EQ(opener.urls.size(), 3u);
+    EXPECT_TRUE(opener.urls[0].isLocalFile());
+    EXPECT_TRUE(opener.urls[0].toLocalFile().endsWith("/help/palbar.html"));
+    EXPECT_TRUE(opener.urls[2].toLocalFile().endsWith("/help/pen.html"));
+
+    opener.urls.clear();
+    tool.m_strHelpTopic.clear();
+    tool.ShowHelp("");
+    ASSERT_EQ(opener.urls.size(), 1u);
+    EXPECT_TRUE(opener.urls[0].toLocalFile().endsWith("/help/index.html"));
+
+    opener.urls.clear();
+    opener.succeed = false;
+    tool.ShowHelp("text.html");
+    ASSERT_EQ(opener.urls.size(), 2u);
+    EXPECT_TRUE(opener.urls[1].toLocalFile().endsWith("/help/index.html"));
+}
+
+TEST_F(ToolDlgTest, BodyIsPlainOrLinedByTheLinearInterfaceSetting)
+{
+    fake.colours.top = fake.colours.bottom = Rgb(128, 128, 128);
+    TestTool tool("");
+    tool.show();
+    WriteProfileInt("", "Linear interface", 0);
+    QImage plain = tool.grab().toImage();
+    EXPECT_EQ(plain.pixelColor(50, 60), QColor(128, 128, 128));
+    EXPECT_EQ(plain.pixelColor(50, 61), QColor(128, 128, 128));
+    WriteProfileInt("", "Linear interface", 8);
+    QImage lined = tool.grab().toImage();
+    int a = lined.pixelColor(50, 60).red(), b = lined.pixelColor(50, 61).red();
+    EXPECT_EQ(std::abs(a - b), 16);
+    EXPECT_TRUE((a == 120 && b == 136) || (a == 136 && b == 120));
+    WriteProfileInt("", "Linear interface", 0);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ui/ResizableDialog.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <string>
+
+// The caption strip of a tool window: it holds the caption text; the window paints it.
+class CCaptionControl : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit CCaptionControl(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent*) override { }
+};
+
+// The base of the program's own-drawn windows: no system frame, a painted background and
+// caption, moving by the caption and sizing by the edges with snapping to the main window and
+// the other tool windows, collapsing to the caption, auto-hide, a stored position and a help
+// topic.
+class CToolDlg : public CResizableDialog
+{
+    Q_OBJECT
+
+public:
+    // Edges that follow the mouse while tracking.
+    enum Edge { EdgeLeft = 1, EdgeRight = 2, EdgeTop = 4, EdgeBottom = 8, EdgeAll = 15 };
+
+    explicit CToolDlg(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Tool);
+    ~CToolDlg() override;
+
+    virtual void RefreshInterface() { }
+    virtual void Minimize(bool minimize);
+
+    bool OnInitDialog() override;
+    void OnCommand(int id) override;
+    // Enter and Esc do not close a tool window.
+    void OnOK() override { }
+    void OnCancel() override { }
+
+    void LoadPosition();
+    void SavePosition();
+    void ShowHelp(const std::string& topic);
+    void RedrawCaption();
+
+    // The window's event handlers, public so that tests drive them.
+    void OnTimer(int id);
+    // The zone of a client point: a combination of Edge values, 0 outside every zone.
+    int HitZone(QPoint client) const;
+    bool StartTracking(QPoint client, QPoint screen);
+    void TrackTo(QPoint screenCursor, bool ctrlDown);
+    void EndTracking();
+    bool IsTracking() const { return m_tracking; }
+    bool IsMainWindow() const;
+    bool AutoHideTimerRunning() const { return m_autoHideTimer.isActive(); }
+
+    bool m_bSnap = true;
+    bool m_bAutoHide = false;
+    bool m_bMinimized = false;
+    std::string m_strName;
+    std::string m_strHelpTopic;
+    bool m_bResizable = false;
+    int m_nSnapPosition = 1;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    // The rectangle of a control in client coordinates; empty when there is none.
+    QRect ControlRect(int id) const;
+
+private:
+    void StartAutoHideTimer();
+    QPoint SnapOffset(const RECT& candidate, int dx, int dy);
+
+    bool m_tracking = false;
+    int m_trackEdges = EdgeAll;
+    QRect m_startRect;
+    QPoint m_startPoint;
+    bool m_inMinimise = false;
+    int m_restoreHeight = 0;
+    QTimer m_autoHideTimer;
+};
+
+// The distance within which edges snap together.
+constexpr int kSnapDistance = 12;
