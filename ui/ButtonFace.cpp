@@ -10,7 +10,10 @@ namespace qn::ui {
 
 namespace {
 
-int Channel(COLORREF c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+int Channel(COLORREF c, int shift)
+{
+    return static_cast<int>((c >> shift) & 0xFF);
+}
 
 struct Bands
 {
@@ -61,7 +64,8 @@ void FillBanded(QPainter& dc, const RECT& r, COLORREF base, int style)
         to = std::min(to, h);
         for (int row = from; row < to; ++row) {
             double t = 1.0 - static_cast<double>(row - from) / (to - from);
-            FillSolidRect(dc, RECT { r.left, r.top + row, r.right, r.top + row + 1 }, BlendColor(first, second, t));
+            FillSolidRect(
+                dc, RECT { r.left, r.top + row, r.right, r.top + row + 1 }, BlendColor(first, second, t));
         }
     };
     band(0, bands.h1, a, b);
@@ -72,7 +76,10 @@ void FillBanded(QPainter& dc, const RECT& r, COLORREF base, int style)
     FillSolidRect(dc, RECT { r.left, r.bottom - 1, r.right, r.bottom }, edge);
 }
 
-bool RingPainted(int32_t first) { return first != 0 && first != kRingKept; }
+bool RingPainted(int32_t first)
+{
+    return first != 0 && first != kRingKept;
+}
 
 } // namespace
 
@@ -119,7 +126,8 @@ void DrawButtonFace(QPainter& dc, const RECT& rect, COLORREF base, int fill, int
 
     RECT ring = rect;
     if (RingPainted(own[0]))
-        Draw3dRect(dc, ring, OffsetColor(g_toolbarColor, offsets[0]), OffsetColor(g_toolbarColor, offsets[1]));
+        Draw3dRect(
+            dc, ring, OffsetColor(g_toolbarColor, offsets[0]), OffsetColor(g_toolbarColor, offsets[1]));
     ring = Deflated(ring, 1);
     if (RingPainted(own[2]))
         Draw3dRect(dc, ring, OffsetColor(base, offsets[2]), OffsetColor(base, offsets[3]));

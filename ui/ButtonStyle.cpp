@@ -2,10 +2,11 @@
 
 namespace {
 
-constexpr SButtonStyle Style(std::array<int32_t, 6> normal, std::array<int32_t, 6> hot,
-    std::array<int32_t, 6> pressed)
+constexpr SButtonStyle Style(
+    std::array<int32_t, 6> normal, std::array<int32_t, 6> hot, std::array<int32_t, 6> pressed)
 {
-    return SButtonStyle { { SButtonStateStyle { normal }, SButtonStateStyle { hot }, SButtonStateStyle { pressed } } };
+    return SButtonStyle { { SButtonStateStyle { normal }, SButtonStateStyle { hot },
+        SButtonStateStyle { pressed } } };
 }
 
 constexpr int kDefaultButtonsBackground = 5;
@@ -14,15 +15,21 @@ constexpr COLORREF kDefaultToolbarColor = 0xD2D2D2;
 } // namespace
 
 const std::array<SButtonStylePreset, kButtonStylePresetCount> g_buttonStylePresets { {
-    { "Default", Style({ -10, -10, -68, -68, 0, 0 }, { -16, -16, -96, -96, 0, 0 }, { -32, 48, -128, -128, 0, 0 }) },
-    { "Standard", Style({ 64, -128, 32, -32, 0, 0 }, { 64, -128, 32, -32, 0, 0 }, { -64, 64, -92, 0, 0, 0 }) },
+    { "Default",
+        Style({ -10, -10, -68, -68, 0, 0 }, { -16, -16, -96, -96, 0, 0 }, { -32, 48, -128, -128, 0, 0 }) },
+    { "Standard",
+        Style({ 64, -128, 32, -32, 0, 0 }, { 64, -128, 32, -32, 0, 0 }, { -64, 64, -92, 0, 0, 0 }) },
     { "3D thin", Style({ 48, -64, 0, 0, 0, 0 }, { 64, -192, 48, -64, 0, 0 }, { -128, -128, 0, 0, 0, 0 }) },
     { "Light thin", Style({ 32, 32, 0, 0, 0, 0 }, { -92, 32, 0, 0, 0, 0 }, { -128, 32, 0, 0, 0, 0 }) },
-    { "Dark thin", Style({ -52, -12, 1, -92, 0, 0 }, { -128, -32, 1, -128, 0, 0 }, { -64, 48, -128, -128, 0, 0 }) },
+    { "Dark thin",
+        Style({ -52, -12, 1, -92, 0, 0 }, { -128, -32, 1, -128, 0, 0 }, { -64, 48, -128, -128, 0, 0 }) },
     { "Office XP", Style({ 0, 0, 0, 0, 0, 0 }, { -92, -92, 0, 0, 0, 0 }, { -128, -128, 0, 0, 0, 0 }) },
     { "None", Style({ 0, 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 }) },
-    { "Style I", Style({ -64, 48, 96, -192, -32, -32 }, { -64, 48, 96, -192, 48, -64 }, { -64, 48, -128, -128, 0, 0 }) },
-    { "Style II", Style({ -48, 32, 48, -64, 0, 0 }, { -64, 48, 96, -192, 48, -64 }, { -64, 48, -128, -128, 0, 0 }) },
+    { "Style I",
+        Style(
+            { -64, 48, 96, -192, -32, -32 }, { -64, 48, 96, -192, 48, -64 }, { -64, 48, -128, -128, 0, 0 }) },
+    { "Style II",
+        Style({ -48, 32, 48, -64, 0, 0 }, { -64, 48, 96, -192, 48, -64 }, { -64, 48, -128, -128, 0, 0 }) },
 } };
 
 SButtonStyle g_buttonsStyle = g_buttonStylePresets[0].style;

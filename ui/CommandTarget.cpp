@@ -17,7 +17,10 @@ CommandTarget* FindCommandTarget(const QWidget* control)
     return nullptr;
 }
 
-void PostCommand(QWidget* control) { PostCommand(control, ControlId(control)); }
+void PostCommand(QWidget* control)
+{
+    PostCommand(control, ControlId(control));
+}
 
 void PostCommand(QWidget* control, int id)
 {

@@ -4,8 +4,14 @@
 
 namespace qn::ui {
 
-int DluToPixelsX(int units) { return MulDivRound(units, kDialogBaseUnitX, 4); }
-int DluToPixelsY(int units) { return MulDivRound(units, kDialogBaseUnitY, 8); }
+int DluToPixelsX(int units)
+{
+    return MulDivRound(units, kDialogBaseUnitX, 4);
+}
+int DluToPixelsY(int units)
+{
+    return MulDivRound(units, kDialogBaseUnitY, 8);
+}
 
 QRect DluRect(int x, int y, int width, int height)
 {

@@ -25,8 +25,8 @@ void Draw3dRect(QPainter& dc, const RECT& r, COLORREF topLeft, COLORREF bottomRi
     dc.fillRect(QRect(r.left, r.bottom - 1, cx, 1), br);
 }
 
-void DrawOutlinedText(QPainter& dc, const QRect& r, int flags, const QString& text, COLORREF outline,
-    COLORREF face)
+void DrawOutlinedText(
+    QPainter& dc, const QRect& r, int flags, const QString& text, COLORREF outline, COLORREF face)
 {
     dc.setPen(ToQColor(outline));
     for (int dy = -1; dy <= 1; ++dy) {

@@ -11,7 +11,10 @@ class QPainter;
 // pixel rules: rectangles are half-open (right column and bottom row excluded).
 namespace qn::ui {
 
-inline QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+inline QColor ToQColor(COLORREF c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 inline COLORREF ToColorRef(const QColor& c)
 {
     return static_cast<COLORREF>(c.red()) | (static_cast<COLORREF>(c.green()) << 8)
@@ -23,9 +26,18 @@ inline COLORREF Rgb(int r, int g, int b)
         | (static_cast<COLORREF>(b & 0xFF) << 16);
 }
 
-inline QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
-inline RECT ToRect(const QRect& r) { return RECT { r.left(), r.top(), r.left() + r.width(), r.top() + r.height() }; }
-inline RECT Deflated(const RECT& r, int d) { return RECT { r.left + d, r.top + d, r.right - d, r.bottom - d }; }
+inline QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+inline RECT ToRect(const QRect& r)
+{
+    return RECT { r.left(), r.top(), r.left() + r.width(), r.top() + r.height() };
+}
+inline RECT Deflated(const RECT& r, int d)
+{
+    return RECT { r.left + d, r.top + d, r.right - d, r.bottom - d };
+}
 
 // A solid fill of the half-open rectangle; nothing for an empty one.
 void FillSolidRect(QPainter& dc, const RECT& r, COLORREF colour);
@@ -36,7 +48,7 @@ void Draw3dRect(QPainter& dc, const RECT& r, COLORREF topLeft, COLORREF bottomRi
 
 // Text drawn nine times around its place in outline, then once in place in face: the look of
 // a selected caption.
-void DrawOutlinedText(QPainter& dc, const QRect& r, int flags, const QString& text, COLORREF outline,
-    COLORREF face);
+void DrawOutlinedText(
+    QPainter& dc, const QRect& r, int flags, const QString& text, COLORREF outline, COLORREF face);
 
 } // namespace qn::ui

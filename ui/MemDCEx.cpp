@@ -28,7 +28,8 @@ RECT ClipBox(const QPainter& target)
 
 } // namespace
 
-CMemDCEx::CMemDCEx(QPainter* target, const RECT* rect, bool copyTarget) : m_target(target)
+CMemDCEx::CMemDCEx(QPainter* target, const RECT* rect, bool copyTarget)
+    : m_target(target)
 {
     m_offScreen = !IsPrintedPage(*target);
     if (!m_offScreen) {
@@ -47,7 +48,8 @@ CMemDCEx::CMemDCEx(QPainter* target, const RECT* rect, bool copyTarget) : m_targ
     QRect area(m_rect.left, m_rect.top, width, height);
     QPaintDevice* device = target->device();
     if (copyTarget && device && device->devType() == QInternal::Image) {
-        m_bitmap = static_cast<QImage*>(device)->copy(area).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_bitmap
+            = static_cast<QImage*>(device)->copy(area).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     } else if (copyTarget && device && device->devType() == QInternal::Pixmap) {
         m_bitmap = static_cast<QPixmap*>(device)->copy(area).toImage().convertToFormat(
             QImage::Format_ARGB32_Premultiplied);
@@ -74,8 +76,8 @@ CMemDCEx::~CMemDCEx()
     if (m_rect.IsEmpty())
         return;
     m_target->save();
-    m_target->setCompositionMode(m_blendOver ? QPainter::CompositionMode_SourceOver
-                                             : QPainter::CompositionMode_Source);
+    m_target->setCompositionMode(
+        m_blendOver ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
     m_target->drawImage(m_rect.left, m_rect.top, m_bitmap);
     m_target->restore();
 }

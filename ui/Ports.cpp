@@ -27,9 +27,21 @@ ModalRunner* g_modalRunner = nullptr;
 
 } // namespace
 
-UrlOpener& GetUrlOpener() { return g_urlOpener ? *g_urlOpener : g_desktopOpener; }
-ModalRunner& GetModalRunner() { return g_modalRunner ? *g_modalRunner : g_execRunner; }
-void SetUrlOpener(UrlOpener* opener) { g_urlOpener = opener; }
-void SetModalRunner(ModalRunner* runner) { g_modalRunner = runner; }
+UrlOpener& GetUrlOpener()
+{
+    return g_urlOpener ? *g_urlOpener : g_desktopOpener;
+}
+ModalRunner& GetModalRunner()
+{
+    return g_modalRunner ? *g_modalRunner : g_execRunner;
+}
+void SetUrlOpener(UrlOpener* opener)
+{
+    g_urlOpener = opener;
+}
+void SetModalRunner(ModalRunner* runner)
+{
+    g_modalRunner = runner;
+}
 
 } // namespace qn::ui

@@ -1,9 +1,9 @@
 #include "ui/ResizableDialog.h"
 
+#include "platform/AppProfile.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
-#include "ui/Profile.h"
 #include "ui/SysColors.h"
 
 #include <QAbstractButton>
@@ -25,10 +25,16 @@ constexpr int kWheelNotch = 120;
 constexpr int kGripMetric = 17; // scroll bar width and height at 96 DPI
 constexpr int kNoLeftEdge = 1000000;
 
-int Nearest(double v) { return static_cast<int>(std::lround(v)); }
+int Nearest(double v)
+{
+    return static_cast<int>(std::lround(v));
+}
 
 // The point of an anchor in an area of width w and height h.
-int AnchorOffset(int extent, int percent) { return Nearest(extent * percent / 100.0); }
+int AnchorOffset(int extent, int percent)
+{
+    return Nearest(extent * percent / 100.0);
+}
 
 } // namespace
 
@@ -83,7 +89,10 @@ std::string FormatPlacement(const SPlacement& p)
     return buffer;
 }
 
-CResizableDialog::CResizableDialog(QWidget* parent) : QDialog(parent) { }
+CResizableDialog::CResizableDialog(QWidget* parent)
+    : QDialog(parent)
+{
+}
 
 CResizableDialog::~CResizableDialog()
 {
@@ -92,7 +101,10 @@ CResizableDialog::~CResizableDialog()
     m_anchors.clear();
 }
 
-PackedDpi CResizableDialog::CurrentWindowDpi() const { return WindowPackedDpi(this); }
+PackedDpi CResizableDialog::CurrentWindowDpi() const
+{
+    return WindowPackedDpi(this);
+}
 
 RECT CResizableDialog::ToReferenceDpi(const RECT& r) const
 {
@@ -161,7 +173,8 @@ void CResizableDialog::OnCommand(int id)
         OnCancel();
 }
 
-void CResizableDialog::AnchorControl(QWidget* child, SIZE topLeft, SIZE bottomRight, bool inScrollExtent, bool)
+void CResizableDialog::AnchorControl(
+    QWidget* child, SIZE topLeft, SIZE bottomRight, bool inScrollExtent, bool)
 {
     if (!child || child->isWindow() || child->parentWidget() != this)
         return;
@@ -193,7 +206,8 @@ void CResizableDialog::AnchorControl(QWidget* child, SIZE topLeft, SIZE bottomRi
 
 void CResizableDialog::ReanchorControl(QWidget* child)
 {
-    auto it = std::find_if(m_anchors.begin(), m_anchors.end(), [child](const SAnchor& a) { return a.child == child; });
+    auto it = std::find_if(
+        m_anchors.begin(), m_anchors.end(), [child](const SAnchor& a) { return a.child == child; });
     if (it == m_anchors.end())
         return;
     SAnchor old = *it;
@@ -218,7 +232,8 @@ void CResizableDialog::RemoveAnchor(QWidget* child)
 void CResizableDialog::SetMinTrackSize(const SIZE& size, bool enable)
 {
     PackedDpi dpi = CurrentWindowDpi();
-    m_minTrackSize = SIZE { MulDivRound(size.cx, kDesignDpi, PackedDpiX(dpi)), MulDivRound(size.cy, kDesignDpi, PackedDpiY(dpi)) };
+    m_minTrackSize = SIZE { MulDivRound(size.cx, kDesignDpi, PackedDpiX(dpi)),
+        MulDivRound(size.cy, kDesignDpi, PackedDpiY(dpi)) };
     m_minTrackInUse = enable;
     ApplyTrackingSize();
 }
@@ -251,8 +266,9 @@ void CResizableDialog::ApplyTrackingSize()
         return;
     }
     PackedDpi dpi = CurrentWindowDpi();
-    window->setMinimumSize(QSize(MulDivRound(m_minTrackSize.cx + m_minSizeExtra.cx, PackedDpiX(dpi), kDesignDpi),
-        MulDivRound(m_minTrackSize.cy + m_minSizeExtra.cy, PackedDpiY(dpi), kDesignDpi)));
+    window->setMinimumSize(
+        QSize(MulDivRound(m_minTrackSize.cx + m_minSizeExtra.cx, PackedDpiX(dpi), kDesignDpi),
+            MulDivRound(m_minTrackSize.cy + m_minSizeExtra.cy, PackedDpiY(dpi), kDesignDpi)));
 }
 
 void CResizableDialog::ShowSizeGrip(bool show)
@@ -599,7 +615,8 @@ void CResizableDialog::closeEvent(QCloseEvent* event)
     OnCancel();
 }
 
-void CResizableDialog::EnablePlacementSave(const std::string& section, const std::string& entry, bool restoreNow)
+void CResizableDialog::EnablePlacementSave(
+    const std::string& section, const std::string& entry, bool restoreNow)
 {
     m_placementSection = section;
     m_placementEntry = entry;
@@ -625,7 +642,7 @@ void CResizableDialog::SavePlacement()
         }
         p.rect = RECT { origin.x(), origin.y(), origin.x() + w, origin.y() + h };
     }
-    qn::ui::WriteProfileString(m_placementSection, m_placementEntry, FormatPlacement(p));
+    WriteProfileString(m_placementSection, m_placementEntry, FormatPlacement(p));
 }
 
 QRect CResizableDialog::ClampToScreen(QRect r) const
@@ -648,8 +665,10 @@ QRect CResizableDialog::ClampToScreen(QRect r) const
     SIZE minSize {};
     bool inUse = false;
     GetMinTrackSize(minSize, inUse);
-    int minW = inUse ? minSize.cx + MulDivRound(m_minSizeExtra.cx, PackedDpiX(CurrentWindowDpi()), kDesignDpi) : 1;
-    int minH = inUse ? minSize.cy + MulDivRound(m_minSizeExtra.cy, PackedDpiY(CurrentWindowDpi()), kDesignDpi) : 1;
+    int minW
+        = inUse ? minSize.cx + MulDivRound(m_minSizeExtra.cx, PackedDpiX(CurrentWindowDpi()), kDesignDpi) : 1;
+    int minH
+        = inUse ? minSize.cy + MulDivRound(m_minSizeExtra.cy, PackedDpiY(CurrentWindowDpi()), kDesignDpi) : 1;
     int w = r.width(), h = r.height();
     if (screen) {
         QRect a = screen->availableGeometry();
@@ -667,7 +686,7 @@ QRect CResizableDialog::ClampToScreen(QRect r) const
 void CResizableDialog::RestorePlacement()
 {
     m_placementRestored = true;
-    std::string text = qn::ui::GetProfileString(m_placementSection, m_placementEntry);
+    std::string text = GetProfileString(m_placementSection, m_placementEntry);
     if (text.empty())
         return;
     std::optional<SPlacement> p = ParsePlacement(text);

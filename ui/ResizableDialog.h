@@ -36,7 +36,17 @@ struct SAnchor
 };
 
 // Scroll bar requests, as the scroll bar reports them.
-enum ScrollCode { SB_LINEUP = 0, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBPOSITION, SB_THUMBTRACK, SB_TOP, SB_BOTTOM, SB_ENDSCROLL };
+enum ScrollCode {
+    SB_LINEUP = 0,
+    SB_LINEDOWN,
+    SB_PAGEUP,
+    SB_PAGEDOWN,
+    SB_THUMBPOSITION,
+    SB_THUMBTRACK,
+    SB_TOP,
+    SB_BOTTOM,
+    SB_ENDSCROLL
+};
 
 // Show states of a stored placement.
 constexpr int SW_SHOWNORMAL = 1;
@@ -81,8 +91,8 @@ public:
     // Ends a modal run with this result code.
     void EndDialog(int result) { done(result); }
 
-    void AnchorControl(QWidget* child, SIZE topLeft, SIZE bottomRight, bool inScrollExtent = true,
-        bool autoAdded = false);
+    void AnchorControl(
+        QWidget* child, SIZE topLeft, SIZE bottomRight, bool inScrollExtent = true, bool autoAdded = false);
     void ReanchorControl(QWidget* child);
     void ReanchorAllControls();
     void RemoveAnchor(QWidget* child);

@@ -1,5 +1,6 @@
 #include "ui/ToolDlg.h"
 
+#include "platform/AppProfile.h"
 #include "ui/ButtonFace.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
@@ -7,7 +8,6 @@
 #include "ui/MainWindowPort.h"
 #include "ui/MemDCEx.h"
 #include "ui/Ports.h"
-#include "ui/Profile.h"
 #include "ui/UiText.h"
 
 #include <QCoreApplication>
@@ -35,9 +35,15 @@ constexpr const char* kHelpIndex = "index.html";
 
 const char* kSnapPositionValue = "Snap position";
 
-SInterfaceColors Colours() { return g_pMainDlg ? g_pMainDlg->InterfaceColors() : SInterfaceColors {}; }
+SInterfaceColors Colours()
+{
+    return g_pMainDlg ? g_pMainDlg->InterfaceColors() : SInterfaceColors {};
+}
 
-QWidget* MainWindowWidget() { return g_pMainDlg ? g_pMainDlg->MainWindow() : nullptr; }
+QWidget* MainWindowWidget()
+{
+    return g_pMainDlg ? g_pMainDlg->MainWindow() : nullptr;
+}
 
 QRect WindowRectOf(const QWidget* w)
 {
@@ -48,14 +54,16 @@ QRect WindowRectOf(const QWidget* w)
 
 } // namespace
 
-CCaptionControl::CCaptionControl(QWidget* parent) : QLabel(parent)
+CCaptionControl::CCaptionControl(QWidget* parent)
+    : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     qn::ui::SetControlId(this, qn::ui::kIdCaption);
 }
 
-CToolDlg::CToolDlg(QWidget* parent, Qt::WindowFlags flags) : CResizableDialog(parent)
+CToolDlg::CToolDlg(QWidget* parent, Qt::WindowFlags flags)
+    : CResizableDialog(parent)
 {
     setWindowFlags(flags | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -72,7 +80,10 @@ CToolDlg::~CToolDlg()
         SavePosition();
 }
 
-bool CToolDlg::IsMainWindow() const { return MainWindowWidget() == this; }
+bool CToolDlg::IsMainWindow() const
+{
+    return MainWindowWidget() == this;
+}
 
 QRect CToolDlg::ControlRect(int id) const
 {
@@ -89,7 +100,7 @@ bool CToolDlg::OnInitDialog()
             AnchorControl(caption, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT, true);
     }
     if (!m_strName.empty())
-        m_bAutoHide = qn::ui::GetProfileInt(m_strName, "Auto hide", 0) != 0;
+        m_bAutoHide = GetProfileInt(m_strName, "Auto hide", 0) != 0;
     if (m_bAutoHide)
         StartAutoHideTimer();
     return true;
@@ -117,15 +128,22 @@ void CToolDlg::ShowHelp(const std::string& topic)
     QDir help(QCoreApplication::applicationDirPath());
     QString index = help.filePath(QString::fromLatin1(kHelpFolder) + "/" + kHelpIndex);
     // The page is opened as a file URL: no command line is built from the path.
-    QString path = page.empty() ? index : help.filePath(QString::fromLatin1(kHelpFolder) + "/" + qn::ui::ToQt(page));
+    QString path
+        = page.empty() ? index : help.filePath(QString::fromLatin1(kHelpFolder) + "/" + qn::ui::ToQt(page));
     qn::ui::UrlOpener& opener = qn::ui::GetUrlOpener();
     if (!opener.OpenUrl(QUrl::fromLocalFile(path)) && path != index)
         opener.OpenUrl(QUrl::fromLocalFile(index));
 }
 
-void CToolDlg::RedrawCaption() { update(ControlRect(qn::ui::kIdCaption)); }
+void CToolDlg::RedrawCaption()
+{
+    update(ControlRect(qn::ui::kIdCaption));
+}
 
-void CToolDlg::StartAutoHideTimer() { m_autoHideTimer.start(); }
+void CToolDlg::StartAutoHideTimer()
+{
+    m_autoHideTimer.start();
+}
 
 void CToolDlg::OnTimer(int id)
 {
@@ -141,7 +159,7 @@ void CToolDlg::OnTimer(int id)
 void CToolDlg::Minimize(bool minimize)
 {
     if (!m_strName.empty())
-        qn::ui::WriteProfileInt(m_strName, "Auto hide", m_bAutoHide ? 1 : 0);
+        WriteProfileInt(m_strName, "Auto hide", m_bAutoHide ? 1 : 0);
     if (minimize == m_bMinimized)
         return;
     m_inMinimise = true;
@@ -159,7 +177,7 @@ void CToolDlg::Minimize(bool minimize)
     }
     m_inMinimise = false;
     if (!m_strName.empty())
-        qn::ui::WriteProfileInt(m_strName, "Minimize", m_bMinimized ? 1 : 0);
+        WriteProfileInt(m_strName, "Minimize", m_bMinimized ? 1 : 0);
 }
 
 void CToolDlg::resizeEvent(QResizeEvent* event)
@@ -414,9 +432,9 @@ void CToolDlg::LoadPosition()
 {
     if (m_strName.empty())
         return;
-    m_nSnapPosition = qn::ui::GetProfileInt(m_strName, kSnapPositionValue, m_nSnapPosition);
-    int x = qn::ui::GetProfileInt(m_strName, "X", kNoPosition);
-    int y = qn::ui::GetProfileInt(m_strName, "Y", kDefaultY);
+    m_nSnapPosition = GetProfileInt(m_strName, kSnapPositionValue, m_nSnapPosition);
+    int x = GetProfileInt(m_strName, "X", kNoPosition);
+    int y = GetProfileInt(m_strName, "Y", kDefaultY);
     if (x == kNoPosition)
         return;
     QRect r = WindowRect();
@@ -433,8 +451,8 @@ void CToolDlg::LoadPosition()
         r.moveTo(base + QPoint(x, y));
     }
     if (m_bResizable) {
-        r.setWidth(qn::ui::GetProfileInt(m_strName, "Width", r.width()));
-        r.setHeight(qn::ui::GetProfileInt(m_strName, "Height", r.height()));
+        r.setWidth(GetProfileInt(m_strName, "Width", r.width()));
+        r.setHeight(GetProfileInt(m_strName, "Height", r.height()));
     }
     SetWindowRect(r);
 }
@@ -443,13 +461,13 @@ void CToolDlg::SavePosition()
 {
     if (IsMainWindow() || m_strName.empty())
         return;
-    qn::ui::WriteProfileInt(m_strName, kSnapPositionValue, m_nSnapPosition);
-    qn::ui::WriteProfileInt(m_strName, "Minimize", m_bMinimized ? 1 : 0);
-    qn::ui::WriteProfileInt(m_strName, "Auto hide", m_bAutoHide ? 1 : 0);
+    WriteProfileInt(m_strName, kSnapPositionValue, m_nSnapPosition);
+    WriteProfileInt(m_strName, "Minimize", m_bMinimized ? 1 : 0);
+    WriteProfileInt(m_strName, "Auto hide", m_bAutoHide ? 1 : 0);
     QRect r = WindowRect();
     if (m_bResizable) {
-        qn::ui::WriteProfileInt(m_strName, "Width", r.width());
-        qn::ui::WriteProfileInt(m_strName, "Height", m_bMinimized ? m_restoreHeight : r.height());
+        WriteProfileInt(m_strName, "Width", r.width());
+        WriteProfileInt(m_strName, "Height", m_bMinimized ? m_restoreHeight : r.height());
     }
     QPoint p = r.topLeft();
     QWidget* main = MainWindowWidget();
@@ -462,8 +480,8 @@ void CToolDlg::SavePosition()
         else if (m_nSnapPosition == 4)
             p -= QPoint(m.left(), m.top() + m.height());
     }
-    qn::ui::WriteProfileInt(m_strName, "X", p.x());
-    qn::ui::WriteProfileInt(m_strName, "Y", p.y());
+    WriteProfileInt(m_strName, "X", p.x());
+    WriteProfileInt(m_strName, "Y", p.y());
 }
 
 void CToolDlg::paintEvent(QPaintEvent*)
@@ -504,7 +522,8 @@ void CToolDlg::paintEvent(QPaintEvent*)
                 return static_cast<int>(((t >> shift) & 0xFF) * tt + ((b >> shift) & 0xFF) * u) & 0xFF;
             };
             COLORREF row = Rgb(mix(0), mix(8), mix(16));
-            FillSolidRect(dc, RECT { inner.left, y, inner.right, y + 1 }, OffsetColor(row, (y % 2 == 0) ? s : -s));
+            FillSolidRect(
+                dc, RECT { inner.left, y, inner.right, y + 1 }, OffsetColor(row, (y % 2 == 0) ? s : -s));
         }
     }
     dc.restore();

@@ -10,7 +10,10 @@ QString ToQt(const std::string& text)
     return s;
 }
 
-std::string FromQt(const QString& text) { return text.toStdString(); }
+std::string FromQt(const QString& text)
+{
+    return text.toStdString();
+}
 
 QString WithoutMnemonics(const QString& text)
 {

@@ -20,7 +20,10 @@ int MulDivRound(int value, int numerator, int denominator)
 
 namespace {
 
-unsigned RoundDpi(qreal dpi) { return dpi > 0 ? static_cast<unsigned>(std::lround(dpi)) : 0; }
+unsigned RoundDpi(qreal dpi)
+{
+    return dpi > 0 ? static_cast<unsigned>(std::lround(dpi)) : 0;
+}
 
 } // namespace
 
@@ -62,7 +65,10 @@ bool CThemeHandle::Open(const QWidget*, const wchar_t*)
     return false;
 }
 
-void CThemeHandle::Close() { m_theme = nullptr; }
+void CThemeHandle::Close()
+{
+    m_theme = nullptr;
+}
 
 void CThemeHandle::Attach(HTHEME theme)
 {
@@ -77,16 +83,37 @@ CThemeHandle::HTHEME CThemeHandle::Detach()
     return theme;
 }
 
-long CThemeHandle::DrawThemeBackground(int, int) const { return kFail; }
+long CThemeHandle::DrawThemeBackground(int, int) const
+{
+    return kFail;
+}
 
-long CThemeHandle::GetThemePartSize(int, int, int*, int*) const { return kFail; }
+long CThemeHandle::GetThemePartSize(int, int, int*, int*) const
+{
+    return kFail;
+}
 
-long CThemeHandle::GetThemeBackgroundContentRect(int, int) const { return kFail; }
+long CThemeHandle::GetThemeBackgroundContentRect(int, int) const
+{
+    return kFail;
+}
 
-bool CThemeHandle::IsThemeBackgroundPartiallyTransparent(int, int) const { return false; }
+bool CThemeHandle::IsThemeBackgroundPartiallyTransparent(int, int) const
+{
+    return false;
+}
 
-uint32_t CThemeHandle::GetThemeSysColor(int) const { return kSysColorFallback; }
+uint32_t CThemeHandle::GetThemeSysColor(int) const
+{
+    return kSysColorFallback;
+}
 
-bool IsAppThemed() { return false; }
+bool IsAppThemed()
+{
+    return false;
+}
 
-long DrawThemeParentBackground(const QWidget*) { return CThemeHandle::kFail; }
+long DrawThemeParentBackground(const QWidget*)
+{
+    return CThemeHandle::kFail;
+}

@@ -6,9 +6,18 @@ class QWidget;
 
 // A packed DPI: horizontal DPI in the low 16 bits, vertical in the high 16 bits; 0 = not known.
 using PackedDpi = uint32_t;
-constexpr PackedDpi PackDpi(unsigned x, unsigned y) { return (x & 0xFFFFu) | ((y & 0xFFFFu) << 16); }
-constexpr unsigned PackedDpiX(PackedDpi dpi) { return dpi & 0xFFFFu; }
-constexpr unsigned PackedDpiY(PackedDpi dpi) { return dpi >> 16; }
+constexpr PackedDpi PackDpi(unsigned x, unsigned y)
+{
+    return (x & 0xFFFFu) | ((y & 0xFFFFu) << 16);
+}
+constexpr unsigned PackedDpiX(PackedDpi dpi)
+{
+    return dpi & 0xFFFFu;
+}
+constexpr unsigned PackedDpiY(PackedDpi dpi)
+{
+    return dpi >> 16;
+}
 
 constexpr unsigned kDesignDpi = 96; // sizes are designed at this DPI
 
@@ -22,7 +31,10 @@ class CWindowDpi
 {
 public:
     // window null = the active window.
-    explicit CWindowDpi(const QWidget* window = nullptr) : m_window(window) { }
+    explicit CWindowDpi(const QWidget* window = nullptr)
+        : m_window(window)
+    {
+    }
 
     void Update();
 
@@ -55,7 +67,10 @@ public:
     static constexpr uint32_t kSysColorFallback = 0x00FFFFFF;
 
     CThemeHandle() = default;
-    explicit CThemeHandle(HTHEME theme) : m_theme(theme) { }
+    explicit CThemeHandle(HTHEME theme)
+        : m_theme(theme)
+    {
+    }
     CThemeHandle(const QWidget* window, const wchar_t* classList) { Open(window, classList); }
     ~CThemeHandle() { Close(); }
     CThemeHandle(const CThemeHandle&) = delete;

@@ -18,7 +18,8 @@ protected:
     void TearDown() override { ResetInterfaceSettings(); }
 
     // A face painted on a canvas of the given colour; the canvas is the rectangle plus nothing.
-    QImage Paint(int width, int height, COLORREF base, int fill, int state, double fade, QColor canvas = Qt::magenta)
+    QImage Paint(
+        int width, int height, COLORREF base, int fill, int state, double fade, QColor canvas = Qt::magenta)
     {
         QImage image(width, height, QImage::Format_ARGB32);
         image.fill(canvas);

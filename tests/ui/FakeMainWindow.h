@@ -53,7 +53,11 @@ public:
 class ScriptedRunner : public qn::ui::ModalRunner
 {
 public:
-    explicit ScriptedRunner(std::function<void(QDialog&)> act) : m_act(std::move(act)) { qn::ui::SetModalRunner(this); }
+    explicit ScriptedRunner(std::function<void(QDialog&)> act)
+        : m_act(std::move(act))
+    {
+        qn::ui::SetModalRunner(this);
+    }
     ~ScriptedRunner() override { qn::ui::SetModalRunner(nullptr); }
     int RunModal(QDialog& dialog) override
     {

@@ -83,8 +83,8 @@ TEST(WindowDpiTest, PackedDpiAndRounding)
     {
         int value, num, den, expected;
     };
-    for (Case c : std::vector<Case> { { 15, 3, 2, 23 }, { -15, 3, 2, -23 }, { 10, 96, 144, 7 }, { 5, 7, 0, 5 },
-             { 1, 1, 3, 0 }, { 3, 1, 2, 2 } })
+    for (Case c : std::vector<Case> { { 15, 3, 2, 23 }, { -15, 3, 2, -23 }, { 10, 96, 144, 7 },
+             { 5, 7, 0, 5 }, { 1, 1, 3, 0 }, { 3, 1, 2, 2 } })
         EXPECT_EQ(MulDivRound(c.value, c.num, c.den), c.expected) << c.value << "*" << c.num << "/" << c.den;
 }
 

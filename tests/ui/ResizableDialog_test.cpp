@@ -1,5 +1,6 @@
+#include "platform/AppProfile.h"
+#include "testutil/TempSettings.h"
 #include "ui/ControlId.h"
-#include "ui/Profile.h"
 #include "ui/ResizableDialog.h"
 
 #include <QGuiApplication>
@@ -12,6 +13,9 @@
 using namespace qn::ui;
 
 namespace {
+
+// Every window of these tests keeps its settings in a throw-away file.
+qn::test::TempSettings g_settings;
 
 class TestDialog : public CResizableDialog
 {
@@ -143,9 +147,10 @@ TEST(PlacementTest, ParseAndFormat)
         bool valid;
         SPlacement::Form form;
     };
-    for (Case c : { Case { "10,20,310,220,1,0", true, SPlacement::Form::Full }, Case { "10,20,1,0", true, SPlacement::Form::PositionOnly },
-             Case { "300,200", true, SPlacement::Form::SizeOnly }, Case { "", false, {} }, Case { "x,1", false, {} },
-             Case { "99999999999,1", false, {} } }) {
+    for (Case c : { Case { "10,20,310,220,1,0", true, SPlacement::Form::Full },
+             Case { "10,20,1,0", true, SPlacement::Form::PositionOnly },
+             Case { "300,200", true, SPlacement::Form::SizeOnly }, Case { "", false, {} },
+             Case { "x,1", false, {} }, Case { "99999999999,1", false, {} } }) {
         auto p = ParsePlacement(c.text);
         ASSERT_EQ(p.has_value(), c.valid) << c.text;
         if (p) {

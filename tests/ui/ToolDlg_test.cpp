@@ -1,8 +1,9 @@
 #include "FakeMainWindow.h"
+#include "platform/AppProfile.h"
+#include "testutil/TempSettings.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
-#include "ui/Profile.h"
 #include "ui/ToolDlg.h"
 
 #include <QCursor>
@@ -12,6 +13,9 @@
 using namespace qn::ui;
 
 namespace {
+
+// Every window of these tests keeps its settings in a throw-away file.
+qn::test::TempSettings g_settings;
 
 class TestTool : public CToolDlg
 {
@@ -52,7 +56,11 @@ public:
 class ToolDlgTest : public ::testing::Test
 {
 protected:
-    ToolDlgTest() : main(QRect(300, 100, 400, 300)) { fake.window = &main; }
+    ToolDlgTest()
+        : main(QRect(300, 100, 400, 300))
+    {
+        fake.window = &main;
+    }
 
     // Drags the caption so that the window's top-left corner would land at target.
     static void DragTo(TestTool& tool, QPoint target, bool ctrl = false)
@@ -81,7 +89,8 @@ TEST_F(ToolDlgTest, SnapsWithinElevenPixelsNotTwelveAndNotWithCtrl)
         int expectedX;
     };
     // The tool's right edge lands gap pixels left of the main window's left edge (300).
-    for (Case c : { Case { 11, false, 100 }, Case { 12, false, 88 }, Case { -11, false, 100 }, Case { 5, true, 95 } }) {
+    for (Case c :
+        { Case { 11, false, 100 }, Case { 12, false, 88 }, Case { -11, false, 100 }, Case { 5, true, 95 } }) {
         tool.move(0, 150);
         DragTo(tool, QPoint(300 - 200 - c.gap, 150), c.ctrl);
         EXPECT_EQ(tool.x(), c.expectedX) << "gap " << c.gap << " ctrl " << c.ctrl;
