@@ -1,5 +1,6 @@
 #include "ui/ControlId.h"
 
+#include <QAction>
 #include <QVariant>
 #include <QWidget>
 
@@ -7,6 +8,7 @@ namespace qn::ui {
 
 namespace {
 constexpr const char* kControlIdProperty = "qnControlId";
+constexpr const char* kCommandIdProperty = "qnCommandId";
 constexpr int kNoId = -1;
 } // namespace
 
@@ -24,6 +26,20 @@ int ControlId(const QWidget* widget)
         return 0;
     QVariant v = widget->property(kControlIdProperty);
     return v.isValid() ? v.toInt() : kNoId;
+}
+
+void SetCommandId(QAction* action, int id)
+{
+    if (action)
+        action->setProperty(kCommandIdProperty, id);
+}
+
+int CommandId(const QAction* action)
+{
+    if (!action)
+        return 0;
+    QVariant v = action->property(kCommandIdProperty);
+    return v.isValid() ? v.toInt() : 0;
 }
 
 QWidget* FindControl(const QWidget* parent, int id)

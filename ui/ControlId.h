@@ -1,5 +1,6 @@
 #pragma once
 
+class QAction;
 class QWidget;
 
 namespace qn::ui {
@@ -11,6 +12,11 @@ void SetControlId(QWidget* control, int id);
 // The identifier of a control; a top-level window (a dialog) answers 0, so its caption is key
 // "0"; a child without an identifier answers -1.
 int ControlId(const QWidget* widget);
+
+// Menu commands keep their identifier on the action: language files key menu texts by it and
+// the window's command path receives it. 0 for an action without one (a separator).
+void SetCommandId(QAction* action, int id);
+int CommandId(const QAction* action);
 
 // The direct child of parent with this identifier, or null.
 QWidget* FindControl(const QWidget* parent, int id);

@@ -1,0 +1,143 @@
+#include "ui/ButtonST.h"
+#include "ui/ButtonStyle.h"
+#include "ui/ControlId.h"
+#include "ui/ControlIds.h"
+#include "ui/GdiPaint.h"
+#include "ui/ResizableDialog.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace qn::ui;
+
+namespace {
+
+class RecordingDialog : public CResizableDialog
+{
+public:
+    void OnCommand(int id) override { commands.push_back(id); }
+    std::vector<int> commands;
+};
+
+class MenuButton : public CButtonST
+{
+public:
+    using CButtonST::CButtonST;
+    unsigned TrackMenu(QMenu*, QWidget*) override
+    {
+        ++tracked;
+        return answer;
+    }
+    unsigned answer = 0;
+    int tracked = 0;
+};
+
+class ButtonSTTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetInterfaceSettings(); }
+    void TearDown() override { ResetInterfaceSettings(); }
+};
+
+} // namespace
+
+TEST_F(ButtonSTTest, TextColourFollowsTheFaceBrightness)
+{
+    CButtonST button;
+    struct Case
+    {
+        COLORREF face;
+        COLORREF text;
+    };
+    for (Case c : { Case { Rgb(128, 128, 128), 0x000000 }, Case { Rgb(64, 64, 64), 0xFFFFFF },
+             Case { Rgb(0, 0, 240), 0xFFFFFF }, Case { Rgb(143, 0, 0), 0x000000 } }) {
+        button.SetFaceColor(c.face);
+        EXPECT_EQ(button.GetTextColor(), c.text) << std::hex << c.face;
+        EXPECT_EQ(button.GetHotFaceColor(), OffsetColor(c.face, 25));
+    }
+}
+
+TEST_F(ButtonSTTest, DefaultColoursComeFromTheInterfaceSettings)
+{
+    CButtonST before;
+    EXPECT_EQ(before.GetFaceColor(), OffsetColor(0xF0F0F0, 5));
+    g_controlsColor = Rgb(10, 20, 30);
+    g_onControlsColor = Rgb(40, 50, 60);
+    CButtonST after;
+    EXPECT_EQ(after.GetFaceColor(), Rgb(10, 20, 30));
+    EXPECT_EQ(after.GetHotFaceColor(), Rgb(40, 50, 60));
+}
+
+TEST_F(ButtonSTTest, ACheckedButtonFadesInAndStaysUntilUnchecked)
+{
+    RecordingDialog dialog;
+    auto* button = new CButtonST(&dialog);
+    button->setGeometry(0, 0, 60, 24);
+    dialog.show();
+    button->SetCheck(true);
+    EXPECT_TRUE(button->FadeRunning());
+    for (int tick = 0; tick < 6; ++tick)
+        button->OnTimer(kTimerFade);
+    EXPECT_EQ(button->FadeStep(), 5);
+    EXPECT_FALSE(button->FadeRunning());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button, &leave);
+    EXPECT_EQ(button->FadeStep(), 5);
+    EXPECT_EQ(button->FaceColorInUse(), button->GetHotFaceColor());
+    button->SetCheck(false);
+    for (int tick = 0; tick < 6; ++tick)
+        button->OnTimer(kTimerFade);
+    EXPECT_EQ(button->FadeStep(), 0);
+}
+
+TEST_F(ButtonSTTest, TheArrowZoneOpensTheMenuAndPostsTheChosenCommandOnce)
+{
+    RecordingDialog dialog;
+    dialog.resize(200, 100);
+    auto* button = new MenuButton(&dialog);
+    SetControlId(button, 1234);
+    button->setGeometry(10, 10, 100, 24);
+    QMenu menu;
+    SetCommandId(menu.addAction("First"), 500);
+    button->SetMenu(&menu, 500, false);
+    dialog.show();
+
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(95, 12));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button->tracked, 1);
+    EXPECT_TRUE(dialog.commands.empty());
+    EXPECT_EQ(button->m_nMenuResult, 0u);
+
+    button->answer = 501;
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(95, 12));
+    EXPECT_TRUE(dialog.commands.empty()); // posted: arrives from the event loop
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.commands, std::vector<int>({ 1234 }));
+    EXPECT_EQ(button->m_nMenuResult, 501u);
+
+    dialog.commands.clear();
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 12));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.commands, std::vector<int>({ 1234 }));
+    EXPECT_EQ(button->m_nMenuResult, 500u);
+    EXPECT_EQ(button->tracked, 2);
+}
+
+TEST_F(ButtonSTTest, FacePaintsInTheFaceColourAndTheHotColourOnHover)
+{
+    g_buttonsBackground = 0;
+    g_fadeInterface = 0;
+    RecordingDialog dialog;
+    dialog.resize(100, 60);
+    auto* button = new CButtonST(&dialog);
+    button->setGeometry(0, 0, 60, 30);
+    button->SetFaceColor(Rgb(100, 110, 120));
+    dialog.show();
+    EXPECT_EQ(button->grab().toImage().pixelColor(30, 15), QColor(100, 110, 120));
+    QTest::mouseMove(button, QPoint(30, 15));
+    ASSERT_TRUE(button->IsHot());
+    EXPECT_EQ(button->grab().toImage().pixelColor(30, 15), QColor(125, 135, 145));
+}
