@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+
+class QPainter;
+
+// A picture stretched into the control over a solid background, painted off-screen.
+class CBitmapView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CBitmapView(QWidget* parent = nullptr);
+
+    void SetBitmap(const QImage& bitmap, int cx, int cy);
+    // A picture of the program's resources: the Qt resource ":/<type>/<id>".
+    bool LoadFromResource(unsigned id, const char* type);
+    // Decodes the bytes as a picture; a picture that cannot be decoded is reported to the
+    // user and leaves the view empty.
+    bool LoadFromMemory(const void* data, int size);
+    bool LoadFromFile(const QString& path);
+    void DrawBitmap(QPainter& dc, int left, int top, int right, int bottom) const;
+
+    const QImage& Bitmap() const { return m_bitmap; }
+    QSize BitmapSize() const { return QSize(m_cx, m_cy); }
+
+    COLORREF m_backgroundColor;
+    bool m_centered = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_bitmap;
+    int m_cx = 0;
+    int m_cy = 0;
+};
+
+// Static-control styles a transparent static reads.
+constexpr unsigned SS_CENTER = 0x1;
+constexpr unsigned SS_RIGHT = 0x2;
+constexpr unsigned SS_PANEL = 0x80; // drawn as a framed panel on the background colour
+constexpr unsigned SS_CENTERIMAGE = 0x200;
+
+// The label and icon control of the own-drawn windows: its icon, or its text embossed on the
+// interface background of the main window.
+class CTranspStatic : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit CTranspStatic(QWidget* parent = nullptr);
+
+    // Loads the icon resource at its own size; a null icon when there is none.
+    QIcon SetIcon(unsigned iconId);
+    void SetStaticStyle(unsigned style)
+    {
+        m_style = style;
+        update();
+    }
+    unsigned StaticStyle() const { return m_style; }
+    // The text flags the control's style gives.
+    int TextFlags() const;
+    // The per-channel mean of the main window's top and bottom colours.
+    static COLORREF BackgroundColor();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QIcon m_icon;
+    unsigned m_style = 0;
+};
