@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +204,8 @@ void SettingsStore::resetLocked()
     root.id = kRootId;
     m_keys.emplace(std::string(), std::move(root));
     m_dirty = false;
+    m_pending.clear();
+    m_stamp = FileStamp {};
     m_saveError.clear();
     m_writeBlocked = false;
 }
@@ -241,6 +245,55 @@ std::string SettingsStore::LastSaveError() const
     return m_saveError;
 }
 
+SettingsStore::FileStamp SettingsStore::stampOf(const std::filesystem::path& file)
+{
+    FileStamp stamp;
+    struct stat st
+    {
+    };
+    if (::stat(file.c_str(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = uint64_t(st.st_size);
+    stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+std::filesystem::path SettingsStore::setAsideLocked(std::string& reason)
+{
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    gmtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    for (int n = 0; n < 100; ++n) {
+        std::string name = m_file.filename().string() + ".damaged-" + stamp;
+        if (n)
+            name += "-" + std::to_string(n);
+        std::filesystem::path candidate = m_file.parent_path() / name;
+        // link() never replaces an existing file, so no earlier copy is lost.
+        if (::link(m_file.c_str(), candidate.c_str()) == 0) {
+            ::unlink(m_file.c_str());
+            return candidate;
+        }
+        if (errno == EEXIST)
+            continue;
+        std::error_code ec;
+        if (!std::filesystem::exists(candidate, ec)) {
+            std::filesystem::rename(m_file, candidate, ec);
+            if (!ec)
+                return candidate;
+        }
+        break;
+    }
+    m_writeBlocked = true;
+    reason = "The settings file \"" + m_file.string() + "\" is damaged (" + reason
+        + ") and could not be set aside; settings will not be saved in this run.";
+    return {};
+}
+
 SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
 {
     m_loaded = true;
@@ -253,6 +306,7 @@ SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
         m_writeBlocked = true;
         return result;
     }
+    const FileStamp stamp = stampOf(file);
     std::string text;
     FileResult read = ReadWholeFile(file, text, kMaxFileSize);
     if (!read) {
@@ -268,7 +322,8 @@ SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
         }
     }
     std::string why = "it is larger than any settings file";
-    if (read && parseLocked(text, why)) {
+    if (read && parse(text, m_keys, why)) {
+        m_stamp = stamp;
         result.status = SettingsLoadResult::Status::Loaded;
         return result;
     }
@@ -276,46 +331,45 @@ SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
     // Damaged: keep it under another name for the user, and start from the defaults.
     resetLocked();
     result.status = SettingsLoadResult::Status::Damaged;
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::tm tm {};
-    gmtime_r(&now, &tm);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    std::filesystem::path aside;
-    for (int n = 0; n < 100; ++n) {
-        std::string name = file.filename().string() + ".damaged-" + stamp
-            + (n ? std::string("-") + std::to_string(n) : std::string());
-        std::filesystem::path candidate = file.parent_path() / name;
-        // link() never replaces an existing file, so no earlier copy is lost.
-        if (::link(file.c_str(), candidate.c_str()) == 0) {
-            ::unlink(file.c_str());
-            aside = candidate;
-            break;
-        }
-        if (errno != EEXIST) {
-            std::error_code ec;
-            if (!std::filesystem::exists(candidate, ec)) {
-                std::filesystem::rename(file, candidate, ec);
-                if (!ec)
-                    aside = candidate;
-            }
-            break;
-        }
-    }
-    if (aside.empty()) {
-        // It could not be moved: leave it and never write over it.
-        m_writeBlocked = true;
+    result.setAsidePath = setAsideLocked(why);
+    if (result.setAsidePath.empty())
+        result.reason = why;
+    else
         result.reason = "The settings file \"" + file.string() + "\" is damaged (" + why
-            + ") and could not be set aside; settings will not be saved in this run.";
-    } else {
-        result.setAsidePath = aside;
-        result.reason = "The settings file \"" + file.string() + "\" is damaged (" + why
-            + "). It was kept as \"" + aside.string() + "\" and the default settings apply.";
-    }
+            + "). It was kept as \"" + result.setAsidePath.string() + "\" and the default settings apply.";
     return result;
 }
 
-bool SettingsStore::parseLocked(std::string_view text, std::string& reason)
+namespace {
+
+// Splits a key path below some key into its folded and its spelled form.
+LONG splitKeyPath(std::string_view subKey, std::string& folded, std::string& path)
+{
+    if (!subKey.empty() && subKey.back() == '\\')
+        subKey.remove_suffix(1);
+    size_t pos = 0;
+    while (!subKey.empty() && pos <= subKey.size()) {
+        size_t end = subKey.find('\\', pos);
+        if (end == std::string_view::npos)
+            end = subKey.size();
+        std::string_view part = subKey.substr(pos, end - pos);
+        if (part.empty() || part.size() > kMaxKeyNameLength || hasControlCharacter(part)
+            || !IsValidUtf8(part))
+            return ERROR_INVALID_PARAMETER;
+        if (!folded.empty()) {
+            folded += '\\';
+            path += '\\';
+        }
+        folded += foldName(part);
+        path += part;
+        pos = end + 1;
+    }
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+bool SettingsStore::parse(std::string_view text, KeyTree& keys, std::string& reason)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
@@ -365,25 +419,11 @@ bool SettingsStore::parseLocked(std::string_view text, std::string& reason)
                 return fail("a key outside HKEY_CURRENT_USER");
             if (!path.empty())
                 path.remove_prefix(1);
-            std::string folded, display;
-            if (resolveLocked(Root(), path, folded, display) != ERROR_SUCCESS)
+            Change create;
+            if (splitKeyPath(path, create.folded, create.path) != ERROR_SUCCESS)
                 return fail("a bad key name");
-            // Every key on the way exists, as in the registry.
-            size_t cut = 0;
-            for (;;) {
-                cut = folded.find('\\', cut);
-                std::string part = folded.substr(0, cut);
-                auto [it, added] = m_keys.try_emplace(part);
-                if (added) {
-                    it->second.path = display.substr(0, cut);
-                    it->second.id = m_nextId++;
-                }
-                if (cut == std::string::npos) {
-                    current = &it->second;
-                    break;
-                }
-                ++cut;
-            }
+            apply(keys, create, nullptr);
+            current = &keys.find(create.folded)->second;
             continue;
         }
         if (line.front() == ';')
@@ -419,11 +459,11 @@ bool SettingsStore::parseLocked(std::string_view text, std::string& reason)
     return true;
 }
 
-std::string SettingsStore::serializeLocked() const
+std::string SettingsStore::serialize(const KeyTree& keys) const
 {
     std::string out = kHeader;
     out += "\n";
-    for (const auto& [folded, key] : m_keys) {
+    for (const auto& [folded, key] : keys) {
         if (folded.empty() && key.values.empty())
             continue;
         out += "\n[";
@@ -451,7 +491,8 @@ std::string SettingsStore::serializeLocked() const
             } else {
                 char buf[24];
                 std::snprintf(buf, sizeof buf, "hex(%x):", unsigned(value.type));
-                out += buf + hexBytes(value.data);
+                out += buf;
+                out += hexBytes(value.data);
             }
             out += '\n';
         }
@@ -460,6 +501,134 @@ std::string SettingsStore::serializeLocked() const
     out += kTrailer;
     out += "\n";
     return out;
+}
+
+LONG SettingsStore::apply(KeyTree& keys, const Change& change, const KeyTree* previous, bool* created)
+{
+    using Kind = Change::Kind;
+    if (change.kind == Kind::CreateKey) {
+        bool addedAny = false;
+        size_t cut = 0;
+        for (;;) {
+            cut = change.folded.find('\\', cut);
+            std::string part = change.folded.substr(0, cut);
+            auto [it, added] = keys.try_emplace(part);
+            if (added) {
+                it->second.path = change.path.substr(0, cut);
+                auto old = previous ? previous->find(part) : KeyTree::const_iterator();
+                it->second.id = (previous && old != previous->end()) ? old->second.id : m_nextId++;
+                addedAny = true;
+            }
+            if (cut == std::string::npos)
+                break;
+            ++cut;
+        }
+        if (created)
+            *created = addedAny;
+        return ERROR_SUCCESS;
+    }
+    auto it = keys.find(change.folded);
+    if (it == keys.end())
+        return ERROR_KEY_DELETED;
+    Key& key = it->second;
+    switch (change.kind) {
+    case Kind::SetValue: {
+        auto [v, added] = key.values.try_emplace(foldName(change.name));
+        if (added)
+            v->second.name = change.name;
+        v->second.type = change.type;
+        v->second.data = change.data;
+        return ERROR_SUCCESS;
+    }
+    case Kind::DeleteValue:
+        return key.values.erase(foldName(change.name)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    default:
+        break;
+    }
+    // Deleting keys: everything below the key is the range of paths that start with it.
+    // (A sibling such as "a b" sorts between "a" and "a\\b", hence the lower bound.)
+    const std::string prefix = change.folded.empty() ? std::string() : change.folded + "\\";
+    auto first = change.folded.empty() ? std::next(it) : keys.lower_bound(prefix);
+    auto last = first;
+    while (last != keys.end() && last->first.compare(0, prefix.size(), prefix) == 0)
+        ++last;
+    if (change.kind == Kind::DeleteKey && first != last)
+        return ERROR_ACCESS_DENIED; // as the registry: a key with subkeys goes only as a tree
+    keys.erase(first, last);
+    if (change.kind == Kind::ClearKey || change.folded.empty())
+        key.values.clear(); // the key itself stays
+    else
+        keys.erase(it);
+    return ERROR_SUCCESS;
+}
+
+LONG SettingsStore::changeLocked(const Change& change)
+{
+    LONG e = apply(m_keys, change, nullptr);
+    if (e != ERROR_SUCCESS)
+        return e;
+    m_pending.push_back(change);
+    return commitLocked();
+}
+
+namespace {
+
+// Serialises the read-merge-write of running copies of the program.
+class FolderLock
+{
+public:
+    explicit FolderLock(const std::filesystem::path& lockFile)
+    {
+        m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
+void SettingsStore::mergeWithDiskLocked()
+{
+    const FileStamp now = stampOf(m_file);
+    if (!now.exists || now == m_stamp)
+        return;
+    // Another running copy saved since we last read or wrote: start from its
+    // file and apply our own changes on top, as the registry would have merged them.
+    std::string text, why = "it is larger than any settings file";
+    KeyTree fresh;
+    Key root;
+    root.id = kRootId;
+    fresh.emplace(std::string(), std::move(root));
+    FileResult read = ReadWholeFile(m_file, text, kMaxFileSize);
+    if (!read && read.error != EFBIG)
+        return; // gone or unreadable for a moment: our own state is written
+    if (!read || !parse(text, fresh, why)) {
+        std::filesystem::path aside = setAsideLocked(why);
+        m_loadResult.status = SettingsLoadResult::Status::Damaged;
+        m_loadResult.setAsidePath = aside;
+        m_loadResult.reason = aside.empty() ? why
+                                            : "The settings file \"" + m_file.string()
+                + "\" was found damaged (" + why + "). It was kept as \"" + aside.string() + "\".";
+        return;
+    }
+    // Keys both sides know keep their identity, so open handles stay valid.
+    for (auto& [folded, key] : fresh) {
+        auto old = m_keys.find(folded);
+        key.id = old != m_keys.end() ? old->second.id : m_nextId++;
+    }
+    for (const Change& change : m_pending)
+        apply(fresh, change, &m_keys);
+    m_keys = std::move(fresh);
 }
 
 LONG SettingsStore::commitLocked()
@@ -481,11 +650,19 @@ LONG SettingsStore::commitLocked()
         if (!ec)
             ::chmod(folder.c_str(), 0700);
     }
-    FileResult written = WriteFileAtomically(m_file, serializeLocked(), mode_t(0600));
-    if (!written) {
-        m_saveError = written.reason;
+    FolderLock lock(folder / ("." + m_file.filename().string() + ".lock"));
+    mergeWithDiskLocked();
+    if (m_writeBlocked) {
+        m_saveError = m_loadResult.reason;
         return ERROR_WRITE_FAULT;
     }
+    FileResult written = WriteFileAtomically(m_file, serialize(m_keys), mode_t(0600));
+    if (!written) {
+        m_saveError = written.reason;
+        return ERROR_WRITE_FAULT; // the changes stay pending and go out with the next save
+    }
+    m_stamp = stampOf(m_file);
+    m_pending.clear();
     m_saveError.clear();
     return ERROR_SUCCESS;
 }
@@ -526,61 +703,29 @@ LONG SettingsStore::resolveLocked(
         return ERROR_KEY_DELETED;
     folded = parent.folded;
     path = base->path;
-    if (!subKey.empty() && subKey.back() == '\\')
-        subKey.remove_suffix(1);
-    if (subKey.empty())
-        return ERROR_SUCCESS;
-    size_t pos = 0;
-    while (pos <= subKey.size()) {
-        size_t end = subKey.find('\\', pos);
-        if (end == std::string_view::npos)
-            end = subKey.size();
-        std::string_view part = subKey.substr(pos, end - pos);
-        if (part.empty() || part.size() > kMaxKeyNameLength || hasControlCharacter(part)
-            || !IsValidUtf8(part))
-            return ERROR_INVALID_PARAMETER;
-        if (!folded.empty()) {
-            folded += '\\';
-            path += '\\';
-        }
-        folded += foldName(part);
-        path += part;
-        pos = end + 1;
-    }
-    return ERROR_SUCCESS;
+    return splitKeyPath(subKey, folded, path);
 }
 
 LONG SettingsStore::CreateKey(const KeyRef& parent, std::string_view subKey, KeyRef& result, bool* created)
 {
     std::lock_guard lock(m_mutex);
     ensureLoadedLocked();
-    std::string folded, path;
-    if (LONG e = resolveLocked(parent, subKey, folded, path); e != ERROR_SUCCESS)
+    Change change;
+    if (LONG e = resolveLocked(parent, subKey, change.folded, change.path); e != ERROR_SUCCESS)
         return e;
     bool addedAny = false;
-    Key* last = nullptr;
-    size_t cut = parent.folded.empty() ? 0 : parent.folded.size() + 1;
-    if (folded.size() == parent.folded.size()) {
-        last = findLocked(parent);
-    } else {
-        for (;;) {
-            cut = folded.find('\\', cut);
-            auto [it, added] = m_keys.try_emplace(folded.substr(0, cut));
-            if (added) {
-                it->second.path = path.substr(0, cut);
-                it->second.id = m_nextId++;
-                addedAny = true;
-            }
-            last = &it->second;
-            if (cut == std::string::npos)
-                break;
-            ++cut;
-        }
-    }
+    apply(m_keys, change, nullptr, &addedAny);
     if (created)
         *created = addedAny;
-    result = KeyRef { last->id, folded };
-    return addedAny ? commitLocked() : ERROR_SUCCESS;
+    LONG e = ERROR_SUCCESS;
+    if (addedAny) {
+        m_pending.push_back(change);
+        e = commitLocked();
+    }
+    // The identity of the key as it stands after any merge with another copy's save.
+    auto it = m_keys.find(change.folded);
+    result = KeyRef { it != m_keys.end() ? it->second.id : 0, change.folded };
+    return e;
 }
 
 LONG SettingsStore::OpenKey(const KeyRef& parent, std::string_view subKey, KeyRef& result)
@@ -620,58 +765,48 @@ LONG SettingsStore::SetValue(
 {
     std::lock_guard lock(m_mutex);
     ensureLoadedLocked();
-    Key* key = findLocked(ref);
-    if (!key)
+    if (!findLocked(ref))
         return ERROR_KEY_DELETED;
     if (!validValueName(name))
         return ERROR_INVALID_PARAMETER;
-    auto [it, added] = key->values.try_emplace(foldName(name));
-    Value& value = it->second;
-    if (added)
-        value.name = std::string(name);
-    value.type = type;
-    value.data.assign(data.begin(), data.end());
-    return commitLocked();
+    Change change;
+    change.kind = Change::Kind::SetValue;
+    change.folded = ref.folded;
+    change.name = std::string(name);
+    change.type = type;
+    change.data.assign(data.begin(), data.end());
+    return changeLocked(change);
 }
 
 LONG SettingsStore::DeleteValue(const KeyRef& ref, std::string_view name)
 {
     std::lock_guard lock(m_mutex);
     ensureLoadedLocked();
-    Key* key = findLocked(ref);
-    if (!key)
+    if (!findLocked(ref))
         return ERROR_KEY_DELETED;
-    if (key->values.erase(foldName(name)) == 0)
-        return ERROR_FILE_NOT_FOUND;
-    return commitLocked();
+    Change change;
+    change.kind = Change::Kind::DeleteValue;
+    change.folded = ref.folded;
+    change.name = std::string(name);
+    return changeLocked(change);
 }
 
 LONG SettingsStore::DeleteKey(const KeyRef& parent, std::string_view subKey, bool withSubkeys)
 {
     std::lock_guard lock(m_mutex);
     ensureLoadedLocked();
-    std::string folded, path;
-    if (LONG e = resolveLocked(parent, subKey, folded, path); e != ERROR_SUCCESS)
+    Change change;
+    if (LONG e = resolveLocked(parent, subKey, change.folded, change.path); e != ERROR_SUCCESS)
         return e;
-    auto it = m_keys.find(folded);
-    if (it == m_keys.end())
+    if (m_keys.find(change.folded) == m_keys.end())
         return ERROR_FILE_NOT_FOUND;
-    std::string prefix = folded.empty() ? std::string() : folded + "\\";
-    auto first = folded.empty() ? std::next(m_keys.begin()) : m_keys.lower_bound(prefix);
-    auto last = first;
-    while (last != m_keys.end() && last->first.compare(0, prefix.size(), prefix) == 0)
-        ++last;
-    if (first != last && !withSubkeys)
-        return ERROR_ACCESS_DENIED;
-    m_keys.erase(first, last);
-    if (folded.empty()) {
-        it->second.values.clear(); // the root itself stays
-    } else if (withSubkeys && folded.size() == parent.folded.size()) {
-        it->second.values.clear(); // a tree deleted through its own handle keeps the key
-    } else {
-        m_keys.erase(it);
-    }
-    return commitLocked();
+    if (!withSubkeys)
+        change.kind = Change::Kind::DeleteKey;
+    else if (change.folded.size() == parent.folded.size())
+        change.kind = Change::Kind::ClearKey; // a tree deleted through its own handle keeps the key
+    else
+        change.kind = Change::Kind::DeleteTree;
+    return changeLocked(change);
 }
 
 LONG SettingsStore::EnumKey(const KeyRef& ref, DWORD index, std::string* name)

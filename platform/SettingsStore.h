@@ -9,7 +9,6 @@
 
 #include "platform/Registry.h"
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -105,15 +104,41 @@ private:
         uint64_t id = 0;
         std::map<std::string, Value> values; // by folded name
     };
+    using KeyTree = std::map<std::string, Key>; // by folded path
+
+    // One change made in this process, kept until it is on disk so that it can
+    // be applied again on top of what another running copy saved meanwhile.
+    struct Change
+    {
+        enum class Kind { CreateKey, SetValue, DeleteValue, DeleteKey, DeleteTree, ClearKey };
+        Kind kind = Kind::CreateKey;
+        std::string folded, path, name;
+        DWORD type = REG_NONE;
+        std::vector<uint8_t> data;
+    };
+    // Identifies one version of the file on disk.
+    struct FileStamp
+    {
+        bool exists = false;
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
 
     void ensureLoadedLocked();
     SettingsLoadResult loadLocked(const std::filesystem::path& file);
     void resetLocked();
     Key* findLocked(const KeyRef& ref);
     LONG resolveLocked(const KeyRef& parent, std::string_view subKey, std::string& folded, std::string& path);
+    // Applies change to keys; previous, when given, lends its key identities to keys created again.
+    LONG apply(KeyTree& keys, const Change& change, const KeyTree* previous, bool* created = nullptr);
+    LONG changeLocked(const Change& change);
     LONG commitLocked();
-    std::string serializeLocked() const;
-    bool parseLocked(std::string_view text, std::string& reason);
+    void mergeWithDiskLocked();
+    std::filesystem::path setAsideLocked(std::string& reason);
+    std::string serialize(const KeyTree& keys) const;
+    bool parse(std::string_view text, KeyTree& keys, std::string& reason);
+    static FileStamp stampOf(const std::filesystem::path& file);
 
     mutable std::recursive_mutex m_mutex;
     bool m_loaded = false;
@@ -124,5 +149,7 @@ private:
     int m_batchDepth = 0;
     bool m_dirty = false;
     uint64_t m_nextId = 2;
-    std::map<std::string, Key> m_keys; // by folded path
+    KeyTree m_keys;
+    std::vector<Change> m_pending;
+    FileStamp m_stamp;
 };

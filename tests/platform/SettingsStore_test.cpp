@@ -179,6 +179,44 @@ TEST_F(SettingsStoreTest, SubkeysAreEnumeratedAndDeleted)
     EXPECT_EQ(names, (std::vector<std::string> { "browse", "Color toolbar", "Folders history" }));
 }
 
+TEST_F(SettingsStoreTest, DeletingAKeyLeavesSiblingsThatSortAmongItsSubkeys)
+{
+    HKEY program = create("SOFTWARE\\Q");
+    create("SOFTWARE\\Q\\a\\child");
+    create("SOFTWARE\\Q\\a b");
+    EXPECT_EQ(RegDeleteKeyA(program, "a"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteTreeA(program, "a"), ERROR_SUCCESS);
+    EXPECT_EQ(open("SOFTWARE\\Q\\a\\child"), nullptr);
+    EXPECT_NE(open("SOFTWARE\\Q\\a b"), nullptr);
+}
+
+TEST_F(SettingsStoreTest, RunningCopiesMergeTheirChanges)
+{
+    // Two copies of the program, each with its own store on the same file.
+    SettingsStore first, second;
+    first.Open(file());
+    second.Open(file());
+    const uint8_t one[4] = { 1, 0, 0, 0 };
+    SettingsStore::KeyRef a, b;
+    ASSERT_EQ(first.CreateKey(first.Root(), "SOFTWARE\\Q", a, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(first.SetValue(a, "From first", REG_DWORD, one), ERROR_SUCCESS);
+    ASSERT_EQ(first.SetValue(a, "Removed", REG_DWORD, one), ERROR_SUCCESS);
+    ASSERT_EQ(second.CreateKey(second.Root(), "SOFTWARE\\Q\\Sub", b, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(second.SetValue(b, "From second", REG_DWORD, one), ERROR_SUCCESS);
+    ASSERT_EQ(first.DeleteValue(a, "Removed"), ERROR_SUCCESS);
+    ASSERT_EQ(second.SetValue(b, "Later", REG_DWORD, one), ERROR_SUCCESS); // its handle survives the merges
+
+    SettingsStore reader;
+    ASSERT_EQ(reader.Open(file()).status, SettingsLoadResult::Status::Loaded);
+    SettingsStore::KeyRef q, sub;
+    ASSERT_EQ(reader.OpenKey(reader.Root(), "software\\q", q), ERROR_SUCCESS);
+    ASSERT_EQ(reader.OpenKey(q, "SUB", sub), ERROR_SUCCESS);
+    EXPECT_EQ(reader.QueryValue(q, "From first", nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(reader.QueryValue(q, "Removed", nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(reader.QueryValue(sub, "From second", nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(reader.QueryValue(sub, "Later", nullptr, nullptr), ERROR_SUCCESS);
+}
+
 TEST_F(SettingsStoreTest, HandlesAreCheckedForRightsAndValidity)
 {
     create("SOFTWARE\\Dravik Ltd\\Quindel Nemi");
