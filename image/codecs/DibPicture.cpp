@@ -11,13 +11,8 @@ bool ReduceToPalette(const CDib& dib, int colours, bool computePalette, bool tra
         return false;
     indices.assign(size_t(w) * size_t(h), 0);
     std::vector<RGBQUAD> entries(size_t(colours) + 1);
-#if __has_include("image/Quantizer.h")
     if (!dib.ConvertToIndexed(colours, indices, entries, computePalette, transparentSlot, dither))
         return false;
-#else
-    (void)computePalette, (void)dither;
-    return false;
-#endif
     const uint8_t largest = *std::max_element(indices.begin(), indices.end());
     const size_t used = std::max<size_t>(size_t(largest) + 1, size_t(colours) + (transparentSlot ? 1 : 0));
     palette.clear();

@@ -305,3 +305,27 @@ TEST(BmpDib, FailedSavesReturnFalseAndKeepTheOldFile)
     EXPECT_EQ(dib.LoadBmp((dir / "missing.bmp").string(), true), 0);
     EXPECT_EQ(dib.LoadBmpFromMemory(nullptr, 100, true), 0);
 }
+
+TEST(BmpDib, IndexedDepths)
+{
+    TempDir dir;
+    CDib dib;
+    ASSERT_TRUE(dib.Create(3, 2, true));
+    const uint32_t colours[] = { 0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF, 0xFF00FF00, 0xFF000000 };
+    std::copy(std::begin(colours), std::end(colours), dib.GetPixels());
+    struct Case {
+        int requested;
+        int written;
+        size_t size;
+    };
+    // 1 and 2 bits are written as 4; 3 x 2 at 4 bits: 118 + two rows of 4 bytes.
+    for (const Case& c : { Case { 1, 4, 126 }, Case { 4, 4, 126 }, Case { 8, 8, 1078 + 8 } }) {
+        const auto path = (dir / "a.bmp").string();
+        ASSERT_TRUE(dib.SaveBmp(path, c.requested, false));
+        EXPECT_EQ(ReadBytes(path).size(), c.size) << c.requested;
+        CDib back;
+        EXPECT_EQ(back.LoadBmp(path, true), c.written);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(back.GetPixels()[i], colours[i]) << c.requested << " pixel " << i;
+    }
+}

@@ -149,7 +149,8 @@ TEST(Png, ResolutionChunk)
     const Chunk* phys = findChunk(chunks, "pHYs");
     ASSERT_NE(phys, nullptr);
     EXPECT_EQ(phys->data, (std::vector<uint8_t> { 0, 0, 0x0E, 0xC4, 0, 0, 0x0E, 0xC4, 1 }));
-    EXPECT_EQ(findChunk(chunksOf(encode(MakeRgbaPngImage(viewOf(pixels, 2, 2)))), "pHYs"), nullptr);
+    const auto plain = chunksOf(encode(MakeRgbaPngImage(viewOf(pixels, 2, 2))));
+    EXPECT_EQ(findChunk(plain, "pHYs"), nullptr);
 }
 
 TEST(Png, DamagedDataIsRefused)
@@ -408,4 +409,35 @@ TEST(PngDib, ApngStreamThroughTheImage)
         EXPECT_EQ(abandoned.AddApngFrame(&f0, 10), 1);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "b.png"));
+}
+
+TEST(PngDib, PaletteDepthsKeepBlackAndTransparency)
+{
+    CDib dib;
+    ASSERT_TRUE(dib.Create(4, 2, true));
+    const uint32_t colours[] = { 0xFF000000, 0x00000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF, 0x00FFFFFF, 0xFF00FF00,
+        0xFF000000 };
+    std::copy(std::begin(colours), std::end(colours), dib.GetPixels());
+    struct Case {
+        int requested;
+        int written;
+    };
+    // The fixed 16 colours plus the transparent slot do not fit in 4 bits.
+    for (const Case& c : { Case { 2, 8 }, Case { 4, 8 }, Case { 8, 8 } }) {
+        std::vector<uint8_t> png(dib.SavePngToMemory(nullptr, 0, c.requested, 0));
+        ASSERT_FALSE(png.empty());
+        ASSERT_EQ(dib.SavePngToMemory(png.data(), png.size(), c.requested, 0), png.size());
+        const auto chunks = chunksOf(png);
+        const Chunk* plte = findChunk(chunks, "PLTE");
+        ASSERT_NE(plte, nullptr);
+        EXPECT_EQ(plte->data.size(), 3u << c.written);
+        CDib back;
+        EXPECT_EQ(back.LoadPngFromMemory(png.data(), png.size(), true), c.written) << c.requested;
+        for (size_t i = 0; i < 8; ++i) {
+            if ((colours[i] >> 24) == 0)
+                EXPECT_EQ(back.GetPixels()[i] >> 24, 0u) << c.requested << " pixel " << i;
+            else
+                EXPECT_EQ(back.GetPixels()[i], colours[i]) << c.requested << " pixel " << i;
+        }
+    }
 }
