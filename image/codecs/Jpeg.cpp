@@ -1,0 +1,254 @@
+#include "image/codecs/Jpeg.h"
+
+#include "image/codecs/ColorProfile.h"
+#include "image/codecs/DibPicture.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+constexpr int kIccMarker = JPEG_APP0 + 2;
+constexpr size_t kIccHeaderSize = 14; // "ICC_PROFILE\0", sequence number, count
+constexpr unsigned kMaxMarkerBytes = 0xFFFF;
+
+struct ErrorManager
+{
+    jpeg_error_mgr base;
+    jmp_buf jump;
+};
+
+[[noreturn]] void errorExit(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// A file that ends early decodes to grey padding in libjpeg; we refuse it instead.
+void onMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        errorExit(cinfo);
+}
+
+void silentOutput(j_common_ptr) { }
+
+void installErrors(ErrorManager& errors)
+{
+    jpeg_std_error(&errors.base);
+    errors.base.error_exit = &errorExit;
+    errors.base.emit_message = &onMessage;
+    errors.base.output_message = &silentOutput;
+}
+
+bool isIccMarker(const jpeg_saved_marker_ptr m)
+{
+    return m->marker == kIccMarker && m->data_length >= kIccHeaderSize
+        && std::memcmp(m->data, "ICC_PROFILE", 12) == 0;
+}
+
+uint8_t clampByte(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+uint8_t product(int a, int b) { return uint8_t((a * b + 127) / 255); }
+
+// How the samples of a CMYK file become colours when no profile serves.
+void cmykToColours(const uint8_t* s, uint32_t* dst, int width, bool inverted)
+{
+    for (int x = 0; x < width; ++x, s += 4) {
+        int c = s[0], m = s[1], y = s[2], k = s[3];
+        if (!inverted)
+            c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        dst[x] = 0xFF000000 | (uint32_t(product(c, k)) << 16) | (uint32_t(product(m, k)) << 8) | product(y, k);
+    }
+}
+
+struct DecodeState
+{
+    std::vector<uint8_t> icc;
+    SrgbTransform transform;
+};
+
+void chooseTransform(j_decompress_ptr cinfo, DecodeState* state, bool cmyk)
+{
+    std::vector<std::span<const uint8_t>> pieces;
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
+        if (isIccMarker(m))
+            pieces.emplace_back(m->data, m->data_length);
+    if (auto icc = JoinIccPieces(pieces))
+        state->icc = std::move(*icc);
+    const bool inverted = cmyk && cinfo->saw_Adobe_marker;
+    if (cmyk) {
+        state->transform = SrgbTransform::FromIcc(state->icc, 4, inverted);
+        if (!state->transform && g_defaultIccProfile)
+            state->transform = SrgbTransform::FromDefaultProfile(4, true);
+    } else if (g_defaultIccProfile) {
+        // Colour files are colour-managed only while a default profile is set.
+        state->transform = SrgbTransform::FromIcc(state->icc, 3, false);
+    }
+}
+
+int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::span<const uint8_t> data,
+    PictureSink* sink, DecodeState* state)
+{
+    if (setjmp(errors->jump))
+        return 0;
+    jpeg_create_decompress(cinfo);
+    jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_save_markers(cinfo, kIccMarker, kMaxMarkerBytes);
+    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
+        return 0;
+    const uint64_t width = cinfo->image_width;
+    const uint64_t height = cinfo->image_height;
+    if (!PictureSizeAllowed(int64_t(width), int64_t(height)))
+        return 0;
+    // Huffman-coded data spend at least one bit on every block of the full-size component.
+    if (!cinfo->arith_code && ((width + 7) / 8) * ((height + 7) / 8) > uint64_t(data.size()) * 8)
+        return 0;
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    chooseTransform(cinfo, state, cmyk);
+    const bool throughRows = cmyk || bool(state->transform);
+    cinfo->out_color_space = cmyk ? JCS_CMYK : (throughRows ? JCS_RGB : JCS_EXT_BGRA);
+    jpeg_start_decompress(cinfo);
+    const int w = int(cinfo->output_width);
+    const int h = int(cinfo->output_height);
+    uint32_t* pixels = sink->Allocate(w, h);
+    if (!pixels)
+        return 0;
+    if (!throughRows) {
+        while (cinfo->output_scanline < cinfo->output_height) {
+            JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + size_t(cinfo->output_scanline) * size_t(w));
+            jpeg_read_scanlines(cinfo, &row, 1);
+        }
+    } else {
+        JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(
+            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, JDIMENSION(w * cinfo->output_components), 1);
+        while (cinfo->output_scanline < cinfo->output_height) {
+            uint32_t* dst = pixels + size_t(cinfo->output_scanline) * size_t(w);
+            jpeg_read_scanlines(cinfo, line, 1);
+            if (state->transform)
+                state->transform.Apply(line[0], dst, size_t(w));
+            else
+                cmykToColours(line[0], dst, w, cinfo->saw_Adobe_marker);
+        }
+    }
+    jpeg_finish_decompress(cinfo);
+    return 24;
+}
+
+int encodeWithLibjpeg(jpeg_compress_struct* cinfo, ErrorManager* errors, const PictureView* view, const RECT* clip,
+    bool colour, int quality, int dpi, unsigned char** buffer, unsigned long* size, uint8_t* line)
+{
+    if (setjmp(errors->jump))
+        return 0;
+    jpeg_create_compress(cinfo);
+    jpeg_mem_dest(cinfo, buffer, size);
+    cinfo->image_width = JDIMENSION(view->width);
+    cinfo->image_height = JDIMENSION(view->height);
+    cinfo->input_components = colour ? 3 : 1;
+    cinfo->in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, quality, TRUE);
+    if (dpi != 0) {
+        cinfo->density_unit = 1;
+        cinfo->X_density = UINT16(std::min(std::max(dpi, 1), 0xFFFF));
+        cinfo->Y_density = cinfo->X_density;
+    }
+    jpeg_start_compress(cinfo, TRUE);
+    for (int y = 0; y < view->height; ++y) {
+        const uint32_t* src = view->Row(y);
+        for (int x = 0; x < view->width; ++x) {
+            const bool inside = !clip || (x >= clip->left && x < clip->right && y >= clip->top && y < clip->bottom);
+            const uint32_t c = inside ? src[x] : 0;
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            if (colour) {
+                line[x * 3] = uint8_t(r);
+                line[x * 3 + 1] = uint8_t(g);
+                line[x * 3 + 2] = uint8_t(b);
+            } else {
+                line[x] = clampByte(int(g * 0.587 + r * 0.299 + b * 0.114));
+            }
+        }
+        JSAMPROW row = line;
+        jpeg_write_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    return 1;
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> JoinIccPieces(const std::vector<std::span<const uint8_t>>& payloads)
+{
+    if (payloads.empty())
+        return std::nullopt;
+    int count = 0;
+    std::vector<std::span<const uint8_t>> bySequence;
+    for (const auto& p : payloads) {
+        if (p.size() < kIccHeaderSize || std::memcmp(p.data(), "ICC_PROFILE", 12) != 0)
+            return std::nullopt;
+        const int sequence = p[12];
+        const int markers = p[13];
+        if (count == 0) {
+            count = markers;
+            bySequence.assign(size_t(count), {});
+        }
+        if (markers != count || sequence < 1 || sequence > count || bySequence[size_t(sequence - 1)].data())
+            return std::nullopt;
+        bySequence[size_t(sequence - 1)] = p.subspan(kIccHeaderSize);
+    }
+    std::vector<uint8_t> profile;
+    for (const auto& piece : bySequence) {
+        if (!piece.data())
+            return std::nullopt;
+        profile.insert(profile.end(), piece.begin(), piece.end());
+    }
+    if (profile.empty())
+        return std::nullopt;
+    return profile;
+}
+
+int DecodeJpeg(std::span<const uint8_t> data, PictureSink& sink)
+{
+    if (data.size() < 4)
+        return 0;
+    jpeg_decompress_struct cinfo {};
+    ErrorManager errors {};
+    installErrors(errors);
+    cinfo.err = &errors.base;
+    DecodeState state;
+    const int result = decodeWithLibjpeg(&cinfo, &errors, data, &sink, &state);
+    jpeg_destroy_decompress(&cinfo);
+    return result;
+}
+
+bool EncodeJpeg(const PictureView& view, const RECT* clip, bool colour, int quality, int dpi,
+    std::vector<uint8_t>& out)
+{
+    if (view.Empty() || view.width > JPEG_MAX_DIMENSION || view.height > JPEG_MAX_DIMENSION)
+        return false;
+    jpeg_compress_struct cinfo {};
+    ErrorManager errors {};
+    installErrors(errors);
+    cinfo.err = &errors.base;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    std::vector<uint8_t> line(size_t(view.width) * 3);
+    const int ok = encodeWithLibjpeg(&cinfo, &errors, &view, clip, colour, std::clamp(quality, 0, 100), dpi,
+        &buffer, &size, line.data());
+    jpeg_destroy_compress(&cinfo);
+    if (ok && buffer)
+        out.insert(out.end(), buffer, buffer + size);
+    std::free(buffer);
+    return ok && size > 0;
+}
+
+bool CDib::SaveJpeg(const std::string& path, bool colour, int quality, int dpi) const
+{
+    std::vector<uint8_t> out;
+    return EncodeJpeg(ViewOf(*this), &m_clipRect, colour, quality, dpi, out) && WritePictureFile(path, out);
+}
