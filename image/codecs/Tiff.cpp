@@ -1,0 +1,241 @@
+#include "image/codecs/Tiff.h"
+
+#include "image/codecs/ColorProfile.h"
+#include "image/codecs/DibPicture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <tiffio.h>
+#include <vector>
+
+namespace {
+
+// No single allocation inside libtiff may exceed what the largest picture needs.
+constexpr tmsize_t kMaxTiffAllocation = tmsize_t(kMaxPicturePixels) * 4 + (tmsize_t(1) << 20);
+// No TIFF compression makes more than this many bytes of one byte of data.
+constexpr uint64_t kMaxDecompressionRatio = 4096;
+constexpr int kCmykSamples = 4;
+
+struct MemoryFile
+{
+    const uint8_t* data;
+    uint64_t size;
+    uint64_t position;
+};
+
+tmsize_t readProc(thandle_t h, void* buffer, tmsize_t count)
+{
+    auto* f = static_cast<MemoryFile*>(h);
+    if (count < 0)
+        return -1;
+    const uint64_t n = std::min<uint64_t>(uint64_t(count), f->size - std::min(f->position, f->size));
+    if (n > 0)
+        std::memcpy(buffer, f->data + f->position, size_t(n));
+    f->position += n;
+    return tmsize_t(n);
+}
+
+tmsize_t writeProc(thandle_t, void*, tmsize_t) { return -1; }
+
+toff_t seekProc(thandle_t h, toff_t offset, int whence)
+{
+    auto* f = static_cast<MemoryFile*>(h);
+    uint64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = f->position;
+    else if (whence == SEEK_END)
+        base = f->size;
+    f->position = base + offset;
+    return f->position;
+}
+
+int closeProc(thandle_t) { return 0; }
+toff_t sizeProc(thandle_t h) { return static_cast<MemoryFile*>(h)->size; }
+
+int mapProc(thandle_t h, void** base, toff_t* size)
+{
+    auto* f = static_cast<MemoryFile*>(h);
+    *base = const_cast<uint8_t*>(f->data);
+    *size = f->size;
+    return 1;
+}
+
+void unmapProc(thandle_t, void*, toff_t) { }
+
+int silentHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffCloser
+{
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+struct OptionsFree
+{
+    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
+};
+
+// Copies rows of one plane (samplesPerPixel 4 for interleaved data, 1 for a
+// separate plane) of a strip or tile into the CMYK raster.
+void placeBlock(const uint8_t* block, int blockStride, int x0, int y0, int columns, int rows, int plane,
+    bool separate, int width, uint8_t* raster)
+{
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* src = block + size_t(r) * size_t(blockStride);
+        uint8_t* dst = raster + (size_t(y0 + r) * size_t(width) + size_t(x0)) * kCmykSamples;
+        if (!separate) {
+            std::memcpy(dst, src, size_t(columns) * kCmykSamples);
+        } else {
+            for (int x = 0; x < columns; ++x)
+                dst[size_t(x) * kCmykSamples + size_t(plane)] = src[x];
+        }
+    }
+}
+
+// The four 8-bit samples of every pixel, unconverted, from strips or tiles,
+// interleaved or in separate planes.
+bool readRawCmyk(TIFF* tif, int width, int height, bool separate, std::vector<uint8_t>& raster)
+{
+    raster.assign(size_t(width) * size_t(height) * kCmykSamples, 0);
+    const int planes = separate ? kCmykSamples : 1;
+    const int samples = separate ? 1 : kCmykSamples;
+    if (TIFFIsTiled(tif)) {
+        uint32_t tw = 0, th = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+        const tmsize_t tileSize = TIFFTileSize(tif);
+        if (tw == 0 || th == 0 || tileSize < tmsize_t(uint64_t(tw) * th * samples))
+            return false;
+        std::vector<uint8_t> tile(static_cast<size_t>(tileSize));
+        for (int plane = 0; plane < planes; ++plane)
+            for (uint32_t y = 0; y < uint32_t(height); y += th)
+                for (uint32_t x = 0; x < uint32_t(width); x += tw) {
+                    const ttile_t index = TIFFComputeTile(tif, x, y, 0, uint16_t(plane));
+                    if (TIFFReadEncodedTile(tif, index, tile.data(), tileSize) < 0)
+                        return false;
+                    placeBlock(tile.data(), int(tw * uint32_t(samples)), int(x), int(y),
+                        int(std::min(tw, uint32_t(width) - x)), int(std::min(th, uint32_t(height) - y)), plane,
+                        separate, width, raster.data());
+                }
+        return true;
+    }
+    uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, uint32_t(height));
+    const tmsize_t stripSize = TIFFStripSize(tif);
+    const uint64_t rowBytes = uint64_t(width) * uint64_t(samples);
+    if (stripSize <= 0)
+        return false;
+    std::vector<uint8_t> strip(static_cast<size_t>(stripSize));
+    const uint32_t stripsPerPlane = (uint32_t(height) + rowsPerStrip - 1) / rowsPerStrip;
+    for (int plane = 0; plane < planes; ++plane)
+        for (uint32_t s = 0; s < stripsPerPlane; ++s) {
+            const uint32_t y = s * rowsPerStrip;
+            const uint32_t rows = std::min(rowsPerStrip, uint32_t(height) - y);
+            const tmsize_t got
+                = TIFFReadEncodedStrip(tif, uint32_t(plane) * stripsPerPlane + s, strip.data(), stripSize);
+            if (got < 0 || uint64_t(got) < rowBytes * rows)
+                return false;
+            placeBlock(strip.data(), int(rowBytes), 0, int(y), width, int(rows), plane, separate, width,
+                raster.data());
+        }
+    return true;
+}
+
+// libtiff hands back colour multiplied by alpha; colour words hold it straight.
+void rasterToColours(uint32_t* pixels, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i]; // red in the low byte
+        const uint32_t a = p >> 24;
+        uint32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+        if (a == 0) {
+            r = g = b = 0;
+        } else if (a < 255) {
+            r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
+            g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
+            b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
+        }
+        pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
+} // namespace
+
+int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink)
+{
+    if (data.size() < 8)
+        return 0;
+    MemoryFile file { data.data(), data.size(), 0 };
+    std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+    if (!options)
+        return 0;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &silentHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), &silentHandler, nullptr);
+    std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("memory", "rm", &file, &readProc, &writeProc,
+        &seekProc, &closeProc, &sizeProc, &mapProc, &unmapProc, options.get()));
+    if (!tif)
+        return 0;
+    uint32_t width = 0, height = 0;
+    uint16_t photometric = 0, bits = 0, samples = 0, planar = 0, orientation = 0, compression = 0;
+    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    if (!PictureSizeAllowed(width, height))
+        return 0;
+    const uint64_t decodedBytes = uint64_t(width) * height * std::max<uint16_t>(samples, 1) * std::max<uint16_t>(bits, 1) / 8;
+    const uint64_t ratio = compression == COMPRESSION_NONE ? 1 : kMaxDecompressionRatio;
+    if (decodedBytes > uint64_t(data.size()) * ratio)
+        return 0;
+
+    uint32_t iccSize = 0;
+    void* iccData = nullptr;
+    TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &iccSize, &iccData);
+    const std::span<const uint8_t> icc(static_cast<const uint8_t*>(iccData), iccData ? iccSize : 0);
+
+    // Only 8-bit four-sample CMYK is read raw; a profile that cannot serve leaves
+    // the conversion to libtiff.
+    if (photometric == PHOTOMETRIC_SEPARATED && bits == 8 && samples == kCmykSamples
+        && orientation == ORIENTATION_TOPLEFT && (!icc.empty() || g_defaultIccProfile)) {
+        SrgbTransform transform = SrgbTransform::FromIcc(icc, kCmykSamples, false);
+        if (!transform)
+            transform = SrgbTransform::FromDefaultProfile(kCmykSamples, false);
+        if (transform) {
+            std::vector<uint8_t> raster;
+            if (!readRawCmyk(tif.get(), int(width), int(height), planar == PLANARCONFIG_SEPARATE, raster))
+                return 0;
+            uint32_t* pixels = sink.Allocate(int(width), int(height));
+            if (!pixels)
+                return 0;
+            for (uint32_t y = 0; y < height; ++y)
+                transform.Apply(raster.data() + size_t(y) * width * kCmykSamples, pixels + size_t(y) * width, width);
+            return 1;
+        }
+    }
+
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tif.get(), message))
+        return 0;
+    uint32_t* pixels = sink.Allocate(int(width), int(height));
+    if (!pixels)
+        return 0;
+    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, pixels, ORIENTATION_TOPLEFT, 0))
+        return 0;
+    rasterToColours(pixels, size_t(width) * height);
+    return 1;
+}
+
+int CDib::LoadTiff(const std::string& path, bool memoryOnly)
+{
+    const auto data = ReadPictureFile(path);
+    DibPictureSink sink(*this, memoryOnly);
+    const int result = data ? DecodeTiff(BytesOf(*data), sink) : 0;
+    if (result == 0)
+        Destroy();
+    return result;
+}

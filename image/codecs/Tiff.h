@@ -1,0 +1,11 @@
+#pragma once
+
+// TIFF reading over byte spans (libtiff's RGBA interface; 8-bit CMYK samples are
+// read raw and colour-managed when a profile describes them).
+
+#include "image/codecs/PictureIo.h"
+
+#include <span>
+
+// 1 when the first image of the data was read, 0 otherwise.
+int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink);
