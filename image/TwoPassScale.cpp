@@ -154,14 +154,14 @@ void C2PassScale<Filter, Data>::ScaleColumns(
     const PackedWeights pw(CalcWeights(dstHeight, tmpHeight, double(dstHeight) / double(tmpHeight)));
     // Each destination row is summed over its source rows at once, walking memory
     // row by row; per pixel the result is the same as filtering its column.
-    std::vector<__m128> sums(Data::kAlphaOnly ? 0 : size_t(width));
-    std::vector<float> extra(size_t(width)); // transparent weight, or the alpha sum
+    std::vector<float> sums(Data::kAlphaOnly ? 0 : size_t(width) * 4); // blue, green, red, alpha per pixel
+    std::vector<float> extra(static_cast<size_t>(width)); // transparent weight, or the alpha sum
     for (int v = 0; v < dstHeight; ++v) {
         if (m_progress && !m_progress(uint8_t(50 + v * 50 / dstHeight))) {
             m_cancelled = true;
             return;
         }
-        std::fill(sums.begin(), sums.end(), _mm_setzero_ps());
+        std::fill(sums.begin(), sums.end(), 0.0f);
         std::fill(extra.begin(), extra.end(), 0.0f);
         const float* w = pw.weights.data() + size_t(v) * size_t(pw.window);
         const int first = pw.first[size_t(v)];
@@ -175,8 +175,9 @@ void C2PassScale<Filter, Data>::ScaleColumns(
                 const __m128 weight = _mm_set1_ps(wk);
                 for (int x = 0; x < width; ++x) {
                     const uint32_t p = row[x];
+                    float* acc = sums.data() + size_t(x) * 4;
                     if ((p >> 24) != 0)
-                        sums[size_t(x)] = _mm_add_ps(sums[size_t(x)], _mm_mul_ps(toFloats(p), weight));
+                        _mm_storeu_ps(acc, _mm_add_ps(_mm_loadu_ps(acc), _mm_mul_ps(toFloats(p), weight)));
                     else
                         extra[size_t(x)] += wk;
                 }
@@ -187,7 +188,7 @@ void C2PassScale<Filter, Data>::ScaleColumns(
             if constexpr (Data::kAlphaOnly)
                 setAlpha(out[x], finishAlpha(extra[size_t(x)]));
             else
-                out[x] = finishPixel(sums[size_t(x)], extra[size_t(x)]);
+                out[x] = finishPixel(_mm_loadu_ps(sums.data() + size_t(x) * 4), extra[size_t(x)]);
         }
     }
 }
@@ -200,7 +201,7 @@ uint32_t** C2PassScale<Filter, Data>::Scale(
     if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0)
         return dst;
     std::vector<uint32_t> temporary(size_t(dstWidth) * size_t(srcHeight), 0);
-    std::vector<uint32_t*> tmpRows(size_t(srcHeight));
+    std::vector<uint32_t*> tmpRows(static_cast<size_t>(srcHeight));
     for (int r = 0; r < srcHeight; ++r)
         tmpRows[size_t(r)] = temporary.data() + size_t(r) * size_t(dstWidth);
     ScaleRows(src, srcWidth, srcHeight, tmpRows.data(), dstWidth);
@@ -264,10 +265,10 @@ void CDib::ResampleRectTo(CDib* dst, int srcLeft, int srcTop, int srcRight, int 
     if (std::fabs(filterWidth - 0.5) < 0.0001)
         filterWidth = 0.0;
 
-    std::vector<const uint32_t*> srcRows(size_t(srcRect.Height()));
+    std::vector<const uint32_t*> srcRows(static_cast<size_t>(srcRect.Height()));
     for (int r = 0; r < srcRect.Height(); ++r)
         srcRows[size_t(r)] = GetPixels() + size_t(srcRect.top + r) * size_t(GetStride()) + size_t(srcRect.left);
-    std::vector<uint32_t*> dstRows(size_t(dstRect.Height()));
+    std::vector<uint32_t*> dstRows(static_cast<size_t>(dstRect.Height()));
     for (int r = 0; r < dstRect.Height(); ++r)
         dstRows[size_t(r)]
             = dst->GetPixels() + size_t(dstRect.top + r) * size_t(dst->GetStride()) + size_t(dstRect.left);

@@ -93,7 +93,7 @@ TEST(TwoPassScale, FilterChoiceAndWidths)
     };
     EXPECT_EQ(run(-3.0, kResampleBilinear), run(3.0, kResampleGaussian)); // negative: Gaussian
     EXPECT_NE(run(3.0, kResampleGaussian), pixels); // blurred in place
-    for (int filter : { kResampleBox, kResampleBicubic, kResampleLanczos3, 9 }) {
+    for (int filter : { int(kResampleBox), int(kResampleBicubic), int(kResampleLanczos3), 9 }) {
         // Shrinking a flat picture keeps it flat whatever the filter.
         const CDib flat = make(40, 30, true, std::vector<uint32_t>(1200, 0xFF336699));
         CDib small;
