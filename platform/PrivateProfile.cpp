@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/TextEncoding.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -84,10 +85,13 @@ struct ProfileFile
     bool crlf = false;
     bool exists = false;
 
-    bool read(const char* fileName)
+    // False when the file could not be read; missing tells whether it simply does not exist.
+    bool read(const char* fileName, bool* missing = nullptr)
     {
         std::string bytes;
         FileResult r = ReadWholeFile(fileName, bytes, kMaxProfileFileSize);
+        if (missing)
+            *missing = !r && r.error == ENOENT;
         if (!r)
             return false;
         exists = true;
@@ -261,7 +265,9 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     if (!section || !fileName)
         return false;
     ProfileFile file;
-    file.read(fileName);
+    bool missing = false;
+    if (!file.read(fileName, &missing) && !missing)
+        return false; // never replace a file we could not read
     size_t header = file.findSection(section);
     if (!key) {
         if (header == file.lines.size())

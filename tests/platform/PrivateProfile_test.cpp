@@ -81,6 +81,11 @@ TEST_F(PrivateProfileTest, WritesKeepTheRestOfTheFile)
     EXPECT_TRUE(WritePrivateProfileStringA("A", nullptr, nullptr, file().c_str()));
     EXPECT_EQ(contents(), "; translator notes\n[B]\n[C]\nw=4\n");
     EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "two\nlines", file().c_str()));
+    std::filesystem::remove(file());
+    std::filesystem::create_directory(file()); // stands for a file that cannot be read
+    EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "v", file().c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(file()));
+    std::filesystem::remove(file());
     std::string fresh = (m_dir / "new.ini").string();
     EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "v", fresh.c_str()));
     char buf[8];
