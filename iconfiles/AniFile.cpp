@@ -223,7 +223,7 @@ int ReadAniFile(const std::string& path, CDib* const* frames, int maxFrames, uin
     int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title, std::string* artist, std::string* error)
 {
     MappedFile file;
-    if (!file.Open(path)) {
+    if (!file.Open(path, MappedFile::Access::ReadSmall)) {
         if (error)
             *error = file.Error();
         return 0;

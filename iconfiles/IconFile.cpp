@@ -243,7 +243,7 @@ int ReadIconFile(const std::string& path, CDib* const* images, int maxImages, ui
     std::vector<SIconRawEntry>* keptEntries, std::string* error)
 {
     MappedFile file;
-    if (!file.Open(path)) {
+    if (!file.Open(path, MappedFile::Access::ReadSmall)) {
         if (error)
             *error = file.Error();
         return 0;

@@ -290,7 +290,7 @@ bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> p
     std::string* error)
 {
     MappedFile source;
-    if (!source.Open(path)) {
+    if (!source.Open(path, MappedFile::Access::ReadSmall)) {
         SetError(error, source.Error());
         return false;
     }

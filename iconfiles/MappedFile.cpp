@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool MappedFile::Open(const std::string& path)
+bool MappedFile::Open(const std::string& path, Access access, uint64_t readLimit)
 {
     Close();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -22,7 +22,21 @@ bool MappedFile::Open(const std::string& path)
         return false;
     }
     m_size = static_cast<size_t>(st.st_size);
-    if (m_size > 0) {
+    if (access == Access::ReadSmall && m_size <= readLimit) {
+        m_buffer.resize(m_size);
+        size_t done = 0;
+        while (done < m_size) {
+            const ssize_t n = ::pread(fd, m_buffer.data() + done, m_size - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break; // the file shrank while it was read: what was read is the file
+            done += static_cast<size_t>(n);
+        }
+        m_buffer.resize(done);
+        m_size = done;
+        m_data = m_buffer.data();
+    } else if (m_size > 0) {
         void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED) {
             m_error = path + ": " + std::strerror(errno);
@@ -43,6 +57,7 @@ void MappedFile::Close()
     if (m_mapping)
         ::munmap(m_mapping, m_size);
     m_mapping = nullptr;
+    std::vector<uint8_t>().swap(m_buffer);
     m_data = nullptr;
     m_size = 0;
     m_open = false;

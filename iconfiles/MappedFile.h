@@ -1,8 +1,11 @@
 #pragma once
 
-// A whole file mapped read-only, the way the readers of this folder look at
-// files: every reader checks offsets against Bytes().size(), so nothing is
-// read outside the file and nothing is allocated from a size in the file.
+// A whole file as bytes, the way the readers of this folder look at files:
+// every reader checks offsets against Bytes().size(), so nothing is read
+// outside the file and nothing is allocated from a size in the file. Files
+// that a reader goes through from end to end are read into memory (cheaper
+// than faulting in mapped pages one by one); others are mapped read-only, so
+// that a look at a few structures of a large executable touches only those.
 
 #include "iconfiles/ByteOrder.h"
 
@@ -11,15 +14,22 @@
 class MappedFile
 {
 public:
+    enum class Access { Map, ReadSmall };
+    // Files up to this size are read rather than mapped with ReadSmall.
+    static constexpr uint64_t kReadLimit = uint64_t(64) << 20;
+
     MappedFile() = default;
-    explicit MappedFile(const std::string& path) { Open(path); }
+    explicit MappedFile(const std::string& path, Access access = Access::Map, uint64_t readLimit = kReadLimit)
+    {
+        Open(path, access, readLimit);
+    }
     ~MappedFile() { Close(); }
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
     // Maps a regular file; false (with a reason) when it cannot be opened.
     // An empty file opens and gives an empty span.
-    bool Open(const std::string& path);
+    bool Open(const std::string& path, Access access = Access::Map, uint64_t readLimit = kReadLimit);
     void Close();
 
     bool IsOpen() const { return m_open; }
@@ -30,6 +40,7 @@ private:
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;
     void* m_mapping = nullptr;
+    std::vector<uint8_t> m_buffer;
     bool m_open = false;
     std::string m_error;
 };

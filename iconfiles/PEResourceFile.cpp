@@ -14,6 +14,7 @@ constexpr uint64_t kDirectoryEntrySize = 8;
 constexpr uint64_t kDataEntrySize = 16;
 constexpr uint64_t kSectionHeaderSize = 40;
 constexpr uint32_t kSubdirectoryBit = 0x80000000u;
+constexpr uint64_t kPeReadLimit = uint64_t(8) << 20;
 
 // File offset of an RVA inside the resource section, or -1 when it is not a
 // position inside the file.
@@ -147,7 +148,9 @@ int64_t CPEResourceEntry::GetFileOffset() const
 
 CPEResourceFile::CPEResourceFile(const std::string& fileName)
 {
-    if (m_file.Open(fileName))
+    // Small executables are cheaper to read whole than to map page by page;
+    // large ones are mapped so that a look at their resources touches only those.
+    if (m_file.Open(fileName, MappedFile::Access::ReadSmall, kPeReadLimit))
         ParseHeaders(m_file.Bytes());
 }
 
