@@ -7,7 +7,9 @@
 #include "ui/GdiPaint.h"
 #include "ui/IconResources.h"
 #include "ui/MemDCEx.h"
+#include "ui/MenuStyle.h"
 #include "ui/SysColors.h"
+#include "ui/Translate.h"
 
 #include <QAction>
 #include <QMenu>
@@ -155,6 +157,7 @@ unsigned CButtonST::TrackMenu(QMenu* menu, QWidget*)
 {
     if (!menu)
         return 0;
+    menu->setStyle(&MenuStyle());
     QAction* chosen = menu->exec(mapToGlobal(rect().bottomLeft()));
     return static_cast<unsigned>(CommandId(chosen));
 }
@@ -255,6 +258,8 @@ void CButtonST::mouseReleaseEvent(QMouseEvent* event)
     m_nMenuResult = m_defaultCommand;
     if (m_menu && event->button() == Qt::LeftButton && ArrowZone().contains(event->position().toPoint())) {
         setDown(false);
+        if (m_languageManager)
+            TranslateMenu(*m_languageManager, m_languageSection, m_menu);
         m_nMenuResult = TrackMenu(m_menu, nullptr);
         m_hot = false;
         update();

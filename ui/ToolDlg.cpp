@@ -1,6 +1,7 @@
 #include "ui/ToolDlg.h"
 
 #include "platform/AppProfile.h"
+#include "platform/ProgramPath.h"
 #include "ui/ButtonFace.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
@@ -125,7 +126,7 @@ void CToolDlg::keyPressEvent(QKeyEvent* event)
 void CToolDlg::ShowHelp(const std::string& topic)
 {
     std::string page = topic.empty() ? m_strHelpTopic : topic;
-    QDir help(QCoreApplication::applicationDirPath());
+    QDir help(QString::fromStdString(ProgramFile().parent_path().string()));
     QString index = help.filePath(QString::fromLatin1(kHelpFolder) + "/" + kHelpIndex);
     // The page is opened as a file URL: no command line is built from the path.
     QString path

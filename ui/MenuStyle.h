@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <QProxyStyle>
+
+// Menus in the interface colours: the highlighted item on a pressed button face, outlined white
+// text, the program's own check and radio marks and the main window's font.
+class CMenuStyle : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kIconSize = 16;
+
+    CMenuStyle();
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
+
+    // Background of drop-down items and menu windows; of menu-bar items.
+    static COLORREF DropDownBackground();
+    static COLORREF MenuBarBackground();
+
+private:
+    void DrawMenuItem(const class QStyleOptionMenuItem& item, QPainter& dc, bool menuBar) const;
+};
+
+// The one menu style of the program, for menu.setStyle(&MenuStyle()).
+CMenuStyle& MenuStyle();
