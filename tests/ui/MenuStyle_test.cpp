@@ -1,0 +1,109 @@
+#include "FakeMainWindow.h"
+#include "ui/ButtonFace.h"
+#include "ui/ButtonStyle.h"
+#include "ui/GdiPaint.h"
+#include "ui/MenuStyle.h"
+
+#include <QPainter>
+#include <QStyleOptionMenuItem>
+#include <gtest/gtest.h>
+
+using namespace qn::ui;
+
+namespace {
+
+class MenuStyleTest : public ::testing::Test
+{
+protected:
+    MenuStyleTest()
+    {
+        ResetInterfaceSettings();
+        g_buttonsBackground = 0; // flat faces: one colour to look for
+        g_buttonsStyle = g_buttonStylePresets[6].style;
+        fake.colours.controls = Rgb(200, 160, 120);
+        fake.colours.top = Rgb(230, 230, 230);
+        QPixmap red(16, 16), blue(16, 16);
+        red.fill(Qt::red);
+        blue.fill(Qt::blue);
+        fake.checkIcon = QIcon(red);
+        fake.radioIcon = QIcon(blue);
+    }
+    ~MenuStyleTest() override { ResetInterfaceSettings(); }
+
+    QImage Draw(QStyleOptionMenuItem item, bool menuBar = false, int imageWidth = 200)
+    {
+        QImage image(imageWidth, 22, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        MenuStyle().drawControl(menuBar ? QStyle::CE_MenuBarItem : QStyle::CE_MenuItem, &item, &painter);
+        return image;
+    }
+    static QStyleOptionMenuItem Item(const QString& text, QStyle::State state)
+    {
+        QStyleOptionMenuItem item;
+        item.rect = QRect(0, 0, 160, 22);
+        item.text = text;
+        item.state = state;
+        item.menuItemType = QStyleOptionMenuItem::Normal;
+        item.checkType = QStyleOptionMenuItem::NotCheckable;
+        return item;
+    }
+    static int Count(const QImage& image, QColor colour)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == colour;
+        return n;
+    }
+
+    FakeMainWindow fake;
+};
+
+} // namespace
+
+TEST_F(MenuStyleTest, ASelectedItemIsAPressedFaceWithWhiteText)
+{
+    QImage image = Draw(Item("Open", QStyle::State_Enabled | QStyle::State_Selected));
+    EXPECT_EQ(image.pixelColor(150, 11), ToQColor(OffsetColor(fake.colours.controls, -64)));
+    EXPECT_GT(Count(image, Qt::white), 0);
+    EXPECT_GT(Count(image, ToQColor(OffsetColor(fake.colours.controls, -96))), 0);
+}
+
+TEST_F(MenuStyleTest, ADisabledItemUnderTheMouseKeepsTheNormalLook)
+{
+    QImage image = Draw(Item("Open", QStyle::State_Selected));
+    EXPECT_EQ(image.pixelColor(150, 11), ToQColor(CMenuStyle::DropDownBackground()));
+    EXPECT_GT(Count(image, ToQColor(0x6D6D6D)), 0);
+}
+
+TEST_F(MenuStyleTest, CheckedItemsShowTheProgramsMarks)
+{
+    QStyleOptionMenuItem check = Item("Grid", QStyle::State_Enabled);
+    check.checkType = QStyleOptionMenuItem::NonExclusive;
+    check.checked = true;
+    EXPECT_EQ(Draw(check).pixelColor(10, 11), QColor(Qt::red));
+    QStyleOptionMenuItem radio = check;
+    radio.checkType = QStyleOptionMenuItem::Exclusive;
+    EXPECT_EQ(Draw(radio).pixelColor(10, 11), QColor(Qt::blue));
+}
+
+TEST_F(MenuStyleTest, ATildeItemPaintsTheRestOfTheBar)
+{
+    QStyleOptionMenuItem item = Item("~Help", QStyle::State_Enabled | QStyle::State_Active);
+    item.rect = QRect(0, 0, 60, 22);
+    QImage image = Draw(item, true, 300);
+    EXPECT_EQ(image.pixelColor(290, 11), ToQColor(CMenuStyle::MenuBarBackground()));
+    QStyleOptionMenuItem plain = Item("Help", QStyle::State_Enabled);
+    plain.rect = QRect(0, 0, 60, 22);
+    EXPECT_EQ(Draw(plain, true, 300).pixelColor(290, 11), QColor(Qt::magenta));
+}
+
+TEST_F(MenuStyleTest, SeparatorLine)
+{
+    QStyleOptionMenuItem separator = Item("", QStyle::State_Enabled);
+    separator.menuItemType = QStyleOptionMenuItem::Separator;
+    QImage image = Draw(separator);
+    EXPECT_EQ(image.pixelColor(100, 0), ToQColor(OffsetColor(0xA0A0A0, (255 - 0xA0) / 2)));
+    EXPECT_EQ(image.pixelColor(100, 5), ToQColor(CMenuStyle::DropDownBackground()));
+}
