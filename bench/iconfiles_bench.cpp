@@ -45,7 +45,8 @@ struct Folder
     ~Folder()
     {
         std::error_code ec;
-        if (!std::getenv("QN_BENCH_KEEP")) fs::remove_all(path, ec);
+        if (!std::getenv("QN_BENCH_KEEP"))
+            fs::remove_all(path, ec);
     }
     fs::path path;
 };
@@ -72,14 +73,17 @@ struct IconFolder : Folder
                 pointers.push_back(&images[i]);
             }
             const auto file = path / ("icon" + std::to_string(f) + ".ico");
-            WriteIconFile(file.string(), pointers.data(), depths.data(), static_cast<int>(pointers.size()), kIconType, 0, 0, {});
+            WriteIconFile(file.string(), pointers.data(), depths.data(), static_cast<int>(pointers.size()),
+                kIconType, 0, 0, {});
             files.push_back(file.string());
         }
         const std::string script = "import sys, time\nfrom PIL import Image\nfiles = sys.argv[1:]\n"
                                    "for f in files:\n    Image.open(f).load()\n"
                                    "t = time.perf_counter()\nfor r in range(5):\n    for f in files:\n"
                                    "        Image.open(f).load()\n"
-                                   "open('" + (path / "pillow.txt").string() + "', 'w').write(str((time.perf_counter() - t) / 5 / len(files)))\n";
+                                   "open('"
+            + (path / "pillow.txt").string()
+            + "', 'w').write(str((time.perf_counter() - t) / 5 / len(files)))\n";
         std::ofstream(path / "pillow.py") << script;
         std::string command = "/usr/bin/python3 " + (path / "pillow.py").string();
         for (const auto& f : files)
@@ -96,7 +100,8 @@ struct ExecutableFolder : Folder
 {
     ExecutableFolder()
     {
-        if (!fs::exists("/usr/bin/x86_64-w64-mingw32-windres") || !fs::exists("/usr/bin/x86_64-w64-mingw32-ld"))
+        if (!fs::exists("/usr/bin/x86_64-w64-mingw32-windres")
+            || !fs::exists("/usr/bin/x86_64-w64-mingw32-ld"))
             return;
         {
             IconFolder icons; // reuse an icon of every size as the resource
@@ -106,12 +111,14 @@ struct ExecutableFolder : Folder
         for (int g = 1; g <= 12; ++g)
             rc << g << " ICON \"a.ico\"\n";
         rc.close();
-        const std::string tools = "cd " + path.string() + " && /usr/bin/x86_64-w64-mingw32-windres --preprocessor=cat r.rc -O coff -o r.o";
+        const std::string tools = "cd " + path.string()
+            + " && /usr/bin/x86_64-w64-mingw32-windres --preprocessor=cat r.rc -O coff -o r.o";
         if (std::system(tools.c_str()) != 0)
             return;
         for (int f = 0; f < kExecutables; ++f) {
             const auto exe = path / ("lib" + std::to_string(f) + ".dll");
-            const std::string link = "/usr/bin/x86_64-w64-mingw32-ld --entry 0 -nostdlib " + (path / "r.o").string() + " -o " + exe.string();
+            const std::string link = "/usr/bin/x86_64-w64-mingw32-ld --entry 0 -nostdlib "
+                + (path / "r.o").string() + " -o " + exe.string();
             if (std::system(link.c_str()) != 0)
                 return;
             files.push_back(exe.string());
@@ -146,8 +153,9 @@ void BM_ReadIconFolder(benchmark::State& state)
             benchmark::DoNotOptimize(ReadIconFile(f, slots.data(), 16, depths.data(), nullptr, &kept));
         }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(folder.files.size()));
-    state.counters["ms_per_file"] = benchmark::Counter(static_cast<double>(state.iterations() * folder.files.size()) / 1000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_file"]
+        = benchmark::Counter(static_cast<double>(state.iterations() * folder.files.size()) / 1000.0,
+            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pillow_ms_per_file"] = folder.pillowSecondsPerFile * 1000.0;
 }
 BENCHMARK(BM_ReadIconFolder)->Unit(benchmark::kMillisecond);
@@ -166,8 +174,9 @@ void BM_EnumerateExecutableGroups(benchmark::State& state)
             benchmark::DoNotOptimize(ReadResourceGroups(file, kResourceGroupCursor).size());
         }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(folder.files.size()));
-    state.counters["ms_per_file"] = benchmark::Counter(static_cast<double>(state.iterations() * folder.files.size()) / 1000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_file"]
+        = benchmark::Counter(static_cast<double>(state.iterations() * folder.files.size()) / 1000.0,
+            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["wrestool_ms_per_file"] = folder.wrestoolSecondsPerFile * 1000.0;
 }
 BENCHMARK(BM_EnumerateExecutableGroups)->Unit(benchmark::kMillisecond);

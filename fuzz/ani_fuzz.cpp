@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::array<uint32_t, 10> rates {};
     int16_t hx = 0, hy = 0;
     std::string title, artist;
-    ReadAniStream(ByteSpan(data, size), slots.data(), static_cast<int>(slots.size()), depths.data(), rates.data(),
-        static_cast<int>(sizeof(uint32_t) * rates.size()), &hx, &hy, &title, &artist);
+    ReadAniStream(ByteSpan(data, size), slots.data(), static_cast<int>(slots.size()), depths.data(),
+        rates.data(), static_cast<int>(sizeof(uint32_t) * rates.size()), &hx, &hy, &title, &artist);
     return 0;
 }

@@ -5,7 +5,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CPEResourceFile file(ByteSpan(data, size));
     volatile uint32_t sink = 0;
-    for (uint32_t type : { kResourceCursor, kResourceBitmap, kResourceIcon, kResourceGroupCursor, kResourceGroupIcon }) {
+    for (uint32_t type :
+        { kResourceCursor, kResourceBitmap, kResourceIcon, kResourceGroupCursor, kResourceGroupIcon }) {
         auto dir = file.FindType(type);
         if (!dir)
             continue;

@@ -144,7 +144,8 @@ int ReadAniStream(ByteSpan file, CDib* const* frames, int maxFrames, uint32_t* b
     if (!anih || anih->length < kAnihReadSize)
         return 0;
     const uint8_t* header = file.data() + anih->data;
-    const int frameCount = static_cast<int>(std::min<uint64_t>(LoadU32(header + 4), static_cast<uint64_t>(maxFrames)));
+    const int frameCount
+        = static_cast<int>(std::min<uint64_t>(LoadU32(header + 4), static_cast<uint64_t>(maxFrames)));
     const uint64_t stepCount = LoadU32(header + 8);
     const uint32_t defaultRate = LoadU32(header + 28);
     if (frameCount == 0)
@@ -160,7 +161,8 @@ int ReadAniStream(ByteSpan file, CDib* const* frames, int maxFrames, uint32_t* b
     const bool hasSequence = FindChunk(chunks, "seq ") != nullptr;
     size_t steps = 0;
     if (hasSequence) {
-        steps = static_cast<size_t>(std::min<uint64_t>({ stepCount, sequence.size(), static_cast<uint64_t>(maxFrames) }));
+        steps = static_cast<size_t>(
+            std::min<uint64_t>({ stepCount, sequence.size(), static_cast<uint64_t>(maxFrames) }));
         for (size_t j = 0; j < steps; ++j)
             if (sequence[j] >= static_cast<uint32_t>(frameCount))
                 return 0; // a step naming a frame that does not exist
@@ -198,7 +200,8 @@ int ReadAniStream(ByteSpan file, CDib* const* frames, int maxFrames, uint32_t* b
     const int capacity = hasSequence ? frameCount : maxFrames;
 
     for (int i = 0; i < frameCount; ++i) {
-        const ByteSpan stream = file.subspan(icons[static_cast<size_t>(i)].data, icons[static_cast<size_t>(i)].length);
+        const ByteSpan stream
+            = file.subspan(icons[static_cast<size_t>(i)].data, icons[static_cast<size_t>(i)].length);
         if (i == 0 && stream.size() >= 14) {
             if (hotspotX)
                 *hotspotX = static_cast<int16_t>(LoadU16(stream.data() + 10));
@@ -219,8 +222,9 @@ int ReadAniStream(ByteSpan file, CDib* const* frames, int maxFrames, uint32_t* b
     return static_cast<int>(steps);
 }
 
-int ReadAniFile(const std::string& path, CDib* const* frames, int maxFrames, uint32_t* bitCounts, uint32_t* rates,
-    int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title, std::string* artist, std::string* error)
+int ReadAniFile(const std::string& path, CDib* const* frames, int maxFrames, uint32_t* bitCounts,
+    uint32_t* rates, int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title,
+    std::string* artist, std::string* error)
 {
     MappedFile file;
     if (!file.Open(path, MappedFile::Access::ReadSmall)) {
@@ -228,16 +232,16 @@ int ReadAniFile(const std::string& path, CDib* const* frames, int maxFrames, uin
             *error = file.Error();
         return 0;
     }
-    const int count
-        = ReadAniStream(file.Bytes(), frames, maxFrames, bitCounts, rates, maxRateBytes, hotspotX, hotspotY, title, artist);
+    const int count = ReadAniStream(
+        file.Bytes(), frames, maxFrames, bitCounts, rates, maxRateBytes, hotspotX, hotspotY, title, artist);
     if (count == 0 && error)
         *error = path + ": not a readable animated cursor";
     return count;
 }
 
-bool WriteAniStream(std::vector<uint8_t>& out, const CDib* const* frames, const uint32_t* bitCounts, uint32_t* rates,
-    int count, uint16_t frameType, int hotspotX, int hotspotY, const std::string& title, const std::string& artist,
-    const SIconEncodeOptions& options)
+bool WriteAniStream(std::vector<uint8_t>& out, const CDib* const* frames, const uint32_t* bitCounts,
+    uint32_t* rates, int count, uint16_t frameType, int hotspotX, int hotspotY, const std::string& title,
+    const std::string& artist, const SIconEncodeOptions& options)
 {
     if (count <= 0)
         return false;
@@ -265,8 +269,8 @@ bool WriteAniStream(std::vector<uint8_t>& out, const CDib* const* frames, const 
 
     AppendId(file, "anih");
     AppendU32(file, kAnihSize);
-    const uint32_t header[9] = { kAnihSize, static_cast<uint32_t>(count), static_cast<uint32_t>(count), 0, 0, 0, 0,
-        kAniDefaultRate, kAnihFlagIcons };
+    const uint32_t header[9] = { kAnihSize, static_cast<uint32_t>(count), static_cast<uint32_t>(count), 0, 0,
+        0, 0, kAniDefaultRate, kAnihFlagIcons };
     for (uint32_t v : header)
         AppendU32(file, v);
 
@@ -296,17 +300,19 @@ bool WriteAniStream(std::vector<uint8_t>& out, const CDib* const* frames, const 
     return true;
 }
 
-bool WriteAniFile(const std::string& path, const CDib* const* frames, const uint32_t* bitCounts, uint32_t* rates,
-    int count, uint16_t frameType, int hotspotX, int hotspotY, const std::string& title, const std::string& artist,
-    const SIconEncodeOptions& options, std::string* error)
+bool WriteAniFile(const std::string& path, const CDib* const* frames, const uint32_t* bitCounts,
+    uint32_t* rates, int count, uint16_t frameType, int hotspotX, int hotspotY, const std::string& title,
+    const std::string& artist, const SIconEncodeOptions& options, std::string* error)
 {
     std::vector<uint8_t> bytes;
-    if (!WriteAniStream(bytes, frames, bitCounts, rates, count, frameType, hotspotX, hotspotY, title, artist, options)) {
+    if (!WriteAniStream(
+            bytes, frames, bitCounts, rates, count, frameType, hotspotX, hotspotY, title, artist, options)) {
         if (error)
             *error = "a frame could not be encoded";
         return false;
     }
-    const FileResult written = WriteFileAtomically(path, { reinterpret_cast<const char*>(bytes.data()), bytes.size() });
+    const FileResult written
+        = WriteFileAtomically(path, { reinterpret_cast<const char*>(bytes.data()), bytes.size() });
     if (!written && error)
         *error = written.reason;
     return static_cast<bool>(written);

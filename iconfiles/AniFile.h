@@ -25,19 +25,19 @@ constexpr uint32_t kAniZeroRateReplacement = 12;
 int ReadAniStream(ByteSpan file, CDib* const* frames, int maxFrames, uint32_t* bitCounts, uint32_t* rates,
     int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title, std::string* artist);
 
-int ReadAniFile(const std::string& path, CDib* const* frames, int maxFrames, uint32_t* bitCounts, uint32_t* rates,
-    int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title, std::string* artist,
-    std::string* error = nullptr);
+int ReadAniFile(const std::string& path, CDib* const* frames, int maxFrames, uint32_t* bitCounts,
+    uint32_t* rates, int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title,
+    std::string* artist, std::string* error = nullptr);
 
 // The whole file in memory. Rates of 0 in the caller's array become 12.
 // frameType kCursorType gives cursor frames with the hotspot, kIconType icons.
 // False when a frame cannot be encoded.
-bool WriteAniStream(std::vector<uint8_t>& out, const CDib* const* frames, const uint32_t* bitCounts, uint32_t* rates,
-    int count, uint16_t frameType, int hotspotX, int hotspotY, const std::string& title, const std::string& artist,
-    const SIconEncodeOptions& options);
+bool WriteAniStream(std::vector<uint8_t>& out, const CDib* const* frames, const uint32_t* bitCounts,
+    uint32_t* rates, int count, uint16_t frameType, int hotspotX, int hotspotY, const std::string& title,
+    const std::string& artist, const SIconEncodeOptions& options);
 
 // WriteAniStream into a temporary file renamed over path; on failure the old
 // file stays as it was and FALSE comes back with a reason.
-bool WriteAniFile(const std::string& path, const CDib* const* frames, const uint32_t* bitCounts, uint32_t* rates,
-    int count, uint16_t frameType, int hotspotX, int hotspotY, const std::string& title, const std::string& artist,
-    const SIconEncodeOptions& options, std::string* error = nullptr);
+bool WriteAniFile(const std::string& path, const CDib* const* frames, const uint32_t* bitCounts,
+    uint32_t* rates, int count, uint16_t frameType, int hotspotX, int hotspotY, const std::string& title,
+    const std::string& artist, const SIconEncodeOptions& options, std::string* error = nullptr);

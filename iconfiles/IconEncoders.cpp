@@ -48,7 +48,10 @@ public:
     {
     }
 
-    uint8_t* ColourRowOf(int y) { return m_colour.data() + size_t { m_colourRow } * static_cast<size_t>(m_height - 1 - y); }
+    uint8_t* ColourRowOf(int y)
+    {
+        return m_colour.data() + size_t { m_colourRow } * static_cast<size_t>(m_height - 1 - y);
+    }
     void SetTransparent(int x, int y)
     {
         m_mask[size_t { m_maskRow } * static_cast<size_t>(m_height - 1 - y) + static_cast<size_t>(x >> 3)]
@@ -67,8 +70,7 @@ public:
     int Append(std::vector<uint8_t>& out, size_t maskBytes = SIZE_MAX) const
     {
         maskBytes = std::min(maskBytes, m_mask.size());
-        const uint32_t imageSize
-            = static_cast<uint32_t>(m_colour.size() + (m_depth == 32 ? maskBytes : 0));
+        const uint32_t imageSize = static_cast<uint32_t>(m_colour.size() + (m_depth == 32 ? maskBytes : 0));
         const size_t start = out.size();
         AppendU32(out, kBitmapHeaderSize);
         AppendU32(out, static_cast<uint32_t>(m_width));
@@ -100,12 +102,14 @@ uint32_t ClippedPixel(const CDib& image, int x, int y)
 {
     if (!PtInRect(image.m_clipRect, { x, y }))
         return 0;
-    return image.GetPixels()[static_cast<size_t>(y) * static_cast<size_t>(image.GetStride()) + static_cast<size_t>(x)];
+    return image.GetPixels()[static_cast<size_t>(y) * static_cast<size_t>(image.GetStride())
+        + static_cast<size_t>(x)];
 }
 
 uint32_t WholePixel(const CDib& image, int x, int y)
 {
-    return image.GetPixels()[static_cast<size_t>(y) * static_cast<size_t>(image.GetStride()) + static_cast<size_t>(x)];
+    return image.GetPixels()[static_cast<size_t>(y) * static_cast<size_t>(image.GetStride())
+        + static_cast<size_t>(x)];
 }
 
 bool BelowLevel(uint32_t pixel, const SIconEncodeOptions& options)
@@ -129,8 +133,8 @@ bool CompositeOverMatte(const CDib& image, const SIconEncodeOptions& options, CD
 }
 
 // Palette of `colours` entries (indices below index 0 reserved when asked).
-bool ToIndexed(const CDib& image, int colours, bool compute, bool transparentIndex, std::vector<uint8_t>& indices,
-    std::array<RGBQUAD, 257>& palette)
+bool ToIndexed(const CDib& image, int colours, bool compute, bool transparentIndex,
+    std::vector<uint8_t>& indices, std::array<RGBQUAD, 257>& palette)
 {
     indices.assign(static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight()), 0);
     palette.fill(RGBQUAD {});
@@ -189,7 +193,8 @@ int WriteIconImage4Bit(std::vector<uint8_t>& out, const CDib& image, const SIcon
                 block.SetTransparent(x, y);
                 continue;
             }
-            const uint8_t index = indices[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0x0F;
+            const uint8_t index
+                = indices[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0x0F;
             row[x >> 1] |= static_cast<uint8_t>((x & 1) ? index : index << 4);
         }
     }
@@ -204,7 +209,8 @@ int WriteIconImage8Bit(std::vector<uint8_t>& out, const CDib& image, const SIcon
     CDib composite;
     std::vector<uint8_t> indices;
     std::array<RGBQUAD, 257> palette;
-    if (!CompositeOverMatte(image, options, composite) || !ToIndexed(composite, 256, true, true, indices, palette))
+    if (!CompositeOverMatte(image, options, composite)
+        || !ToIndexed(composite, 256, true, true, indices, palette))
         return 0;
     DibBlock block(w, h, 8, 256);
     for (int i = 0; i < 256; ++i)
@@ -240,7 +246,8 @@ int WriteIconImage24Bit(std::vector<uint8_t>& out, const CDib& image, const SIco
             for (int c = 0; c < 3; ++c) {
                 const uint32_t colour = p >> (8 * c) & 0xFF;
                 const uint32_t under = matte >> (8 * c) & 0xFF;
-                row[3 * x + c] = static_cast<uint8_t>(a == 255 ? colour : (under * (255 - a) + colour * a) / 255);
+                row[3 * x + c]
+                    = static_cast<uint8_t>(a == 255 ? colour : (under * (255 - a) + colour * a) / 255);
             }
         }
     }
@@ -271,7 +278,8 @@ int WriteIconImage32Bit(std::vector<uint8_t>& out, const CDib& image, uint32_t s
     return block.Append(out, maskBytes);
 }
 
-int WritePngIconImage(std::vector<uint8_t>& out, const CDib& image, int bitCount, const SIconEncodeOptions& options)
+int WritePngIconImage(
+    std::vector<uint8_t>& out, const CDib& image, int bitCount, const SIconEncodeOptions& options)
 {
     if (!HasImage(image))
         return 0;
@@ -286,12 +294,14 @@ int WritePngIconImage(std::vector<uint8_t>& out, const CDib& image, int bitCount
         for (int y = 0; y < image.GetHeight(); ++y)
             for (int x = 0; x < image.GetWidth(); ++x)
                 if (BelowLevel(WholePixel(image, x, y), options))
-                    pixels[static_cast<size_t>(y) * static_cast<size_t>(flat.GetStride()) + static_cast<size_t>(x)]
+                    pixels[static_cast<size_t>(y) * static_cast<size_t>(flat.GetStride())
+                        + static_cast<size_t>(x)]
                         &= 0x00FFFFFFu;
         source = &flat;
     }
     // Room for the stream: the raw pixels and then some, as no PNG of an icon grows past it.
-    const size_t capacity = 4 * static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight()) + kPngSlack;
+    const size_t capacity
+        = 4 * static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight()) + kPngSlack;
     const size_t start = out.size();
     out.resize(start + capacity);
     const size_t length = source->SavePngToMemory(out.data() + start, capacity, bitCount, 0);
@@ -299,7 +309,8 @@ int WritePngIconImage(std::vector<uint8_t>& out, const CDib& image, int bitCount
     return static_cast<int>(length);
 }
 
-int WriteIconImage(std::vector<uint8_t>& out, const CDib& image, uint32_t depth, const SIconEncodeOptions& options)
+int WriteIconImage(
+    std::vector<uint8_t>& out, const CDib& image, uint32_t depth, const SIconEncodeOptions& options)
 {
     const bool pngSize = image.GetWidth() == kPngIconSide && image.GetHeight() == kPngIconSide;
     switch (depth) {
@@ -312,6 +323,7 @@ int WriteIconImage(std::vector<uint8_t>& out, const CDib& image, uint32_t depth,
     case 32:
         return pngSize ? WritePngIconImage(out, image, 32, options) : WriteIconImage32Bit(out, image);
     default:
-        return pngSize ? WritePngIconImage(out, image, 24, options) : WriteIconImage24Bit(out, image, options);
+        return pngSize ? WritePngIconImage(out, image, 24, options)
+                       : WriteIconImage24Bit(out, image, options);
     }
 }

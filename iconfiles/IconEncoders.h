@@ -13,7 +13,7 @@ class CDib;
 // The main window's settings that steer every encoder below 32 bits.
 struct SIconEncodeOptions
 {
-    int alphaLevel = 85;              // below it a pixel's alpha counts as transparent
+    int alphaLevel = 85; // below it a pixel's alpha counts as transparent
     uint32_t matteColor = 0xFFFFFFFF; // opaque colour word under half-transparent pixels
 };
 
@@ -34,7 +34,8 @@ int WritePngIconImage(
 // The block of `image` at `depth` as the icon writer chooses it: PNG for 8, 24
 // and 32 bits at exactly 256 x 256, a DIB block otherwise; a depth other than
 // 1, 4, 8 and 32 is written as 24 bits.
-int WriteIconImage(std::vector<uint8_t>& out, const CDib& image, uint32_t depth, const SIconEncodeOptions& options);
+int WriteIconImage(
+    std::vector<uint8_t>& out, const CDib& image, uint32_t depth, const SIconEncodeOptions& options);
 
 // Length of a DIB block of that size and depth (the writer's size table).
 uint64_t IconDibBlockSize(int width, int height, int depth);

@@ -24,7 +24,8 @@ public:
     }
     uint32_t* Allocate(int width, int height) override
     {
-        if (width > kMaxDecodedIconSide || height > kMaxDecodedIconSide || !m_image.Create(width, height, false))
+        if (width > kMaxDecodedIconSide || height > kMaxDecodedIconSide
+            || !m_image.Create(width, height, false))
             return nullptr;
         return m_image.GetPixels();
     }
@@ -190,11 +191,13 @@ bool ParseIconDirectory(ByteSpan stream, int maxEntries, uint16_t& type, std::ve
         return false;
     // Entries past the end of a truncated directory are not there to be read.
     const uint64_t present = (stream.size() - kIconHeaderSize) / kIconEntrySize;
-    const auto n = static_cast<size_t>(std::min<uint64_t>({ count, static_cast<uint64_t>(std::max(maxEntries, 0)), present }));
+    const auto n = static_cast<size_t>(
+        std::min<uint64_t>({ count, static_cast<uint64_t>(std::max(maxEntries, 0)), present }));
     entries.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* e = stream.data() + kIconHeaderSize + kIconEntrySize * i;
-        entries[i] = { e[0], e[1], e[2], e[3], LoadU16(e + 4), LoadU16(e + 6), LoadU32(e + 8), LoadU32(e + 12) };
+        entries[i]
+            = { e[0], e[1], e[2], e[3], LoadU16(e + 4), LoadU16(e + 6), LoadU32(e + 8), LoadU32(e + 12) };
     }
     return true;
 }
@@ -221,7 +224,8 @@ int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t
                 const uint16_t depth = type == kIconType && IsDocumentDepth(entry.bitCount)
                     ? entry.bitCount
                     : static_cast<uint16_t>(IconBlockBitCount(block));
-                keptEntries->push_back({ entry.width, entry.height, entry.colorCount, depth, { block.begin(), block.end() } });
+                keptEntries->push_back(
+                    { entry.width, entry.height, entry.colorCount, depth, { block.begin(), block.end() } });
             }
             continue;
         }
@@ -239,8 +243,8 @@ int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t
     return stored;
 }
 
-int ReadIconFile(const std::string& path, CDib* const* images, int maxImages, uint32_t* bitCounts, int32_t* hotspot,
-    std::vector<SIconRawEntry>* keptEntries, std::string* error)
+int ReadIconFile(const std::string& path, CDib* const* images, int maxImages, uint32_t* bitCounts,
+    int32_t* hotspot, std::vector<SIconRawEntry>* keptEntries, std::string* error)
 {
     MappedFile file;
     if (!file.Open(path, MappedFile::Access::ReadSmall)) {

@@ -68,8 +68,8 @@ int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t
 
 // ReadIconStream over the whole file at path; 0 with a reason when the file
 // cannot be opened, is no icon or cursor file, or holds no readable image.
-int ReadIconFile(const std::string& path, CDib* const* images, int maxImages, uint32_t* bitCounts, int32_t* hotspot,
-    std::vector<SIconRawEntry>* keptEntries = nullptr, std::string* error = nullptr);
+int ReadIconFile(const std::string& path, CDib* const* images, int maxImages, uint32_t* bitCounts,
+    int32_t* hotspot, std::vector<SIconRawEntry>* keptEntries = nullptr, std::string* error = nullptr);
 
 // The depth recorded for a block: its bitmap header's bit count, or for a PNG
 // block the bits per pixel its header announces. 0 when neither can be read.

@@ -35,12 +35,16 @@ void SetIconInfoPixels(CIconInfo& info, const CDib& image, COLORREF windowColor)
     for (int y = 0; y < info.m_nHeight; ++y)
         for (int x = 0; x < info.m_nWidth; ++x) {
             uint32_t word = background;
-            if (pixels && x < image.GetWidth() && y < image.GetHeight() && PtInRect(image.m_clipRect, { x, y })) {
-                const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(image.GetStride()) + static_cast<size_t>(x)];
+            if (pixels && x < image.GetWidth() && y < image.GetHeight()
+                && PtInRect(image.m_clipRect, { x, y })) {
+                const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(image.GetStride())
+                    + static_cast<size_t>(x)];
                 if (p >> 24)
                     word = p;
             }
-            info.m_pPixels[static_cast<size_t>(y) * static_cast<size_t>(info.m_nWidth) + static_cast<size_t>(x)] = word;
+            info.m_pPixels[static_cast<size_t>(y) * static_cast<size_t>(info.m_nWidth)
+                + static_cast<size_t>(x)]
+                = word;
         }
 }
 
@@ -68,6 +72,8 @@ void IconInfoToDib(CDib* dst, const CIconInfo* info)
     dst->m_clipRect = { 0, 0, dst->GetWidth(), dst->GetHeight() };
     for (int y = 0; y < info->m_nHeight; ++y)
         for (int x = 0; x < info->m_nWidth; ++x)
-            dst->SetPixel(x, y, info->m_pPixels[static_cast<size_t>(y) * static_cast<size_t>(info->m_nWidth) + static_cast<size_t>(x)]);
+            dst->SetPixel(x, y,
+                info->m_pPixels[static_cast<size_t>(y) * static_cast<size_t>(info->m_nWidth)
+                    + static_cast<size_t>(x)]);
     dst->m_clipRect = saved;
 }

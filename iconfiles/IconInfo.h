@@ -28,9 +28,9 @@ public:
     // the image could not be decoded.
     std::unique_ptr<uint32_t[]> m_pPixels;
     std::string m_strFileName; // name and extension; empty for library images
-    std::string m_strFolder;   // the folder, ending with a separator
-    int m_nIndex = 0;          // the object of the file the image belongs to
-    int m_nCount = 0;          // objects in the file
+    std::string m_strFolder; // the folder, ending with a separator
+    int m_nIndex = 0; // the object of the file the image belongs to
+    int m_nCount = 0; // objects in the file
     int m_nWidth = 0;
     int m_nHeight = 0;
     uint32_t m_nKind = 0;
@@ -38,8 +38,8 @@ public:
     int m_nHotspotY = -1;
     int m_nBitCount = 0;
     int64_t m_nDataOffset = -1; // library only: file offset of the image's data
-    int64_t m_nDataSize = -1;   // library only: its length in bytes
-    uint32_t m_bGroupHead = 0;  // owned by the thumbnail grid
+    int64_t m_nDataSize = -1; // library only: its length in bytes
+    uint32_t m_bGroupHead = 0; // owned by the thumbnail grid
 };
 
 // Decodes one image block (PNG or bitmap) into the record: size, bit count

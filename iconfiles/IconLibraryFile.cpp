@@ -24,7 +24,8 @@ constexpr uint32_t kGroupEntry = 14;
 // Groups with this many images or more list none, as 16-bit readers have it.
 constexpr size_t kMaxNEGroupImages = 255;
 
-std::unique_ptr<CIconInfo> NewRecord(int icon, int64_t offset, int64_t size, ByteSpan data, COLORREF windowColor)
+std::unique_ptr<CIconInfo> NewRecord(
+    int icon, int64_t offset, int64_t size, ByteSpan data, COLORREF windowColor)
 {
     auto info = std::make_unique<CIconInfo>();
     info->m_nIndex = icon;
@@ -77,7 +78,8 @@ int LoadFromNE(ByteSpan bytes, IconRecords& records, COLORREF windowColor)
     const size_t n = groups->resources.size();
     std::vector<std::vector<uint16_t>> members(n);
     for (size_t g = 0; g < n; ++g)
-        if (!ReadNEGroupMembers(bytes, groups->resources[g], members[g]) || members[g].size() > kMaxNEGroupImages)
+        if (!ReadNEGroupMembers(bytes, groups->resources[g], members[g])
+            || members[g].size() > kMaxNEGroupImages)
             members[g].clear();
     for (const auto& res : images->resources) {
         // An image whose data runs out of the file is not there to be shown or written.
@@ -275,7 +277,8 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
     for (uint32_t j = 0; j < m; ++j, at += 12) {
         PutNameEntry(file, at, imageSector[j], imageLength[j], static_cast<uint16_t>(j + 1));
         // Each block fills whole sectors (the file is zero-filled), the last one included.
-        std::memcpy(&file[size_t { imageSector[j] } * kIclSector], blocks.data() + blockStart[j], blockStart[j + 1] - blockStart[j]);
+        std::memcpy(&file[size_t { imageSector[j] } * kIclSector], blocks.data() + blockStart[j],
+            blockStart[j + 1] - blockStart[j]);
     }
 
     const FileResult written = WriteFileAtomically(path, AsText(file));
@@ -286,8 +289,8 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
     return true;
 }
 
-bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> pairs, const SIconEncodeOptions& options,
-    std::string* error)
+bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> pairs,
+    const SIconEncodeOptions& options, std::string* error)
 {
     MappedFile source;
     if (!source.Open(path, MappedFile::Access::ReadSmall)) {
@@ -307,7 +310,8 @@ bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> p
             SetError(error, "an image no longer has the size and depth of the icon image it replaces");
             return false;
         }
-        if (!RangeInside(static_cast<uint64_t>(r->m_nDataOffset), static_cast<uint64_t>(r->m_nDataSize), copy.size())) {
+        if (!RangeInside(static_cast<uint64_t>(r->m_nDataOffset), static_cast<uint64_t>(r->m_nDataSize),
+                copy.size())) {
             SetError(error, "the file has changed since the library was read");
             return false;
         }
@@ -328,7 +332,8 @@ bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> p
             break;
         case 32:
             // The mask gives way so that the block stays inside the old data.
-            length = WriteIconImage32Bit(block, *pair.image, static_cast<uint32_t>(std::min<int64_t>(r->m_nDataSize, UINT32_MAX)));
+            length = WriteIconImage32Bit(
+                block, *pair.image, static_cast<uint32_t>(std::min<int64_t>(r->m_nDataSize, UINT32_MAX)));
             break;
         default:
             SetError(error, "an image of this depth cannot be written into the file");
@@ -354,8 +359,12 @@ void ReloadIconImages(const std::string& path, const IconRecords& records, int i
     if (!file.Open(path))
         return;
     for (CIconInfo* r : GetIconsWithId(records, icon)) {
-        if (r->m_nDataOffset < 0 || !RangeInside(static_cast<uint64_t>(r->m_nDataOffset), static_cast<uint64_t>(r->m_nDataSize), file.Bytes().size()))
+        if (r->m_nDataOffset < 0
+            || !RangeInside(static_cast<uint64_t>(r->m_nDataOffset), static_cast<uint64_t>(r->m_nDataSize),
+                file.Bytes().size()))
             continue;
-        DecodeIconInfoImage(*r, file.Bytes().subspan(static_cast<size_t>(r->m_nDataOffset), static_cast<size_t>(r->m_nDataSize)), windowColor);
+        DecodeIconInfoImage(*r,
+            file.Bytes().subspan(static_cast<size_t>(r->m_nDataOffset), static_cast<size_t>(r->m_nDataSize)),
+            windowColor);
     }
 }

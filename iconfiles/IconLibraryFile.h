@@ -24,7 +24,8 @@ constexpr uint32_t kIclSector = 128;
 // Replaces `records` with the images of the file (read as a 32-bit or 64-bit
 // executable first, then as a 16-bit one) and returns the number of icons; 0
 // when the file holds none, with a reason.
-int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF windowColor, std::string* error = nullptr);
+int LoadLibraryFile(
+    const std::string& path, IconRecords& records, COLORREF windowColor, std::string* error = nullptr);
 
 // The same over a file held in memory.
 int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor);
@@ -50,8 +51,8 @@ struct SIconWriteBack
 // copy that then replaces the file. Refused (false, with a reason, nothing
 // written) unless every image has its record's size and depth and its block
 // fits in the record's old data.
-bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> pairs, const SIconEncodeOptions& options,
-    std::string* error = nullptr);
+bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> pairs,
+    const SIconEncodeOptions& options, std::string* error = nullptr);
 
 // Decodes again, from the file, every record of `icon` that has data there.
 void ReloadIconImages(const std::string& path, const IconRecords& records, int icon, COLORREF windowColor);

@@ -33,10 +33,38 @@ bool SaveOneImage(const std::string& path, const CDib& image, uint32_t depth, in
     return WriteIconFile(path, images, &depth, 1, type, hotspotX, hotspotY, options);
 }
 
+uint8_t AlphaLevel(const SIconEncodeOptions& options)
+{
+    return static_cast<uint8_t>(std::clamp(options.alphaLevel, 0, 255));
+}
+
+// Pixels below the alpha level show the matte; the others sit on it.
+bool FlattenOnMatte(const CDib& image, const SIconEncodeOptions& options, CDib& flat)
+{
+    if (!image.CopyTo(&flat))
+        return false;
+    uint32_t* pixels = flat.GetPixels();
+    const size_t count = static_cast<size_t>(flat.GetStride()) * static_cast<size_t>(flat.GetHeight());
+    for (size_t i = 0; i < count; ++i)
+        if ((pixels[i] >> 24) < AlphaLevel(options))
+            pixels[i] &= 0x00FFFFFFu;
+    flat.CompositeOverColor(0xFF000000u | options.matteColor, 0, false);
+    return true;
+}
+
+// Pixels below the alpha level become transparent black; the others sit on the matte.
+bool KeyOnMatte(const CDib& image, const SIconEncodeOptions& options, CDib& flat)
+{
+    if (!image.CopyTo(&flat))
+        return false;
+    flat.CompositeOverColor(0xFF000000u | options.matteColor, AlphaLevel(options), true);
+    return true;
+}
+
 } // namespace
 
-bool WriteIconStream(std::vector<uint8_t>& out, const CDib* const* images, const uint32_t* bitCounts, int count,
-    uint16_t type, int hotspotX, int hotspotY, const SIconEncodeOptions& options,
+bool WriteIconStream(std::vector<uint8_t>& out, const CDib* const* images, const uint32_t* bitCounts,
+    int count, uint16_t type, int hotspotX, int hotspotY, const SIconEncodeOptions& options,
     std::span<const SIconRawEntry> keptEntries)
 {
     count = std::max(count, 0);
@@ -57,11 +85,12 @@ bool WriteIconStream(std::vector<uint8_t>& out, const CDib* const* images, const
         const size_t begin = i == 0 ? 0 : ends[static_cast<size_t>(i) - 1];
         const int w = images[i]->GetWidth(), h = images[i]->GetHeight();
         blocks.push_back({ static_cast<uint8_t>(w), static_cast<uint8_t>(h), ColourCountFor(bitCounts[i]),
-            static_cast<uint16_t>(bitCounts[i]), w, h, ByteSpan(encoded).subspan(begin, ends[static_cast<size_t>(i)] - begin) });
+            static_cast<uint16_t>(bitCounts[i]), w, h,
+            ByteSpan(encoded).subspan(begin, ends[static_cast<size_t>(i)] - begin) });
     }
     for (const auto& kept : keptEntries)
-        blocks.push_back({ kept.width, kept.height, kept.colorCount, kept.bitCount, kept.width ? kept.width : 256,
-            kept.height ? kept.height : 256, ByteSpan(kept.data) });
+        blocks.push_back({ kept.width, kept.height, kept.colorCount, kept.bitCount,
+            kept.width ? kept.width : 256, kept.height ? kept.height : 256, ByteSpan(kept.data) });
 
     const uint64_t directory = kIconHeaderSize + uint64_t { kIconEntrySize } * total;
     uint64_t size = directory;
@@ -118,27 +147,63 @@ bool WriteIconFile(const std::string& path, const CDib* const* images, const uin
     return true;
 }
 
-bool SaveCurrentImageAsIcon1(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options)
+bool SaveCurrentImageAsIcon1(
+    const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options)
 {
     return SaveOneImage(path, image, 1, hotspotX, hotspotY, options);
 }
 
-bool SaveCurrentImageAsIcon4(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options)
+bool SaveCurrentImageAsIcon4(
+    const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options)
 {
     return SaveOneImage(path, image, 4, hotspotX, hotspotY, options);
 }
 
-bool SaveCurrentImageAsIcon8(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options)
+bool SaveCurrentImageAsIcon8(
+    const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options)
 {
     return SaveOneImage(path, image, 8, hotspotX, hotspotY, options);
 }
 
-bool SaveCurrentImageAsIcon24(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options)
+bool SaveCurrentImageAsIcon24(
+    const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options)
 {
     return SaveOneImage(path, image, 24, hotspotX, hotspotY, options);
 }
 
-bool SaveCurrentImageAsIcon32(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options)
+bool SaveCurrentImageAsIcon32(
+    const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options)
 {
     return SaveOneImage(path, image, 32, hotspotX, hotspotY, options);
+}
+
+bool SaveCurrentImageAsBmp(
+    const std::string& path, const CDib& image, int bitCount, const SIconEncodeOptions& options)
+{
+    CDib copy;
+    if (bitCount >= 32 ? !image.CopyTo(&copy) : !FlattenOnMatte(image, options, copy))
+        return false;
+    return copy.SaveBmp(path, bitCount, false);
+}
+
+bool SaveCurrentImageAsGif(const std::string& path, const CDib& image, const SIconEncodeOptions& options)
+{
+    CDib copy;
+    return KeyOnMatte(image, options, copy) && copy.SaveGif(path, false);
+}
+
+bool SaveCurrentImageAsJpeg(
+    const std::string& path, const CDib& image, bool colour, int quality, const SIconEncodeOptions& options)
+{
+    CDib copy;
+    return FlattenOnMatte(image, options, copy) && copy.SaveJpeg(path, colour, quality, 0);
+}
+
+bool SaveCurrentImageAsPng(
+    const std::string& path, const CDib& image, int bitCount, const SIconEncodeOptions& options)
+{
+    CDib copy;
+    if (bitCount >= 32 ? !image.CopyTo(&copy) : !KeyOnMatte(image, options, copy))
+        return false;
+    return copy.SavePng(path, bitCount, 0);
 }

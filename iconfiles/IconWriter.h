@@ -17,8 +17,8 @@ class CDib;
 // and then the kept raw entries, unchanged. A cursor takes the hotspot in
 // every entry, cut into that entry's image; a negative hotspot is (0, 0).
 // False, with `out` as it was, when an image cannot be encoded.
-bool WriteIconStream(std::vector<uint8_t>& out, const CDib* const* images, const uint32_t* bitCounts, int count,
-    uint16_t type, int hotspotX, int hotspotY, const SIconEncodeOptions& options,
+bool WriteIconStream(std::vector<uint8_t>& out, const CDib* const* images, const uint32_t* bitCounts,
+    int count, uint16_t type, int hotspotX, int hotspotY, const SIconEncodeOptions& options,
     std::span<const SIconRawEntry> keptEntries = {});
 
 // WriteIconStream into the file at path. False, with the old file untouched
@@ -29,8 +29,26 @@ bool WriteIconFile(const std::string& path, const CDib* const* images, const uin
 
 // One-image icon files of the current image at a fixed depth; hotspotX -1
 // writes an icon, anything else a cursor with that hotspot.
-bool SaveCurrentImageAsIcon1(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options);
-bool SaveCurrentImageAsIcon4(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options);
-bool SaveCurrentImageAsIcon8(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options);
-bool SaveCurrentImageAsIcon24(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options);
-bool SaveCurrentImageAsIcon32(const std::string& path, const CDib& image, int hotspotX, int hotspotY, const SIconEncodeOptions& options);
+bool SaveCurrentImageAsIcon1(const std::string& path, const CDib& image, int hotspotX, int hotspotY,
+    const SIconEncodeOptions& options);
+bool SaveCurrentImageAsIcon4(const std::string& path, const CDib& image, int hotspotX, int hotspotY,
+    const SIconEncodeOptions& options);
+bool SaveCurrentImageAsIcon8(const std::string& path, const CDib& image, int hotspotX, int hotspotY,
+    const SIconEncodeOptions& options);
+bool SaveCurrentImageAsIcon24(const std::string& path, const CDib& image, int hotspotX, int hotspotY,
+    const SIconEncodeOptions& options);
+bool SaveCurrentImageAsIcon32(const std::string& path, const CDib& image, int hotspotX, int hotspotY,
+    const SIconEncodeOptions& options);
+
+// The current image as a picture file, through the image library's writers.
+// Below 32 bits the picture cannot hold alpha: half-transparent pixels are put
+// on the matte colour; pixels below the alpha level show the matte (BMP, JPEG)
+// or become the transparent colour (GIF, PNG). The image itself is untouched.
+bool SaveCurrentImageAsBmp(
+    const std::string& path, const CDib& image, int bitCount, const SIconEncodeOptions& options);
+bool SaveCurrentImageAsGif(const std::string& path, const CDib& image, const SIconEncodeOptions& options);
+// colour and quality are the JPEG choices the caller passes on unchanged.
+bool SaveCurrentImageAsJpeg(
+    const std::string& path, const CDib& image, bool colour, int quality, const SIconEncodeOptions& options);
+bool SaveCurrentImageAsPng(
+    const std::string& path, const CDib& image, int bitCount, const SIconEncodeOptions& options);

@@ -15,7 +15,9 @@ bool MappedFile::Open(const std::string& path, Access access, uint64_t readLimit
         m_error = path + ": " + std::strerror(errno);
         return false;
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         m_error = path + ": not a regular file";
         ::close(fd);

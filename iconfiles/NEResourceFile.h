@@ -17,9 +17,9 @@ constexpr uint16_t kNETypeGroupIcon = 0x800E;
 
 struct SNEResource
 {
-    uint16_t id = 0;      // the identifier word as stored (top bit set for a number)
-    uint64_t offset = 0;  // bytes from the start of the file
-    uint64_t length = 0;  // bytes, as the table gives them (may run past the file)
+    uint16_t id = 0; // the identifier word as stored (top bit set for a number)
+    uint64_t offset = 0; // bytes from the start of the file
+    uint64_t length = 0; // bytes, as the table gives them (may run past the file)
 
     // The resource's bytes that lie inside the file.
     ByteSpan DataIn(ByteSpan file) const;

@@ -60,14 +60,17 @@ std::unique_ptr<CPEResourceEntry> CPEResourceDir::MakeEntry(uint32_t index) cons
 
     // Resources are taken in the first language their directory lists.
     const int64_t languageDir = FileOffsetOf(languageDirRva, m_delta, size);
-    if (languageDir < 0 || !RangeInside(static_cast<uint64_t>(languageDir), kDirectoryHeaderSize + kDirectoryEntrySize, size))
+    if (languageDir < 0
+        || !RangeInside(static_cast<uint64_t>(languageDir), kDirectoryHeaderSize + kDirectoryEntrySize, size))
         return nullptr;
     const uint8_t* languageHeader = m_view.data() + languageDir;
     if (LoadU16(languageHeader + 12) + LoadU16(languageHeader + 14) == 0)
         return nullptr;
-    const uint64_t dataEntryRva = uint64_t { m_rootAddress } + (LoadU32(languageHeader + 20) & ~kSubdirectoryBit);
+    const uint64_t dataEntryRva
+        = uint64_t { m_rootAddress } + (LoadU32(languageHeader + 20) & ~kSubdirectoryBit);
     const int64_t dataEntry = FileOffsetOf(dataEntryRva, m_delta, size);
-    if (dataEntryRva > UINT32_MAX || dataEntry < 0 || !RangeInside(static_cast<uint64_t>(dataEntry), kDataEntrySize, size))
+    if (dataEntryRva > UINT32_MAX || dataEntry < 0
+        || !RangeInside(static_cast<uint64_t>(dataEntry), kDataEntrySize, size))
         return nullptr;
 
     std::unique_ptr<CPEResourceEntry> result(new CPEResourceEntry);
@@ -120,7 +123,8 @@ std::unique_ptr<CPEResourceEntry> CPEResourceDir::FindEntry(uint32_t id) const
     return nullptr;
 }
 
-std::unique_ptr<CPEResourceEntry> CPEResourceDir::GetNextEntry(std::unique_ptr<CPEResourceEntry> previous) const
+std::unique_ptr<CPEResourceEntry> CPEResourceDir::GetNextEntry(
+    std::unique_ptr<CPEResourceEntry> previous) const
 {
     uint32_t index = previous ? previous->m_index + 1 : 0;
     previous.reset();
@@ -178,7 +182,8 @@ void CPEResourceFile::ParseHeaders(ByteSpan bytes)
     m_state = State::Pe;
 
     const uint16_t magic = LoadU16(pe + 24);
-    const uint32_t resourceRva = LoadU32(pe + (magic == kPe32PlusMagic ? kResourceRvaPe32Plus : kResourceRvaPe32));
+    const uint32_t resourceRva
+        = LoadU32(pe + (magic == kPe32PlusMagic ? kResourceRvaPe32Plus : kResourceRvaPe32));
     if (resourceRva == 0)
         return;
 

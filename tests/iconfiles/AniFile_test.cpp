@@ -1,7 +1,6 @@
-#include "iconfiles/AniFile.h"
-
 #include "IconSlots.h"
 #include "ToolRunner.h"
+#include "iconfiles/AniFile.h"
 #include "iconfiles/IconFile.h"
 #include "image/Dib.h"
 #include "testutil/TempDir.h"
@@ -53,11 +52,12 @@ struct Frames
             pointers.push_back(&images[static_cast<size_t>(i)]);
         }
     }
-    std::vector<uint8_t> Write(const std::string& title = "", const std::string& author = "", uint16_t type = kCursorType)
+    std::vector<uint8_t> Write(
+        const std::string& title = "", const std::string& author = "", uint16_t type = kCursorType)
     {
         std::vector<uint8_t> out;
-        EXPECT_TRUE(WriteAniStream(out, pointers.data(), depths.data(), rates.data(), static_cast<int>(images.size()), type,
-            2, 3, title, author, {}));
+        EXPECT_TRUE(WriteAniStream(out, pointers.data(), depths.data(), rates.data(),
+            static_cast<int>(images.size()), type, 2, 3, title, author, {}));
         return out;
     }
     std::vector<CDib> images;
@@ -76,13 +76,13 @@ struct ReadResult
 
 void Read(const std::vector<uint8_t>& file, ReadResult& r, int maxFrames = 256)
 {
-    r.count = ReadAniStream(file, r.slots.data(), maxFrames, r.slots.depths.data(), r.rates.data(), 4 * 256, &r.hx, &r.hy,
-        &r.title, &r.author);
+    r.count = ReadAniStream(file, r.slots.data(), maxFrames, r.slots.depths.data(), r.rates.data(), 4 * 256,
+        &r.hx, &r.hy, &r.title, &r.author);
 }
 
 // Splices a chunk in front of the top-level chunk `before` (or drops `drop`).
-std::vector<uint8_t> Edit(const std::vector<uint8_t>& f, const std::string& drop, const std::vector<uint8_t>& insert = {},
-    const std::string& before = "")
+std::vector<uint8_t> Edit(const std::vector<uint8_t>& f, const std::string& drop,
+    const std::vector<uint8_t>& insert = {}, const std::string& before = "")
 {
     std::vector<uint8_t> out(f.begin(), f.begin() + 12);
     for (const auto& c : Chunks(f, 12, f.size())) {
@@ -129,7 +129,9 @@ TEST(AniFile, WrittenLayout)
         EXPECT_EQ(LoadU32(&file[top[0].data + 4 * i]), expected[i]);
     ASSERT_EQ(top[1].length, 12u);
     EXPECT_EQ(LoadU32(&file[top[1].data + 4]), 5u);
-    EXPECT_EQ(std::string(file.begin() + static_cast<long>(top[2].data), file.begin() + static_cast<long>(top[2].data) + 4), "fram");
+    EXPECT_EQ(std::string(file.begin() + static_cast<long>(top[2].data),
+                  file.begin() + static_cast<long>(top[2].data) + 4),
+        "fram");
     const auto icons = Chunks(file, top[2].data + 4, top[2].data + top[2].length);
     ASSERT_EQ(icons.size(), 3u);
     for (const auto& c : icons) {
@@ -274,19 +276,19 @@ TEST(AniFile, FilesOnDisk)
     CDib empty;
     frames.pointers[1] = &empty;
     std::string error;
-    EXPECT_FALSE(WriteAniFile(path.string(), frames.pointers.data(), frames.depths.data(), frames.rates.data(), 2,
-        kCursorType, 0, 0, "", "", {}, &error));
+    EXPECT_FALSE(WriteAniFile(path.string(), frames.pointers.data(), frames.depths.data(),
+        frames.rates.data(), 2, kCursorType, 0, 0, "", "", {}, &error));
     EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t> { 'o', 'l', 'd' }));
     frames.pointers[1] = &frames.images[1];
-    EXPECT_TRUE(WriteAniFile(path.string(), frames.pointers.data(), frames.depths.data(), frames.rates.data(), 2,
-        kCursorType, 0, 0, "", "", {}));
+    EXPECT_TRUE(WriteAniFile(path.string(), frames.pointers.data(), frames.depths.data(), frames.rates.data(),
+        2, kCursorType, 0, 0, "", "", {}));
     ReadResult r;
     int16_t hx = 0, hy = 0;
-    EXPECT_EQ(ReadAniFile(path.string(), r.slots.data(), 256, r.slots.depths.data(), r.rates.data(), 1024, &hx, &hy,
-                  &r.title, &r.author),
+    EXPECT_EQ(ReadAniFile(path.string(), r.slots.data(), 256, r.slots.depths.data(), r.rates.data(), 1024,
+                  &hx, &hy, &r.title, &r.author),
         2);
-    EXPECT_EQ(ReadAniFile((dir / "none.ani").string(), r.slots.data(), 256, r.slots.depths.data(), r.rates.data(), 1024,
-                  &hx, &hy, &r.title, &r.author, &error),
+    EXPECT_EQ(ReadAniFile((dir / "none.ani").string(), r.slots.data(), 256, r.slots.depths.data(),
+                  r.rates.data(), 1024, &hx, &hy, &r.title, &r.author, &error),
         0);
     EXPECT_FALSE(error.empty());
 }

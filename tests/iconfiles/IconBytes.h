@@ -34,7 +34,8 @@ inline std::vector<uint8_t> MakeDibBlock32(const TestImage& img)
 }
 
 // type 1 icon, 2 cursor (hotspot in every entry).
-inline std::vector<uint8_t> MakeIconFile(const std::vector<TestImage>& images, int type = 1, int hotX = 0, int hotY = 0)
+inline std::vector<uint8_t> MakeIconFile(
+    const std::vector<TestImage>& images, int type = 1, int hotX = 0, int hotY = 0)
 {
     std::vector<uint8_t> out;
     std::vector<std::vector<uint8_t>> blocks;
@@ -66,8 +67,8 @@ namespace qn::test {
 
 // A DIB block of any depth from top-down values: palette indices for 1, 4
 // and 8 bits, colour words for 24 and 32. mask[i] set marks pixel i transparent.
-inline std::vector<uint8_t> MakeDibBlock(int width, int height, int depth, const std::vector<uint32_t>& palette,
-    const std::vector<uint32_t>& values, const std::vector<bool>& mask)
+inline std::vector<uint8_t> MakeDibBlock(int width, int height, int depth,
+    const std::vector<uint32_t>& palette, const std::vector<uint32_t>& values, const std::vector<bool>& mask)
 {
     std::vector<uint8_t> out;
     AppendU32(out, 40);

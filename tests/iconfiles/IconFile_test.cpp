@@ -1,8 +1,7 @@
-#include "iconfiles/IconFile.h"
-
 #include "IconBytes.h"
 #include "IconSlots.h"
 #include "ToolRunner.h"
+#include "iconfiles/IconFile.h"
 #include "image/Dib.h"
 #include "testutil/TempDir.h"
 
@@ -27,7 +26,8 @@ TEST(IconFile, DecodesEveryDepthWithItsMask)
     // 3 x 2 images: top row red, green, blue; bottom row the same with the
     // middle pixel masked.
     const std::vector<bool> mask { false, false, false, false, true, false };
-    struct Case {
+    struct Case
+    {
         int depth;
         std::vector<uint32_t> palette, values;
         std::vector<uint32_t> expected;
@@ -40,9 +40,11 @@ TEST(IconFile, DecodesEveryDepthWithItsMask)
         { 8, { kRed, kGreen, kBlue }, indexRows, opaque },
         { 24, {}, rgbRows, opaque },
         // The 1-bit table is not consulted: set bits are white, clear ones black.
-        { 1, { kRed, kGreen }, { 1, 0, 1, 1, 1, 0 }, { 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFF000000 } },
+        { 1, { kRed, kGreen }, { 1, 0, 1, 1, 1, 0 },
+            { 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFF000000 } },
         // 32 bits: the stored words as they are, alpha included; the mask is ignored.
-        { 32, {}, { 0x80FF0000, 0, 0xFF0000FF, 0x01000000, 0xFF00FF00, 0 }, { 0x80FF0000, 0, 0xFF0000FF, 0x01000000, 0xFF00FF00, 0 } },
+        { 32, {}, { 0x80FF0000, 0, 0xFF0000FF, 0x01000000, 0xFF00FF00, 0 },
+            { 0x80FF0000, 0, 0xFF0000FF, 0x01000000, 0xFF00FF00, 0 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.depth);
@@ -52,7 +54,9 @@ TEST(IconFile, DecodesEveryDepthWithItsMask)
         ASSERT_EQ(image.GetWidth(), 3);
         ASSERT_EQ(image.GetHeight(), 2);
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(image.GetPixels()[i % 3 + (i / 3) * image.GetStride()], c.expected[static_cast<size_t>(i)]) << i;
+            EXPECT_EQ(
+                image.GetPixels()[i % 3 + (i / 3) * image.GetStride()], c.expected[static_cast<size_t>(i)])
+                << i;
 
         // Any block cut short is refused, never read past its end.
         for (size_t cut : { block.size() - 1, size_t { 45 }, size_t { 39 } }) {
@@ -129,7 +133,8 @@ TEST(IconFile, CursorHotspotAndDepths)
     EXPECT_EQ(slots.depths[0], 32u); // a cursor's depth comes from its block
 
     // An icon's depth is the entry's, even over a block of another depth...
-    auto icon = MakeIconFileFromBlocks({ { 4, 4, 1, 32, MakeDibBlock(4, 4, 24, {}, std::vector<uint32_t>(16, kBlue), {}) } });
+    auto icon = MakeIconFileFromBlocks(
+        { { 4, 4, 1, 32, MakeDibBlock(4, 4, 24, {}, std::vector<uint32_t>(16, kBlue), {}) } });
     ASSERT_EQ(Read(icon, slots), 1);
     EXPECT_EQ(slots.depths[0], 32u);
     EXPECT_EQ(slots.Pixel(0, 3, 3), kBlue); // every mask bit clear: fully opaque
@@ -143,7 +148,8 @@ TEST(IconFile, DamagedFilesGiveTheirSoundImages)
 {
     const auto sound = MakeIconFile({ { 16, 16, kRed }, { 32, 32, kGreen } });
     IconSlots slots(4);
-    struct Case {
+    struct Case
+    {
         const char* what;
         size_t at;
         uint32_t value;
@@ -190,13 +196,15 @@ big = Image.open(f'{d}/p32.png').resize((256, 256))
 big.save(f'{d}/pillow.ico', sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])
 )";
     ASSERT_EQ(RunTool(std::string(kPython) + " -c " + Quote(script) + " " + Quote(dir.path())), 0);
-    ASSERT_EQ(RunTool(std::string(kIcotool) + " -c -o " + Quote(dir / "icotool.ico") + " " + Quote(dir / "p16.png") + " "
-                  + Quote(dir / "p32.png")),
+    ASSERT_EQ(RunTool(std::string(kIcotool) + " -c -o " + Quote(dir / "icotool.ico") + " "
+                  + Quote(dir / "p16.png") + " " + Quote(dir / "p32.png")),
         0);
 
     IconSlots slots(8);
     std::string error;
-    ASSERT_EQ(ReadIconFile((dir / "icotool.ico").string(), slots.data(), 8, slots.depths.data(), nullptr, nullptr, &error), 2)
+    ASSERT_EQ(ReadIconFile((dir / "icotool.ico").string(), slots.data(), 8, slots.depths.data(), nullptr,
+                  nullptr, &error),
+        2)
         << error;
     for (int slot = 0; slot < 2; ++slot) {
         const int s = slot == 0 ? 16 : 32;
@@ -205,7 +213,8 @@ big.save(f'{d}/pillow.ico', sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])
         for (int y = 0; y < s; ++y)
             for (int x = 0; x < s; ++x) {
                 const uint32_t alpha = x == 0 && y == 0 ? 0 : (x == 1 ? 128 : 255);
-                const uint32_t expected = alpha << 24 | uint32_t(x * 8 % 256) << 16 | uint32_t(y * 8 % 256) << 8 | 100;
+                const uint32_t expected
+                    = alpha << 24 | uint32_t(x * 8 % 256) << 16 | uint32_t(y * 8 % 256) << 8 | 100;
                 if (alpha == 0)
                     EXPECT_EQ(slots.Pixel(slot, x, y) >> 24, 0u);
                 else
@@ -215,7 +224,8 @@ big.save(f'{d}/pillow.ico', sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])
 
     // Pillow writes PNG entries; the 48 and 256 ones are kept, not decoded.
     std::vector<SIconRawEntry> kept;
-    ASSERT_EQ(ReadIconFile((dir / "pillow.ico").string(), slots.data(), 8, slots.depths.data(), nullptr, &kept), 2);
+    ASSERT_EQ(
+        ReadIconFile((dir / "pillow.ico").string(), slots.data(), 8, slots.depths.data(), nullptr, &kept), 2);
     EXPECT_EQ(slots.images[0].GetWidth(), 16);
     EXPECT_EQ(slots.images[1].GetWidth(), 32);
     EXPECT_EQ(slots.depths[1], 32u);
@@ -225,6 +235,8 @@ big.save(f'{d}/pillow.ico', sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])
     EXPECT_EQ(kept[1].width, 0);
     EXPECT_EQ(kept[1].data[1], 'P');
 
-    EXPECT_EQ(ReadIconFile((dir / "none.ico").string(), slots.data(), 8, slots.depths.data(), nullptr, nullptr, &error), 0);
+    EXPECT_EQ(ReadIconFile((dir / "none.ico").string(), slots.data(), 8, slots.depths.data(), nullptr,
+                  nullptr, &error),
+        0);
     EXPECT_FALSE(error.empty());
 }

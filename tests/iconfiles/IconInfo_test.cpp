@@ -1,7 +1,6 @@
-#include "iconfiles/IconInfo.h"
-
 #include "IconBytes.h"
 #include "iconfiles/IconEncoders.h"
+#include "iconfiles/IconInfo.h"
 #include "image/Dib.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
-#include "iconfiles/IconLibraryFile.h"
-
 #include "IconBytes.h"
 #include "ToolRunner.h"
 #include "iconfiles/IconFile.h"
+#include "iconfiles/IconLibraryFile.h"
 #include "iconfiles/NEResourceFile.h"
 #include "image/Dib.h"
 #include "testutil/TempDir.h"
@@ -107,12 +106,13 @@ TEST(IconLibraryFile, RoundTripAndOtherTools)
         GTEST_SKIP() << "icoutils missing";
     std::string listing;
     ASSERT_EQ(RunTool(std::string(kWrestool) + " -l " + Quote(path), &listing), 0);
-    for (const char* line : { "--type=14 --name=129", "--type=14 --name=130", "--type=14 --name=131", "--type=3 --name=1 ",
-             "--type=3 --name=5 " })
+    for (const char* line : { "--type=14 --name=129", "--type=14 --name=130", "--type=14 --name=131",
+             "--type=3 --name=1 ", "--type=3 --name=5 " })
         EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
     const auto extracted = dir / "out";
     std::filesystem::create_directory(extracted);
-    ASSERT_EQ(RunTool(std::string(kWrestool) + " -x --type=14 -o " + Quote(extracted) + " " + Quote(path)), 0);
+    ASSERT_EQ(
+        RunTool(std::string(kWrestool) + " -x --type=14 -o " + Quote(extracted) + " " + Quote(path)), 0);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(extracted)) {
         ++files;
@@ -146,7 +146,8 @@ TEST(IconLibraryFile, NeTablesBentOrDamaged)
     EXPECT_EQ(read[2]->m_nIndex, 1);
 
     const size_t group0 = size_t { LoadU16(&good[0xCA]) } * 128;
-    struct Case {
+    struct Case
+    {
         const char* what;
         size_t at;
         uint16_t value;
@@ -221,8 +222,11 @@ TEST(IconLibraryFile, ExecutablesAsLibrariesAndWritingBack)
     for (size_t i = 0; i < after.size(); ++i)
         if (after[i] != before[i]) {
             ++changed;
-            const bool inside = (static_cast<int64_t>(i) >= read[0]->m_nDataOffset && static_cast<int64_t>(i) < read[0]->m_nDataOffset + read[0]->m_nDataSize)
-                || (static_cast<int64_t>(i) >= read[1]->m_nDataOffset && static_cast<int64_t>(i) < read[1]->m_nDataOffset + read[1]->m_nDataSize);
+            const bool inside
+                = (static_cast<int64_t>(i) >= read[0]->m_nDataOffset
+                      && static_cast<int64_t>(i) < read[0]->m_nDataOffset + read[0]->m_nDataSize)
+                || (static_cast<int64_t>(i) >= read[1]->m_nDataOffset
+                    && static_cast<int64_t>(i) < read[1]->m_nDataOffset + read[1]->m_nDataSize);
             ASSERT_TRUE(inside) << i;
         }
     EXPECT_GT(changed, 0u);
@@ -241,7 +245,8 @@ TEST(IconLibraryFile, ExecutablesAsLibrariesAndWritingBack)
         EXPECT_EQ(ReadBytes(exe), after);
     }
     read[0]->m_nBitCount = 8; // an 8-bit block with its colour table is larger than the old 16-pixel one
-    EXPECT_FALSE(UpdateIconInFile(exe.string(), std::vector<SIconWriteBack> { { icon0[0], &small, 8 } }, {}, &error));
+    EXPECT_FALSE(
+        UpdateIconInFile(exe.string(), std::vector<SIconWriteBack> { { icon0[0], &small, 8 } }, {}, &error));
     EXPECT_EQ(ReadBytes(exe), after);
 
     // An executable without icon groups is tried as a 16-bit one and gives nothing.

@@ -1,7 +1,6 @@
-#include "iconfiles/IconWriter.h"
-
 #include "IconSlots.h"
 #include "ToolRunner.h"
+#include "iconfiles/IconWriter.h"
 #include "image/Dib.h"
 #include "testutil/TempDir.h"
 
@@ -28,7 +27,8 @@ std::vector<uint8_t> Write(const std::vector<const CDib*>& images, const std::ve
     uint16_t type = kIconType, int hx = 0, int hy = 0, const SIconEncodeOptions& options = {})
 {
     std::vector<uint8_t> out;
-    EXPECT_TRUE(WriteIconStream(out, images.data(), depths.data(), static_cast<int>(images.size()), type, hx, hy, options));
+    EXPECT_TRUE(WriteIconStream(
+        out, images.data(), depths.data(), static_cast<int>(images.size()), type, hx, hy, options));
     return out;
 }
 
@@ -50,14 +50,22 @@ TEST(IconWriter, BlockSizesAndOffsets)
     Paint(a16, 16);
     Paint(b32, 32);
     Paint(c256, 256);
-    struct Case {
+    struct Case
+    {
         const CDib* image;
         uint32_t depth;
         uint32_t size; // 0: a PNG block
     };
     const Case cases[] = {
-        { &a16, 1, 2 * 64 + 48 }, { &a16, 4, 296 }, { &b32, 8, 2216 }, { &b32, 24, 128 + 3072 + 40 },
-        { &b32, 32, 4096 + 128 + 40 }, { &c256, 4, 32768 + 8192 + 104 }, { &c256, 8, 0 }, { &c256, 24, 0 }, { &c256, 32, 0 },
+        { &a16, 1, 2 * 64 + 48 },
+        { &a16, 4, 296 },
+        { &b32, 8, 2216 },
+        { &b32, 24, 128 + 3072 + 40 },
+        { &b32, 32, 4096 + 128 + 40 },
+        { &c256, 4, 32768 + 8192 + 104 },
+        { &c256, 8, 0 },
+        { &c256, 24, 0 },
+        { &c256, 32, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.depth);
@@ -116,7 +124,8 @@ TEST(IconWriter, CursorsKeepTheirHotspot)
     CDib a, b;
     Paint(a, 16);
     Paint(b, 32);
-    struct Case {
+    struct Case
+    {
         int x, y;
         uint16_t ex16, ey16, ex32, ey32;
     };
@@ -173,11 +182,13 @@ TEST(IconWriter, IndependentToolsAgree)
     Paint(i16, 16);
     Paint(i32, 32);
     Paint(i256, 256);
-    struct Case {
+    struct Case
+    {
         const CDib* image;
         uint32_t depth;
     };
-    const Case cases[] = { { &i16, 1 }, { &i16, 4 }, { &i32, 8 }, { &i32, 24 }, { &i32, 32 }, { &i256, 32 }, { &i256, 8 } };
+    const Case cases[]
+        = { { &i16, 1 }, { &i16, 4 }, { &i32, 8 }, { &i32, 24 }, { &i32, 32 }, { &i256, 32 }, { &i256, 8 } };
     for (uint16_t type : { kIconType, kCursorType }) {
         std::vector<const CDib*> images;
         std::vector<uint32_t> depths;
@@ -186,7 +197,8 @@ TEST(IconWriter, IndependentToolsAgree)
             depths.push_back(c.depth);
         }
         const auto path = dir / (type == kIconType ? "all.ico" : "all.cur");
-        ASSERT_TRUE(WriteIconFile(path.string(), images.data(), depths.data(), static_cast<int>(images.size()), type, 3, 4, {}));
+        ASSERT_TRUE(WriteIconFile(
+            path.string(), images.data(), depths.data(), static_cast<int>(images.size()), type, 3, 4, {}));
         std::string listing;
         ASSERT_EQ(RunTool(std::string(kIcotool) + " -l " + Quote(path), &listing), 0);
         const std::regex line(R"(--index=(\d+) --width=(\d+) --height=(\d+) --bit-depth=(\d+).*)");
@@ -215,14 +227,18 @@ TEST(IconWriter, IndependentToolsAgree)
     for (const CDib* image : images) {
         const int s = image->GetWidth();
         const auto raw = dir / ("raw" + std::to_string(s));
-        const std::string script = "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nim.size = (" + std::to_string(s)
-            + ", " + std::to_string(s) + ")\nim.load()\nopen(sys.argv[2], 'wb').write(im.convert('RGBA').tobytes())\n";
-        ASSERT_EQ(RunTool(std::string(kPython) + " -c " + Quote(script) + " " + Quote(path) + " " + Quote(raw)), 0);
+        const std::string script
+            = "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nim.size = ("
+            + std::to_string(s) + ", " + std::to_string(s)
+            + ")\nim.load()\nopen(sys.argv[2], 'wb').write(im.convert('RGBA').tobytes())\n";
+        ASSERT_EQ(
+            RunTool(std::string(kPython) + " -c " + Quote(script) + " " + Quote(path) + " " + Quote(raw)), 0);
         const auto rgba = ReadBytes(raw);
         ASSERT_EQ(rgba.size(), size_t(4 * s * s));
         for (int i = 0; i < s * s; ++i) {
             const uint32_t ours = image->GetPixels()[i];
-            const uint32_t theirs = uint32_t(rgba[4 * i + 3]) << 24 | uint32_t(rgba[4 * i]) << 16 | uint32_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2];
+            const uint32_t theirs = uint32_t(rgba[4 * i + 3]) << 24 | uint32_t(rgba[4 * i]) << 16
+                | uint32_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2];
             if (ours >> 24 == 0)
                 ASSERT_EQ(theirs >> 24, 0u) << i;
             else
@@ -236,8 +252,9 @@ TEST(IconWriter, KeptEntriesSurviveASave)
     if (!ToolPresent(kPython) || !ToolPresent(kIcotool))
         GTEST_SKIP() << "python3-pil or icoutils missing";
     TempDir dir;
-    const std::string script = "import sys\nfrom PIL import Image\nim = Image.new('RGBA', (256, 256), (9, 99, 199, 255))\n"
-                               "im.save(sys.argv[1], sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])\n";
+    const std::string script
+        = "import sys\nfrom PIL import Image\nim = Image.new('RGBA', (256, 256), (9, 99, 199, 255))\n"
+          "im.save(sys.argv[1], sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])\n";
     const auto path = dir / "modern.ico";
     ASSERT_EQ(RunTool(std::string(kPython) + " -c " + Quote(script) + " " + Quote(path)), 0);
     IconSlots slots(8);
@@ -262,4 +279,64 @@ TEST(IconWriter, KeptEntriesSurviveASave)
         EXPECT_EQ(keptAgain[i].width, kept[i].width);
         EXPECT_EQ(keptAgain[i].bitCount, kept[i].bitCount);
     }
+}
+
+TEST(IconWriter, PictureSavesOfTheCurrentImage)
+{
+    TempDir dir;
+    CDib image;
+    ASSERT_TRUE(image.Create(3, 1, true));
+    image.GetPixels()[0] = 0x54FF0000; // below the alpha level
+    image.GetPixels()[1] = 0xFF0000FF;
+    image.GetPixels()[2] = 0x80000000; // black at half alpha
+    const CDib before = [&] {
+        CDib c;
+        image.CopyTo(&c);
+        return c;
+    }();
+    const SIconEncodeOptions options { 85, 0xFFFFFF };
+    struct Case
+    {
+        const char* name;
+        bool (*save)(const std::string&, const CDib&, const SIconEncodeOptions&);
+        uint32_t first, third;
+    };
+    const Case cases[] = {
+        { "a.bmp",
+            [](const std::string& p, const CDib& i, const SIconEncodeOptions& o) {
+                return SaveCurrentImageAsBmp(p, i, 24, o);
+            },
+            0xFFFFFFFF, 0xFF7F7F7F },
+        { "a.png",
+            [](const std::string& p, const CDib& i, const SIconEncodeOptions& o) {
+                return SaveCurrentImageAsPng(p, i, 24, o);
+            },
+            0, 0xFF7F7F7F },
+        { "b.png",
+            [](const std::string& p, const CDib& i, const SIconEncodeOptions& o) {
+                return SaveCurrentImageAsPng(p, i, 32, o);
+            },
+            0x54FF0000, 0x80000000 },
+        { "a.gif",
+            [](const std::string& p, const CDib& i, const SIconEncodeOptions& o) {
+                return SaveCurrentImageAsGif(p, i, o);
+            },
+            0, 0xFF7F7F7F },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = (dir / c.name).string();
+        ASSERT_TRUE(c.save(path, image, options));
+        CDib back;
+        ASSERT_GT(back.Load(path, true), 0);
+        ASSERT_EQ(back.GetWidth(), 3);
+        const uint32_t first = back.GetPixels()[0];
+        EXPECT_EQ(c.first == 0 ? first >> 24 : first, c.first);
+        EXPECT_EQ(back.GetPixels()[1], 0xFF0000FFu);
+        EXPECT_EQ(back.GetPixels()[2], c.third);
+    }
+    EXPECT_TRUE(SaveCurrentImageAsJpeg((dir / "a.jpg").string(), image, true, 90, options));
+    EXPECT_GT(std::filesystem::file_size(dir / "a.jpg"), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(image.GetPixels()[i], before.GetPixels()[i]); // the document's image is untouched
 }

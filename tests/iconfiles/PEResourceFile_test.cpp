@@ -1,7 +1,6 @@
-#include "iconfiles/PEResourceFile.h"
-
 #include "IconBytes.h"
 #include "ToolRunner.h"
+#include "iconfiles/PEResourceFile.h"
 #include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -74,8 +74,9 @@ inline std::filesystem::path BuildPeWithResources(const std::filesystem::path& d
     const auto exe = dir / (name + ".exe");
     std::ofstream(rc) << rcText;
     // No C preprocessor is installed with binutils alone; the .rc needs none.
-    const std::string cmd = "cd " + Quote(dir) + " && " + windres + " --preprocessor=cat " + Quote(rc) + " -O coff -o "
-        + Quote(obj) + " && " + ld + " --entry 0 -nostdlib " + Quote(obj) + " -o " + Quote(exe);
+    const std::string cmd = "cd " + Quote(dir) + " && " + windres + " --preprocessor=cat " + Quote(rc)
+        + " -O coff -o " + Quote(obj) + " && " + ld + " --entry 0 -nostdlib " + Quote(obj) + " -o "
+        + Quote(exe);
     if (RunTool(cmd) != 0)
         return {};
     return exe;
