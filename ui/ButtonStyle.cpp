@@ -1,5 +1,9 @@
 #include "ui/ButtonStyle.h"
 
+#include "platform/AppProfile.h"
+
+#include <vector>
+
 namespace {
 
 constexpr SButtonStyle Style(
@@ -78,4 +82,19 @@ std::optional<SButtonStyle> ButtonStyleFromBytes(const uint8_t* data, size_t siz
         }
     }
     return style;
+}
+
+void LoadInterfaceSettings()
+{
+    std::vector<uint8_t> stored;
+    if (GetProfileBinary("", "Buttons style", stored)) {
+        if (std::optional<SButtonStyle> style = ButtonStyleFromBytes(stored.data(), stored.size()))
+            g_buttonsStyle = *style;
+    }
+    g_fadeInterface = GetProfileInt("", "Fade interface", 1);
+    g_buttonsBackground = GetProfileInt("", "Buttons background", kDefaultButtonsBackground);
+    g_controlsColor = static_cast<COLORREF>(GetProfileInt("", "Controls color", 0xD2D2D2));
+    g_onControlsColor = static_cast<COLORREF>(GetProfileInt("", "On controls color", 0xEBEBEB));
+    g_toolbarColor
+        = static_cast<COLORREF>(GetProfileInt("", "Toolbar color", static_cast<int>(kDefaultToolbarColor)));
 }

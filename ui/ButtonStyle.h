@@ -54,5 +54,10 @@ extern COLORREF g_controlsColor;
 extern COLORREF g_onControlsColor;
 extern int g_fadeInterface;
 
+// Reads the interface settings from the program's settings key ("Buttons style", "Fade interface",
+// "Buttons background", "Controls color", "On controls color", "Toolbar color"); a value that is
+// absent keeps its default, a "Buttons style" shorter than 72 bytes keeps the style in use.
+void LoadInterfaceSettings();
+
 // Back to the values the program starts with (tests use it between cases).
 void ResetInterfaceSettings();

@@ -1,3 +1,5 @@
+#include "platform/AppProfile.h"
+#include "testutil/TempSettings.h"
 #include "ui/ButtonFace.h"
 #include "ui/ButtonStyle.h"
 #include "ui/GdiPaint.h"
@@ -142,4 +144,32 @@ TEST_F(ButtonFaceTest, StoredStyleRoundTripsAndShortValuesAreRejected)
     EXPECT_EQ(bytes[3], 0xFF);
     EXPECT_FALSE(ButtonStyleFromBytes(bytes.data(), 71));
     EXPECT_FALSE(ButtonStyleFromBytes(nullptr, 0));
+}
+
+TEST_F(ButtonFaceTest, InterfaceSettingsAreReadFromTheProgramKey)
+{
+    qn::test::TempSettings settings;
+    LoadInterfaceSettings();
+    EXPECT_EQ(g_buttonsStyle, g_buttonStylePresets[0].style);
+    EXPECT_EQ(g_buttonsBackground, 5);
+    EXPECT_EQ(g_controlsColor, 0xD2D2D2u);
+    EXPECT_EQ(g_onControlsColor, 0xEBEBEBu);
+
+    auto bytes = ButtonStyleToBytes(g_buttonStylePresets[7].style);
+    std::vector<uint8_t> longer(bytes.begin(), bytes.end());
+    longer.push_back(0x55); // only the first 72 bytes count
+    WriteProfileBinary("", "Buttons style", longer);
+    WriteProfileInt("", "Buttons background", 8);
+    WriteProfileInt("", "Fade interface", 0);
+    WriteProfileInt("", "Controls color", 0xF1D8C0);
+    LoadInterfaceSettings();
+    EXPECT_EQ(g_buttonsStyle, g_buttonStylePresets[7].style);
+    EXPECT_EQ(g_buttonsBackground, 8);
+    EXPECT_EQ(g_fadeInterface, 0);
+    EXPECT_EQ(g_controlsColor, 0xF1D8C0u);
+
+    WriteProfileBinary("", "Buttons style", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40));
+    g_buttonsStyle = g_buttonStylePresets[2].style;
+    LoadInterfaceSettings();
+    EXPECT_EQ(g_buttonsStyle, g_buttonStylePresets[2].style);
 }
