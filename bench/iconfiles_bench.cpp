@@ -1,7 +1,7 @@
 // Reading icon files and enumerating the icon groups of executables, each
 // measured per file beside an independent program doing the same on the same
 // files (Pillow opening and loading the icons; wrestool -l listing the
-// executables), reported as counters in milliseconds per file.
+// executables), reported as counters in seconds per file.
 
 #include "iconfiles/IconFile.h"
 #include "iconfiles/IconWriter.h"
@@ -153,10 +153,10 @@ void BM_ReadIconFolder(benchmark::State& state)
             benchmark::DoNotOptimize(ReadIconFile(f, slots.data(), 16, depths.data(), nullptr, &kept));
         }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(folder.files.size()));
-    state.counters["ms_per_file"]
-        = benchmark::Counter(static_cast<double>(state.iterations() * folder.files.size()) / 1000.0,
+    state.counters["s_per_file"]
+        = benchmark::Counter(static_cast<double>(state.iterations() * folder.files.size()),
             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["pillow_ms_per_file"] = folder.pillowSecondsPerFile * 1000.0;
+    state.counters["pillow_s_per_file"] = folder.pillowSecondsPerFile;
 }
 BENCHMARK(BM_ReadIconFolder)->Unit(benchmark::kMillisecond);
 
@@ -174,10 +174,10 @@ void BM_EnumerateExecutableGroups(benchmark::State& state)
             benchmark::DoNotOptimize(ReadResourceGroups(file, kResourceGroupCursor).size());
         }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(folder.files.size()));
-    state.counters["ms_per_file"]
-        = benchmark::Counter(static_cast<double>(state.iterations() * folder.files.size()) / 1000.0,
+    state.counters["s_per_file"]
+        = benchmark::Counter(static_cast<double>(state.iterations() * folder.files.size()),
             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["wrestool_ms_per_file"] = folder.wrestoolSecondsPerFile * 1000.0;
+    state.counters["wrestool_s_per_file"] = folder.wrestoolSecondsPerFile;
 }
 BENCHMARK(BM_EnumerateExecutableGroups)->Unit(benchmark::kMillisecond);
 
