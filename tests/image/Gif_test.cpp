@@ -279,6 +279,11 @@ assert im.info.get('transparency') == 0, im.info
 
 TEST(GifDib, RefusedSavesWriteNothing)
 {
+    const std::vector<uint8_t> row(70000, 1);
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(EncodeGif(row.data(), 70000, 1, { 0, 0xFFFFFFFF }, out)); // a side above 65535
+    EXPECT_FALSE(EncodeGif(row.data(), 0, 1, { 0, 0xFFFFFFFF }, out));
+    EXPECT_TRUE(out.empty());
     TempDir dir;
     const CDib empty;
     EXPECT_FALSE(empty.SaveGif((dir / "e.gif").string(), false));
