@@ -441,3 +441,37 @@ TEST(PngDib, PaletteDepthsKeepBlackAndTransparency)
         }
     }
 }
+
+TEST(PngDib, PaletteApngFramesShareTheFirstFramesPalette)
+{
+    TempDir dir;
+    const auto path = (dir / "p.png").string();
+    CDib f0, f1;
+    ASSERT_TRUE(f0.Create(4, 1, true));
+    ASSERT_TRUE(f1.Create(4, 1, true));
+    const uint32_t first[] = { 0xFFFF0000, 0xFF00FF00, 0x00000000, 0xFF0000FF };
+    const uint32_t second[] = { 0xFF0000FE, 0x00FFFFFF, 0xFFFE0000, 0xFF00FF00 };
+    std::copy(std::begin(first), std::end(first), f0.GetPixels());
+    std::copy(std::begin(second), std::end(second), f1.GetPixels());
+    CDib host;
+    ASSERT_EQ(host.BeginApng(path, 4, 1, 2, 0, 8, 0), 1);
+    ASSERT_EQ(host.AddApngFrame(&f0, 50), 1);
+    ASSERT_EQ(host.AddApngFrame(&f1, 50), 1);
+    ASSERT_EQ(host.EndApng(true), 1);
+    CDib back;
+    ASSERT_EQ(back.LoadPng(path, 0, true), 8);
+    EXPECT_EQ(back.GetPixels()[0], 0xFFFF0000u);
+    EXPECT_EQ(back.GetPixels()[2] >> 24, 0u);
+    if (HavePythonPil()) {
+        // The second frame's colours come from the first frame's palette.
+        ASSERT_TRUE(RunPython(R"(
+im = Image.open('p.png')
+im.seek(1)
+px = list(im.convert('RGBA').getdata())
+assert px[0] == (0, 0, 255, 255), px
+assert px[1][3] == 0, px
+assert px[2] == (255, 0, 0, 255), px
+)",
+            dir.path()));
+    }
+}
