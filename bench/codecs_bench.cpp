@@ -42,8 +42,14 @@ void resample(benchmark::State& state, int filter)
     }
 }
 
-void BM_ResampleLanczos3(benchmark::State& state) { resample(state, kResampleLanczos3); }
-void BM_ResampleBilinear(benchmark::State& state) { resample(state, kResampleBilinear); }
+void BM_ResampleLanczos3(benchmark::State& state)
+{
+    resample(state, kResampleLanczos3);
+}
+void BM_ResampleBilinear(benchmark::State& state)
+{
+    resample(state, kResampleBilinear);
+}
 BENCHMARK(BM_ResampleLanczos3)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleBilinear)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 
@@ -55,7 +61,8 @@ std::vector<uint32_t>& icon256()
             for (int x = 0; x < 256; ++x) {
                 const int dx = x - 128, dy = y - 128;
                 const uint32_t a = dx * dx + dy * dy < 110 * 110 ? 255u : 0u;
-                p[size_t(y) * 256 + size_t(x)] = (a << 24) | (uint32_t(x) << 16) | (uint32_t(y) << 8) | uint32_t((x ^ y) & 0xFF);
+                p[size_t(y) * 256 + size_t(x)]
+                    = (a << 24) | (uint32_t(x) << 16) | (uint32_t(y) << 8) | uint32_t((x ^ y) & 0xFF);
             }
         return p;
     }();

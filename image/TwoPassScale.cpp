@@ -47,7 +47,8 @@ inline __m128 toFloats(uint32_t pixel)
 inline uint32_t finishPixel(__m128 sums, float transparentWeight)
 {
     const float factor = transparentWeight < 1.0f ? 1.0f / (1.0f - transparentWeight) : transparentWeight;
-    const __m128 scaled = _mm_add_ps(_mm_mul_ps(sums, _mm_setr_ps(factor, factor, factor, 1.0f)), _mm_set1_ps(0.5f));
+    const __m128 scaled
+        = _mm_add_ps(_mm_mul_ps(sums, _mm_setr_ps(factor, factor, factor, 1.0f)), _mm_set1_ps(0.5f));
     const __m128i ints = _mm_cvttps_epi32(scaled);
     const __m128i words = _mm_packs_epi32(ints, ints);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
@@ -85,7 +86,8 @@ SWeightTable C2PassScale<Filter, Data>::CalcWeights(int dstLength, int srcLength
     table.lists.resize(size_t(std::max(dstLength, 0)));
     for (int u = 0; u < dstLength; ++u) {
         // The first and last destination pixels sit exactly on the first and last source pixels.
-        const double centre = dstLength == 1 ? (srcLength - 1) / 2.0 : double(u) * (srcLength - 1) / (dstLength - 1);
+        const double centre
+            = dstLength == 1 ? (srcLength - 1) / 2.0 : double(u) * (srcLength - 1) / (dstLength - 1);
         int first = std::max(0, int(std::floor(centre - support)));
         int last = std::min(int(std::ceil(centre + support)), srcLength - 1);
         if (last - first + 1 > table.windowSize) {
@@ -224,7 +226,8 @@ template class C2PassScale<CLanczos3Filter, CDataPaintLib8>;
 namespace {
 
 template <class Filter>
-void runScale(bool alphaOnly, double width, const uint32_t* const* src, int sw, int sh, uint32_t** dst, int dw, int dh)
+void runScale(
+    bool alphaOnly, double width, const uint32_t* const* src, int sw, int sh, uint32_t** dst, int dw, int dh)
 {
     if (alphaOnly)
         C2PassScale<Filter, CDataPaintLib8>(width).Scale(src, sw, sh, dst, dw, dh);
@@ -246,7 +249,8 @@ void CDib::ResampleRectTo(CDib* dst, int srcLeft, int srcTop, int srcRight, int 
         dstRect = { 0, 0, dst->GetWidth(), dst->GetHeight() };
     // Rectangles reaching outside their images are cut to them: nothing outside an
     // image is ever read or written.
-    const RECT srcRect = IntersectRects({ srcLeft, srcTop, srcRight, srcBottom }, { 0, 0, GetWidth(), GetHeight() });
+    const RECT srcRect
+        = IntersectRects({ srcLeft, srcTop, srcRight, srcBottom }, { 0, 0, GetWidth(), GetHeight() });
     dstRect = IntersectRects(dstRect, { 0, 0, dst->GetWidth(), dst->GetHeight() });
     if (srcRect.IsEmpty() || dstRect.IsEmpty())
         return;
@@ -267,7 +271,8 @@ void CDib::ResampleRectTo(CDib* dst, int srcLeft, int srcTop, int srcRight, int 
 
     std::vector<const uint32_t*> srcRows(static_cast<size_t>(srcRect.Height()));
     for (int r = 0; r < srcRect.Height(); ++r)
-        srcRows[size_t(r)] = GetPixels() + size_t(srcRect.top + r) * size_t(GetStride()) + size_t(srcRect.left);
+        srcRows[size_t(r)]
+            = GetPixels() + size_t(srcRect.top + r) * size_t(GetStride()) + size_t(srcRect.left);
     std::vector<uint32_t*> dstRows(static_cast<size_t>(dstRect.Height()));
     for (int r = 0; r < dstRect.Height(); ++r)
         dstRows[size_t(r)]
@@ -295,6 +300,6 @@ void CDib::ResampleRectTo(CDib* dst, int srcLeft, int srcTop, int srcRight, int 
 void CDib::ResampleTo(CDib* dst, double filterWidth, int dstLeft, int dstTop, int dstRight, int dstBottom,
     bool alphaOnly, int filter) const
 {
-    ResampleRectTo(dst, 0, 0, GetWidth(), GetHeight(), filterWidth, dstLeft, dstTop, dstRight, dstBottom, alphaOnly,
-        filter);
+    ResampleRectTo(dst, 0, 0, GetWidth(), GetHeight(), filterWidth, dstLeft, dstTop, dstRight, dstBottom,
+        alphaOnly, filter);
 }

@@ -147,8 +147,7 @@ struct SWeightTable
 
 using ScaleProgress = bool (*)(uint8_t percent);
 
-template <class Filter, class Data>
-class C2PassScale
+template <class Filter, class Data> class C2PassScale
 {
 public:
     // filterWidth below 0.00001 means the filter's own default width.
@@ -161,7 +160,8 @@ public:
 
     // Rows are arrays of colour words; returns dst, or nullptr when the progress
     // callback cancelled (the destination is then partly written).
-    uint32_t** Scale(const uint32_t* const* src, int srcWidth, int srcHeight, uint32_t** dst, int dstWidth, int dstHeight);
+    uint32_t** Scale(
+        const uint32_t* const* src, int srcWidth, int srcHeight, uint32_t** dst, int dstWidth, int dstHeight);
 
     SWeightTable CalcWeights(int dstLength, int srcLength, double scale) const;
 

@@ -126,7 +126,8 @@ int decodeParsed(const Parsed& p, std::span<const uint8_t> data, PictureSink& si
             break;
         case 4:
             for (int x = 0; x < width; ++x)
-                dst[x] = tableColour(table, p.colourCount, (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));
+                dst[x]
+                    = tableColour(table, p.colourCount, (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));
             break;
         case 8:
             for (int x = 0; x < width; ++x)
@@ -155,7 +156,8 @@ int decodeParsed(const Parsed& p, std::span<const uint8_t> data, PictureSink& si
     return bits;
 }
 
-void appendHeaders(std::vector<uint8_t>& out, int width, int height, int bits, uint32_t colours, uint32_t imageBytes)
+void appendHeaders(
+    std::vector<uint8_t>& out, int width, int height, int bits, uint32_t colours, uint32_t imageBytes)
 {
     const uint32_t offBits = uint32_t(kBmpFileHeaderSize + kBmpInfoHeaderSize) + colours * 4;
     out.push_back('B');
@@ -178,7 +180,8 @@ void appendHeaders(std::vector<uint8_t>& out, int width, int height, int bits, u
 
 bool fitsFile(int width, int height, int bits)
 {
-    return width > 0 && height > 0 && rowBytes(uint64_t(width), bits) * uint64_t(height) + 2048 < 0xFFFFFFFFull;
+    return width > 0 && height > 0
+        && rowBytes(uint64_t(width), bits) * uint64_t(height) + 2048 < 0xFFFFFFFFull;
 }
 
 } // namespace

@@ -314,7 +314,8 @@ int DecodeGif(std::span<const uint8_t> data, PictureSink& sink)
         std::array<uint32_t, 256> colours {};
         for (int i = 0; i < 256; ++i) {
             const int index = i & mask;
-            colours[size_t(i)] = index == transparent ? table[size_t(index)] & 0x00FFFFFF : table[size_t(index)];
+            colours[size_t(i)]
+                = index == transparent ? table[size_t(index)] & 0x00FFFFFF : table[size_t(index)];
         }
         uint32_t* pixels = sink.Allocate(width, height);
         if (!pixels)

@@ -52,9 +52,15 @@ bool isIccMarker(const jpeg_saved_marker_ptr m)
         && std::memcmp(m->data, "ICC_PROFILE", 12) == 0;
 }
 
-uint8_t clampByte(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+uint8_t clampByte(int v)
+{
+    return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
 
-uint8_t product(int a, int b) { return uint8_t((a * b + 127) / 255); }
+uint8_t product(int a, int b)
+{
+    return uint8_t((a * b + 127) / 255);
+}
 
 // How the samples of a CMYK file become colours when no profile serves.
 void cmykToColours(const uint8_t* s, uint32_t* dst, int width, bool inverted)
@@ -63,7 +69,8 @@ void cmykToColours(const uint8_t* s, uint32_t* dst, int width, bool inverted)
         int c = s[0], m = s[1], y = s[2], k = s[3];
         if (!inverted)
             c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
-        dst[x] = 0xFF000000 | (uint32_t(product(c, k)) << 16) | (uint32_t(product(m, k)) << 8) | product(y, k);
+        dst[x]
+            = 0xFF000000 | (uint32_t(product(c, k)) << 16) | (uint32_t(product(m, k)) << 8) | product(y, k);
     }
 }
 
@@ -140,8 +147,9 @@ int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::
     return 24;
 }
 
-int encodeWithLibjpeg(jpeg_compress_struct* cinfo, ErrorManager* errors, const PictureView* view, const RECT* clip,
-    bool colour, int quality, int dpi, unsigned char** buffer, unsigned long* size, uint8_t* line)
+int encodeWithLibjpeg(jpeg_compress_struct* cinfo, ErrorManager* errors, const PictureView* view,
+    const RECT* clip, bool colour, int quality, int dpi, unsigned char** buffer, unsigned long* size,
+    uint8_t* line)
 {
     if (setjmp(errors->jump))
         return 0;
@@ -162,7 +170,8 @@ int encodeWithLibjpeg(jpeg_compress_struct* cinfo, ErrorManager* errors, const P
     for (int y = 0; y < view->height; ++y) {
         const uint32_t* src = view->Row(y);
         for (int x = 0; x < view->width; ++x) {
-            const bool inside = !clip || (x >= clip->left && x < clip->right && y >= clip->top && y < clip->bottom);
+            const bool inside
+                = !clip || (x >= clip->left && x < clip->right && y >= clip->top && y < clip->bottom);
             const uint32_t c = inside ? src[x] : 0;
             const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
             if (colour) {
@@ -226,8 +235,8 @@ int DecodeJpeg(std::span<const uint8_t> data, PictureSink& sink)
     return result;
 }
 
-bool EncodeJpeg(const PictureView& view, const RECT* clip, bool colour, int quality, int dpi,
-    std::vector<uint8_t>& out)
+bool EncodeJpeg(
+    const PictureView& view, const RECT* clip, bool colour, int quality, int dpi, std::vector<uint8_t>& out)
 {
     if (view.Empty() || view.width > JPEG_MAX_DIMENSION || view.height > JPEG_MAX_DIMENSION)
         return false;
@@ -238,8 +247,8 @@ bool EncodeJpeg(const PictureView& view, const RECT* clip, bool colour, int qual
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     std::vector<uint8_t> line(size_t(view.width) * 3);
-    const int ok = encodeWithLibjpeg(&cinfo, &errors, &view, clip, colour, std::clamp(quality, 0, 100), dpi,
-        &buffer, &size, line.data());
+    const int ok = encodeWithLibjpeg(
+        &cinfo, &errors, &view, clip, colour, std::clamp(quality, 0, 100), dpi, &buffer, &size, line.data());
     jpeg_destroy_compress(&cinfo);
     if (ok && buffer)
         out.insert(out.end(), buffer, buffer + size);

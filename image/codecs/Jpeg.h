@@ -18,8 +18,8 @@ int DecodeJpeg(std::span<const uint8_t> data, PictureSink& sink);
 
 // Appends a JPEG of the picture: colour (RGB) or grey, at quality 0..100; dpi 0
 // writes no density. Pixels outside clip are written black.
-bool EncodeJpeg(const PictureView& view, const RECT* clip, bool colour, int quality, int dpi,
-    std::vector<uint8_t>& out);
+bool EncodeJpeg(
+    const PictureView& view, const RECT* clip, bool colour, int quality, int dpi, std::vector<uint8_t>& out);
 
 // An ICC profile cut into APP2 markers, joined in sequence order; nothing when a
 // piece is missing or repeated or the counts disagree. Each payload is a marker's

@@ -12,5 +12,6 @@ std::optional<std::string> ReadPictureFile(const std::string& path)
 
 bool WritePictureFile(const std::string& path, std::span<const uint8_t> data)
 {
-    return bool(WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+    return bool(
+        WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
 }

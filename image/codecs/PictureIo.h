@@ -86,7 +86,10 @@ inline std::span<const uint8_t> BytesOf(const std::string& data)
 bool WritePictureFile(const std::string& path, std::span<const uint8_t> data);
 
 // Little-endian field access over a checked span.
-inline uint16_t ReadLe16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint16_t ReadLe16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
 inline uint32_t ReadLe32(const uint8_t* p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <csetjmp>
-#include <climits>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <png.h>
 #include <unordered_map>
 #include <zlib.h>
@@ -139,9 +139,18 @@ struct WriteStructs
     ~WriteStructs() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
-uint8_t red(uint32_t c) { return uint8_t(c >> 16); }
-uint8_t green(uint32_t c) { return uint8_t(c >> 8); }
-uint8_t blue(uint32_t c) { return uint8_t(c); }
+uint8_t red(uint32_t c)
+{
+    return uint8_t(c >> 16);
+}
+uint8_t green(uint32_t c)
+{
+    return uint8_t(c >> 8);
+}
+uint8_t blue(uint32_t c)
+{
+    return uint8_t(c);
+}
 
 // IHDR, pHYs, PLTE and tRNS for a layout; png_write_info is left to the caller.
 void setHeader(png_structp png, png_infop info, const PngImage& image, int dpi)
@@ -298,8 +307,8 @@ PngImage MakeRgbPngImage(const PictureView& view)
     return image;
 }
 
-PngImage MakePalettePngImage(const uint8_t* indices, int width, int height, std::vector<uint32_t> palette,
-    int requestedBits)
+PngImage MakePalettePngImage(
+    const uint8_t* indices, int width, int height, std::vector<uint32_t> palette, int requestedBits)
 {
     PngImage image;
     image.kind = PngImage::Kind::Palette;
@@ -401,12 +410,27 @@ struct ApngWriter::State
 };
 
 ApngWriter::ApngWriter() = default;
-ApngWriter::~ApngWriter() { End(false); }
+ApngWriter::~ApngWriter()
+{
+    End(false);
+}
 
-int ApngWriter::Width() const { return m_state ? m_state->width : 0; }
-int ApngWriter::Height() const { return m_state ? m_state->height : 0; }
-int ApngWriter::FramesWritten() const { return m_state ? m_state->framesWritten : 0; }
-const PngImage* ApngWriter::Layout() const { return m_state ? m_state->layout.get() : nullptr; }
+int ApngWriter::Width() const
+{
+    return m_state ? m_state->width : 0;
+}
+int ApngWriter::Height() const
+{
+    return m_state ? m_state->height : 0;
+}
+int ApngWriter::FramesWritten() const
+{
+    return m_state ? m_state->framesWritten : 0;
+}
+const PngImage* ApngWriter::Layout() const
+{
+    return m_state ? m_state->layout.get() : nullptr;
+}
 
 bool ApngWriter::Begin(const std::string& path, int width, int height, int frameCount, int playCount, int dpi)
 {
@@ -486,7 +510,8 @@ int writeEnd(png_structp png)
 
 bool sameLayout(const PngImage& a, const PngImage& b)
 {
-    return a.kind == b.kind && a.indexBits == b.indexBits && (a.kind != PngImage::Kind::Rgb || a.key == b.key);
+    return a.kind == b.kind && a.indexBits == b.indexBits
+        && (a.kind != PngImage::Kind::Rgb || a.key == b.key);
 }
 
 } // namespace
@@ -506,8 +531,8 @@ bool ApngWriter::AddFrame(const PngImage& frame, int delayMs)
             storeBe32(actl + 4, uint32_t(s.playCount));
             const auto fctl = frameControl(s.sequence, frame.Width(), frame.Height(), delayMs);
             ok = ok
-                && writeFirstFrame(s.structs.png, s.structs.info, &frame, s.dpi, actl, fctl.data(), fctl.size(),
-                    &s.stream, row.data());
+                && writeFirstFrame(s.structs.png, s.structs.info, &frame, s.dpi, actl, fctl.data(),
+                    fctl.size(), &s.stream, row.data());
             if (ok)
                 s.layout = std::make_unique<PngImage>(frame);
         } else if (ok) {
@@ -590,7 +615,8 @@ bool layoutFor(const CDib& dib, int bitDepth, PngImage& image, std::vector<uint8
         const bool computed = bitDepth == 8;
         if (!ReduceToPalette(dib, bitDepth == 8 ? 256 : 16, computed, true, false, indices, palette))
             return false;
-        image = MakePalettePngImage(indices.data(), dib.GetWidth(), dib.GetHeight(), std::move(palette), bitDepth);
+        image = MakePalettePngImage(
+            indices.data(), dib.GetWidth(), dib.GetHeight(), std::move(palette), bitDepth);
         return true;
     }
     image = bitDepth == 24 ? MakeRgbPngImage(ViewOf(dib)) : MakeRgbaPngImage(ViewOf(dib));
@@ -656,8 +682,8 @@ void CDib::DropApngStream(ApngStream* stream)
     delete stream;
 }
 
-int CDib::BeginApng(const std::string& path, int width, int height, int frameCount, int playCount, int bitDepth,
-    int dpi)
+int CDib::BeginApng(
+    const std::string& path, int width, int height, int frameCount, int playCount, int bitDepth, int dpi)
 {
     m_apngStream.reset();
     if (width == 0)
@@ -723,7 +749,8 @@ int CDib::AddApngFrame(const CDib* frame, int delayMs)
                 it = cache.emplace(rgb, uint8_t(nearestEntry(palette, rgb))).first;
             indices[i] = it->second;
         }
-        image = MakePalettePngImage(indices.data(), frame->GetWidth(), frame->GetHeight(), palette, layout->indexBits);
+        image = MakePalettePngImage(
+            indices.data(), frame->GetWidth(), frame->GetHeight(), palette, layout->indexBits);
         image.indexBits = layout->indexBits;
     } else if (ok && layout->kind == PngImage::Kind::Rgb) {
         // The key is the first frame's; a visible pixel of a later frame that has

@@ -43,8 +43,8 @@ PngImage MakeRgbPngImage(const PictureView& view);
 PngImage MakeRgbaPngImage(const PictureView& view);
 // A palette layout for indices (entry 0 the transparent slot). Four bits are kept only
 // when every index fits a nibble; otherwise the picture is written with 8-bit indices.
-PngImage MakePalettePngImage(const uint8_t* indices, int width, int height, std::vector<uint32_t> palette,
-    int requestedBits);
+PngImage MakePalettePngImage(
+    const uint8_t* indices, int width, int height, std::vector<uint32_t> palette, int requestedBits);
 
 // Appends a complete PNG stream to out. dpi 0 writes no pHYs chunk.
 bool EncodePng(const PngImage& image, int dpi, int compressionLevel, std::vector<uint8_t>& out);

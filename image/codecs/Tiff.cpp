@@ -36,7 +36,10 @@ tmsize_t readProc(thandle_t h, void* buffer, tmsize_t count)
     return tmsize_t(n);
 }
 
-tmsize_t writeProc(thandle_t, void*, tmsize_t) { return -1; }
+tmsize_t writeProc(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
 
 toff_t seekProc(thandle_t h, toff_t offset, int whence)
 {
@@ -50,8 +53,14 @@ toff_t seekProc(thandle_t h, toff_t offset, int whence)
     return f->position;
 }
 
-int closeProc(thandle_t) { return 0; }
-toff_t sizeProc(thandle_t h) { return static_cast<MemoryFile*>(h)->size; }
+int closeProc(thandle_t)
+{
+    return 0;
+}
+toff_t sizeProc(thandle_t h)
+{
+    return static_cast<MemoryFile*>(h)->size;
+}
 
 int mapProc(thandle_t h, void** base, toff_t* size)
 {
@@ -63,7 +72,10 @@ int mapProc(thandle_t h, void** base, toff_t* size)
 
 void unmapProc(thandle_t, void*, toff_t) { }
 
-int silentHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int silentHandler(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
 struct TiffCloser
 {
@@ -113,8 +125,8 @@ bool readRawCmyk(TIFF* tif, int width, int height, bool separate, std::vector<ui
                     if (TIFFReadEncodedTile(tif, index, tile.data(), tileSize) < 0)
                         return false;
                     placeBlock(tile.data(), int(tw * uint32_t(samples)), int(x), int(y),
-                        int(std::min(tw, uint32_t(width) - x)), int(std::min(th, uint32_t(height) - y)), plane,
-                        separate, width, raster.data());
+                        int(std::min(tw, uint32_t(width) - x)), int(std::min(th, uint32_t(height) - y)),
+                        plane, separate, width, raster.data());
                 }
         return true;
     }
@@ -188,7 +200,8 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink)
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
     if (!PictureSizeAllowed(width, height))
         return 0;
-    const uint64_t decodedBytes = uint64_t(width) * height * std::max<uint16_t>(samples, 1) * std::max<uint16_t>(bits, 1) / 8;
+    const uint64_t decodedBytes
+        = uint64_t(width) * height * std::max<uint16_t>(samples, 1) * std::max<uint16_t>(bits, 1) / 8;
     const uint64_t ratio = compression == COMPRESSION_NONE ? 1 : kMaxDecompressionRatio;
     if (decodedBytes > uint64_t(data.size()) * ratio)
         return 0;
@@ -213,7 +226,8 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink)
             if (!pixels)
                 return 0;
             for (uint32_t y = 0; y < height; ++y)
-                transform.Apply(raster.data() + size_t(y) * width * kCmykSamples, pixels + size_t(y) * width, width);
+                transform.Apply(
+                    raster.data() + size_t(y) * width * kCmykSamples, pixels + size_t(y) * width, width);
             return 1;
         }
     }

@@ -105,7 +105,8 @@ bool CDib::AddAnimatedWebPFrame(const CDib* frame, int quality, int durationMs)
         config.lossless = quality == kLosslessQuality;
         config.quality = float(std::clamp(quality, 0, 100));
         // The encoder reads the frame through the picture; a copy keeps the frame const.
-        std::vector<uint32_t> argb(frame->GetPixels(), frame->GetPixels() + size_t(frame->GetStride()) * size_t(frame->GetHeight()));
+        std::vector<uint32_t> argb(
+            frame->GetPixels(), frame->GetPixels() + size_t(frame->GetStride()) * size_t(frame->GetHeight()));
         picture.use_argb = 1;
         picture.width = frame->GetWidth();
         picture.height = frame->GetHeight();

@@ -1,9 +1,7 @@
-#include "image/codecs/Bmp.h"
-
-#include "image/Dib.h"
-
-#include "testutil/TempDir.h"
 #include "image/CodecTestUtil.h"
+#include "image/Dib.h"
+#include "image/codecs/Bmp.h"
+#include "testutil/TempDir.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -54,7 +52,10 @@ struct BmpBuilder
     }
 };
 
-int decode(const std::vector<uint8_t>& file, BufferPictureSink& sink) { return DecodeBmp(file, sink); }
+int decode(const std::vector<uint8_t>& file, BufferPictureSink& sink)
+{
+    return DecodeBmp(file, sink);
+}
 
 } // namespace
 
@@ -107,7 +108,8 @@ TEST(Bmp, WrittenLayout)
     const uint32_t pixel = 0xFF112233;
     file.clear();
     EncodeBmp24({ &pixel, 1, 1, 1 }, file);
-    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 54, file.end()), (std::vector<uint8_t> { 0x33, 0x22, 0x11, 0 }));
+    EXPECT_EQ(
+        std::vector<uint8_t>(file.begin() + 54, file.end()), (std::vector<uint8_t> { 0x33, 0x22, 0x11, 0 }));
 
     file.clear();
     EXPECT_EQ(EncodeBmp32({ nullptr, 0, 0, 0 }, file), 0u);
@@ -170,7 +172,8 @@ TEST(Bmp, PixelsStartAtTheirOffset)
 
 TEST(Bmp, MalformedFilesAreRefused)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(BmpBuilder&)> change;
     };
@@ -209,7 +212,8 @@ TEST(Bmp, MemoryReaderResults)
     BmpBuilder b;
     b.bits = 32;
     b.pixels.assign(16, 0x7F);
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> change;
         int expected;
@@ -257,7 +261,9 @@ Image.new('1', (9, 2), 1).save('mono.bmp')
 
     if (HaveImageMagick()) {
         // ImageMagick writes a 124-byte header with the pixels at bfOffBits 138.
-        ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && /usr/bin/convert rgb.bmp BMP:v5.bmp").c_str()), 0);
+        ASSERT_EQ(
+            std::system(("cd '" + dir.path().string() + "' && /usr/bin/convert rgb.bmp BMP:v5.bmp").c_str()),
+            0);
         const auto v5 = ReadBytes(dir / "v5.bmp");
         ASSERT_EQ(ReadLe32(&v5[14]), 124u);
         BufferPictureSink sink;
@@ -273,7 +279,8 @@ TEST(BmpDib, SaveAndLoadThroughTheImage)
     ASSERT_TRUE(dib.Create(6, 3, false));
     const auto pixels = TestPattern(6, 3, true);
     std::copy(pixels.begin(), pixels.end(), dib.GetPixels());
-    struct Case {
+    struct Case
+    {
         int requested;
         int written;
     };
@@ -286,7 +293,8 @@ TEST(BmpDib, SaveAndLoadThroughTheImage)
             EXPECT_EQ(back.GetPixels()[i], c.written == 32 ? pixels[i] : pixels[i] | 0xFF000000);
         const auto bytes = ReadBytes(path);
         CDib fromMemory;
-        EXPECT_EQ(fromMemory.LoadBmpFromMemory(bytes.data(), bytes.size(), true), c.written == 32 ? 32 : kBmpNot32Bits);
+        EXPECT_EQ(fromMemory.LoadBmpFromMemory(bytes.data(), bytes.size(), true),
+            c.written == 32 ? 32 : kBmpNot32Bits);
     }
 }
 
@@ -313,7 +321,8 @@ TEST(BmpDib, IndexedDepths)
     ASSERT_TRUE(dib.Create(3, 2, true));
     const uint32_t colours[] = { 0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF, 0xFF00FF00, 0xFF000000 };
     std::copy(std::begin(colours), std::end(colours), dib.GetPixels());
-    struct Case {
+    struct Case
+    {
         int requested;
         int written;
         size_t size;

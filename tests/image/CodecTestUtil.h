@@ -21,7 +21,10 @@ inline bool HavePythonPil()
     return have;
 }
 
-inline bool HaveImageMagick() { return std::filesystem::exists("/usr/bin/convert"); }
+inline bool HaveImageMagick()
+{
+    return std::filesystem::exists("/usr/bin/convert");
+}
 
 // Runs a Python program (PIL available as PIL.Image); true when it exited with 0.
 inline bool RunPython(const std::string& program, const std::filesystem::path& dir)
@@ -40,7 +43,8 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& data)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
 // A picture with a bit of everything: colour ramps, partial alpha and some transparent pixels.
@@ -52,7 +56,8 @@ inline std::vector<uint32_t> TestPattern(int width, int height, bool withAlpha)
             uint32_t a = 255;
             if (withAlpha)
                 a = (x + y) % 5 == 0 ? 0 : uint32_t((x * 37 + y * 11) & 0xFF) | 1;
-            pixels[size_t(y) * size_t(width) + size_t(x)] = (a << 24) | (uint32_t(x * 255 / std::max(width - 1, 1)) << 16)
+            pixels[size_t(y) * size_t(width) + size_t(x)] = (a << 24)
+                | (uint32_t(x * 255 / std::max(width - 1, 1)) << 16)
                 | (uint32_t(y * 255 / std::max(height - 1, 1)) << 8) | uint32_t((x ^ y) & 0xFF);
         }
     return pixels;

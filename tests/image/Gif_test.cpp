@@ -1,11 +1,10 @@
-#include "image/codecs/Gif.h"
-
-#include "image/Dib.h"
-#include "testutil/TempDir.h"
 #include "image/CodecTestUtil.h"
+#include "image/Dib.h"
+#include "image/codecs/Gif.h"
+#include "testutil/TempDir.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 
 using namespace qn::test;
@@ -47,7 +46,8 @@ struct GifBuilder
         AppendLe16(out, 0);
         AppendLe16(out, uint32_t(width));
         AppendLe16(out, uint32_t(height));
-        out.push_back(uint8_t((localTable.empty() ? 0 : 0x80 | sizeField(localTable.size())) | (interlaced ? 0x40 : 0)));
+        out.push_back(uint8_t(
+            (localTable.empty() ? 0 : 0x80 | sizeField(localTable.size())) | (interlaced ? 0x40 : 0)));
         appendTable(out, localTable);
         out.push_back(8);
         GifLzwEncoder(out).Compress(9, pixels.data(), pixels.size());
@@ -103,7 +103,8 @@ TEST(Gif, RoundTripsThroughEveryCodeWidthAndTableClears)
     std::vector<uint32_t> palette(256);
     for (size_t i = 0; i < 256; ++i)
         palette[i] = 0xFF000000 | uint32_t(random() & 0xFFFFFF);
-    struct Case {
+    struct Case
+    {
         const char* what;
         int width, height;
         std::function<uint8_t(int, int)> index;
@@ -134,18 +135,23 @@ TEST(Gif, RoundTripsThroughEveryCodeWidthAndTableClears)
 
 TEST(Gif, ReaderCases)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(GifBuilder&)> change;
         std::vector<uint32_t> expected;
     };
     const Case cases[] = {
-        { "no graphic control: opaque", [](GifBuilder&) {}, { 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000 } },
+        { "no graphic control: opaque", [](GifBuilder&) {},
+            { 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000 } },
         { "transparent index", [](GifBuilder& b) { b.transparent = 1; },
             { 0xFF000000, 0x00FFFFFF, 0x00FFFFFF, 0xFF000000 } },
         { "version 87a", [](GifBuilder& b) { b.signature = "GIF87a"; },
             { 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000 } },
-        { "two colours use the low bit", [](GifBuilder& b) { b.indices = { 2, 3, 4, 5 }; },
+        { "two colours use the low bit",
+            [](GifBuilder& b) {
+                b.indices = { 2, 3, 4, 5 };
+            },
             { 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF } },
         { "sixteen colours use the low nibble",
             [](GifBuilder& b) {
@@ -154,7 +160,10 @@ TEST(Gif, ReaderCases)
                 b.indices = { 0x13, 3, 0xF3, 0 };
             },
             { 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF000000 } },
-        { "local table replaces the global one", [](GifBuilder& b) { b.localTable = { 0xFFFF0000, 0xFF00FF00 }; },
+        { "local table replaces the global one",
+            [](GifBuilder& b) {
+                b.localTable = { 0xFFFF0000, 0xFF00FF00 };
+            },
             { 0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFFFF0000 } },
         { "no colour table: zeroed colours", [](GifBuilder& b) { b.globalTable.clear(); },
             { 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000 } },
@@ -188,7 +197,8 @@ TEST(Gif, ReaderCases)
 TEST(Gif, DamagedFilesAreRefused)
 {
     const auto good = GifBuilder().Build();
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> change;
     };
@@ -196,12 +206,18 @@ TEST(Gif, DamagedFilesAreRefused)
         { "not GIF8", [](std::vector<uint8_t>& f) { f[3] = '9'; } },
         { "short header", [](std::vector<uint8_t>& f) { f.resize(12); } },
         { "short colour table", [](std::vector<uint8_t>& f) { f.resize(15); } },
-        { "no image", [](std::vector<uint8_t>& f) { f.resize(13 + 6); f.push_back(0x3B); } },
+        { "no image",
+            [](std::vector<uint8_t>& f) {
+                f.resize(13 + 6);
+                f.push_back(0x3B);
+            } },
         { "truncated data", [](std::vector<uint8_t>& f) { f.resize(f.size() - 4); } },
         { "zero width", [](std::vector<uint8_t>& f) { f[13 + 6 + 7 + 5] = 0; } },
         { "minimum code size 12", [](std::vector<uint8_t>& f) { f[13 + 6 + 7 + 10] = 12; } },
         { "graphic control of size 5",
-            [](std::vector<uint8_t>& f) { f.insert(f.begin() + 19, { 0x21, 0xF9, 5, 1, 0, 0, 0, 0, 0 }); } },
+            [](std::vector<uint8_t>& f) {
+                f.insert(f.begin() + 19, { 0x21, 0xF9, 5, 1, 0, 0, 0, 0, 0 });
+            } },
     };
     for (const auto& c : cases) {
         auto file = good;
@@ -238,7 +254,8 @@ im.save('pil.gif', transparency=4)
     for (int y = 0; y < 41; ++y)
         for (int x = 0; x < 37; ++x) {
             const uint32_t i = uint32_t((x * 3 + y * 5) % 256);
-            const uint32_t expected = (i == 4 ? 0u : 0xFF000000u) | (i << 16) | ((255 - i) << 8) | ((i * 7) % 256);
+            const uint32_t expected
+                = (i == 4 ? 0u : 0xFF000000u) | (i << 16) | ((255 - i) << 8) | ((i * 7) % 256);
             ASSERT_EQ(sink.At(x, y), expected) << x << "," << y;
         }
 }

@@ -1,10 +1,9 @@
-#include "image/codecs/Jpeg.h"
-
-#include "image/Dib.h"
-#include "image/codecs/ColorProfile.h"
-#include "testutil/TempDir.h"
 #include "image/CodecTestUtil.h"
 #include "image/ColorProfileTestUtil.h"
+#include "image/Dib.h"
+#include "image/codecs/ColorProfile.h"
+#include "image/codecs/Jpeg.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +19,14 @@ int channelDistance(uint32_t a, uint32_t b)
     return d;
 }
 
-std::vector<uint8_t> smooth(int w, int h, bool colour, int quality = 95, const RECT* clip = nullptr, int dpi = 0)
+std::vector<uint8_t> smooth(
+    int w, int h, bool colour, int quality = 95, const RECT* clip = nullptr, int dpi = 0)
 {
     std::vector<uint32_t> px(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            px[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000 | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 0x80;
+            px[size_t(y) * size_t(w) + size_t(x)]
+                = 0xFF000000 | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 0x80;
     std::vector<uint8_t> out;
     EXPECT_TRUE(EncodeJpeg({ px.data(), w, h, w }, clip, colour, quality, dpi, out));
     return out;
@@ -95,7 +96,8 @@ TEST(Jpeg, CutOrDamagedFilesAreRefused)
 TEST(Jpeg, IccPiecesJoinInSequenceOrder)
 {
     auto piece = [](int seq, int count, std::vector<uint8_t> body) {
-        std::vector<uint8_t> p = { 'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, uint8_t(seq), uint8_t(count) };
+        std::vector<uint8_t> p
+            = { 'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, uint8_t(seq), uint8_t(count) };
         p.insert(p.end(), body.begin(), body.end());
         return p;
     };
@@ -116,7 +118,8 @@ TEST(Jpeg, CmykFilesLoad)
     if (!HavePythonPil())
         GTEST_SKIP() << "no /usr/bin/python3 with PIL";
     TempDir dir;
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<uint8_t> profile;
         uint32_t expected;
@@ -130,7 +133,8 @@ TEST(Jpeg, CmykFilesLoad)
         const auto file = pilCmykJpeg(dir, c.profile);
         BufferPictureSink sink;
         ASSERT_EQ(DecodeJpeg(file, sink), 24) << c.what;
-        EXPECT_LE(channelDistance(sink.At(3, 3), c.expected), 12) << c.what << std::hex << " " << sink.At(3, 3);
+        EXPECT_LE(channelDistance(sink.At(3, 3), c.expected), 12)
+            << c.what << std::hex << " " << sink.At(3, 3);
         EXPECT_EQ(sink.At(3, 3) >> 24, 0xFFu);
     }
 }
@@ -146,7 +150,8 @@ Image.new('RGB', (33, 17), (10, 100, 250)).save('prog.jpg', quality=100, progres
 Image.new('RGB', (33, 17), (10, 100, 250)).save('sub.jpg', quality=100, subsampling=2)
 )",
         dir.path()));
-    struct Case {
+    struct Case
+    {
         const char* file;
         int width;
         uint32_t colour;

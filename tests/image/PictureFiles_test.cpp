@@ -2,13 +2,13 @@
 // PIL and ImageMagick) must all be read, and every input that once crashed a reader
 // (tests/data/crashers/<format>/) must now be refused or read without harm.
 
+#include "image/CodecTestUtil.h"
 #include "image/codecs/Bmp.h"
 #include "image/codecs/Gif.h"
 #include "image/codecs/Jpeg.h"
 #include "image/codecs/Png.h"
 #include "image/codecs/Tiff.h"
 #include "image/codecs/WebP.h"
-#include "image/CodecTestUtil.h"
 
 #include <filesystem>
 #include <functional>

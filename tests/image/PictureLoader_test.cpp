@@ -1,6 +1,6 @@
+#include "image/CodecTestUtil.h"
 #include "image/Dib.h"
 #include "testutil/TempDir.h"
-#include "image/CodecTestUtil.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -26,16 +26,22 @@ TEST(PictureLoader, TheExtensionPicksTheReader)
     std::filesystem::copy_file(dir / "a.jpg", dir / "dotted.dir.jpg");
     std::filesystem::create_directory(dir / "x.bmp.d");
     std::filesystem::copy_file(dir / "a.png", dir / "x.bmp.d" / "plain");
-    struct Case {
+    struct Case
+    {
         const char* file;
         int result;
     };
     const Case cases[] = {
-        { "a.png", 32 }, { "a.bmp", 24 }, { "a.gif", 8 }, { "a.jpg", 24 }, { "a.webp", 24 },
+        { "a.png", 32 },
+        { "a.bmp", 24 },
+        { "a.gif", 8 },
+        { "a.jpg", 24 },
+        { "a.webp", 24 },
         { "UPPER.GIF", 8 }, // compared in lower case
         { "photo.dat", 24 }, // not PNG, so JPEG
         { "png.gif", 0 }, // the extension alone decides
-        { "noext", 32 }, { "dotted.dir.jpg", 24 },
+        { "noext", 32 },
+        { "dotted.dir.jpg", 24 },
         { "x.bmp.d/plain", 32 }, // a dot in a folder name is no extension
         { "missing.png", 0 },
     };

@@ -1,9 +1,7 @@
-#include "image/codecs/Png.h"
-
-#include "image/Dib.h"
-
-#include "testutil/TempDir.h"
 #include "image/CodecTestUtil.h"
+#include "image/Dib.h"
+#include "image/codecs/Png.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -35,7 +33,8 @@ std::vector<Chunk> chunksOf(const std::vector<uint8_t>& png)
 {
     std::vector<Chunk> chunks;
     for (size_t pos = 8; pos + 12 <= png.size();) {
-        const uint32_t len = (uint32_t(png[pos]) << 24) | (png[pos + 1] << 16) | (png[pos + 2] << 8) | png[pos + 3];
+        const uint32_t len
+            = (uint32_t(png[pos]) << 24) | (png[pos + 1] << 16) | (png[pos + 2] << 8) | png[pos + 3];
         if (pos + 12 + len > png.size())
             break;
         Chunk c { std::string(png.begin() + long(pos) + 4, png.begin() + long(pos) + 8),
@@ -106,7 +105,8 @@ TEST(Png, EveryColourUsedWritesRgba)
 
 TEST(Png, PaletteDepthFollowsTheIndices)
 {
-    struct Case {
+    struct Case
+    {
         int requested;
         size_t paletteSize;
         uint8_t largestIndex;
@@ -175,10 +175,16 @@ TEST(Png, HeaderClaimingMoreThanTheDataCanHoldAllocatesNothing)
     png[16] = 0, png[17] = 0, png[18] = 0x3E, png[19] = 0x80;
     png[20] = 0, png[21] = 0, png[22] = 0x3E, png[23] = 0x80;
     const uint32_t crc = uint32_t(crc32(0, &png[12], 17));
-    png[29] = uint8_t(crc >> 24), png[30] = uint8_t(crc >> 16), png[31] = uint8_t(crc >> 8), png[32] = uint8_t(crc);
-    struct CountingSink : PictureSink {
+    png[29] = uint8_t(crc >> 24), png[30] = uint8_t(crc >> 16), png[31] = uint8_t(crc >> 8),
+    png[32] = uint8_t(crc);
+    struct CountingSink : PictureSink
+    {
         int calls = 0;
-        uint32_t* Allocate(int, int) override { ++calls; return nullptr; }
+        uint32_t* Allocate(int, int) override
+        {
+            ++calls;
+            return nullptr;
+        }
     } sink;
     EXPECT_EQ(DecodePng(png, sink), 0);
     EXPECT_EQ(sink.calls, 0);
@@ -200,7 +206,8 @@ p = Image.new('P', (3, 1)); p.putpalette([255, 0, 0, 0, 255, 0, 0, 0, 255]); p.p
 p.info['transparency'] = bytes([255, 0, 77]); p.save('pal.png', transparency=bytes([255, 0, 77]))
 )",
         dir.path()));
-    struct Case {
+    struct Case
+    {
         const char* file;
         int result;
         std::vector<uint32_t> first;
@@ -274,7 +281,8 @@ TEST(Png, ApngRefusesFramesThatDoNotFitAndKeepsTheOldFile)
     {
         ApngWriter writer;
         ASSERT_TRUE(writer.Begin(path, 8, 6, 2, 0, 0));
-        EXPECT_FALSE(writer.AddFrame(MakeRgbaPngImage(viewOf(small, 4, 4)), 10)); // first frame must fill the canvas
+        EXPECT_FALSE(
+            writer.AddFrame(MakeRgbaPngImage(viewOf(small, 4, 4)), 10)); // first frame must fill the canvas
         EXPECT_FALSE(writer.AddFrame(MakeRgbaPngImage(viewOf(small, 4, 4)), 10)); // stream abandoned
         writer.End(true); // nothing left to finish
     }
@@ -290,7 +298,8 @@ TEST(Png, ApngRefusesFramesThatDoNotFitAndKeepsTheOldFile)
 
 TEST(Png, ApngDelayFractions)
 {
-    struct Case {
+    struct Case
+    {
         int ms;
         uint16_t num, den;
     };
@@ -399,7 +408,8 @@ TEST(PngDib, ApngStreamThroughTheImage)
         EXPECT_EQ(back.LoadPng(path, 0, true), depth);
         for (size_t i = 0; i < 30; ++i) {
             const uint32_t p = f0.GetPixels()[i];
-            const uint32_t expected = depth == 32 ? p : ((p >> 24) == 0 ? back.GetPixels()[i] & 0xFFFFFF : p | 0xFF000000);
+            const uint32_t expected
+                = depth == 32 ? p : ((p >> 24) == 0 ? back.GetPixels()[i] & 0xFFFFFF : p | 0xFF000000);
             EXPECT_EQ(back.GetPixels()[i], expected) << depth << " pixel " << i;
         }
     }
@@ -415,10 +425,11 @@ TEST(PngDib, PaletteDepthsKeepBlackAndTransparency)
 {
     CDib dib;
     ASSERT_TRUE(dib.Create(4, 2, true));
-    const uint32_t colours[] = { 0xFF000000, 0x00000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF, 0x00FFFFFF, 0xFF00FF00,
-        0xFF000000 };
+    const uint32_t colours[]
+        = { 0xFF000000, 0x00000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF, 0x00FFFFFF, 0xFF00FF00, 0xFF000000 };
     std::copy(std::begin(colours), std::end(colours), dib.GetPixels());
-    struct Case {
+    struct Case
+    {
         int requested;
         int written;
     };

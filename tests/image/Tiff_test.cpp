@@ -1,9 +1,8 @@
-#include "image/codecs/Tiff.h"
-
-#include "image/Dib.h"
-#include "testutil/TempDir.h"
 #include "image/CodecTestUtil.h"
 #include "image/ColorProfileTestUtil.h"
+#include "image/Dib.h"
+#include "image/codecs/Tiff.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -70,22 +69,23 @@ im.save('rgbprofile.tif', icc_profile=open('srgb.icc', 'rb').read())
         dir.path()));
     ASSERT_TRUE(magick(dir, "profiled.tif -interlace Plane planar.tif"));
     ASSERT_TRUE(magick(dir, "profiled.tif -define tiff:tile-geometry=16x16 tiled.tif"));
-    struct Case {
+    struct Case
+    {
         const char* file;
         uint32_t expected;
     };
     const Case cases[] = {
         { "plain.tif", 0xFF00FFFF }, // libtiff's own conversion
         { "profiled.tif", 0xFFFFFF00 }, // through the embedded profile
-        { "planar.tif", 0xFFFFFF00 },
-        { "tiled.tif", 0xFFFFFF00 },
+        { "planar.tif", 0xFFFFFF00 }, { "tiled.tif", 0xFFFFFF00 },
         { "rgbprofile.tif", 0xFF00FFFF }, // a profile that cannot serve: libtiff's conversion, not black
     };
     for (const auto& c : cases) {
         BufferPictureSink sink;
         ASSERT_EQ(DecodeTiff(ReadBytes(dir / c.file), sink), 1) << c.file;
         ASSERT_EQ(sink.width, 20);
-        EXPECT_LE(channelDistance(sink.At(19, 8), c.expected), 12) << c.file << std::hex << " " << sink.At(19, 8);
+        EXPECT_LE(channelDistance(sink.At(19, 8), c.expected), 12)
+            << c.file << std::hex << " " << sink.At(19, 8);
     }
 }
 

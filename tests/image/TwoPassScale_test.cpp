@@ -1,7 +1,6 @@
-#include "image/TwoPassScale.h"
-
 #include "image/CodecTestUtil.h"
 #include "image/Dib.h"
+#include "image/TwoPassScale.h"
 
 #include <gtest/gtest.h>
 

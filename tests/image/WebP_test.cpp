@@ -1,8 +1,7 @@
-#include "image/codecs/WebP.h"
-
-#include "image/Dib.h"
-#include "testutil/TempDir.h"
 #include "image/CodecTestUtil.h"
+#include "image/Dib.h"
+#include "image/codecs/WebP.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <webp/demux.h>

@@ -1,5 +1,4 @@
 #include "platform/AtomicFile.h"
-
 #include "testutil/TempDir.h"
 
 #include <filesystem>
