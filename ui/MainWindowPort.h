@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+class QKeyEvent;
 class QWidget;
 
 // What the window framework needs of the main window. The main window implements it and
@@ -35,6 +36,9 @@ public:
     virtual std::array<QWidget*, kToolWindowSlots> ToolWindowSlots() const = 0;
     // The program's message box with keyed text: IDOK, IDCANCEL, IDYES or IDNO.
     virtual int ShowMessage(const std::string& text, unsigned iconId, int buttonSet) = 0;
+    // A key pressed in a tool window goes through the main window's keyboard shortcuts first;
+    // true when one of them took it.
+    virtual bool TranslateAccelerator(const QKeyEvent&) { return false; }
     // The check and radio marks of menus; null icons until the main window loaded them.
     virtual QIcon CheckIcon() const { return {}; }
     virtual QIcon RadioIcon() const { return {}; }

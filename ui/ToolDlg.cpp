@@ -11,13 +11,17 @@
 #include "ui/Ports.h"
 #include "ui/UiText.h"
 
-#include <QCoreApplication>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QUrl>
 #include <algorithm>
 #include <array>
@@ -104,7 +108,29 @@ bool CToolDlg::OnInitDialog()
         m_bAutoHide = GetProfileInt(m_strName, "Auto hide", 0) != 0;
     if (m_bAutoHide)
         StartAutoHideTimer();
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
     return true;
+}
+
+// Keys reach the main window's shortcuts before the focused control sees them, except while
+// the user types into a text field.
+bool CToolDlg::RouteAccelerator(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !g_pMainDlg || !isActiveWindow())
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)
+        || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
+        return false;
+    return g_pMainDlg->TranslateAccelerator(*static_cast<QKeyEvent*>(event));
+}
+
+bool CToolDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (RouteAccelerator(event))
+        return true;
+    return CResizableDialog::eventFilter(watched, event);
 }
 
 void CToolDlg::OnCommand(int id)
@@ -116,6 +142,8 @@ void CToolDlg::OnCommand(int id)
 
 void CToolDlg::keyPressEvent(QKeyEvent* event)
 {
+    if (RouteAccelerator(event))
+        return;
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         ShowHelp("");
         return;

@@ -76,12 +76,14 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The rectangle of a control in client coordinates; empty when there is none.
     QRect ControlRect(int id) const;
 
 private:
     void StartAutoHideTimer();
+    bool RouteAccelerator(QEvent* event);
     QPoint SnapOffset(const RECT& candidate, int dx, int dy);
 
     bool m_tracking = false;

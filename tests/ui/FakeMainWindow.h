@@ -4,6 +4,7 @@
 #include "ui/Ports.h"
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QUrl>
 #include <functional>
 #include <string>
@@ -24,6 +25,13 @@ public:
         messages.push_back(text);
         return 1;
     }
+    bool TranslateAccelerator(const QKeyEvent& key) override
+    {
+        if (key.key() != acceleratorKey)
+            return false;
+        ++accelerators;
+        return true;
+    }
     QIcon CheckIcon() const override { return checkIcon; }
     QIcon RadioIcon() const override { return radioIcon; }
 
@@ -32,6 +40,8 @@ public:
     std::array<QWidget*, kToolWindowSlots> toolWindows {};
     std::vector<std::string> messages;
     QIcon checkIcon, radioIcon;
+    int acceleratorKey = 0;
+    int accelerators = 0;
 };
 
 // Records the pages the framework opens instead of starting a browser.

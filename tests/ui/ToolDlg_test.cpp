@@ -6,7 +6,10 @@
 #include "ui/GdiPaint.h"
 #include "ui/ToolDlg.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -231,4 +234,21 @@ TEST_F(ToolDlgTest, BodyIsPlainOrLinedByTheLinearInterfaceSetting)
     EXPECT_EQ(std::abs(a - b), 16);
     EXPECT_TRUE((a == 120 && b == 136) || (a == 136 && b == 120));
     WriteProfileInt("", "Linear interface", 0);
+}
+
+TEST_F(ToolDlgTest, KeysGoToTheMainWindowsShortcutsUnlessTypingIntoAField)
+{
+    fake.acceleratorKey = Qt::Key_F2;
+    TestTool tool("");
+    auto* button = new QPushButton("b", &tool);
+    auto* field = new QLineEdit(&tool);
+    tool.show();
+    tool.activateWindow();
+    QApplication::setActiveWindow(&tool);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_F2);
+    EXPECT_EQ(fake.accelerators, 1);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F2);
+    EXPECT_EQ(fake.accelerators, 1);
 }
