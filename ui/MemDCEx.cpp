@@ -53,14 +53,19 @@ CMemDCEx::CMemDCEx(QPainter* target, const RECT* rect, bool copyTarget)
     } else if (copyTarget && device && device->devType() == QInternal::Pixmap) {
         m_bitmap = static_cast<QPixmap*>(device)->copy(area).toImage().convertToFormat(
             QImage::Format_ARGB32_Premultiplied);
-    } else if (copyTarget) {
-        m_bitmap = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-        m_bitmap.fill(Qt::transparent);
-        m_blendOver = true;
     } else {
-        // A new bitmap holds black until the handler paints its background.
-        m_bitmap = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-        m_bitmap.fill(Qt::black);
+        // Widgets on a high-density screen get a bitmap of their device pixels, so nothing is
+        // drawn blurred.
+        qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+        m_bitmap = QImage(qRound(width * ratio), qRound(height * ratio), QImage::Format_ARGB32_Premultiplied);
+        m_bitmap.setDevicePixelRatio(ratio);
+        if (copyTarget) {
+            m_bitmap.fill(Qt::transparent);
+            m_blendOver = true;
+        } else {
+            // A new bitmap holds black until the handler paints its background.
+            m_bitmap.fill(Qt::black);
+        }
     }
     begin(&m_bitmap);
     translate(-m_rect.left, -m_rect.top);

@@ -578,7 +578,7 @@ void CToolDlg::paintEvent(QPaintEvent*)
         COLORREF face = OffsetColor(c, isActiveWindow() ? -48 : -64);
         DrawButtonFace(dc, ToRect(caption), face, -1, 0, 1.0);
         QWidget* control = FindControl(this, kIdCaption);
-        QString text = control ? static_cast<QLabel*>(control)->text() : QString();
+        QString text = control ? control->property("text").toString() : QString();
         QRect textRect = caption.adjusted(5, 0, -5, 0);
         dc.setFont(font());
         QString shown = dc.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
