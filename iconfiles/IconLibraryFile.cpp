@@ -229,8 +229,8 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
         imageLength[j] = Sectors(blockStart[j + 1] - blockStart[j]);
         sector += imageLength[j];
     }
-    // Offsets are 16-bit sector numbers.
-    if (sector > UINT16_MAX + 1u) {
+    // Offsets are 16-bit sector numbers, and the header's table offsets 16-bit byte counts.
+    if (sector > UINT16_MAX + 1u || reserved > UINT16_MAX) {
         SetError(error, "the library is too large for an icon library file");
         return false;
     }

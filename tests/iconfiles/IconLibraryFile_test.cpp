@@ -257,3 +257,18 @@ TEST(IconLibraryFile, ExecutablesAsLibrariesAndWritingBack)
         EXPECT_FALSE(error.empty());
     }
 }
+
+TEST(IconLibraryFile, LibrariesBeyondTheFormatAreRefused)
+{
+    TempDir dir;
+    const auto path = dir / "big.icl";
+    WriteBytes(path, { 'o', 'l', 'd' });
+    IconRecords records;
+    for (int j = 0; j < 6000; ++j) // tiny images, but a table longer than 16-bit offsets reach
+        records.push_back(Record(0, 1, 1, 0xFFFFFFFF));
+    std::string error;
+    EXPECT_FALSE(SaveIclFile(path.string(), 1, View(records), {}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(SaveIclFile(path.string(), 0, View(records), {}, &error));
+    EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t> { 'o', 'l', 'd' }));
+}

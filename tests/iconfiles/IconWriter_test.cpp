@@ -340,3 +340,32 @@ TEST(IconWriter, PictureSavesOfTheCurrentImage)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(image.GetPixels()[i], before.GetPixels()[i]); // the document's image is untouched
 }
+
+TEST(IconWriter, OddSizesRoundTripAtEveryDepth)
+{
+    // Colours every depth holds exactly: black, white and the pure primaries.
+    const uint32_t palette[] = { 0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF };
+    for (auto [w, h] :
+        { std::pair { 1, 1 }, { 3, 5 }, { 7, 2 }, { 9, 9 }, { 31, 4 }, { 32, 17 }, { 17, 32 } }) {
+        CDib image;
+        ASSERT_TRUE(image.Create(w, h, true));
+        for (int i = 0; i < w * h; ++i)
+            image.GetPixels()[i] = i % 6 == 5 ? 0 : palette[i % 5];
+        for (uint32_t depth : { 1u, 4u, 8u, 24u, 32u }) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(depth));
+            const auto file = Write({ &image }, { depth });
+            EXPECT_EQ(file.size(), 22 + IconDibBlockSize(w, h, static_cast<int>(depth)));
+            IconSlots slots(1);
+            ASSERT_EQ(ReadIconStream(file, slots.data(), 1, slots.depths.data(), nullptr), 1);
+            ASSERT_EQ(slots.images[0].GetWidth(), w);
+            ASSERT_EQ(slots.images[0].GetHeight(), h);
+            for (int i = 0; i < w * h; ++i) {
+                const uint32_t p = image.GetPixels()[i];
+                uint32_t expected = p;
+                if (depth == 1 && p != 0)
+                    expected = (p & 0xFFFFFF) == 0 ? 0xFF000000 : 0xFFFFFFFF;
+                ASSERT_EQ(slots.Pixel(0, i % w, i / w), expected) << i;
+            }
+        }
+    }
+}
