@@ -19,15 +19,6 @@ constexpr const char* kRootName = "HKEY_CURRENT_USER";
 // The registry's own limit on the length of one key name.
 constexpr size_t kMaxKeyNameLength = 255;
 
-std::string foldName(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
 bool hasControlCharacter(std::string_view s)
 {
     for (unsigned char c : s)
@@ -360,7 +351,7 @@ LONG splitKeyPath(std::string_view subKey, std::string& folded, std::string& pat
             folded += '\\';
             path += '\\';
         }
-        folded += foldName(part);
+        folded += AsciiLowered(part);
         path += part;
         pos = end + 1;
     }
@@ -446,7 +437,7 @@ bool SettingsStore::parse(std::string_view text, KeyTree& keys, std::string& rea
         value.name = name;
         if (!parseData(line.substr(at + 1), value.type, value.data))
             return fail("a bad value");
-        current->values[foldName(name)] = std::move(value);
+        current->values[AsciiLowered(name)] = std::move(value);
     }
     if (!sawHeader) {
         reason = "it is empty";
@@ -533,7 +524,7 @@ LONG SettingsStore::apply(KeyTree& keys, const Change& change, const KeyTree* pr
     Key& key = it->second;
     switch (change.kind) {
     case Kind::SetValue: {
-        auto [v, added] = key.values.try_emplace(foldName(change.name));
+        auto [v, added] = key.values.try_emplace(AsciiLowered(change.name));
         if (added)
             v->second.name = change.name;
         v->second.type = change.type;
@@ -541,7 +532,7 @@ LONG SettingsStore::apply(KeyTree& keys, const Change& change, const KeyTree* pr
         return ERROR_SUCCESS;
     }
     case Kind::DeleteValue:
-        return key.values.erase(foldName(change.name)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        return key.values.erase(AsciiLowered(change.name)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     default:
         break;
     }
@@ -750,7 +741,7 @@ LONG SettingsStore::QueryValue(
     Key* key = findLocked(ref);
     if (!key)
         return ERROR_KEY_DELETED;
-    auto it = key->values.find(foldName(name));
+    auto it = key->values.find(AsciiLowered(name));
     if (it == key->values.end())
         return ERROR_FILE_NOT_FOUND;
     if (type)

@@ -123,3 +123,11 @@ size_t Utf8CharStart(std::string_view text, size_t pos)
         --pos;
     return pos;
 }
+
+std::string AsciiLowered(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = AsciiLower(c);
+    return out;
+}

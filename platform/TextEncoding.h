@@ -17,5 +17,14 @@ std::string Windows1252ToUtf8(std::string_view bytes);
 // bytes that are not valid UTF-8 are read as Windows-1252.
 std::string DecodeFileText(std::string_view bytes);
 
+// Names (settings keys, INI sections, language names) compare without regard
+// to case the way the registry does for ASCII letters; other bytes, and so
+// every UTF-8 sequence, stay as they are.
+constexpr char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+std::string AsciiLowered(std::string_view text);
+
 // The start of the UTF-8 character that holds byte pos (pos itself when it starts one).
 size_t Utf8CharStart(std::string_view text, size_t pos);

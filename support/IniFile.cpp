@@ -14,11 +14,6 @@
 
 namespace {
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 bool isLineSpace(char c)
 {
     return c == '\t' || c == '\r' || c == '\n';
@@ -79,7 +74,7 @@ size_t CIniFile::NameHash::operator()(std::string_view s) const
 {
     uint64_t h = 1469598103934665603ull; // FNV-1a
     for (char c : s) {
-        h ^= static_cast<unsigned char>(fold ? lower(c) : c);
+        h ^= static_cast<unsigned char>(fold ? AsciiLower(c) : c);
         h *= 1099511628211ull;
     }
     return size_t(h);
@@ -92,7 +87,7 @@ bool CIniFile::NameEqual::operator()(std::string_view a, std::string_view b) con
     if (!fold)
         return a == b;
     for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
             return false;
     return true;
 }
@@ -129,7 +124,7 @@ std::string CIniFile::folded(std::string_view name) const
     std::string out(name);
     if (!m_bCaseSensitive)
         for (char& c : out)
-            c = lower(c);
+            c = AsciiLower(c);
     return out;
 }
 

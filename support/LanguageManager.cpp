@@ -1,5 +1,6 @@
 #include "support/LanguageManager.h"
 
+#include "platform/TextEncoding.h"
 #include "support/FilePath.h"
 #include "support/TextFormat.h"
 
@@ -12,19 +13,6 @@ CLanguageManager g_languageManager("Quindel", 840);
 
 namespace {
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = lower(c);
-    return out;
-}
-
 // The "*.lng" files of folder, sorted by name; names starting with "." and folders are skipped.
 std::vector<std::string> languageFilesIn(const std::string& folder)
 {
@@ -34,7 +22,7 @@ std::vector<std::string> languageFilesIn(const std::string& folder)
         std::string name = it->path().filename().string();
         if (name.empty() || name[0] == '.')
             continue;
-        if (name.size() <= 4 || lowered(name.substr(name.size() - 4)) != CLanguageManager::kExtension)
+        if (name.size() <= 4 || AsciiLowered(name.substr(name.size() - 4)) != CLanguageManager::kExtension)
             continue;
         std::error_code typeError;
         if (it->is_directory(typeError))
@@ -82,12 +70,12 @@ void CLanguageManager::EnumerateLanguages(const std::string& programName, int mi
     m_paths.clear();
     m_nCurrent = -1;
     const std::string folder = CFilePath().GetFolder();
-    const std::string wanted = lowered(programName);
+    const std::string wanted = AsciiLowered(programName);
     for (const std::string& sub : { std::string(), std::string(kSubfolder) + "/" }) {
         for (const std::string& name : languageFilesIn(folder + sub)) {
             const std::string path = folder + sub + name;
             CIniFile info(path, false, false);
-            if (lowered(info.GetString("Info", "program", "")) != wanted)
+            if (AsciiLowered(info.GetString("Info", "program", "")) != wanted)
                 continue;
             if (info.GetInt("Info", "version", 0) < minVersion)
                 continue;
@@ -102,11 +90,11 @@ bool CLanguageManager::SelectLanguage(const std::string& name)
     std::unique_lock lock(m_mutex);
     if (m_names.empty())
         return false;
-    const std::string wanted = lowered(name);
+    const std::string wanted = AsciiLowered(name);
     int found = -1;
     for (size_t i = 0; i < m_names.size() && found < 0; ++i) {
         std::string display = m_names[i].substr(0, wanted.size());
-        if (lowered(display) == wanted || lowered(CFilePath(m_paths[i]).GetFileTitle()) == wanted)
+        if (AsciiLowered(display) == wanted || AsciiLowered(CFilePath(m_paths[i]).GetFileTitle()) == wanted)
             found = int(i);
     }
     if (found >= 0 && found == m_nCurrent)

@@ -1,21 +1,10 @@
 #include "support/StringEx.h"
 
+#include "platform/TextEncoding.h"
+
 #include <cstddef>
 
 namespace {
-
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = lower(c);
-    return out;
-}
 
 std::string_view view(const char* s)
 {
@@ -110,8 +99,8 @@ int CStringEx::FindReplaceNoCase(const char* find, const char* replacement, bool
         return 0;
     // Lower-casing ASCII keeps every byte where it is, so positions in the lowered
     // copy are positions in the text once earlier replacements are accounted for.
-    const std::string haystack = lowered(*this);
-    const std::string needle = lowered(f);
+    const std::string haystack = AsciiLowered(*this);
+    const std::string needle = AsciiLowered(f);
     int count = 0;
     std::ptrdiff_t shift = 0;
     size_t p = 0;
@@ -172,9 +161,9 @@ int CStringEx::FindNoCase(char ch, int start) const
 {
     if (start < 0 || size_t(start) >= size())
         return -1;
-    const char l = lower(ch);
+    const char l = AsciiLower(ch);
     for (size_t i = size_t(start); i < size(); ++i)
-        if (lower((*this)[i]) == l)
+        if (AsciiLower((*this)[i]) == l)
             return int(i);
     return -1;
 }
@@ -183,7 +172,7 @@ int CStringEx::FindNoCase(const char* text, int start) const
 {
     if (start < 0 || size_t(start) > size())
         return -1;
-    size_t i = lowered(*this).find(lowered(view(text)), size_t(start));
+    size_t i = AsciiLowered(*this).find(AsciiLowered(view(text)), size_t(start));
     return i == npos ? -1 : int(i);
 }
 
@@ -217,7 +206,7 @@ int reverseFind(std::string_view text, std::string_view find, int start, bool no
             continue;
         bool match = true;
         for (size_t k = 0; k < find.size() && match; ++k)
-            match = noCase ? lower(text[p + k]) == lower(find[k]) : text[p + k] == find[k];
+            match = noCase ? AsciiLower(text[p + k]) == AsciiLower(find[k]) : text[p + k] == find[k];
         if (match)
             return int(p);
     }
