@@ -6,8 +6,10 @@
 #include "image/codecs/Gif.h"
 #include "image/codecs/Png.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <csetjmp>
+#include <gif_lib.h>
 #include <cstring>
 #include <png.h>
 #include <random>
@@ -210,7 +212,62 @@ void BM_GifDecode(benchmark::State& state)
     }
 }
 
+// The same picture through giflib, in memory, for comparison.
+void BM_GiflibEncode(benchmark::State& state)
+{
+    const auto palette = gifPalette();
+    std::vector<GifColorType> colors(256);
+    for (size_t i = 0; i < 256; ++i)
+        colors[i] = { GifByteType(palette[i] >> 16), GifByteType(palette[i] >> 8), GifByteType(palette[i]) };
+    auto write = [](GifFileType* gif, const GifByteType* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+        out->insert(out->end(), data, data + size);
+        return size;
+    };
+    for (auto _ : state) {
+        std::vector<uint8_t> out;
+        int error = 0;
+        GifFileType* gif = EGifOpen(&out, write, &error);
+        ColorMapObject* map = GifMakeMapObject(256, colors.data());
+        EGifSetGifVersion(gif, true);
+        EGifPutScreenDesc(gif, 1024, 1024, 8, 0, map);
+        EGifPutImageDesc(gif, 0, 0, 1024, 1024, false, nullptr);
+        for (int y = 0; y < 1024; ++y)
+            EGifPutLine(gif, indices1024().data() + size_t(y) * 1024, 1024);
+        EGifCloseFile(gif, &error);
+        GifFreeMapObject(map);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void BM_GiflibDecode(benchmark::State& state)
+{
+    std::vector<uint8_t> gif;
+    EncodeGif(indices1024().data(), 1024, 1024, gifPalette(), gif);
+    struct Reader
+    {
+        const std::vector<uint8_t>* data;
+        size_t at;
+    };
+    auto read = [](GifFileType* file, GifByteType* buffer, int size) {
+        auto* r = static_cast<Reader*>(file->UserData);
+        const size_t n = std::min(size_t(size), r->data->size() - r->at);
+        std::memcpy(buffer, r->data->data() + r->at, n);
+        r->at += n;
+        return int(n);
+    };
+    for (auto _ : state) {
+        Reader reader { &gif, 0 };
+        int error = 0;
+        GifFileType* file = DGifOpen(&reader, read, &error);
+        benchmark::DoNotOptimize(DGifSlurp(file));
+        DGifCloseFile(file, &error);
+    }
+}
+
 BENCHMARK(BM_GifEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibDecode)->Unit(benchmark::kMillisecond);
 
 } // namespace
