@@ -169,8 +169,9 @@ TEST(IconLibraryFile, NeTablesBentOrDamaged)
         WriteBytes(path, bent);
         EXPECT_EQ(LoadLibraryFile(path.string(), read, kWhite), c.icons) << c.what;
         EXPECT_EQ(read.size(), c.images) << c.what;
-        if (c.at == group0 + 4 && !read.empty())
+        if (c.at == group0 + 4 && !read.empty()) {
             EXPECT_EQ(read[1]->m_nIndex, 2) << c.what; // listed by no icon: number n
+        }
     }
     // A shift of 15 with the same table puts every block beyond the file: no image.
     auto far = good;

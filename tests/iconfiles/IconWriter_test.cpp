@@ -114,8 +114,9 @@ TEST(IconWriter, AlphaLevelMatteAndTwoColourRule)
             EXPECT_EQ(slots.Pixel(0, 2, 0), 0xFFFFFFFFu); // red is bright enough for white
             EXPECT_EQ(slots.Pixel(0, 3, 0), 0xFF000000u);
         }
-        if (depth == 24)
+        if (depth == 24) {
             EXPECT_EQ(slots.Pixel(0, 4, 0), 0xFF7F7F7Fu); // black at half alpha over the white matte
+        }
     }
 }
 
@@ -209,10 +210,12 @@ TEST(IconWriter, IndependentToolsAgree)
             EXPECT_EQ(std::stoi((*it)[2]), c.image->GetWidth());
             EXPECT_EQ(std::stoi((*it)[3]), c.image->GetHeight());
             // PNG entries are listed with the PNG's own depth.
-            if (c.image->GetWidth() != 256 || type == kIconType)
+            if (c.image->GetWidth() != 256 || type == kIconType) {
                 EXPECT_EQ(std::stoul((*it)[4]), c.depth) << listing;
-            if (type == kCursorType)
+            }
+            if (type == kCursorType) {
                 EXPECT_NE(it->str().find("--hotspot-x=3 --hotspot-y=4"), std::string::npos) << it->str();
+            }
             else
                 EXPECT_EQ(it->str().find("--cursor"), std::string::npos);
         }
