@@ -3,6 +3,7 @@
 #   <folder>/**.cpp          the Qt-free core, library qn_<folder>
 #   <folder>/widgets/**.cpp  its windows, library qn_<folder>_widgets (links Qt)
 # A core library links no Qt, so a core file cannot include Qt by accident.
+# Only targets that link Qt run moc (qn_widgets_library, or AUTOMOC set by the folder).
 
 function(qn_collect_sources out dir)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
@@ -31,6 +32,7 @@ function(qn_widgets_library name)
   qn_collect_sources(all ${CMAKE_CURRENT_SOURCE_DIR}/widgets)
   if(all)
     add_library(qn_${name}_widgets STATIC ${all})
+    set_target_properties(qn_${name}_widgets PROPERTIES AUTOMOC ON)
     target_link_libraries(qn_${name}_widgets PUBLIC qn_${name} ${ARG_DEPS} Qt6::Widgets)
   else()
     add_library(qn_${name}_widgets INTERFACE)
