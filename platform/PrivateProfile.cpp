@@ -176,9 +176,10 @@ uint32_t copyList(const std::vector<std::string_view>& names, char* buffer, uint
     }
     uint32_t at = 0;
     for (std::string_view name : names) {
-        if (at + name.size() + 1 > size - 1) {
-            // Cut the last name to fit, ending the list in two NULs.
-            uint32_t room = size - 2 - at;
+        if (at + name.size() + 2 > size) {
+            // Cut the last name to fit, ending the list in two NULs. When the
+            // names so far already fill all but the last byte, none of it is left.
+            uint32_t room = at + 2 <= size ? size - 2 - at : 0;
             std::memcpy(buffer + at, name.data(), room);
             buffer[size - 2] = '\0';
             buffer[size - 1] = '\0';

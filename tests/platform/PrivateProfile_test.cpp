@@ -61,6 +61,33 @@ TEST_F(PrivateProfileTest, ReadsValuesAsTheSystemDoes)
     EXPECT_EQ(get("Info", "program", "gone"), "gone");
 }
 
+TEST_F(PrivateProfileTest, NameListsAreCutToTheBuffer)
+{
+    write("[abcdefgh]\n[x]\n");
+    struct Case
+    {
+        uint32_t size;
+        uint32_t result;
+        std::string buffer;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        { 12, 11, "abcdefgh\0x\0\0"s },
+        { 11, 9, "abcdefgh\0\0\0"s },
+        { 10, 8, "abcdefgh\0\0"s }, // the first name and its NUL fill all but the last byte
+        { 9, 7, "abcdefg\0\0"s },
+        { 2, 0, "\0\0"s },
+    };
+    for (const auto& c : cases) {
+        std::vector<char> buf(c.size + 1, 'Z');
+        EXPECT_EQ(
+            GetPrivateProfileStringA(nullptr, nullptr, "", buf.data(), c.size, file().c_str()), c.result)
+            << c.size;
+        EXPECT_EQ(std::string(buf.data(), c.size), c.buffer) << c.size;
+        EXPECT_EQ(buf[c.size], 'Z') << c.size;
+    }
+}
+
 TEST_F(PrivateProfileTest, ReadsWindows1252Files)
 {
     write("[Info]\nname=Fran\xE7"
