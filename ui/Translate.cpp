@@ -89,16 +89,20 @@ void TranslateHeaders(const CLanguageManager& lm, const std::string& section, QA
 
 void SetControlText(QWidget* control, const QString& text)
 {
-    if (auto* label = qobject_cast<QLabel*>(control))
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        // A language file's text is shown as written, never as markup.
+        if (label->textFormat() == Qt::AutoText)
+            label->setTextFormat(Qt::PlainText);
         label->setText(label->buddy() ? text : WithoutMnemonics(text));
-    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         button->setText(text);
-    else if (auto* group = qobject_cast<QGroupBox*>(control))
+    } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
         group->setTitle(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setText(text);
-    else if (control->metaObject()->indexOfProperty("text") >= 0)
+    } else if (control->metaObject()->indexOfProperty("text") >= 0) {
         control->setProperty("text", text);
+    }
 }
 
 } // namespace

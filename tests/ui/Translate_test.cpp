@@ -23,6 +23,7 @@ const char* kEnglishLike = R"([Test]
 1001=&Name
 1002=Inner
 1003=&Save
+1004=<b>Bold</b> words
 1010=One,Two,Three
 1011=<4>,One,Two,Three
 1012=<0>,B,C
@@ -117,10 +118,13 @@ TEST_F(TranslateTest, NothingChangesWithoutACurrentLanguage)
 
 TEST_F(TranslateTest, CaptionAndDirectChildrenByIdentifier)
 {
+    QLabel* markup = AddLabel(1004, "Plain words");
     ASSERT_TRUE(manager->SelectLanguage("Testish"));
     TranslateDialog(*manager, "Test", &dialog);
     EXPECT_EQ(dialog.windowTitle(), "Translated caption");
     EXPECT_EQ(name->text(), "Name"); // a label shows no mnemonic mark
+    EXPECT_EQ(markup->text(), "<b>Bold</b> words");
+    EXPECT_EQ(markup->textFormat(), Qt::PlainText); // shown as written, not as markup
     EXPECT_EQ(save->text(), "&Save"); // a button keeps it as its shortcut
     EXPECT_EQ(innerLabel->text(), "inner template");
 
