@@ -51,7 +51,7 @@ int Distance(uint32_t color, const RGBQUAD& e)
 
 // Gives exactly what NearestPaletteIndex gives (the lowest index among the
 // nearest entries) without scanning the whole palette for every pixel. The
-// colour cube is cut into cells of 8 x 8 x 8; for each cell that a pixel
+// colour cube is cut into cells of 16 x 16 x 16 values; for each cell that a pixel
 // reaches, the candidates are the entries whose nearest point of the cell is
 // no farther than the smallest farthest point of any entry: the nearest entry
 // of every colour in the cell is among them, ties included. Candidates keep

@@ -47,6 +47,8 @@ TEST(ColorWords, MixColorsWeightsAndBias)
         { 0.5, 0, 0x007F7F7F }, // 127.5 truncated
         { 0.5, 0.5, 0x00BFBFBF }, // t' = 0.75: 191.25
         { 0.5, -0.5, 0x003F3F3F }, // t' = 0.25: 63.75
+        { 0.25, 0.5, 0x005F5F5F }, // t' = 0.25 + 0.5 * 0.25 = 0.375: 95.625
+        { 0.8, -0.5, 0x00B2B2B2 }, // t' = 0.8 - 0.5 * 0.2 = 0.7: 178.5
         { 0.9, 1.0, 0x00FFFFFF }, // clamped to 1
     };
     for (const auto& c : cases)

@@ -54,6 +54,15 @@ TEST(Quantizer, TransparentIndexReservesEntryZero)
     EXPECT_EQ(palette[3], RGBQUAD {});
     EXPECT_EQ(indices, (std::vector<uint8_t> { 0, 2, 1, 1 }));
 
+    // The reserved entry takes one of the colours asked for: two colours in
+    // two entries leave room for one, their average.
+    CDib two = Row({ 0xFF000000, 0xFFFFFFFF });
+    std::vector<uint8_t> twoIndices(2);
+    std::vector<RGBQUAD> twoPalette(3, kGarbage);
+    ASSERT_TRUE(two.ConvertToIndexed(2, twoIndices, twoPalette, true, true, false));
+    EXPECT_EQ(twoPalette, (std::vector<RGBQUAD> { RGBQUAD {}, Q(127, 127, 127), RGBQUAD {} }));
+    EXPECT_EQ(twoIndices, (std::vector<uint8_t> { 1, 1 }));
+
     std::array<RGBQUAD, 17> fixed;
     fixed.fill(kGarbage);
     CDib one = Row({ 0xFFFFFFFF });
