@@ -213,6 +213,15 @@ int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t
         hotspot[0] = entries[0].planes;
         hotspot[1] = entries[0].bitCount;
     }
+    const auto keep = [&](const SIconDirEntry& entry, ByteSpan block) {
+        if (!keptEntries)
+            return;
+        const uint16_t depth = type == kIconType && IsDocumentDepth(entry.bitCount)
+            ? entry.bitCount
+            : static_cast<uint16_t>(IconBlockBitCount(block));
+        keptEntries->push_back(
+            { entry.width, entry.height, entry.colorCount, depth, { block.begin(), block.end() } });
+    };
     int stored = 0;
     for (const auto& entry : entries) {
         // A block that is not wholly inside the stream is a failed entry.
@@ -220,19 +229,20 @@ int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t
             continue;
         const ByteSpan block = stream.subspan(entry.imageOffset, entry.bytesInRes);
         if (entry.Width() > kMaxReadIconSide || entry.Height() > kMaxReadIconSide) {
-            if (keptEntries) {
-                const uint16_t depth = type == kIconType && IsDocumentDepth(entry.bitCount)
-                    ? entry.bitCount
-                    : static_cast<uint16_t>(IconBlockBitCount(block));
-                keptEntries->push_back(
-                    { entry.width, entry.height, entry.colorCount, depth, { block.begin(), block.end() } });
-            }
+            keep(entry, block);
             continue;
         }
         CDib& image = *images[stored];
         const int decoded = DecodeIconImage(block, image);
         if (decoded == 0 || image.GetWidth() == 0)
             continue;
+        // The block's own size is the image's: an entry that understates it
+        // must not slip a large image past the limit.
+        if (image.GetWidth() > kMaxReadIconSide || image.GetHeight() > kMaxReadIconSide) {
+            image.Destroy();
+            keep(entry, block);
+            continue;
+        }
         uint32_t depth = type == kIconType ? entry.bitCount : static_cast<uint32_t>(IconBlockBitCount(block));
         // Some writers leave the entry's depth 0; the block itself then tells.
         if (!IsDocumentDepth(depth))

@@ -60,9 +60,10 @@ bool ParseIconDirectory(ByteSpan stream, int maxEntries, uint16_t& type, std::ve
 int DecodeIconImage(ByteSpan data, CDib& image);
 
 // Reads one icon or cursor stream into images[0..] (maxImages slots) with
-// their depths in bitCounts. Entries larger than 32 pixels are not decoded;
-// when keptEntries is given they are appended to it. hotspot (x, y) is set
-// from a cursor's first entry. Returns the number of images stored.
+// their depths in bitCounts. Entries larger than 32 pixels, by the directory
+// or by the image block itself, are not decoded; when keptEntries is given
+// they are appended to it. hotspot (x, y) is set from a cursor's first entry.
+// Returns the number of images stored.
 int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t* bitCounts, int32_t* hotspot,
     std::vector<SIconRawEntry>* keptEntries = nullptr);
 

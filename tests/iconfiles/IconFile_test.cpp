@@ -118,6 +118,19 @@ TEST(IconFile, ReadsSmallImagesAndKeepsLargeOnes)
     EXPECT_EQ(ReadIconStream(fiveSmall, two.data(), 2, two.depths.data(), nullptr), 2);
     const auto largeFirst = MakeIconFile({ { 48, 48 }, { 48, 48 }, { 16, 16 } });
     EXPECT_EQ(ReadIconStream(largeFirst, two.data(), 2, two.depths.data(), nullptr), 0);
+
+    // An entry that claims a small size over a larger image is judged by the
+    // image: it is kept as it is, never decoded into a slot.
+    const auto big = MakeDibBlock32({ 48, 48 });
+    const auto lying
+        = MakeIconFileFromBlocks({ { 16, 16, 1, 32, big }, { 16, 16, 1, 32, MakeDibBlock32({}) } });
+    kept.clear();
+    ASSERT_EQ(Read(lying, slots, nullptr, &kept), 1);
+    EXPECT_EQ(slots.images[0].GetWidth(), 16);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].width, 16);
+    EXPECT_EQ(kept[0].bitCount, 32);
+    EXPECT_EQ(kept[0].data, big);
 }
 
 TEST(IconFile, CursorHotspotAndDepths)
