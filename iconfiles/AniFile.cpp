@@ -170,14 +170,16 @@ int ReadAniStream(ByteSpan file, CDib* const* frames, int maxFrames, uint32_t* b
             return 0;
     }
 
+    // Images the rate chunk does not reach (or every image, without one) take the default rate.
+    const size_t ratesNeeded = std::min(hasSequence ? steps : static_cast<size_t>(frameCount), rateRoom);
+    size_t ratesRead = 0;
     if (const Chunk* rate = FindChunk(chunks, "rate")) {
-        const size_t n = std::min<size_t>(static_cast<size_t>(rate->length / 4), rateRoom);
-        for (size_t i = 0; i < n; ++i)
+        ratesRead = std::min<size_t>(static_cast<size_t>(rate->length / 4), rateRoom);
+        for (size_t i = 0; i < ratesRead; ++i)
             rates[i] = LoadU32(file.data() + rate->data + 4 * i);
-    } else {
-        const size_t n = std::min(hasSequence ? steps : static_cast<size_t>(frameCount), rateRoom);
-        std::fill(rates, rates + n, defaultRate);
     }
+    if (ratesRead < ratesNeeded)
+        std::fill(rates + ratesRead, rates + ratesNeeded, defaultRate);
 
     const Chunk* fram = FindList(file, chunks, "fram");
     if (!fram)

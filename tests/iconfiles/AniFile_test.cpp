@@ -215,6 +215,15 @@ TEST(AniFile, ChunksInAnyOrderSequencesAndDefaults)
     EXPECT_EQ(r.rates[0], 10u);
     EXPECT_EQ(r.rates[1], 10u);
 
+    // A rate chunk shorter than the frames: the frames it misses take the
+    // default rate, not whatever the caller's array held.
+    std::fill(r.rates.begin(), r.rates.end(), 99u);
+    Read(Edit(file, "rate", MakeChunk("rate", { 4 }), "anih"), r);
+    ASSERT_EQ(r.count, 2);
+    EXPECT_EQ(r.rates[0], 4u);
+    EXPECT_EQ(r.rates[1], 10u);
+    EXPECT_EQ(r.rates[2], 99u);
+
     // A sequence 0, 1, 0, 1 gives four copies; the header says four steps.
     auto seqFile = Edit(file, "", MakeChunk("seq ", { 0, 1, 0, 1 }), "rate");
     const size_t anih = Find(Chunks(seqFile, 12, seqFile.size()), "anih")->data;
