@@ -309,11 +309,16 @@ int WritePngIconImage(
     return static_cast<int>(length);
 }
 
+uint32_t WrittenIconDepth(uint32_t depth)
+{
+    return depth == 1 || depth == 4 || depth == 8 || depth == 32 ? depth : 24;
+}
+
 int WriteIconImage(
     std::vector<uint8_t>& out, const CDib& image, uint32_t depth, const SIconEncodeOptions& options)
 {
     const bool pngSize = image.GetWidth() == kPngIconSide && image.GetHeight() == kPngIconSide;
-    switch (depth) {
+    switch (WrittenIconDepth(depth)) {
     case 1:
         return WriteIconImage1Bit(out, image, options);
     case 4:

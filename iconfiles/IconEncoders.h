@@ -37,5 +37,8 @@ int WritePngIconImage(
 int WriteIconImage(
     std::vector<uint8_t>& out, const CDib& image, uint32_t depth, const SIconEncodeOptions& options);
 
+// The depth WriteIconImage really writes for a requested depth.
+uint32_t WrittenIconDepth(uint32_t depth);
+
 // Length of a DIB block of that size and depth (the writer's size table).
 uint64_t IconDibBlockSize(int width, int height, int depth);

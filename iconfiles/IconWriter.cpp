@@ -84,8 +84,9 @@ bool WriteIconStream(std::vector<uint8_t>& out, const CDib* const* images, const
     for (int i = 0; i < count; ++i) {
         const size_t begin = i == 0 ? 0 : ends[static_cast<size_t>(i) - 1];
         const int w = images[i]->GetWidth(), h = images[i]->GetHeight();
-        blocks.push_back({ static_cast<uint8_t>(w), static_cast<uint8_t>(h), ColourCountFor(bitCounts[i]),
-            static_cast<uint16_t>(bitCounts[i]), w, h,
+        const uint32_t depth = WrittenIconDepth(bitCounts[i]);
+        blocks.push_back({ static_cast<uint8_t>(w), static_cast<uint8_t>(h), ColourCountFor(depth),
+            static_cast<uint16_t>(depth), w, h,
             ByteSpan(encoded).subspan(begin, ends[static_cast<size_t>(i)] - begin) });
     }
     for (const auto& kept : keptEntries)

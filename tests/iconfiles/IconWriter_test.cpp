@@ -66,6 +66,8 @@ TEST(IconWriter, BlockSizesAndOffsets)
         { &c256, 8, 0 },
         { &c256, 24, 0 },
         { &c256, 32, 0 },
+        // A depth no encoder has is written at 24 bits, and the entry says so.
+        { &b32, 16, 128 + 3072 + 40 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.depth);
@@ -79,6 +81,11 @@ TEST(IconWriter, BlockSizesAndOffsets)
         EXPECT_EQ(file.size(), 22 + EntryField32(file, 0, 8));
         EXPECT_EQ(file[6], c.image->GetWidth() == 256 ? 0 : c.image->GetWidth());
         EXPECT_EQ(file[8], c.depth == 1 ? 2 : c.depth == 4 ? 16 : 0);
+        const uint16_t written = c.depth == 16 ? 24 : static_cast<uint16_t>(c.depth);
+        EXPECT_EQ(EntryField16(file, 0, 6), written);
+        if (c.size) {
+            EXPECT_EQ(LoadU16(&file[22 + 14]), written);
+        }
     }
 
     // Offsets grow by each block's size.
