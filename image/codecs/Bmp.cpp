@@ -29,6 +29,7 @@ uint64_t rowBytes(uint64_t width, int bits)
 struct Parsed
 {
     int error = 0; // 0 for a file we can decode
+    bool headerRead = false; // the info header's fields were read
     BmpHeader h;
     uint64_t tableOffset = 0;
     uint32_t colourCount = 0;
@@ -62,6 +63,7 @@ Parsed parse(std::span<const uint8_t> data)
     h.bitCount = ReadLe16(info + 14);
     h.compression = ReadLe32(info + 16);
     h.colorsUsed = ReadLe32(info + 32);
+    p.headerRead = true;
     if (h.compression != kBiRgb) {
         p.error = kBmpCompressed;
         return p;
@@ -73,7 +75,7 @@ Parsed parse(std::span<const uint8_t> data)
     }
     // Top-down files (negative height) are refused, as are empty and oversized ones.
     if (!PictureSizeAllowed(h.width, h.height)) {
-        p.error = -100;
+        p.error = kBmpNoImage;
         return p;
     }
     p.tableOffset = kBmpFileHeaderSize + uint64_t(h.infoSize);
@@ -200,10 +202,10 @@ int DecodeBmp32(std::span<const uint8_t> data, PictureSink& sink)
     const Parsed p = parse(data);
     if (p.error == kBmpNotBmp || p.error == kBmpCompressed || p.error == kBmpNot32Bits)
         return p.error;
-    if (p.error != 0)
-        return 0;
-    if (p.h.bitCount != 32)
+    if (p.headerRead && p.h.bitCount != 32)
         return kBmpNot32Bits;
+    if (p.error != 0)
+        return p.error == kBmpNoImage ? kBmpNoImage : 0;
     return decodeParsed(p, data, sink);
 }
 
