@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
-#include <cstdio>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,11 +46,32 @@ std::string formatInt(int v)
     return std::to_string(v);
 }
 
+// Numbers in INI text always use a decimal point. The windows library sets the
+// process locale from the user's environment, and a decimal comma there would
+// change what is written and split the values of a comma-separated list.
 std::string formatDouble(double v)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+locale_t classicNumbers()
+{
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+    return c;
+}
+
+double toDouble(const std::string& text)
+{
+    locale_t c = classicNumbers();
+    return c ? strtod_l(text.c_str(), nullptr, c) : std::strtod(text.c_str(), nullptr);
+}
+
+float toFloat(const std::string& text)
+{
+    locale_t c = classicNumbers();
+    return c ? strtof_l(text.c_str(), nullptr, c) : std::strtof(text.c_str(), nullptr);
 }
 
 std::string joined(const std::vector<std::string>& parts)
@@ -244,7 +266,7 @@ int CIniFile::GetInt(std::string_view section, std::string_view key, int default
 
 double CIniFile::GetDouble(std::string_view section, std::string_view key, double defaultValue) const
 {
-    return std::strtod(GetString(section, key, formatDouble(defaultValue)).c_str(), nullptr);
+    return toDouble(GetString(section, key, formatDouble(defaultValue)));
 }
 
 namespace {
@@ -278,8 +300,8 @@ int CIniFile::GetDoubleList(
     if (clear)
         values.clear();
     return readFields(
-        GetString(section, key, ""),
-        [&](int, const std::string& f) { values.push_back(std::strtod(f.c_str(), nullptr)); }, INT_MAX);
+        GetString(section, key, ""), [&](int, const std::string& f) { values.push_back(toDouble(f)); },
+        INT_MAX);
 }
 
 int CIniFile::GetFloatList(
@@ -288,8 +310,8 @@ int CIniFile::GetFloatList(
     if (clear)
         values.clear();
     return readFields(
-        GetString(section, key, ""),
-        [&](int, const std::string& f) { values.push_back(std::strtof(f.c_str(), nullptr)); }, INT_MAX);
+        GetString(section, key, ""), [&](int, const std::string& f) { values.push_back(toFloat(f)); },
+        INT_MAX);
 }
 
 int CIniFile::GetIntArray(std::string_view section, std::string_view key, int* values, int maxCount) const
@@ -306,8 +328,7 @@ int CIniFile::GetDoubleArray(
     if (!values || maxCount <= 0)
         return 0;
     return readFields(
-        GetString(section, key, ""),
-        [&](int i, const std::string& f) { values[i] = std::strtod(f.c_str(), nullptr); }, maxCount);
+        GetString(section, key, ""), [&](int i, const std::string& f) { values[i] = toDouble(f); }, maxCount);
 }
 
 RECT CIniFile::GetRect(std::string_view section, std::string_view key, RECT defaultRect) const

@@ -1,6 +1,8 @@
 #include "support/IniFile.h"
 #include "testutil/TempDir.h"
 
+#include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -104,6 +106,45 @@ TEST(IniFile, NumbersAndLists)
     // A count from the file cannot make the store build millions of items.
     EXPECT_EQ(ini.GetStringArray("S", "huge", items, true), CIniFile::kMaxNumberedItems);
     EXPECT_EQ(items.size(), size_t(CIniFile::kMaxNumberedItems));
+}
+
+// The windows library takes the process locale from the user's environment; a
+// decimal comma there must change neither the text written nor what is read.
+TEST(IniFile, NumbersIgnoreADecimalCommaLocale)
+{
+    qn::test::TempDir dir;
+    std::ofstream(dir / "comma.def") << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \"\"\ngrouping -1\n"
+                                        "END LC_NUMERIC\n";
+    const std::string build = "/usr/bin/localedef -c -i '" + (dir / "comma.def").string() + "' '"
+        + (dir / "comma").string() + "' >/dev/null 2>&1";
+    if (std::system(build.c_str()) < 0 || !std::filesystem::exists(dir / "comma" / "LC_NUMERIC"))
+        GTEST_SKIP() << "localedef cannot build a test locale";
+    setenv("LOCPATH", dir.path().c_str(), 1);
+    struct Restore
+    {
+        ~Restore()
+        {
+            std::setlocale(LC_NUMERIC, "C");
+            unsetenv("LOCPATH");
+        }
+    } restore;
+    if (!std::setlocale(LC_NUMERIC, "comma"))
+        GTEST_SKIP() << "the test locale cannot be selected";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+
+    CIniFile ini = parsed("[S]\nd=0.5\nlist=0.25,1.5\n");
+    EXPECT_DOUBLE_EQ(ini.GetDouble("S", "d", 9), 0.5);
+    EXPECT_DOUBLE_EQ(ini.GetDouble("S", "missing", 0.1234567), 0.123457);
+    std::vector<double> doubles;
+    EXPECT_EQ(ini.GetDoubleList("S", "list", doubles, true), 2);
+    EXPECT_EQ(doubles, (std::vector<double> { 0.25, 1.5 }));
+    std::vector<float> floats;
+    EXPECT_EQ(ini.GetFloatList("S", "list", floats, true), 2);
+    EXPECT_EQ(floats, (std::vector<float> { 0.25f, 1.5f }));
+    ini.WriteDouble("S", "w", 2.5);
+    ini.WriteFloatList("S", "f", { 0.5f, 1e-7f });
+    EXPECT_EQ(ini.GetString("S", "w", ""), "2.5");
+    EXPECT_EQ(ini.GetString("S", "f", ""), "0.5,1e-07");
 }
 
 TEST(IniFile, WritesTablesAndSavesInNameOrder)
