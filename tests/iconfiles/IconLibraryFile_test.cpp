@@ -118,7 +118,8 @@ TEST(IconLibraryFile, RoundTripAndOtherTools)
         ++files;
         std::string icons;
         EXPECT_EQ(RunTool(std::string(kIcotool) + " -l " + Quote(entry.path()), &icons), 0) << entry.path();
-        if (entry.path().string().find("131") != std::string::npos) {
+        // Only the file name: the temporary folder's own name may hold these digits.
+        if (entry.path().filename().string().find("131") != std::string::npos) {
             EXPECT_NE(icons.find("--width=24 --height=24 --bit-depth=24"), std::string::npos) << icons;
             EXPECT_NE(icons.find("--width=256 --height=256 --bit-depth=32"), std::string::npos) << icons;
         }
