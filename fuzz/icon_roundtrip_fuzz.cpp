@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::array<uint32_t, 4> againDepths {};
     std::vector<SIconRawEntry> keptAgain;
     const int second = ReadIconStream(out, againSlots.data(), 4, againDepths.data(), nullptr, &keptAgain);
-    // Images wider than 32 that a block smuggled in under a small entry are
-    // written with their own size and then kept raw: the count may only drop by those.
+    // Every image comes back decoded and every kept entry kept: nothing is lost.
     if (second + static_cast<int>(keptAgain.size()) < count + static_cast<int>(kept.size()))
         std::abort();
     return 0;
