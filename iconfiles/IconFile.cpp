@@ -234,8 +234,13 @@ int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t
         }
         CDib& image = *images[stored];
         const int decoded = DecodeIconImage(block, image);
-        if (decoded == 0 || image.GetWidth() == 0)
+        // A block we cannot decode (a 16-bit or compressed bitmap, say) may
+        // still be an image to other programs: it goes back into the file as it came.
+        if (decoded == 0 || image.GetWidth() == 0) {
+            if (!block.empty())
+                keep(entry, block);
             continue;
+        }
         // The block's own size is the image's: an entry that understates it
         // must not slip a large image past the limit.
         if (image.GetWidth() > kMaxReadIconSide || image.GetHeight() > kMaxReadIconSide) {

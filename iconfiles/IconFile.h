@@ -38,8 +38,9 @@ struct SIconDirEntry
     int Height() const { return height ? height : 256; }
 };
 
-// An entry the reader does not decode (larger than the document takes): its
-// directory fields and its bytes, so that a save can write it back unchanged.
+// An entry the reader does not decode (larger than the document takes, or a
+// block it cannot decode): its directory fields and its bytes, so that a save
+// can write it back unchanged.
 // bitCount is the image's depth (for a cursor taken from the block itself).
 struct SIconRawEntry
 {
@@ -62,7 +63,7 @@ int DecodeIconImage(ByteSpan data, CDib& image);
 // Reads one icon or cursor stream into images[0..] (maxImages slots) with
 // their depths in bitCounts. Entries larger than 32 pixels, by the directory
 // or by the image block itself, are not decoded; when keptEntries is given
-// they are appended to it. hotspot (x, y) is set from a cursor's first entry.
+// they are appended to it, and so are non-empty blocks that do not decode. hotspot (x, y) is set from a cursor's first entry.
 // Returns the number of images stored.
 int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t* bitCounts, int32_t* hotspot,
     std::vector<SIconRawEntry>* keptEntries = nullptr);

@@ -131,6 +131,17 @@ TEST(IconFile, ReadsSmallImagesAndKeepsLargeOnes)
     EXPECT_EQ(kept[0].width, 16);
     EXPECT_EQ(kept[0].bitCount, 32);
     EXPECT_EQ(kept[0].data, big);
+
+    // A small block we cannot decode (here a 16-bit bitmap) is kept as it is too.
+    auto sixteenBit = MakeDibBlock(4, 4, 24, {}, std::vector<uint32_t>(16, kBlue), {});
+    StoreU16(&sixteenBit[14], 16);
+    const auto odd = MakeIconFileFromBlocks({ { 4, 4, 0, 16, sixteenBit }, { 16, 16, 1, 32, MakeDibBlock32({}) } });
+    kept.clear();
+    ASSERT_EQ(Read(odd, slots, nullptr, &kept), 1);
+    EXPECT_EQ(slots.images[0].GetWidth(), 16);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].width, 4);
+    EXPECT_EQ(kept[0].data, sixteenBit);
 }
 
 TEST(IconFile, CursorHotspotAndDepths)
