@@ -38,7 +38,8 @@ void MaskRasterizer::FillSpan(int y, long long x0, long long x1)
 
 void MaskRasterizer::Ellipse(int left, int top, int right, int bottom, bool filled)
 {
-    RoundedBox(left, top, right, bottom, right - left, bottom - top, filled);
+    RoundedBox(left, top, right, bottom, static_cast<long long>(right) - left,
+        static_cast<long long>(bottom) - top, filled);
 }
 
 void MaskRasterizer::RoundRect(
@@ -56,7 +57,7 @@ void MaskRasterizer::Rectangle(int left, int top, int right, int bottom, bool fi
 // the box whose corners are as large as the box itself. Distances are kept doubled so
 // that pixel centres (x + 0.5) stay integers and mirrored rows give identical spans.
 void MaskRasterizer::RoundedBox(
-    int left, int top, int right, int bottom, int cornerWidth, int cornerHeight, bool filled)
+    int left, int top, int right, int bottom, long long cornerWidth, long long cornerHeight, bool filled)
 {
     if (!m_surface.pixels || right <= left || bottom <= top)
         return;

@@ -50,7 +50,8 @@ public:
     void Polyline(std::span<const POINT> points, int penWidth);
 
 private:
-    void RoundedBox(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight, bool filled);
+    void RoundedBox(
+        int left, int top, int right, int bottom, long long cornerWidth, long long cornerHeight, bool filled);
     void Stroke(std::span<const POINT> points, bool closed, int penWidth);
     void CosmeticSegment(POINT from, POINT to);
     void WideSegment(POINT from, POINT to, double radius);

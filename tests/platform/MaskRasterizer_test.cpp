@@ -1,5 +1,6 @@
 #include "platform/MaskRasterizer.h"
 
+#include <climits>
 #include <cmath>
 #include <deque>
 #include <gtest/gtest.h>
@@ -181,6 +182,15 @@ TEST(MaskRasterizer, EmptyOrReversedBoxesDrawNothingAndDrawingIsClipped)
     EXPECT_EQ(c.Count(), 0);
     r.Ellipse(-20, -20, 30, 30, true);
     EXPECT_EQ(c.Count(), 100);
+
+    // A box over the whole range of int is measured without overflow.
+    Canvas whole(10, 10);
+    whole.Raster().Ellipse(INT_MIN, INT_MIN, INT_MAX, INT_MAX, true);
+    EXPECT_EQ(whole.Count(), 100);
+    Canvas outline(10, 10);
+    outline.Raster().Ellipse(INT_MIN, INT_MIN, INT_MAX, INT_MAX, false);
+    outline.Raster().RoundRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MIN, INT_MIN, false);
+    EXPECT_EQ(outline.Count(), 0);
 }
 
 TEST(MaskRasterizer, WritesTheValueWithoutBlending)
