@@ -145,10 +145,11 @@ void CPaintDib::BoxBlurRect(int left, int top, int right, int bottom, int size, 
         for (int y = rect.top; y < rect.bottom; ++y) {
             for (int x = rect.left; x < rect.right; ++x) {
                 double ws = 0, as = 0, cws = 0, rs = 0, gs = 0, bs = 0;
-                for (int d = -half; d <= half; ++d) {
+                // Only the part of the window inside the image counts, so only that part is walked.
+                const int at = rows ? x : y, extent = rows ? m_width : m_height;
+                const int from = std::max(-half, -at), to = std::min(half, extent - 1 - at);
+                for (int d = from; d <= to; ++d) {
                     const int nx = rows ? x + d : x, ny = rows ? y : y + d;
-                    if (nx < 0 || ny < 0 || nx >= m_width || ny >= m_height)
-                        continue;
                     const uint32_t p = source[size_t(ny) * size_t(m_stride) + size_t(nx)];
                     const double cw = weight * Channel(p, 24) / 255.0;
                     ws += weight;

@@ -1,6 +1,7 @@
 #include "image/PaintDib.h"
 #include "image/PaintOptions.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -125,6 +126,14 @@ TEST(Convolution, BoxBlurSpreadsOverTheWindow)
             // 255 / 3 after the row pass, / 3 again after the column pass.
             EXPECT_EQ(At(dib, x, y), window ? 0x1C336699u : 0u) << x << "," << y;
         }
+
+    // A window wider than the image takes in the whole row, then the whole column:
+    // 255 / 9 = 28 after the row pass, 28 / 9 = 3 after the column pass.
+    for (int size : { 19, INT_MAX }) {
+        CPaintDib wide = SinglePixel(9, 0xFF336699);
+        wide.BoxBlur(size, 255, false);
+        EXPECT_EQ(Pixels(wide), std::vector<uint32_t>(81, 0x03336699u)) << size;
+    }
 }
 
 TEST(Convolution, ShapeBurstStampsDistanceFromTheEdge)
