@@ -208,15 +208,20 @@ TEST_F(PaintShapes, PolygonVerticesRoundToPixelsOrBlockCentres)
         double x;
         bool aa;
         int column2, column3;
+        int level = 8;
     };
     const Case cases[] = {
         { 2.5, false, 0, 255 }, // rounds to 3
         { 2.4, false, 255, 255 }, // rounds to 2
         { 2.5, true, 63, 255 }, // 2.5 * 8 + 4.5 = 24.5, truncated to 24; the half-pixel pen reaches 22
         { 2.0, true, 191, 255 }, // 20: the pen reaches 18, six of column 2's eight mask columns
+        // At level 1 a mask pixel is an image pixel: points round as without anti-aliasing.
+        { 2.4, true, 255, 255, 1 },
+        { 2.5, true, 0, 255, 1 },
     };
     for (const auto& k : cases) {
         g_antiAliasing = k.aa;
+        g_antiAliasingLevel = k.level;
         const double points[] = { k.x, 4, 12, 4, 12, 12, k.x, 12 };
         CPaintDib dib = Image(16, 16);
         dib.FillPolygon(4, points, kWhite, 0);
