@@ -1,14 +1,10 @@
 // Feeds arbitrary bytes to the GIF reader: it must refuse or read them without
 // a crash, a hang or a huge allocation.
+#include "fuzz/FuzzLimits.h"
 #include "image/codecs/Gif.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-// Large pictures are legal but only slow the search down.
-constexpr int64_t kMaxFuzzPixels = int64_t(1) << 22;
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

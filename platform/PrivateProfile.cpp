@@ -209,17 +209,6 @@ std::string structText(const void* data, uint32_t size)
     return text;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
@@ -325,7 +314,7 @@ bool GetPrivateProfileStructA(
     std::vector<uint8_t> bytes(size);
     uint8_t sum = 0;
     for (uint32_t i = 0; i <= size; ++i) {
-        int hi = hexValue(buffer[2 * i]), lo = hexValue(buffer[2 * i + 1]);
+        int hi = HexDigitValue(buffer[2 * i]), lo = HexDigitValue(buffer[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         uint8_t b = uint8_t(hi * 16 + lo);

@@ -63,17 +63,6 @@ std::string hexBytes(const std::vector<uint8_t>& data)
     return out;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads a quoted name or string at s[pos] (which is '"'); pos ends after the closing quote.
 bool readQuoted(std::string_view s, size_t& pos, std::string& out)
 {
@@ -102,7 +91,7 @@ bool parseHexList(std::string_view s, std::vector<uint8_t>& out)
     for (;;) {
         if (pos + 2 > s.size())
             return false;
-        int hi = hexDigit(s[pos]), lo = hexDigit(s[pos + 1]);
+        int hi = HexDigitValue(s[pos]), lo = HexDigitValue(s[pos + 1]);
         if (hi < 0 || lo < 0)
             return false;
         out.push_back(uint8_t(hi * 16 + lo));
@@ -134,7 +123,7 @@ bool parseData(std::string_view s, DWORD& type, std::vector<uint8_t>& data)
             return false;
         uint32_t v = 0;
         for (char c : digits) {
-            int d = hexDigit(c);
+            int d = HexDigitValue(c);
             if (d < 0)
                 return false;
             v = v * 16 + uint32_t(d);
@@ -153,7 +142,7 @@ bool parseData(std::string_view s, DWORD& type, std::vector<uint8_t>& data)
             return false;
         uint32_t t = 0;
         for (char c : s.substr(4, close - 4)) {
-            int d = hexDigit(c);
+            int d = HexDigitValue(c);
             if (d < 0)
                 return false;
             t = t * 16 + uint32_t(d);

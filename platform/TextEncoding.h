@@ -26,5 +26,17 @@ constexpr char AsciiLower(char c)
 }
 std::string AsciiLowered(std::string_view text);
 
+// The value of one hexadecimal digit (either case), or -1 for any other character.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // The start of the UTF-8 character that holds byte pos (pos itself when it starts one).
 size_t Utf8CharStart(std::string_view text, size_t pos);

@@ -3,6 +3,7 @@
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
+#include "tests/ui/RecordingDialog.h"
 #include "ui/ResizableDialog.h"
 
 #include <QAction>
@@ -12,15 +13,9 @@
 #include <vector>
 
 using namespace qn::ui;
+using qn::test::RecordingDialog;
 
 namespace {
-
-class RecordingDialog : public CResizableDialog
-{
-public:
-    void OnCommand(int id) override { commands.push_back(id); }
-    std::vector<int> commands;
-};
 
 class MenuButton : public CButtonST
 {

@@ -2,6 +2,7 @@
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/IconSlider.h"
+#include "tests/ui/RecordingDialog.h"
 #include "ui/ResizableDialog.h"
 
 #include <QCursor>
@@ -10,15 +11,9 @@
 #include <vector>
 
 using namespace qn::ui;
+using qn::test::RecordingDialog;
 
 namespace {
-
-class RecordingDialog : public CResizableDialog
-{
-public:
-    void OnCommand(int id) override { commands.push_back(id); }
-    std::vector<int> commands;
-};
 
 constexpr int kSliderId = 1300;
 
