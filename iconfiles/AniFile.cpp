@@ -313,7 +313,7 @@ bool WriteAniFile(const std::string& path, const CDib* const* frames, const uint
             *error = "a frame could not be encoded";
         return false;
     }
-    const FileResult written
+    const IoResult written
         = WriteFileAtomically(path, { reinterpret_cast<const char*>(bytes.data()), bytes.size() });
     if (!written && error)
         *error = written.reason;

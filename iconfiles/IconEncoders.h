@@ -6,7 +6,7 @@
 // appends it to `out`. Each returns the block's length, 0 on failure (then
 // `out` is left as it was).
 
-#include "iconfiles/ByteOrder.h"
+#include "platform/ByteOrder.h"
 
 class CDib;
 

@@ -4,7 +4,7 @@
 // decoder of one image block (PNG, or a bitmap header with colour table,
 // colour bits and transparency mask) into a 32-bit CDib.
 
-#include "iconfiles/ByteOrder.h"
+#include "platform/ByteOrder.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 // where it came from, what it is, and a small picture of it so that grids of
 // thousands of results draw without reading any file again.
 
-#include "iconfiles/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "platform/WinTypes.h"
 
 #include <memory>

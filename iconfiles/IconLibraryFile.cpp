@@ -281,7 +281,7 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
             blockStart[j + 1] - blockStart[j]);
     }
 
-    const FileResult written = WriteFileAtomically(path, AsText(file));
+    const IoResult written = WriteFileAtomically(path, AsText(file));
     if (!written) {
         SetError(error, written.reason);
         return false;
@@ -345,7 +345,7 @@ bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> p
         }
         std::copy(block.begin(), block.end(), copy.begin() + r->m_nDataOffset);
     }
-    const FileResult written = WriteFileAtomically(path, AsText(copy));
+    const IoResult written = WriteFileAtomically(path, AsText(copy));
     if (!written) {
         SetError(error, written.reason);
         return false;

@@ -139,7 +139,7 @@ bool WriteIconFile(const std::string& path, const CDib* const* images, const uin
             *error = "an image could not be encoded";
         return false;
     }
-    const FileResult written = WriteFileAtomically(path, AsText(bytes));
+    const IoResult written = WriteFileAtomically(path, AsText(bytes));
     if (!written) {
         if (error)
             *error = written.reason;

@@ -7,7 +7,7 @@
 // than faulting in mapped pages one by one); others are mapped read-only, so
 // that a look at a few structures of a large executable touches only those.
 
-#include "iconfiles/ByteOrder.h"
+#include "platform/ByteOrder.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // 2^shift bytes; here they are turned into byte positions checked against
 // the file.
 
-#include "iconfiles/ByteOrder.h"
+#include "platform/ByteOrder.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 // read-only mapping without loading the program. Directories and entries
 // point into the root's mapping and must not outlive the CPEResourceFile.
 
-#include "iconfiles/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "iconfiles/MappedFile.h"
 
 #include <memory>

@@ -11,20 +11,14 @@
 
 namespace {
 
-FileResult failure(int error, const std::string& what, const std::filesystem::path& file)
+IoResult failure(IoFailure kind, int error, const std::string& what, const std::filesystem::path& file)
 {
-    FileResult r;
-    r.ok = false;
-    r.error = error;
-    r.reason = what + " \"" + file.string() + "\": " + std::strerror(error);
-    return r;
+    return IoResult::Fail(kind, what + " \"" + file.string() + "\": " + std::strerror(error), error);
 }
 
-FileResult success()
+IoResult success()
 {
-    FileResult r;
-    r.ok = true;
-    return r;
+    return IoResult::Success();
 }
 
 // The process umask, read without changing it (umask() itself would race with other threads).
@@ -78,21 +72,21 @@ int makeTemp(const std::filesystem::path& folder, const std::string& prefix, std
 
 } // namespace
 
-FileResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, uint64_t maxBytes)
+IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, uint64_t maxBytes)
 {
     bytes.clear();
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
-        return failure(errno, "Cannot open", file);
+        return failure(IoFailure::CannotRead, errno, "Cannot open", file);
     struct stat st
     {
     };
     if (::fstat(fd.get(), &st) != 0)
-        return failure(errno, "Cannot read", file);
+        return failure(IoFailure::CannotRead, errno, "Cannot read", file);
     if (S_ISDIR(st.st_mode))
-        return failure(EISDIR, "Cannot read", file);
+        return failure(IoFailure::CannotRead, EISDIR, "Cannot read", file);
     if (uint64_t(st.st_size) > maxBytes)
-        return failure(EFBIG, "Cannot read", file);
+        return failure(IoFailure::TooLarge, EFBIG, "Too large to read:", file);
     bytes.reserve(size_t(st.st_size));
     char chunk[65536];
     for (;;) {
@@ -102,20 +96,20 @@ FileResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, 
                 continue;
             int e = errno;
             bytes.clear();
-            return failure(e, "Cannot read", file);
+            return failure(IoFailure::CannotRead, e, "Cannot read", file);
         }
         if (n == 0)
             break;
         if (bytes.size() + size_t(n) > maxBytes) { // grew while we read
             bytes.clear();
-            return failure(EFBIG, "Cannot read", file);
+            return failure(IoFailure::TooLarge, EFBIG, "Too large to read:", file);
         }
         bytes.append(chunk, size_t(n));
     }
     return success();
 }
 
-FileResult WriteFileAtomically(
+IoResult WriteFileAtomically(
     const std::filesystem::path& target, std::string_view data, std::optional<mode_t> mode)
 {
     std::filesystem::path folder = target.parent_path();
@@ -138,11 +132,11 @@ FileResult WriteFileAtomically(
     std::string tempName;
     FileDescriptor fd(makeTemp(folder, prefix, tempName));
     if (fd.get() < 0)
-        return failure(errno, "Cannot create a temporary file in", folder);
+        return failure(IoFailure::CannotWrite, errno, "Cannot create a temporary file in", folder);
 
     auto abandon = [&](int error, const char* what) {
         ::unlink(tempName.c_str());
-        return failure(error, what, target);
+        return failure(IoFailure::CannotWrite, error, what, target);
     };
     size_t done = 0;
     while (done < data.size()) {

@@ -5,6 +5,8 @@
 // temporary file in the target's folder, is flushed to disk and then renamed
 // over the target.
 
+#include "platform/IoResult.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -12,22 +14,15 @@
 #include <string_view>
 #include <sys/types.h>
 
-struct FileResult
-{
-    bool ok = false;
-    int error = 0; // errno of the failing step, 0 on success
-    std::string reason; // words for the user when !ok
-    explicit operator bool() const { return ok; }
-};
 
 // Reads the whole file into bytes. Fails (with error EFBIG) when it is larger
 // than maxBytes, so a huge or endless file never exhausts memory.
-FileResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, uint64_t maxBytes);
+IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, uint64_t maxBytes);
 
 // Replaces target with data. mode: the permissions of the new file; when not
 // given, those of the file it replaces, or the usual ones for a new file
 // (0666 less the umask).
-FileResult WriteFileAtomically(
+IoResult WriteFileAtomically(
     const std::filesystem::path& target, std::string_view data, std::optional<mode_t> mode = std::nullopt);
 
 // Creates a new, empty, private (0600) file in folder whose name starts with

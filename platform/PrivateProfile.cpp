@@ -89,7 +89,7 @@ struct ProfileFile
     bool read(const char* fileName, bool* missing = nullptr)
     {
         std::string bytes;
-        FileResult r = ReadWholeFile(fileName, bytes, kMaxProfileFileSize);
+        IoResult r = ReadWholeFile(fileName, bytes, kMaxProfileFileSize);
         if (missing)
             *missing = !r && r.error == ENOENT;
         if (!r)

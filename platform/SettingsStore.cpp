@@ -288,7 +288,7 @@ SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
     }
     const FileStamp stamp = stampOf(file);
     std::string text;
-    FileResult read = ReadWholeFile(file, text, kMaxFileSize);
+    IoResult read = ReadWholeFile(file, text, kMaxFileSize);
     if (!read) {
         if (read.error == ENOENT) {
             result.status = SettingsLoadResult::Status::Missing;
@@ -589,7 +589,7 @@ void SettingsStore::mergeWithDiskLocked()
     Key root;
     root.id = kRootId;
     fresh.emplace(std::string(), std::move(root));
-    FileResult read = ReadWholeFile(m_file, text, kMaxFileSize);
+    IoResult read = ReadWholeFile(m_file, text, kMaxFileSize);
     if (!read && read.error != EFBIG)
         return; // gone or unreadable for a moment: our own state is written
     if (!read || !parse(text, fresh, why)) {
@@ -636,7 +636,7 @@ LONG SettingsStore::commitLocked()
         m_saveError = m_loadResult.reason;
         return ERROR_WRITE_FAULT;
     }
-    FileResult written = WriteFileAtomically(m_file, serialize(m_keys), mode_t(0600));
+    IoResult written = WriteFileAtomically(m_file, serialize(m_keys), mode_t(0600));
     if (!written) {
         m_saveError = written.reason;
         return ERROR_WRITE_FAULT; // the changes stay pending and go out with the next save

@@ -3,7 +3,7 @@
 // Hand-made icon and cursor files for tests, built without the writers under
 // test: 32-bit DIB images filled with one colour word.
 
-#include "iconfiles/ByteOrder.h"
+#include "platform/ByteOrder.h"
 
 #include <vector>
 

@@ -38,7 +38,7 @@ TEST(AtomicFile, ReplacesTheTargetAndLeavesNoTemporaryFile)
 TEST(AtomicFile, MissingFolderFailsWithoutCreatingAnything)
 {
     qn::test::TempDir dir;
-    const FileResult r = WriteFileAtomically(dir / "no/such/a.bin", "new");
+    const IoResult r = WriteFileAtomically(dir / "no/such/a.bin", "new");
     EXPECT_FALSE(r);
     EXPECT_FALSE(r.reason.empty());
     EXPECT_EQ(entriesIn(dir.path()), 0u);

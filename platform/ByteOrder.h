@@ -1,8 +1,9 @@
 #pragma once
 
-// Little-endian fields of the icon, RIFF and executable formats. Reads go
-// through a span and a 64-bit offset so that a size or offset taken from a
-// file can be checked against the bytes that are really there.
+// Fields of file formats: little-endian (icons, RIFF, BMP, executables, GIF)
+// and big-endian (PNG, JPEG). Reads go through a span and a 64-bit offset so
+// that a size or offset taken from a file can be checked against the bytes
+// that are really there.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,17 @@ inline uint32_t LoadU32(const uint8_t* p)
         | static_cast<uint32_t>(p[3]) << 24;
 }
 
+inline uint16_t LoadU16Be(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+
+inline uint32_t LoadU32Be(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16
+        | static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+}
+
 // Bounds-checked reads: false (and the value untouched) when the field does
 // not lie wholly inside the span.
 inline bool ReadU16At(ByteSpan data, uint64_t offset, uint16_t& value)
@@ -45,6 +57,14 @@ inline bool ReadU32At(ByteSpan data, uint64_t offset, uint32_t& value)
     if (!RangeInside(offset, 4, data.size()))
         return false;
     value = LoadU32(data.data() + offset);
+    return true;
+}
+
+inline bool ReadU32BeAt(ByteSpan data, uint64_t offset, uint32_t& value)
+{
+    if (!RangeInside(offset, 4, data.size()))
+        return false;
+    value = LoadU32Be(data.data() + offset);
     return true;
 }
 
