@@ -1,0 +1,298 @@
+// The image commands of the main window: adding, duplicating, deleting,
+// moving, resizing and re-depthing the document's images, and the rates of
+// an animated cursor.
+
+#include "app/CommandIds.h"
+#include "app/QuindelDlg.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace qn::app;
+
+namespace {
+
+struct SAddRow
+{
+    int command;
+    int side;
+    unsigned depth;
+};
+
+constexpr SAddRow kAddRows[] = {
+    { kCmdAdd16x16x32, 16, 32 },
+    { kCmdAdd32x32x32, 32, 32 },
+    { kCmdAdd48x48x32, 48, 32 },
+    { kCmdAdd16x16x8, 16, 8 },
+    { kCmdAdd32x32x8, 32, 8 },
+    { kCmdAdd48x48x8, 48, 8 },
+    { kCmdAdd16x16x4, 16, 4 },
+    { kCmdAdd32x32x4, 32, 4 },
+    { kCmdAdd48x48x4, 48, 4 },
+    { kCmdAdd16x16x24, 16, 24 },
+    { kCmdAdd32x32x24, 32, 24 },
+    { kCmdAdd48x48x24, 48, 24 },
+    { kCmdAdd64x64x32, 64, 32 },
+    { kCmdAdd96x96x32, 96, 32 },
+    { kCmdAdd128x128x32, 128, 32 },
+    { kCmdAdd256x256x32, 256, 32 },
+    { kCmdAdd64x64x8, 64, 8 },
+    { kCmdAdd96x96x8, 96, 8 },
+    { kCmdAdd128x128x8, 128, 8 },
+    { kCmdAdd256x256x8, 256, 8 },
+};
+
+constexpr int kSpeedRange = 30;
+constexpr double kSlowestFactor = 0.25;
+
+} // namespace
+
+bool CQuindelDlg::AddImageByCommand(int command)
+{
+    m_host.StopAniPreview();
+    if (command == 0) {
+        if (m_nDocumentType != kDocumentAniCursor)
+            return AddImage(kDefaultAddSide, kDefaultAddSide, GetImageDepth(m_nCurrentImage), nullptr, true);
+        command = kCmdDuplicateImage;
+    }
+    if (command == kCmdDuplicateImage) {
+        const int source = m_nCurrentImage;
+        const CPaintDib& current = m_images[static_cast<size_t>(source)];
+        if (!AddImage(current.GetWidth(), current.GetHeight(), GetImageDepth(source), nullptr, true))
+            return false;
+        const int copy = m_nImageCount - 1;
+        if (copy != source)
+            m_images[static_cast<size_t>(source)].CopyTo(&m_images[static_cast<size_t>(copy)]);
+        m_imageHotspot[static_cast<size_t>(copy)] = m_imageHotspot[static_cast<size_t>(source)];
+        m_host.ImageSelected(m_nCurrentImage);
+        return true;
+    }
+    for (const SAddRow& row : kAddRows)
+        if (row.command == command)
+            return AddImage(row.side, row.side, row.depth, nullptr, true);
+    return false;
+}
+
+void CQuindelDlg::DuplicateImage()
+{
+    AddImageByCommand(kCmdDuplicateImage);
+}
+
+void CQuindelDlg::DeleteSelectedImages(const std::vector<int>& selected)
+{
+    m_host.StopAniPreview();
+    if (ShowMessage("del_frames", "Do you want remove selected frame(s)?", kIconQuestion, kButtonsYesNo, {})
+        != IDYES)
+        return;
+    m_bModified = true;
+    std::vector<int> pending { m_nCurrentImage };
+    pending.insert(pending.end(), selected.begin(), selected.end());
+    int current = m_nCurrentImage;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const int k = pending[i];
+        if (k < 0 || k >= m_nImageCount)
+            continue;
+        RemoveSlot(k);
+        for (size_t j = i + 1; j < pending.size(); ++j)
+            if (pending[j] > k)
+                --pending[j];
+        if (current >= m_nImageCount)
+            --current;
+    }
+    m_nCurrentImage = -1;
+    if (m_nImageCount == 0) {
+        // At least one image always: a fresh 32 x 32, 32-bit one.
+        m_nCurrentImage = 0;
+        m_nImageCount = 0;
+        AddImageByCommand(kCmdAdd32x32x32);
+    } else {
+        SelectImage(std::max(current, 0));
+    }
+    m_host.SlotsChanged(false);
+}
+
+void CQuindelDlg::MoveImageUp()
+{
+    if (m_nCurrentImage <= 0)
+        return;
+    m_host.StopAniPreview();
+    m_bModified = true;
+    const int moved = m_nCurrentImage - 1;
+    SwapImages(m_nCurrentImage, moved);
+    m_nCurrentImage = -1;
+    SelectImage(moved);
+    m_host.SlotsChanged(false);
+}
+
+void CQuindelDlg::MoveImageDown()
+{
+    if (m_nCurrentImage >= m_nImageCount - 1)
+        return;
+    m_host.StopAniPreview();
+    m_bModified = true;
+    const int moved = m_nCurrentImage + 1;
+    SwapImages(m_nCurrentImage, moved);
+    m_nCurrentImage = -1;
+    SelectImage(moved);
+    m_host.SlotsChanged(false);
+}
+
+void CQuindelDlg::ResizeImage(int command)
+{
+    m_host.StopAniPreview();
+    int width = 0;
+    int height = 0;
+    switch (command) {
+    case kCmdSize16:
+        width = height = 16;
+        break;
+    case kCmdSize24:
+        width = height = 24;
+        break;
+    case kCmdSize32:
+        width = height = 32;
+        break;
+    case kCmdSizeCustom:
+        width = GetCurrentImage()->GetWidth();
+        height = GetCurrentImage()->GetHeight();
+        if (!m_host.RunSizeDialog(width, height))
+            return;
+        break;
+    default:
+        return;
+    }
+    if (width < 1 || height < 1)
+        return;
+    ResizeCanvas(m_nCurrentImage, width, height, RECT { -1, -1, -1, -1 });
+}
+
+void CQuindelDlg::ResizeCanvas(int index, int width, int height, RECT source)
+{
+    if (index < 0 || index >= m_nImageCount || width < 1 || height < 1)
+        return;
+    CPaintDib& slot = m_images[static_cast<size_t>(index)];
+    CPaintDib old;
+    slot.CopyTo(&old);
+    if (index == m_nCurrentImage) {
+        m_host.SaveCanvasUndoState();
+        m_host.RemoveCanvasSelection();
+    }
+    const int w = old.GetWidth();
+    const int h = old.GetHeight();
+    RECT destination { 0, 0, width, height };
+    if (source.left == -1 && source.top == -1 && source.right == -1 && source.bottom == -1) {
+        source = RECT { 0, 0, width, height };
+        if (width > w) {
+            source.right = w;
+            destination.right = w;
+            destination.left += (width - w) / 2;
+            destination.right += (width - w) / 2;
+        }
+        if (height > h) {
+            source.bottom = h;
+            destination.bottom = h;
+            destination.top += (height - h) / 2;
+            destination.bottom += (height - h) / 2;
+        }
+    }
+    slot.Create(width, height, false);
+    slot.Fill(0);
+    // Equal sizes: every pixel is copied unchanged.
+    old.ResampleRectTo(&slot, source.left, source.top, source.right, source.bottom, 0.7, destination.left,
+        destination.top, destination.right, destination.bottom, false, 3);
+    m_imageHotspot[static_cast<size_t>(index)]
+        = ClampHotspot(m_imageHotspot[static_cast<size_t>(index)], width, height);
+    m_bModified = true;
+    if (index == m_nCurrentImage) {
+        ShowCurrentHotspot();
+        m_host.ImageSelected(index);
+    }
+    m_host.SlotsChanged(false);
+}
+
+void CQuindelDlg::SetImageDepth(int index, unsigned depth)
+{
+    if (index < 0 || index >= m_nImageCount)
+        return;
+    m_imageDepth[static_cast<size_t>(index)] = depth;
+    if (index == m_nCurrentImage)
+        m_host.ImageSelected(index);
+}
+
+void CQuindelDlg::SetColorDepth(int command, const std::vector<int>& selected)
+{
+    std::vector<int> images { m_nCurrentImage };
+    for (int i : selected)
+        if (i >= 0 && i < m_nImageCount && i != m_nCurrentImage)
+            images.push_back(i);
+    unsigned depth = 0;
+    switch (command) {
+    case kCmdDepth32:
+        depth = 32;
+        break;
+    case kCmdDepth24:
+        depth = 24;
+        break;
+    case kCmdDepth8:
+        depth = 8;
+        break;
+    case kCmdDepth1:
+        depth = 1;
+        break;
+    case kCmdDepth4Dithered:
+        depth = 4;
+        break;
+    default:
+        return;
+    }
+    m_host.SaveCanvasUndoState();
+    m_host.RemoveCanvasSelection();
+    if (depth == 4) {
+        if (m_host.RunDitherDialog()) {
+            m_bModified = true;
+            SetImageDepth(m_nCurrentImage, 4);
+        } else {
+            m_host.UndoCanvas();
+        }
+        m_host.SlotsChanged(false);
+        return;
+    }
+    m_bModified = true;
+    for (int i : images) {
+        CPaintDib* image = GetImage(i);
+        if (depth == 8)
+            ReduceColors(image, image, 256);
+        else if (depth == 1)
+            ConvertToMonochrome(image, image);
+        m_imageDepth[static_cast<size_t>(i)] = depth;
+    }
+    m_host.ImageSelected(m_nCurrentImage);
+    m_host.SlotsChanged(false);
+}
+
+void CQuindelDlg::SetRate(int rate, const std::vector<int>& selected)
+{
+    rate = std::max(rate, 0);
+    m_aniRate[static_cast<size_t>(m_nCurrentImage)] = unsigned(rate);
+    for (int i : selected)
+        if (i >= 0 && i < m_nImageCount)
+            m_aniRate[static_cast<size_t>(i)] = unsigned(rate);
+    m_nAniRateEdit = rate;
+    std::copy_n(m_aniRate.begin(), kMaxImages, m_savedAniRate.begin());
+    m_bModified = true;
+    m_host.RatesChanged();
+}
+
+void CQuindelDlg::ScaleRates(int speed)
+{
+    speed = std::clamp(speed, -kSpeedRange, kSpeedRange);
+    const double factor = speed <= 0
+        ? (speed + kSpeedRange) / double(kSpeedRange) * (1 - kSlowestFactor) + kSlowestFactor
+        : speed / 10.0 + 1;
+    for (int i = 0; i < m_nImageCount; ++i)
+        m_aniRate[static_cast<size_t>(i)]
+            = unsigned(std::floor(m_savedAniRate[static_cast<size_t>(i)] * factor + 0.5));
+    m_nAniRateEdit = int(m_aniRate[static_cast<size_t>(m_nCurrentImage)]);
+    m_bModified = true;
+    m_host.RatesChanged();
+}

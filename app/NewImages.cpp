@@ -1,0 +1,212 @@
+// New images from existing ones: the colour reductions by depth label, the
+// standard format sets, and pictures pasted into the document.
+
+#include "app/CommandIds.h"
+#include "app/QuindelDlg.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace qn::app;
+
+namespace qn::app {
+
+struct SFormatRow
+{
+    int side;
+    unsigned depth;
+};
+
+} // namespace qn::app
+
+namespace {
+
+constexpr SFormatRow kStandardFormats[] = { { 48, 4 }, { 32, 4 }, { 16, 4 }, { 48, 8 }, { 32, 8 }, { 16, 8 },
+    { 128, 32 }, { 96, 32 }, { 64, 32 }, { 48, 32 }, { 32, 32 }, { 16, 32 } };
+constexpr SFormatRow k8BitFormats[] = { { 48, 8 }, { 32, 8 }, { 24, 8 }, { 16, 8 } };
+constexpr SFormatRow k32BitFormats[]
+    = { { 128, 32 }, { 96, 32 }, { 64, 32 }, { 48, 32 }, { 32, 32 }, { 24, 32 }, { 16, 32 } };
+constexpr int kCompletedSides[] = { 48, 32, 24, 16 };
+
+// A pixel whose largest channel is below this turns black.
+constexpr int kMonochromeThreshold = 65;
+constexpr int kFixedColors = 16;
+constexpr int kPaletteRoom = 256;
+constexpr uint32_t kAlphaMask = 0xFF000000;
+
+bool Inside(const RECT& r, int x, int y)
+{
+    return r.left != kUnsetRectLeft && x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+bool AllTransparent(const CDib& image)
+{
+    const uint32_t* pixels = image.GetPixels();
+    const size_t count = size_t(image.GetStride()) * size_t(image.GetHeight());
+    return !pixels || std::none_of(pixels, pixels + count, [](uint32_t p) { return (p & kAlphaMask) != 0; });
+}
+
+void MakeOpaque(CDib& image)
+{
+    image.SetAlpha(0xFF);
+}
+
+} // namespace
+
+void CQuindelDlg::ConvertToMonochrome(const CDib* src, CDib* dst)
+{
+    if (!src || !dst || src->GetWidth() < 1)
+        return;
+    if (dst->GetWidth() < 1)
+        dst->Create(src->GetWidth(), src->GetHeight(), false);
+    const uint32_t* pixels = src->GetPixels();
+    for (int y = 0; y < src->GetHeight(); ++y) {
+        for (int x = 0; x < src->GetWidth(); ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(src->GetStride()) + size_t(x)];
+            if (!Inside(src->m_clipRect, x, y) || (p & kAlphaMask) == 0)
+                continue;
+            const int m = std::max({ int(p >> 16) & 0xFF, int(p >> 8) & 0xFF, int(p) & 0xFF });
+            dst->SetPixel(x, y, (p & kAlphaMask) | (m < kMonochromeThreshold ? 0 : 0xFFFFFF));
+        }
+    }
+}
+
+bool CQuindelDlg::ConvertTo16Colors(const CDib* src, CDib* dst, int dither)
+{
+    if (!src || !dst || src->GetWidth() < 1)
+        return false;
+    const int width = src->GetWidth();
+    const int height = src->GetHeight();
+    std::vector<uint8_t> indices(size_t(width) * size_t(height));
+    std::vector<RGBQUAD> palette(kPaletteRoom);
+    if (!src->ConvertToIndexed(kFixedColors, indices, palette, false, false, dither != 0))
+        return false;
+    // dst may be src: read every alpha before the first write.
+    std::vector<uint32_t> alpha(indices.size());
+    const uint32_t* pixels = src->GetPixels();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            alpha[size_t(y) * size_t(width) + size_t(x)] = Inside(src->m_clipRect, x, y)
+                ? pixels[size_t(y) * size_t(src->GetStride()) + size_t(x)] & kAlphaMask
+                : 0;
+    if (dst->GetWidth() < 1)
+        dst->Create(width, height, false);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const size_t at = size_t(y) * size_t(width) + size_t(x);
+            const RGBQUAD& c = palette[indices[at]];
+            dst->SetPixel(x, y, alpha[at] | uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue);
+        }
+    }
+    return true;
+}
+
+void CQuindelDlg::ReduceColors(const CDib* src, CDib* dst, int colours)
+{
+    if (!src || !dst)
+        return;
+    if (dst != src) {
+        if (dst->GetWidth() < 1)
+            dst->Create(src->GetWidth(), src->GetHeight(), false);
+        src->CopyTo(dst);
+    }
+    dst->ReduceColors(colours);
+}
+
+void CQuindelDlg::AddFormats(const SFormatRow* rows, size_t count)
+{
+    const int source = m_nCurrentImage;
+    const int w = m_images[static_cast<size_t>(source)].GetWidth();
+    const int h = m_images[static_cast<size_t>(source)].GetHeight();
+    const unsigned d = GetImageDepth(source);
+    for (size_t i = 0; i < count; ++i) {
+        const SFormatRow& row = rows[i];
+        if (FindImage(row.side, row.side, int(row.depth)) == -1 && (row.side <= w || row.side <= h)
+            && row.depth <= d)
+            if (!AddImage(row.side, row.side, row.depth, &m_images[static_cast<size_t>(source)], false))
+                return;
+    }
+}
+
+void CQuindelDlg::CreateStandardFormats()
+{
+    AddFormats(kStandardFormats, std::size(kStandardFormats));
+    SortForWindowsXP();
+}
+
+void CQuindelDlg::Create8BitFormats()
+{
+    AddFormats(k8BitFormats, std::size(k8BitFormats));
+}
+
+void CQuindelDlg::Create32BitFormats()
+{
+    AddFormats(k32BitFormats, std::size(k32BitFormats));
+}
+
+void CQuindelDlg::CompleteStandardFormats()
+{
+    for (int side : kCompletedSides) {
+        const int found = FindImage(side, side, 32);
+        if (found >= 0 && !AddImage(side, side, 8, &m_images[static_cast<size_t>(found)], false))
+            break;
+    }
+    SortForWindowsXP();
+}
+
+void CQuindelDlg::PasteImage(const CDib* image, int mode)
+{
+    if (!image || image->GetWidth() < 1)
+        return;
+    if (mode == kPasteIntoSelection) {
+        m_bModified = true;
+        m_host.PasteIntoSelection(*image);
+        return;
+    }
+    PasteAppended(*image, mode == kPasteReplaceDocument);
+}
+
+void CQuindelDlg::PasteBitmap(const CDib& bitmap, int mode, int width, int height)
+{
+    if (bitmap.GetWidth() < 1 || width < 1 || height < 1)
+        return;
+    CPaintDib picture;
+    picture.Create(width, height, false);
+    picture.CopyFrom(&bitmap, 0, 0);
+    const bool intoSelection = mode == kPasteIntoSelection || mode == kPasteKeepAlpha;
+    const bool opaque = intoSelection ? mode == kPasteIntoSelection : mode >= 0;
+    // A bitmap without an alpha channel arrives with every alpha 0.
+    if (opaque || AllTransparent(picture))
+        MakeOpaque(picture);
+    if (intoSelection) {
+        m_bModified = true;
+        m_host.PasteIntoSelection(picture);
+        return;
+    }
+    PasteAppended(picture, mode == kPasteReplaceDocument || mode == kPasteReplaceKeepAlpha);
+}
+
+void CQuindelDlg::PasteAppended(const CDib& picture, bool replaceDocument)
+{
+    m_bModified = true;
+    if (replaceDocument) {
+        m_host.StopAniPreview();
+        for (int i = 0; i < m_nImageCount; ++i)
+            ResetHistory(i);
+        m_nImageCount = 0;
+        m_nCurrentImage = 0;
+        m_keptEntries.clear();
+        for (auto& kept : m_frameKeptEntries)
+            kept.clear();
+    }
+    if (!AddImageByCommand(0))
+        return;
+    const int last = m_nImageCount - 1;
+    m_imageDepth[static_cast<size_t>(last)] = 32;
+    picture.CopyTo(&m_images[static_cast<size_t>(last)]);
+    m_imageHotspot[static_cast<size_t>(last)]
+        = ClampHotspot(m_imageHotspot[static_cast<size_t>(last)], picture.GetWidth(), picture.GetHeight());
+    m_nCurrentImage = -1;
+    SelectImage(last);
+    m_host.SlotsChanged(false);
+}

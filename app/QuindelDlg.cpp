@@ -1,0 +1,342 @@
+#include "app/QuindelDlg.h"
+
+#include "app/CommandIds.h"
+#include "iconfiles/IconInfo.h"
+#include "platform/AppProfile.h"
+#include "support/LanguageManager.h"
+#include "support/TextFormat.h"
+
+#include <algorithm>
+#include <utility>
+
+using namespace qn::app;
+
+std::string g_lastWorkingFolder;
+
+namespace {
+
+constexpr double kAddFilterWidth = 0.7;
+constexpr int kBilinearFilter = 3;
+constexpr int kNoRect = -1;
+constexpr int kReduceTo256 = 256;
+
+} // namespace
+
+CQuindelDlg::CQuindelDlg(CDocumentHost& host, CFileChooser* chooser)
+    : m_host(host)
+    , m_pChooser(chooser)
+{
+    m_alphaLevel = std::clamp(GetProfileInt("", "Alpha level", kDefaultAlphaLevel) & 0xFF, 1, 255);
+    m_imageDepth[0] = kMinimalDocumentDepth;
+    m_imageHotspot.fill(POINT { 0, 0 });
+}
+
+CQuindelDlg::~CQuindelDlg() = default;
+
+void CQuindelDlg::NewDocument(int type)
+{
+    for (int i = 0; i < m_nImageCount; ++i)
+        m_images[static_cast<size_t>(i)].Destroy();
+    m_nImageCount = 1;
+    m_nCurrentImage = -1;
+    m_images[0].Create(kNewImageSide, kNewImageSide, false);
+    m_imageDepth[0] = kMinimalDocumentDepth;
+    m_imageHotspot[0] = POINT { 0, 0 };
+    m_aniRate.fill(0);
+    m_savedAniRate.fill(0);
+    m_strAniTitle.clear();
+    m_strAniAuthor.clear();
+    m_strFileName.clear();
+    m_filePath.SetPath("");
+    m_nHotspotX = 0;
+    m_nHotspotY = 0;
+    ApplyDocumentType(type);
+    SelectImage(0);
+    m_host.SlotsChanged(true);
+    m_bUntitled = true;
+    m_bModified = false;
+}
+
+bool CQuindelDlg::AddImage(int width, int height, unsigned depth, const CDib* source, bool select)
+{
+    const int n = m_nImageCount;
+    if (n >= kMaxImages) {
+        ShowMessage("too_many_images", "Sorry, a document holds at most %d images.", kIconWarning, kButtonsOk,
+            { kMaxImages });
+        return false;
+    }
+    m_bModified = true;
+    CPaintDib& image = m_images[static_cast<size_t>(n)];
+    image.Create(width, height, false);
+    m_imageDepth[static_cast<size_t>(n)] = depth;
+    const size_t from = static_cast<size_t>(std::max(m_nCurrentImage, 0));
+    m_aniRate[static_cast<size_t>(n)] = n > 0 ? m_aniRate[from] : 0;
+    m_savedAniRate[static_cast<size_t>(n)] = n > 0 ? m_savedAniRate[from] : 0;
+    m_imageHotspot[static_cast<size_t>(n)] = n > 0 ? ScaledHotspot(from, width, height) : POINT { 0, 0 };
+    ResetHistory(n);
+    m_nImageCount = n + 1;
+    m_host.SlotsChanged(false);
+    if (select) {
+        m_nCurrentImage = -1;
+        SelectImage(n);
+    }
+    if (source) {
+        source->ResampleTo(
+            &image, kAddFilterWidth, kNoRect, kNoRect, kNoRect, kNoRect, false, kBilinearFilter);
+        ReduceToDepth(image, depth);
+    }
+    return true;
+}
+
+void CQuindelDlg::ReduceToDepth(CDib& image, unsigned depth)
+{
+    switch (depth) {
+    case 1:
+        ConvertToMonochrome(&image, &image);
+        break;
+    case 4:
+        if (!ConvertTo16Colors(&image, &image, 1))
+            ShowMessage("", "Error in dl1quant", kIconWarning, kButtonsOk, {});
+        break;
+    case 8:
+        ReduceColors(&image, &image, kReduceTo256);
+        break;
+    default:
+        break;
+    }
+}
+
+int CQuindelDlg::FindImage(int width, int height, int depth) const
+{
+    int found = -1;
+    for (int i = 0; i < m_nImageCount; ++i) {
+        const CPaintDib& image = m_images[static_cast<size_t>(i)];
+        if ((width < 0 || image.GetWidth() == width) && (height < 0 || image.GetHeight() == height)
+            && (depth < 0 || int(m_imageDepth[static_cast<size_t>(i)]) == depth))
+            found = i;
+    }
+    return found;
+}
+
+void CQuindelDlg::SelectImage(int index)
+{
+    if (index == m_nCurrentImage || index < 0 || index >= m_nImageCount)
+        return;
+    if (m_nCurrentImage >= 0 && m_nCurrentImage < m_nImageCount) {
+        CPaintDib& leaving = m_images[static_cast<size_t>(m_nCurrentImage)];
+        leaving.m_clipRect = RECT { 0, 0, leaving.GetWidth(), leaving.GetHeight() };
+    }
+    m_nCurrentImage = index;
+    ShowCurrentHotspot();
+    if (m_nDocumentType == kDocumentAniCursor)
+        m_nAniRateEdit = int(m_aniRate[static_cast<size_t>(index)]);
+    m_host.ImageSelected(index);
+}
+
+void CQuindelDlg::ShowCurrentHotspot()
+{
+    if (m_nHotspotX < 0)
+        return;
+    const POINT hotspot = m_imageHotspot[static_cast<size_t>(m_nCurrentImage)];
+    m_nHotspotX = hotspot.x;
+    m_nHotspotY = hotspot.y;
+}
+
+void CQuindelDlg::SwapImages(int a, int b)
+{
+    if (a == b)
+        return;
+    const auto sa = static_cast<size_t>(a);
+    const auto sb = static_cast<size_t>(b);
+    std::swap(m_images[sa], m_images[sb]);
+    std::swap(m_imageDepth[sa], m_imageDepth[sb]);
+    std::swap(m_aniRate[sa], m_aniRate[sb]);
+    std::swap(m_savedAniRate[sa], m_savedAniRate[sb]);
+    std::swap(m_imageHotspot[sa], m_imageHotspot[sb]);
+    std::swap(m_frameKeptEntries[sa], m_frameKeptEntries[sb]);
+    SwapHistories(a, b);
+}
+
+void CQuindelDlg::RemoveSlot(int k)
+{
+    for (int j = k; j < m_nImageCount - 1; ++j)
+        SwapImages(j, j + 1);
+    const auto last = static_cast<size_t>(m_nImageCount - 1);
+    m_images[last].Destroy();
+    m_frameKeptEntries[last].clear();
+    ResetHistory(m_nImageCount - 1);
+    --m_nImageCount;
+}
+
+void CQuindelDlg::SortForWindowsXP()
+{
+    auto key = [this](int i) {
+        return int32_t((256 - int32_t(m_imageDepth[static_cast<size_t>(i)])) << 16)
+            + m_images[static_cast<size_t>(i)].GetWidth();
+    };
+    int current = m_nCurrentImage;
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (int i = 0; i + 1 < m_nImageCount; ++i) {
+            if (key(i) < key(i + 1)) {
+                SwapImages(i, i + 1);
+                if (current == i)
+                    current = i + 1;
+                else if (current == i + 1)
+                    current = i;
+                swapped = true;
+            }
+        }
+    }
+    m_nCurrentImage = -1;
+    SelectImage(current);
+    m_host.SlotsChanged(false);
+}
+
+void CQuindelDlg::IconInfoToDib(CDib* dst, const CIconInfo* info)
+{
+    if (!dst || !info || info->m_nWidth < 1 || !info->m_pPixels)
+        return;
+    const RECT saved = dst->m_clipRect;
+    dst->m_clipRect = RECT { 0, 0, dst->GetWidth(), dst->GetHeight() };
+    for (int y = 0; y < info->m_nHeight; ++y)
+        for (int x = 0; x < info->m_nWidth; ++x)
+            dst->SetPixel(x, y, info->m_pPixels[static_cast<size_t>(y) * size_t(info->m_nWidth) + size_t(x)]);
+    dst->m_clipRect = saved;
+}
+
+POINT CQuindelDlg::ScaledHotspot(size_t from, int width, int height) const
+{
+    const CPaintDib& source = m_images[from];
+    const POINT hotspot = m_imageHotspot[from];
+    const int w = source.GetWidth();
+    const int h = source.GetHeight();
+    if (w < 1 || h < 1 || (w == width && h == height))
+        return ClampHotspot(hotspot, width, height);
+    // Pixel centres map onto pixel centres, so the hotspot keeps its place in the picture.
+    POINT scaled { int((hotspot.x * 2 + 1) * int64_t(width) / (2 * int64_t(w))),
+        int((hotspot.y * 2 + 1) * int64_t(height) / (2 * int64_t(h))) };
+    return ClampHotspot(scaled, width, height);
+}
+
+POINT CQuindelDlg::ClampHotspot(POINT hotspot, int width, int height)
+{
+    return POINT { std::clamp(hotspot.x, 0, std::max(width - 1, 0)),
+        std::clamp(hotspot.y, 0, std::max(height - 1, 0)) };
+}
+
+void CQuindelDlg::SetHotspot(int x, int y)
+{
+    const auto current = static_cast<size_t>(m_nCurrentImage);
+    const CPaintDib& image = m_images[current];
+    m_imageHotspot[current] = ClampHotspot(POINT { x, y }, image.GetWidth(), image.GetHeight());
+    for (int i = 0; i < m_nImageCount; ++i) {
+        if (size_t(i) == current)
+            continue;
+        const CPaintDib& other = m_images[static_cast<size_t>(i)];
+        m_imageHotspot[static_cast<size_t>(i)] = ScaledHotspot(current, other.GetWidth(), other.GetHeight());
+    }
+    m_nHotspotX = m_imageHotspot[current].x;
+    m_nHotspotY = m_imageHotspot[current].y;
+    m_bModified = true;
+    m_host.HotspotChanged();
+}
+
+void CQuindelDlg::ApplyDocumentType(int type)
+{
+    if (type == m_nDocumentType) {
+        m_host.DocumentTypeApplied(type);
+        return;
+    }
+    m_nDocumentType = type;
+    if (type == kDocumentAniCursor)
+        std::copy_n(m_aniRate.begin(), kMaxImages, m_savedAniRate.begin());
+    if (type != kDocumentIcon && m_nHotspotX < 0) {
+        m_nHotspotX = 0;
+        m_nHotspotY = 0;
+    }
+    m_host.DocumentTypeApplied(type);
+}
+
+int CQuindelDlg::CheckUpdateAtStartup(int value)
+{
+    if (value >= 0)
+        WriteProfileInt("", "Check update at startup", value);
+    return GetProfileInt("", "Check update at startup", 1);
+}
+
+int CQuindelDlg::ShowMessage(const char* key, const char* defaultText, unsigned icon, int buttons,
+    std::initializer_list<FormatArg> args)
+{
+    std::string pattern = *key ? g_languageManager.GetText(kMessageSection, key, defaultText) : defaultText;
+    return m_host.ShowMessage(FormatText(pattern, args), icon, buttons);
+}
+
+bool CQuindelDlg::QuerySaveDocument()
+{
+    if (m_host.IsLibraryOpen()) {
+        if (!m_host.CloseLibrary())
+            return false;
+        m_bModified = false;
+        return true;
+    }
+    if (!m_bModified)
+        return true;
+    const int answer = ShowMessage(
+        "save_icon", "Icon have been modified. Save file?", kIconQuestion, kButtonsYesNoCancel, {});
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES) {
+        DoSave(kCmdSaveObject);
+        // A save that did not happen keeps the document: nothing may be lost.
+        return !m_bModified;
+    }
+    m_bModified = false;
+    return true;
+}
+
+void CQuindelDlg::SetDocumentType(int command)
+{
+    m_host.StopAniPreview();
+    switch (command) {
+    case kCmdTypeIcon:
+        ApplyDocumentType(kDocumentIcon);
+        break;
+    case kCmdTypeCursor:
+        ApplyDocumentType(kDocumentCursor);
+        break;
+    case kCmdTypeAniCursor:
+        ApplyDocumentType(kDocumentAniCursor);
+        break;
+    case kCmdAniProperties:
+        if (m_nDocumentType == kDocumentAniCursor) {
+            std::string title = m_strAniTitle;
+            std::string author = m_strAniAuthor;
+            if (m_host.RunCursorPropertiesDialog(title, author, DurationLine(), FramesLine())) {
+                m_strAniTitle = std::move(title);
+                m_strAniAuthor = std::move(author);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+std::string CQuindelDlg::DurationLine() const
+{
+    uint64_t jiffies = 0;
+    for (int i = 0; i < m_nImageCount; ++i)
+        jiffies += m_aniRate[static_cast<size_t>(i)];
+    // Cut, not rounded, to hundredths of a second.
+    const double seconds = double(jiffies * 100 / 60) / 100.0;
+    return g_languageManager.GetText("Ani", "time", "Target duration:") + FormatText(" %g", { seconds });
+}
+
+std::string CQuindelDlg::FramesLine() const
+{
+    int frames = 0;
+    for (int i = 0; i < m_nImageCount; ++i)
+        frames += m_aniRate[static_cast<size_t>(i)] != 0 ? 1 : 0;
+    return g_languageManager.GetText("Ani", "frames", "Frames:") + FormatText(" %d", { frames });
+}

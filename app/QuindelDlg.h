@@ -1,0 +1,239 @@
+#pragma once
+
+// The one open document of the main window and its operations: the image
+// slots with their depth labels, animated-cursor rates and hotspots, the
+// document type, title and author, its file and flags, and what a file held
+// that the document keeps without editing. CQuindelDlgWidget shows it and
+// routes the window's commands here; everything the document needs of a
+// window goes through CDocumentHost and CFileChooser.
+
+#include "app/DocumentPorts.h"
+#include "iconfiles/IconFile.h"
+#include "image/PaintDib.h"
+#include "platform/WinTypes.h"
+#include "support/FilePath.h"
+#include "support/HistoryList.h"
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CIconInfo;
+class FormatArg;
+
+// The program-wide working folder of the open and save dialogs and the icon
+// search; profile value "Last working folder". Never made the process's
+// current directory: paths are made absolute instead.
+extern std::string g_lastWorkingFolder;
+
+namespace qn::app {
+
+struct SFormatRow;
+constexpr int kMaxImages = 256;
+// The rate table is two entries longer than the slots: the animated-cursor
+// reader is given its full length as room.
+constexpr int kAniRateEntries = kMaxImages + 2;
+constexpr int kDocumentIcon = 0;
+constexpr int kDocumentCursor = 1;
+constexpr int kDocumentAniCursor = 2;
+// A hotspot x at or below this is "no hotspot".
+constexpr int kNoHotspot = -9999;
+constexpr int kDefaultAlphaLevel = 85;
+constexpr int kNewImageSide = 32;
+// The add button's default image in an icon or cursor document.
+constexpr int kDefaultAddSide = 48;
+constexpr int kMinimalDocumentDepth = 32;
+// Rates are in jiffies.
+constexpr double kSecondsPerJiffy = 1.0 / 60.0;
+constexpr const char* kMessageSection = "Msg";
+
+// The rate slider shows rates up to this; above it sits at 0.
+constexpr int kMaxSliderRate = 40;
+constexpr int RateSliderPosition(unsigned rate)
+{
+    return rate <= unsigned(kMaxSliderRate) ? int(rate) : 0;
+}
+
+// Paste modes of PasteImage and PasteBitmap.
+constexpr int kPasteIntoSelection = 1;
+constexpr int kPasteKeepAlpha = -1;
+constexpr int kPasteReplaceDocument = 2;
+constexpr int kPasteReplaceKeepAlpha = -2;
+
+} // namespace qn::app
+
+class CQuindelDlg
+{
+public:
+    // host and chooser must outlive the document; the chooser may be null until a
+    // window exists.
+    explicit CQuindelDlg(qn::app::CDocumentHost& host, qn::app::CFileChooser* chooser = nullptr);
+    ~CQuindelDlg();
+    CQuindelDlg(const CQuindelDlg&) = delete;
+    CQuindelDlg& operator=(const CQuindelDlg&) = delete;
+
+    void SetFileChooser(qn::app::CFileChooser* chooser) { m_pChooser = chooser; }
+    qn::app::CDocumentHost& Host() { return m_host; }
+
+    // A new, untitled, unmodified icon document of one 32 x 32, 32-bit image.
+    void NewDocument(int type = qn::app::kDocumentIcon);
+
+    // ----- Slots
+    // Appends one slot; a source is resampled into it and reduced to the depth.
+    // Refuses (with a message) when all slots are in use; false then.
+    bool AddImage(int width, int height, unsigned depth, const CDib* source, bool select);
+    // Highest slot of that size and depth label; a negative argument matches anything.
+    int FindImage(int width, int height, int depth) const;
+    CPaintDib* GetCurrentImage() { return &m_images[static_cast<size_t>(m_nCurrentImage)]; }
+    CPaintDib* GetImage(int index) { return &m_images[static_cast<size_t>(index)]; }
+    const CPaintDib* GetImage(int index) const { return &m_images[static_cast<size_t>(index)]; }
+    int GetImageCount() const { return m_nImageCount; }
+    int GetCurrentIndex() const { return m_nCurrentImage; }
+    unsigned GetImageDepth(int index) const { return m_imageDepth[static_cast<size_t>(index)]; }
+    // Makes an image current; nothing when it already is or is out of range.
+    void SelectImage(int index);
+    void SwapImages(int a, int b);
+    void SortForWindowsXP();
+    // Writes a search or library result's pixels into dst, clipped to dst.
+    static void IconInfoToDib(CDib* dst, const CIconInfo* info);
+
+    // ----- Image commands (commands of CommandIds.h already resolved: a drop-down
+    // button whose chosen command is 0 shows its menu before calling, except the
+    // add button, whose 0 is its default).
+    bool AddImageByCommand(int command);
+    void DuplicateImage();
+    // selected: the strip's further selected images (current not included).
+    void DeleteSelectedImages(const std::vector<int>& selected = {});
+    void MoveImageUp();
+    void MoveImageDown();
+    void ResizeImage(int command);
+    void SetColorDepth(int command, const std::vector<int>& selected = {});
+    void SetImageDepth(int index, unsigned depth);
+    // Gives a slot a new size without scaling: keeps source (-1s: none) 1:1.
+    void ResizeCanvas(int index, int width, int height, RECT source);
+
+    // ----- Rates of an animated cursor (jiffies).
+    // rate to the current and the selected images; the saved rates follow.
+    void SetRate(int rate, const std::vector<int>& selected = {});
+    // The speed slider, -30..30: scales every rate from the saved rates.
+    void ScaleRates(int speed);
+    unsigned GetRate(int index) const { return m_aniRate[static_cast<size_t>(index)]; }
+
+    // ----- New images from existing ones.
+    static void ConvertToMonochrome(const CDib* src, CDib* dst);
+    // false when indexing failed (dst unchanged); the caller reports.
+    static bool ConvertTo16Colors(const CDib* src, CDib* dst, int dither);
+    static void ReduceColors(const CDib* src, CDib* dst, int colours);
+    void CreateStandardFormats();
+    void Create8BitFormats();
+    void Create32BitFormats();
+    void CompleteStandardFormats();
+
+    // ----- Pasting a 32-bit picture (mode: kPaste...).
+    void PasteImage(const CDib* image, int mode);
+    // A bitmap drawn as it came: opaque unless the mode keeps its alpha.
+    void PasteBitmap(const CDib& bitmap, int mode, int width, int height);
+
+    // ----- Hotspot. Each image keeps its own; the document shows the current one's.
+    // Sets the current image's hotspot (clamped into it) and the other sizes' scaled.
+    void SetHotspot(int x, int y);
+    POINT GetImageHotspot(int index) const { return m_imageHotspot[static_cast<size_t>(index)]; }
+
+    // ----- Document type and animated-cursor properties.
+    void ApplyDocumentType(int type);
+    // command: kCmdTypeIcon, kCmdTypeCursor, kCmdTypeAniCursor or kCmdAniProperties.
+    void SetDocumentType(int command);
+    // "Target duration: 0.32" and "Frames: 2" lines of the properties dialog.
+    std::string DurationLine() const;
+    std::string FramesLine() const;
+
+    // ----- Opening.
+    // Loads by extension; append adds after the existing images. False when nothing loaded.
+    bool LoadFile(const std::string& path, bool append);
+    void LoadFiles(const std::vector<std::string>& paths, bool append);
+    // Acts on an open mode of the Open button (kOpenMode..., or a recent entry).
+    void ShowOpenDialog(int mode);
+    // Files dropped on the window; ctrl appends.
+    void OnDropFiles(const std::vector<std::string>& paths, bool ctrl);
+
+    // ----- Saving.
+    void DoSave(int command);
+    bool SaveObjectAs();
+    // Writes the whole document to its path; marks it saved only when written.
+    bool WriteDocument(bool confirm, bool asCursor);
+    bool SaveCurrentImage();
+    void ExportImagesBySize(bool png, bool gif, bool report);
+
+    // ----- Questions before the document goes away. True means go on.
+    bool QuerySaveDocument();
+    // Exit: true when the window may close.
+    bool QueryExit();
+
+    static int CheckUpdateAtStartup(int value);
+
+    // The keyed text of section "Msg" with "%s"/"%d" filled in order, asked through the host.
+    int ShowMessage(const char* key, const char* defaultText, unsigned icon, int buttons,
+        std::initializer_list<FormatArg> args);
+
+    // ----- The document. Read freely; change through the operations above.
+    std::array<CPaintDib, qn::app::kMaxImages> m_images;
+    std::array<unsigned, qn::app::kMaxImages> m_imageDepth {};
+    std::array<unsigned, qn::app::kAniRateEntries> m_aniRate {};
+    std::array<unsigned, qn::app::kMaxImages> m_savedAniRate {};
+    std::array<POINT, qn::app::kMaxImages> m_imageHotspot {};
+    std::string m_strAniTitle;
+    std::string m_strAniAuthor;
+    int m_nImageCount = 1;
+    int m_nCurrentImage = 0;
+    // The current image's hotspot; x at or below kNoHotspot: none.
+    int m_nHotspotX = 0;
+    int m_nHotspotY = 0;
+    int m_nDocumentType = qn::app::kDocumentAniCursor;
+    bool m_bModified = false;
+    bool m_bUntitled = true;
+    std::string m_strFileName; // the title: file name without extension
+    CFilePath m_filePath;
+    int m_alphaLevel = qn::app::kDefaultAlphaLevel;
+    uint32_t m_matteColor = 0xFFFFFFFF;
+    int m_nLibraryIconId = 0;
+    int m_nAniRateEdit = 0;
+
+    CHistoryList m_imagesHistory;
+    CHistoryList m_cursorsHistory;
+    CHistoryList m_iconsHistory;
+    CHistoryList m_executablesHistory;
+    CHistoryList m_foldersHistory;
+
+    // The canvas's undo histories, one per slot; null while there are none.
+    void SetHistories(qn::app::CSlotHistories* histories) { m_pHistories = histories; }
+
+private:
+    void ReduceToDepth(CDib& image, unsigned depth);
+    void AddFormats(const qn::app::SFormatRow* rows, size_t count);
+    void PasteAppended(const CDib& picture, bool replaceDocument);
+    void ShowCurrentHotspot();
+    void RemoveSlot(int index);
+    POINT ScaledHotspot(size_t from, int width, int height) const;
+    static POINT ClampHotspot(POINT hotspot, int width, int height);
+    void ResetHistory(int slot)
+    {
+        if (m_pHistories)
+            m_pHistories->Reset(slot);
+    }
+    void SwapHistories(int a, int b)
+    {
+        if (m_pHistories)
+            m_pHistories->Swap(a, b);
+    }
+
+    qn::app::CDocumentHost& m_host;
+    qn::app::CFileChooser* m_pChooser = nullptr;
+    qn::app::CSlotHistories* m_pHistories = nullptr;
+    // Entries of the file the document does not edit (larger than the canvas takes, or
+    // blocks that do not decode): written back when saved as the same kind of file.
+    std::vector<SIconRawEntry> m_keptEntries;
+    // The other sizes of each animated-cursor frame, moved with their slot.
+    std::array<std::vector<SIconRawEntry>, qn::app::kMaxImages> m_frameKeptEntries;
+};
