@@ -1,4 +1,5 @@
-// Opening and saving the document.
+// Opening and saving the document: the readers and writers it needs come
+// with the icon files as values; until then nothing is read or written.
 
 #include "app/CommandIds.h"
 #include "app/QuindelDlg.h"
@@ -12,15 +13,35 @@ bool CQuindelDlg::LoadFile(const std::string&, bool)
 
 void CQuindelDlg::LoadFiles(const std::vector<std::string>& paths, bool append)
 {
+    bool replaced = append;
     for (const std::string& path : paths)
-        LoadFile(path, append);
+        if (LoadFile(path, replaced))
+            replaced = true;
 }
 
 void CQuindelDlg::ShowOpenDialog(int) { }
 
+void CQuindelDlg::OpenFromIconDialog(const std::string& path)
+{
+    if (!m_host.OpenFromIconDialog(path))
+        ShowMessage("search_not_available", "Sorry, the icon search window is not available in this version.",
+            kIconWarning, kButtonsOk, {});
+}
+
 void CQuindelDlg::OnDropFiles(const std::vector<std::string>& paths, bool ctrl)
 {
     LoadFiles(paths, ctrl);
+}
+
+bool CQuindelDlg::AskSaveFirst()
+{
+    const int answer = ShowMessage(
+        "save_icon", "Icon have been modified. Save file?", kIconQuestion, kButtonsYesNoCancel, {});
+    if (answer == IDYES) {
+        DoSave(kCmdSaveObject);
+        return !m_bModified;
+    }
+    return answer == IDNO;
 }
 
 void CQuindelDlg::DoSave(int) { }
@@ -44,5 +65,8 @@ void CQuindelDlg::ExportImagesBySize(bool, bool, bool) { }
 
 bool CQuindelDlg::QueryExit()
 {
-    return QuerySaveDocument();
+    if (m_bModified && !AskSaveFirst())
+        return false;
+    m_bModified = false;
+    return true;
 }

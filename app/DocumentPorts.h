@@ -89,6 +89,9 @@ public:
     virtual bool IsLibraryOpen() const { return false; }
     // True when the open library is not an .icl file (its icons come through the search).
     virtual bool IsLibraryForeign() const { return false; }
+    virtual bool IsLibraryModified() const { return false; }
+    // Writes the edited icon back and saves the library; false when that did not happen.
+    virtual bool SaveLibraryChanges() { return true; }
     // Closes it after its own question; false when the user kept it open.
     virtual bool CloseLibrary() { return true; }
     virtual void OpenLibrary(const std::string& /*path*/) { }

@@ -280,17 +280,8 @@ bool CQuindelDlg::QuerySaveDocument()
         m_bModified = false;
         return true;
     }
-    if (!m_bModified)
-        return true;
-    const int answer = ShowMessage(
-        "save_icon", "Icon have been modified. Save file?", kIconQuestion, kButtonsYesNoCancel, {});
-    if (answer == IDCANCEL)
+    if (m_bModified && !AskSaveFirst())
         return false;
-    if (answer == IDYES) {
-        DoSave(kCmdSaveObject);
-        // A save that did not happen keeps the document: nothing may be lost.
-        return !m_bModified;
-    }
     m_bModified = false;
     return true;
 }

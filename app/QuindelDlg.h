@@ -22,6 +22,10 @@
 
 class CIconInfo;
 class FormatArg;
+struct IoResult;
+struct SAniFileData;
+struct SIconEncodeOptions;
+struct SIconFileData;
 
 // The program-wide working folder of the open and save dialogs and the icon
 // search; profile value "Last working folder". Never made the process's
@@ -48,6 +52,7 @@ constexpr int kMinimalDocumentDepth = 32;
 // Rates are in jiffies.
 constexpr double kSecondsPerJiffy = 1.0 / 60.0;
 constexpr const char* kMessageSection = "Msg";
+constexpr const char* kAppName = "Quindel Nemi";
 
 // The rate slider shows rates up to this; above it sits at 0.
 constexpr int kMaxSliderRate = 40;
@@ -155,8 +160,10 @@ public:
     void LoadFiles(const std::vector<std::string>& paths, bool append);
     // Acts on an open mode of the Open button (kOpenMode..., or a recent entry).
     void ShowOpenDialog(int mode);
-    // Files dropped on the window; ctrl appends.
+    // Files dropped on the window; ctrl appends. An .icl goes to the library window.
     void OnDropFiles(const std::vector<std::string>& paths, bool ctrl);
+    // The icon search window, or a message when the program has none.
+    void OpenFromIconDialog(const std::string& path);
 
     // ----- Saving.
     void DoSave(int command);
@@ -210,6 +217,29 @@ public:
     void SetHistories(qn::app::CSlotHistories* histories) { m_pHistories = histories; }
 
 private:
+    struct SLoadedImages;
+    IoResult ReadIcon(const std::string& path, int room, SLoadedImages& loaded);
+    IoResult ReadAni(const std::string& path, int room, SLoadedImages& loaded);
+    void PutLoadedImages(SLoadedImages& loaded, int first);
+    void ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file);
+    void AppendLoaded(SLoadedImages& loaded);
+    void TellAboutKeptEntries(const SLoadedImages& loaded, const std::string& name);
+    void ReportOpenFailure(const IoResult& result, const std::string& name);
+    void ForgetRecentFile(const std::string& path);
+    // "Save first?": false when the user cancelled or the save did not happen.
+    bool AskSaveFirst();
+
+    SIconEncodeOptions EncodeOptions() const;
+    std::string ProposedFileName(const char* extension) const;
+    // kind: the kind of file written (kDocument...).
+    bool WriteDocumentTo(const std::string& path, int kind);
+    POINT WrittenHotspot(int index) const;
+    SIconFileData IconData(int kind) const;
+    SAniFileData AniData() const;
+    // Tells the user which kept entries this kind of file leaves out; false on Cancel.
+    bool ConfirmDroppedEntries(int kind);
+    void ReportSaveFailure(const IoResult& result, const std::string& name);
+
     void ReduceToDepth(CDib& image, unsigned depth);
     void AddFormats(const qn::app::SFormatRow* rows, size_t count);
     void PasteAppended(const CDib& picture, bool replaceDocument);
@@ -234,6 +264,7 @@ private:
     // Entries of the file the document does not edit (larger than the canvas takes, or
     // blocks that do not decode): written back when saved as the same kind of file.
     std::vector<SIconRawEntry> m_keptEntries;
+    uint16_t m_keptType = kIconType;
     // The other sizes of each animated-cursor frame, moved with their slot.
     std::array<std::vector<SIconRawEntry>, qn::app::kMaxImages> m_frameKeptEntries;
 };

@@ -1,5 +1,6 @@
 #include "app/CommandIds.h"
 #include "app/FakeDocumentHost.h"
+#include "platform/AppProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,85 @@ TEST(QuindelDlgTest, AddImageRefusesThe257thImageWithAMessage)
     EXPECT_EQ(f.doc.GetImageCount(), kMaxImages);
     ASSERT_EQ(f.host.messages.size(), 1u);
     EXPECT_NE(f.host.messages[0].text.find("256"), std::string::npos);
+}
+
+TEST(QuindelDlgTest, SettingAHotspotScalesItToTheOtherSizes)
+{
+    DocumentFixture f;
+    f.doc.ApplyDocumentType(kDocumentCursor);
+    MakeDocument(f, { { 96, 32 }, { 64, 32 }, { 48, 32 }, { 32, 32 }, { 24, 32 }, { 96, 8 } });
+    f.doc.SetHotspot(47, 47);
+    const int expected[] = { 47, 31, 23, 15, 11, 47 };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(f.doc.GetImageHotspot(i).x, expected[i]) << i;
+        EXPECT_EQ(f.doc.GetImageHotspot(i).y, expected[i]) << i;
+    }
+    f.doc.SelectImage(3);
+    EXPECT_EQ(f.doc.m_nHotspotX, 15) << "the current image's own hotspot is shown";
+    f.doc.SetHotspot(200, -4);
+    EXPECT_EQ(f.doc.GetImageHotspot(3).x, 31) << "clamped into the image";
+    EXPECT_EQ(f.doc.GetImageHotspot(3).y, 0);
+    EXPECT_EQ(f.doc.GetImageHotspot(0).x, 94) << "the last pixel's centre lies in pixel 94 of 96";
+}
+
+TEST(QuindelDlgTest, DocumentTypeCommandsAndPropertiesLines)
+{
+    DocumentFixture f;
+    f.doc.m_nHotspotX = kNoHotspot;
+    f.doc.SetDocumentType(kCmdAniProperties);
+    EXPECT_TRUE(f.host.shownLines.empty()) << "no properties for an icon";
+    f.doc.SetDocumentType(kCmdTypeCursor);
+    EXPECT_EQ(f.doc.m_nDocumentType, kDocumentCursor);
+    EXPECT_EQ(f.doc.m_nHotspotX, 0) << "a cursor always has a hotspot";
+    f.doc.SetDocumentType(kCmdTypeAniCursor);
+    ASSERT_EQ(f.doc.m_nDocumentType, kDocumentAniCursor);
+    // Rates in jiffies of 1/60 s; the duration is cut to hundredths.
+    struct Case
+    {
+        std::vector<unsigned> rates;
+        const char* duration;
+        const char* frames;
+    } cases[] = {
+        { { 10, 10, 0 }, "Target duration: 0.33", "Frames: 2" },
+        { { 60, 40 }, "Target duration: 1.66", "Frames: 2" },
+        { { 1 }, "Target duration: 0.01", "Frames: 1" },
+        { { 0 }, "Target duration: 0", "Frames: 0" },
+    };
+    for (const Case& c : cases) {
+        f.doc.m_nImageCount = int(c.rates.size());
+        for (size_t i = 0; i < c.rates.size(); ++i)
+            f.doc.m_aniRate[i] = c.rates[i];
+        EXPECT_EQ(f.doc.DurationLine(), c.duration);
+        EXPECT_EQ(f.doc.FramesLine(), c.frames);
+    }
+    f.doc.SetDocumentType(kCmdAniProperties);
+    EXPECT_EQ(f.doc.m_strAniTitle, "edited title");
+    EXPECT_EQ(f.doc.m_strAniAuthor, "edited author");
+}
+
+TEST(QuindelDlgTest, QuerySaveDocumentAsksOnlyWhenModifiedAndCancelStops)
+{
+    DocumentFixture f;
+    EXPECT_TRUE(f.doc.QuerySaveDocument());
+    EXPECT_TRUE(f.host.messages.empty());
+    f.doc.m_bModified = true;
+    f.host.answers = { IDCANCEL };
+    EXPECT_FALSE(f.doc.QuerySaveDocument());
+    EXPECT_TRUE(f.doc.m_bModified);
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_EQ(f.host.messages[0].text, "Icon have been modified. Save file?");
+    EXPECT_EQ(f.host.messages[0].buttons, kButtonsYesNoCancel);
+    f.host.answers = { IDNO };
+    EXPECT_TRUE(f.doc.QuerySaveDocument());
+    EXPECT_FALSE(f.doc.m_bModified);
+}
+
+TEST(QuindelDlgTest, CheckUpdateAtStartupStoresOnlyNonNegativeValues)
+{
+    DocumentFixture f;
+    EXPECT_EQ(CQuindelDlg::CheckUpdateAtStartup(-1), 1);
+    EXPECT_EQ(CQuindelDlg::CheckUpdateAtStartup(0), 0);
+    EXPECT_EQ(CQuindelDlg::CheckUpdateAtStartup(-1), 0);
 }
 
 } // namespace
