@@ -30,6 +30,8 @@ public:
     void Store(const CDib* image, const CDib* layer);
     void CopyPixelsFrom(const CUndoState& other);
     void Release();
+    bool HasImage() const { return m_imageBytes != 0; }
+    bool HasLayer() const { return m_layerBytes != 0; }
     // Bytes of snapshot pixels the state holds (a snapshot answers size
     // queries as an empty image, so the count is kept beside it).
     size_t PixelBytes() const { return m_imageBytes + m_layerBytes; }

@@ -1,0 +1,428 @@
+#include "canvas/ImagePaintArea.h"
+#include "image/ColorValue.h"
+#include "image/PaintOptions.h"
+
+#include <algorithm>
+
+namespace {
+
+// Right-button strokes always paint the solid colour: the pattern fill is
+// switched off for the action and put back afterwards.
+class PatternOffForRightButton
+{
+public:
+    explicit PatternOffForRightButton(bool right)
+        : m_saved(g_usePatternFill)
+    {
+        if (right)
+            g_usePatternFill = false;
+    }
+    ~PatternOffForRightButton() { g_usePatternFill = m_saved; }
+    PatternOffForRightButton(const PatternOffForRightButton&) = delete;
+    PatternOffForRightButton& operator=(const PatternOffForRightButton&) = delete;
+
+private:
+    bool m_saved;
+};
+
+// A stroke's drag rectangle runs from the press point to this far beyond it,
+// so it is never empty while a button is down.
+constexpr int kDragRectExtent = 9999;
+
+// The auto-scroll step is a fifth of the distance beyond the canvas edge.
+constexpr int kAutoScrollDivisor = 5;
+
+} // namespace
+
+POINT CImagePaintArea::MapForTool(POINT client) const
+{
+    ClientToImage(&client, m_tool == TOOL_TEXT && g_antiAliasing);
+    return client;
+}
+
+void CImagePaintArea::RestoreBase()
+{
+    if (m_baseImage.GetPixels() && m_baseImage.GetWidth() == m_image->GetWidth()
+        && m_baseImage.GetHeight() == m_image->GetHeight())
+        m_baseImage.CopyTo(m_image);
+}
+
+void CImagePaintArea::OnLButtonDown(unsigned /*flags*/, POINT point)
+{
+    if (!m_image)
+        return;
+    if (m_tool != TOOL_SELECT && !FigureInProgress())
+        m_image->CopyTo(&m_baseImage);
+    const POINT p = MapForTool(point);
+    m_dragRect = RECT { p.x, p.y, p.x + kDragRectExtent, p.y + kDragRectExtent };
+    // The press already painted here: a move that stays on this pixel adds nothing.
+    g_lastMousePos = p;
+    if (m_tool != TOOL_PICK_COLOR && m_tool != TOOL_HOTSPOT && !FigureInProgress())
+        SaveUndoState();
+    SaveLockedChannels(false);
+    ActOnPress(false, p);
+    RestoreLockedChannels(false);
+    m_host->Invalidate();
+    m_host->SetCapture();
+}
+
+void CImagePaintArea::OnRButtonDown(unsigned /*flags*/, POINT point)
+{
+    if (!m_image)
+        return;
+    if (m_tool != TOOL_SELECT && !IsFigureTool())
+        m_image->CopyTo(&m_baseImage);
+    const POINT p = MapForTool(point);
+    m_dragRect = RECT { p.x, p.y, p.x + kDragRectExtent, p.y + kDragRectExtent };
+    g_lastMousePos = p;
+    const bool takesSnapshot = (m_tool >= TOOL_PEN && m_tool <= TOOL_FILLED_ELLIPSE)
+        || (m_tool >= TOOL_FILL && m_tool <= TOOL_ERASER);
+    if (takesSnapshot)
+        SaveUndoState();
+    SaveLockedChannels(false);
+    ActOnPress(true, p);
+    RestoreLockedChannels(false);
+    m_host->Invalidate();
+    m_host->SetCapture();
+}
+
+void CImagePaintArea::ActOnPress(bool right, POINT p)
+{
+    const uint32_t color = right ? m_secondColor : m_firstColor;
+    PatternOffForRightButton pattern(right);
+    switch (m_tool) {
+    case TOOL_PEN:
+        PaintDab(p, color, m_penShape);
+        break;
+    case TOOL_ERASER:
+        PaintDab(p, 0, m_eraserShape);
+        break;
+    case TOOL_TEXT:
+        m_image->DrawText(p.x, p.y, m_text, &m_textFont, color);
+        break;
+    case TOOL_BLUR:
+        if (right)
+            return;
+        PaintBlur(p, m_firstColor);
+        break;
+    case TOOL_REPLACE_COLORS:
+        if (right)
+            return;
+        ReplaceColors(p.x, p.y, m_hueDelta, m_lumDelta, m_singleDest);
+        break;
+    default:
+        return;
+    }
+    MarkImageChanged();
+}
+
+void CImagePaintArea::OnMouseMove(unsigned flags, POINT point)
+{
+    if (!m_image)
+        return;
+    if (m_dragRect.IsEmpty())
+        flags &= ~(kMouseLeft | kMouseRight);
+    if (!g_hoverTimerRunning) {
+        g_hoverTimerRunning = true;
+        m_host->SetTimer(kHoverTimerId, kHoverTimerMs);
+    }
+    const POINT p = MapForTool(point);
+    // Moves within one image pixel (or text sub-pixel) change nothing a tool draws.
+    if (p == g_lastMousePos)
+        return;
+    g_lastMousePos = p;
+    if (m_tool == TOOL_SELECT)
+        m_host->SetCursor(CanvasCursor::Arrow);
+
+    const bool subPixel = m_tool == TOOL_TEXT && g_antiAliasing;
+    const POINT shown
+        = subPixel ? POINT { p.x / CanvasAntiAliasingLevel(), p.y / CanvasAntiAliasingLevel() } : p;
+    const bool dragging = (flags & (kMouseLeft | kMouseRight)) != 0;
+    if (!dragging && !FigureInProgress()) {
+        UpdateStatusText(shown.x, shown.y, 0, 0, 0, 0);
+        if (m_tool == TOOL_ELLIPSE || m_tool == TOOL_FILLED_ELLIPSE || m_tool == TOOL_BLUR
+            || m_tool == TOOL_REPLACE_COLORS || m_tool == TOOL_SELECT) {
+            g_suppressLinkedRedraw = true;
+            m_host->UpdateNow();
+            g_suppressLinkedRedraw = false;
+        }
+        return;
+    }
+
+    const bool right = (flags & kMouseRight) != 0;
+    const bool stillTool = m_tool == TOOL_FILL || m_tool == TOOL_PICK_COLOR || m_tool == TOOL_HOTSPOT;
+    if (!(dragging && stillTool)) {
+        SaveLockedChannels(false);
+        {
+            PatternOffForRightButton pattern(right);
+            const bool incremental = m_tool == TOOL_PEN || m_tool == TOOL_ERASER || m_tool == TOOL_BLUR
+                || m_tool == TOOL_REPLACE_COLORS || (m_tool == TOOL_SELECT && m_selectMode <= 0);
+            if (!incremental)
+                RestoreBase();
+            ActOnDrag(right, flags, p);
+        }
+        RestoreLockedChannels(false);
+    }
+
+    RECT shape {};
+    if (dragging && (m_tool == TOOL_RECT || m_tool == TOOL_FILLED_RECT)) {
+        const ShapeRect r = DragRect(p);
+        shape = RECT { r.left, r.top, r.right + 1, r.bottom + 1 };
+    } else if (dragging && (m_tool == TOOL_ELLIPSE || m_tool == TOOL_FILLED_ELLIPSE)) {
+        const ShapeRect r = EllipseRect(p, flags);
+        shape = RECT { r.left, r.top, r.right + 1, r.bottom + 1 };
+    }
+    UpdateStatusText(shown.x, shown.y, shape.left, shape.top, shape.right, shape.bottom);
+    AutoScroll();
+    m_host->Invalidate();
+}
+
+void CImagePaintArea::ActOnDrag(bool right, unsigned flags, POINT p)
+{
+    const uint32_t color = right ? m_secondColor : m_firstColor;
+    const int x0 = m_dragRect.left, y0 = m_dragRect.top;
+    switch (m_tool) {
+    case TOOL_PEN:
+        PaintDab(p, color, m_penShape);
+        break;
+    case TOOL_ERASER:
+        PaintDab(p, 0, m_eraserShape);
+        break;
+    case TOOL_LINE:
+        m_image->DrawLine(x0, y0, p.x, p.y, color, m_penSize);
+        break;
+    case TOOL_RECT:
+    case TOOL_FILLED_RECT: {
+        const ShapeRect r = DragRect(p);
+        if (m_tool == TOOL_RECT)
+            m_image->DrawRoundRect(
+                r.left, r.top, r.right + 1, r.bottom + 1, m_cornerWidth, m_cornerHeight, color, m_penSize);
+        else
+            m_image->FillRoundRect(
+                r.left, r.top, r.right + 1, r.bottom + 1, m_cornerWidth, m_cornerHeight, color);
+        break;
+    }
+    case TOOL_ELLIPSE:
+    case TOOL_FILLED_ELLIPSE: {
+        const ShapeRect r = EllipseRect(p, flags);
+        if (m_tool == TOOL_ELLIPSE)
+            m_image->DrawEllipse(r.left, r.top, r.right, r.bottom, color, m_penSize);
+        else
+            m_image->FillEllipse(r.left, r.top, r.right, r.bottom, color);
+        break;
+    }
+    case TOOL_POLYLINE:
+    case TOOL_POLYGON:
+        DrawFigure(p, color);
+        break;
+    case TOOL_REPLACE_COLORS:
+        ReplaceColors(p.x, p.y, m_hueDelta, m_lumDelta, m_singleDest);
+        break;
+    case TOOL_TEXT:
+        m_image->DrawText(p.x, p.y, m_text, &m_textFont, color);
+        break;
+    case TOOL_BLUR:
+        PaintBlur(p, color);
+        break;
+    default:
+        return;
+    }
+    MarkImageChanged();
+}
+
+void CImagePaintArea::OnLButtonUp(unsigned flags, POINT point)
+{
+    Release(false, flags, point);
+}
+
+void CImagePaintArea::OnRButtonUp(unsigned flags, POINT point)
+{
+    Release(true, flags, point);
+}
+
+void CImagePaintArea::Release(bool right, unsigned flags, POINT point)
+{
+    if (m_host->HasCapture())
+        m_host->ReleaseCapture();
+    if (!m_image || m_dragRect.IsEmpty())
+        return;
+    POINT p = point;
+    ClientToImage(&p, false);
+    SaveLockedChannels(false);
+    {
+        PatternOffForRightButton pattern(right);
+        ActOnRelease(right, flags, p);
+    }
+    RestoreLockedChannels(false);
+    m_dragRect = RECT {};
+    m_host->Invalidate();
+}
+
+void CImagePaintArea::ActOnRelease(bool right, unsigned flags, POINT p)
+{
+    switch (m_tool) {
+    case TOOL_SELECT:
+        if (right) {
+            SaveUndoState();
+            RemoveSelection();
+        }
+        break;
+    case TOOL_POLYLINE:
+    case TOOL_POLYGON:
+        if (right)
+            RemoveLastPolyPointAt(p);
+        else
+            AddPolyPointAt(p);
+        break;
+    case TOOL_FILL:
+        m_image->FloodFill(p.x, p.y, right ? m_secondColor : m_firstColor);
+        MarkImageChanged();
+        break;
+    case TOOL_PICK_COLOR:
+        PickColor(right, flags, p);
+        break;
+    case TOOL_HOTSPOT:
+        SetHotspotAt(p);
+        break;
+    default:
+        break;
+    }
+}
+
+void CImagePaintArea::OnLButtonDblClk(unsigned /*flags*/, POINT /*point*/)
+{
+    if (IsFigureTool())
+        m_vertexCount = 0;
+}
+
+void CImagePaintArea::OnCancelMode()
+{
+    if (m_host->HasCapture())
+        m_host->ReleaseCapture();
+}
+
+void CImagePaintArea::AutoScroll()
+{
+    const POINT cursor = m_host->CursorPos();
+    auto step = [](int position, int extent) {
+        if (position < 0)
+            return position / kAutoScrollDivisor;
+        if (position > extent)
+            return (position - extent) / kAutoScrollDivisor;
+        return 0;
+    };
+    const int dx = step(cursor.x, m_viewWidth), dy = step(cursor.y, m_viewHeight);
+    if (dx == 0 && dy == 0) {
+        g_suppressLinkedRedraw = m_tool == TOOL_SELECT && m_selectMode == 0;
+        m_host->UpdateNow();
+        g_suppressLinkedRedraw = false;
+    } else {
+        ScrollBy(dx, dy);
+    }
+}
+
+void CImagePaintArea::PaintDab(POINT p, uint32_t color, int shape)
+{
+    if (m_penSize <= 1) {
+        m_image->FillRect(p.x, p.y, p.x, p.y, color);
+        return;
+    }
+    const Dab d = DabAt(p.x, p.y, m_penSize);
+    switch (shape) {
+    case kShapeRound:
+        m_image->FillEllipse(d.left, d.top, d.right, d.bottom, color);
+        break;
+    case kShapeVerticalLine:
+        m_image->DrawLine(p.x, d.top, p.x, d.bottom, color, 1);
+        break;
+    case kShapeHorizontalLine:
+        m_image->DrawLine(d.left, p.y, d.right, p.y, color, 1);
+        break;
+    case kShapeDiagonalLine:
+        m_image->DrawLine(d.left, d.top, d.right, d.bottom, color, 1);
+        break;
+    default:
+        m_image->FillRect(d.left, d.top, d.right, d.bottom, color);
+        break;
+    }
+}
+
+void CImagePaintArea::PaintBlur(POINT p, uint32_t color)
+{
+    const Dab d = DabAt(p.x, p.y, m_penSize);
+    m_image->BlurRect(d.left, d.top, d.right, d.bottom, int(color >> 24), m_transparentMode);
+}
+
+CImagePaintArea::ShapeRect CImagePaintArea::DragRect(POINT p) const
+{
+    const int x0 = m_dragRect.left, y0 = m_dragRect.top;
+    return { std::min(x0, p.x), std::min(y0, p.y), std::max(x0, p.x), std::max(y0, p.y) };
+}
+
+CImagePaintArea::ShapeRect CImagePaintArea::EllipseRect(POINT p, unsigned flags) const
+{
+    ShapeRect r = DragRect(p);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (flags & kMouseControl) {
+        // A circle: the ellipse takes the larger span, the filled one the smaller.
+        const int side = m_tool == TOOL_ELLIPSE ? std::max(w, h) : std::min(w, h);
+        w = h = side;
+    }
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    if (flags & kMouseShift) {
+        // Centred on the corner the drag started from.
+        r.left -= w;
+        r.top -= h;
+    }
+    return r;
+}
+
+void CImagePaintArea::PickColor(bool right, unsigned flags, POINT p)
+{
+    if (!InImage(p.x, p.y))
+        return;
+    const uint32_t pixel = m_image->GetPixel(p.x, p.y);
+    if (!right && (flags & kMouseControl)) {
+        SetBackgroundColor(SwapRedBlue(pixel));
+    } else {
+        if (right)
+            SaveUndoState();
+        uint32_t& color = right ? m_secondColor : m_firstColor;
+        color = (pixel >> 24) ? pixel : (color & 0x00FFFFFF);
+    }
+    SetTool(m_previousTool);
+    m_host->PostCanvasNotice(kCanvasNoticeChanged);
+}
+
+void CImagePaintArea::SetHotspotAt(POINT p)
+{
+    SetAnchorPoint(p.x, p.y);
+    SetTool(m_previousTool);
+    m_host->PostCanvasNotice(kCanvasNoticeHotspot);
+}
+
+void CImagePaintArea::SetTool(int tool)
+{
+    m_vertexCount = 0;
+    if (tool < 0 || tool >= kToolCount || tool == m_tool)
+        return;
+    if (m_tool != TOOL_PICK_COLOR && m_tool != TOOL_HOTSPOT)
+        m_previousTool = m_tool;
+    if (m_tool == TOOL_SELECT && HasSelection() && m_image) {
+        // A selection left behind limits the next tools' painting, unless it
+        // limits nothing (all of the image) or everything (none of it).
+        const RECT whole { 0, 0, m_image->GetWidth(), m_image->GetHeight() };
+        const RECT kept = IntersectRects(m_selection, whole);
+        if (kept.IsEmpty() || kept == whole) {
+            m_selection.left = kUnsetRectLeft;
+            m_image->m_clipRect = whole;
+        }
+    }
+    if (tool == TOOL_SELECT) {
+        SaveUndoState();
+        RemoveSelection();
+    }
+    m_tool = tool;
+    m_host->Invalidate();
+}

@@ -1,0 +1,270 @@
+#pragma once
+
+// The editing canvas without its window: the view of the current image
+// (zoom, scroll bars, mapping, the rendered picture), the drawing state that
+// all tools share, the tools themselves and the undo snapshots. The canvas
+// widget turns its events into the handler calls below and shows what
+// DrawItem renders; the main window reaches it through the setters, and it
+// reaches the main window through its CanvasHost.
+
+#include "canvas/CanvasHost.h"
+#include "canvas/Tools.h"
+#include "canvas/UndoHistory.h"
+#include "image/PaintDib.h"
+#include "platform/LogFont.h"
+#include "platform/WinTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Special arguments of SetZoom.
+constexpr int ZOOM_REFRESH = -666;
+constexpr int ZOOM_IN = -601;
+constexpr int ZOOM_OUT = -599;
+constexpr int ZOOM_FIT = 0;
+constexpr int kZoomIntegerFit = -1;
+constexpr int kMaxZoomLevel = 12;
+
+// The hover timer keeps the status texts right until the pointer leaves the image.
+constexpr int kHoverTimerId = 10;
+constexpr int kHoverTimerMs = 100;
+
+// Vertices of a figure in progress, the moving point included.
+constexpr int kMaxPolyVertices = 128;
+
+// Mouse flags handed to the handlers, with the values the pointer messages use.
+constexpr unsigned kMouseLeft = 0x0001;
+constexpr unsigned kMouseRight = 0x0002;
+constexpr unsigned kMouseShift = 0x0004;
+constexpr unsigned kMouseControl = 0x0008;
+
+// Scroll-bar actions of OnHScroll and OnVScroll.
+enum class ScrollAction {
+    LineBack,
+    LineForward,
+    PageBack,
+    PageForward,
+    ThumbPosition,
+    ThumbTrack,
+    ToStart,
+    ToEnd
+};
+constexpr int kScrollPage = 32;
+
+// While set, painting the canvas does not repaint the image strip.
+extern bool g_suppressLinkedRedraw;
+extern bool g_hoverTimerRunning;
+// The last image point the mouse-move handler handled.
+extern POINT g_lastMousePos;
+void ResetCanvasGlobals();
+
+// The anti-aliasing level as the canvas uses it: the setting held to 1..16.
+int CanvasAntiAliasingLevel();
+
+struct ScrollBarState
+{
+    bool visible = false;
+    int maximum = 0; // range 0..maximum; 0 when nothing scrolls
+};
+
+class CImagePaintArea
+{
+public:
+    explicit CImagePaintArea(CanvasHost* host);
+    ~CImagePaintArea();
+    CImagePaintArea(const CImagePaintArea&) = delete;
+    CImagePaintArea& operator=(const CImagePaintArea&) = delete;
+
+    // Colours and settings; none of them repaints.
+    void SetFirstColor(uint32_t argb) { m_firstColor = argb; }
+    void SetSecondColor(uint32_t argb) { m_secondColor = argb; }
+    void SetFirstColorRGB(COLORREF color);
+    void SetSecondColorRGB(COLORREF color);
+    void SetFirstAlpha(uint8_t alpha);
+    void SetSecondAlpha(uint8_t alpha);
+    uint8_t GetFirstAlpha() const { return uint8_t(m_firstColor >> 24); }
+    uint8_t GetSecondAlpha() const { return uint8_t(m_secondColor >> 24); }
+    uint32_t GetFirstColor() const { return m_firstColor; }
+    uint32_t GetSecondColor() const { return m_secondColor; }
+    void SetBackgroundColor(COLORREF color);
+    COLORREF GetBackgroundColor() const { return m_backgroundColor; }
+    void SetPenSize(int size);
+    int GetPenSize() const { return m_penSize; }
+    void SetPolygonSymmetry(uint32_t symmetry) { m_symmetry = symmetry; }
+    void SetReplaceParams(int hueDelta, int lumDelta, bool singleDest);
+    void SetText(const std::string& text, const LOGFONT* font);
+
+    // The document image being edited and its history (neither owned).
+    void SetImage(CPaintDib* image, CUndoHistory* history);
+    CPaintDib* GetImage() const { return m_image; }
+    CUndoHistory* GetHistory() const { return m_history; }
+
+    // View.
+    void SetViewSize(int width, int height);
+    void SetScrollBarExtent(int extent) { m_scrollBarExtent = extent; }
+    void SetZoom(int level);
+    int GetZoomLevel() const { return m_zoomLevel; }
+    double GetScale() const { return m_scaleX; }
+    void ScrollBy(int dx, int dy);
+    void CenterOnPoint(int x, int y);
+    void OnHScroll(ScrollAction action, int position = 0);
+    void OnVScroll(ScrollAction action, int position = 0);
+    const ScrollBarState& HorizontalBar() const { return m_hBar; }
+    const ScrollBarState& VerticalBar() const { return m_vBar; }
+    int GetScrollX() const { return m_scrollX; }
+    int GetScrollY() const { return m_scrollY; }
+    // The client area: the view without the scroll bars shown.
+    int ClientWidth() const;
+    int ClientHeight() const;
+    // Client point to image point in place; subPixel gives units of
+    // 1 / anti-aliasing level. Points outside the image map outside it.
+    void ClientToImage(POINT* pt, bool subPixel) const;
+    // Client position of the image's top-left corner.
+    POINT ImageOrigin() const;
+
+    // Renders the client area's picture into target (re-created at the
+    // client size when it differs).
+    void DrawItem(CDib* target);
+    void UpdateStatusText(int x, int y, int left, int top, int right, int bottom);
+    // The cursor for a client point; Default asks for the widget's own.
+    CanvasCursor OnSetCursor(POINT client) const;
+    void OnTimer(int id);
+
+    // Mouse handlers: flags are kMouse* bits, points in client coordinates.
+    void OnLButtonDown(unsigned flags, POINT point);
+    void OnMouseMove(unsigned flags, POINT point);
+    void OnLButtonUp(unsigned flags, POINT point);
+    void OnRButtonDown(unsigned flags, POINT point);
+    void OnRButtonUp(unsigned flags, POINT point);
+    void OnLButtonDblClk(unsigned flags, POINT point);
+    void OnCancelMode();
+
+    void SetTool(int tool);
+    int GetTool() const { return m_tool; }
+    int GetPreviousTool() const { return m_previousTool; }
+    // The figure keys: Space adds the cursor position as a vertex, Backspace
+    // drops the last one, Enter ends the figure as drawn.
+    void AddPolyPoint();
+    void RemoveLastPolyPoint();
+    void CancelPolyline() { m_vertexCount = 0; }
+    int GetVertexCount() const { return m_vertexCount; }
+    void ReplaceColors(int x, int y, int hueDelta, int lumDelta, bool singleDest);
+
+    // The cursor hotspot shown while TOOL_HOTSPOT is active, always inside the image.
+    void SetAnchorPoint(int x, int y);
+    POINT GetAnchorPoint() const { return m_anchor; }
+
+    // Undo.
+    void SaveUndoState();
+    void Undo(bool redraw, bool keepPosition);
+    void Redo(bool redraw);
+
+    // Channel locks around one drawing pass.
+    void SaveLockedChannels(bool alphaAlways);
+    void RestoreLockedChannels(bool alphaAlways);
+
+    // Selection state the tools and the undo states share.
+    RECT GetSelection() const { return m_selection; }
+    bool HasSelection() const { return m_selection.left != kUnsetRectLeft; }
+    void RemoveSelection();
+    void CompositeFloatingLayer();
+    const CPaintDib& FloatingLayer() const { return m_floatingLayer; }
+    const CPaintDib& BaseImage() const { return m_baseImage; }
+
+    // Written directly by the tool panels and the main window.
+    int m_penShape = kShapeSquare;
+    int m_eraserShape = kShapeSquare;
+    int m_cornerWidth = 0;
+    int m_cornerHeight = 0;
+    bool m_transparentMode = true;
+
+private:
+    struct ShapeRect
+    {
+        int left, top, right, bottom; // inclusive
+    };
+
+    // View (ImagePaintArea.cpp).
+    void ComputeScale();
+    void LayOutScrollBars();
+    void SetScrollPositions(int x, int y);
+    void RepaintScrolled();
+    bool InImage(int x, int y) const;
+    POINT CursorImagePoint() const;
+
+    // Rendering (CanvasRender.cpp).
+    void RenderDisplayImage(POINT cursor);
+    void StretchDisplayImage(CDib* target) const;
+    void DrawOverlays(CDib* target, POINT cursor) const;
+
+    // Tools (CanvasTools.cpp; figures and colour replacement in CanvasFigures.cpp).
+    bool IsFigureTool() const { return m_tool == TOOL_POLYLINE || m_tool == TOOL_POLYGON; }
+    bool FigureInProgress() const { return m_vertexCount != 0; }
+    POINT MapForTool(POINT client) const;
+    void ActOnPress(bool right, POINT p);
+    void ActOnDrag(bool right, unsigned flags, POINT p);
+    void ActOnRelease(bool right, unsigned flags, POINT p);
+    void Release(bool right, unsigned flags, POINT point);
+    void PaintDab(POINT p, uint32_t color, int shape);
+    void PaintBlur(POINT p, uint32_t color);
+    ShapeRect EllipseRect(POINT p, unsigned flags) const;
+    ShapeRect DragRect(POINT p) const;
+    void DrawFigure(POINT moving, uint32_t color);
+    void AddPolyPointAt(POINT p);
+    void RemoveLastPolyPointAt(POINT p);
+    void PickColor(bool right, unsigned flags, POINT p);
+    void SetHotspotAt(POINT p);
+    void AutoScroll();
+    void RestoreBase();
+    void MarkImageChanged() { m_imageChanged = true; }
+
+    // Undo (CanvasUndo.cpp).
+    void RestoreState(const CUndoState& state, int oldWidth, int oldHeight);
+
+    CanvasHost* m_host;
+
+    uint32_t m_firstColor = 0xFF000000;
+    uint32_t m_secondColor = 0xFFFFFFFF;
+    COLORREF m_backgroundColor = 0xC0C0C0;
+    int m_previousTool = TOOL_PEN;
+    CPaintDib* m_image = nullptr;
+    CUndoHistory* m_history = nullptr;
+    int m_tool = TOOL_PEN;
+    double m_scaleX = 0;
+    double m_scaleY = 0;
+    RECT m_dragRect {};
+    RECT m_selection { kUnsetRectLeft, 0, 0, 0 };
+    int m_selectMode = -1;
+    POINT m_anchor {};
+    std::array<double, 2 * kMaxPolyVertices> m_vertices {};
+    int m_vertexCount = 0;
+    LOGFONT m_textFont;
+    std::string m_text;
+    int m_penSize = 1;
+    int m_hueDelta = 10;
+    int m_lumDelta = 256;
+    bool m_singleDest = false;
+    uint32_t m_symmetry = 0;
+    int m_zoomLevel = -2;
+    int m_scrollX = 0;
+    int m_scrollY = 0;
+    CPaintDib m_resizeSource;
+    CPaintDib m_floatingLayer;
+    CPaintDib m_baseImage;
+    std::vector<uint32_t> m_lockedCopy;
+    bool m_hasLockedCopy = false;
+
+    // View geometry and render scratch.
+    int m_viewWidth = 0;
+    int m_viewHeight = 0;
+    int m_scrollBarExtent = 16;
+    ScrollBarState m_hBar;
+    ScrollBarState m_vBar;
+    CDib m_display;
+    // Set by every change of the image's pixels; the image strip is repainted
+    // with the next canvas paint only then, not when the view scrolled or the
+    // pointer hovered.
+    bool m_imageChanged = false;
+};
