@@ -1,5 +1,7 @@
 #include "image/PaintOptions.h"
 
+#include <algorithm>
+
 bool g_antiAliasing = true;
 int g_antiAliasingLevel = kDefaultAntiAliasingLevel;
 bool g_transparentMode = true;
@@ -19,4 +21,9 @@ void ResetPaintingOptions()
     g_fillPattern.Destroy();
     g_lockedChannels = 0;
     g_transpColor = kDefaultTranspColor;
+}
+
+int ClampedAntiAliasingLevel()
+{
+    return std::clamp(g_antiAliasingLevel, kMinAntiAliasingLevel, kMaxAntiAliasingLevel);
 }

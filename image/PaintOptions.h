@@ -15,6 +15,11 @@ constexpr COLORREF kDefaultTranspColor = 0x00C0C0C0;
 // Shapes and text are drawn into a mask g_antiAliasingLevel times larger and reduced.
 extern bool g_antiAliasing;
 extern int g_antiAliasingLevel;
+// The level as painting and the canvas use it: the setting comes from the
+// user's settings file, so it is held to 1..16, where mask sizes stay sane.
+constexpr int kMinAntiAliasingLevel = 1;
+constexpr int kMaxAntiAliasingLevel = 16;
+int ClampedAntiAliasingLevel();
 // Set: shapes are put over the image; clear: they replace the covered pixels
 // by the colour with its own opacity.
 extern bool g_transparentMode;

@@ -36,16 +36,6 @@ MaskSurface SurfaceOf(CDib& mask)
     return { mask.GetPixels(), mask.GetWidth(), mask.GetHeight(), mask.GetStride() };
 }
 
-// The anti-aliasing level comes from the settings, so it is held to a sane range here,
-// where the mask size is derived from it.
-constexpr int kMinAntiAliasingLevel = 1;
-constexpr int kMaxAntiAliasingLevel = 16;
-
-int AntiAliasingLevel()
-{
-    return std::clamp(g_antiAliasingLevel, kMinAntiAliasingLevel, kMaxAntiAliasingLevel);
-}
-
 // Draws one shape into a fresh mask (supersampled by the given scale), reduces it to
 // the image's size when supersampled, and paints the colour through it.
 template <class DrawShape>
@@ -94,7 +84,7 @@ void CPaintDib::FillEllipse(int left, int top, int right, int bottom, uint32_t c
         });
         return;
     }
-    const int s = AntiAliasingLevel();
+    const int s = ClampedAntiAliasingLevel();
     // Pulled in by two mask pixels on every side, so the edge pixels are not fully covered.
     PaintThroughMask(*this, color, &limit, s, [&](const MaskSurface& surface, uint32_t value) {
         MaskRasterizer paint(surface, value);
@@ -119,7 +109,7 @@ void CPaintDib::DrawEllipse(int left, int top, int right, int bottom, uint32_t c
         });
         return;
     }
-    const int s = AntiAliasingLevel();
+    const int s = ClampedAntiAliasingLevel();
     PaintThroughMask(*this, color, &limit, s, [&](const MaskSurface& surface, uint32_t value) {
         MaskRasterizer paint(surface, value), hole(surface, 0);
         paint.Ellipse(Scaled(left, s), Scaled(top, s), Scaled(limit.right, s), Scaled(limit.bottom, s), true);
@@ -134,7 +124,7 @@ void CPaintDib::FillRoundRect(
     int left, int top, int right, int bottom, int cornerWidth, int cornerHeight, uint32_t color)
 {
     const RECT limit { left, top, ClampCoord(right + 1LL), ClampCoord(bottom + 1LL) };
-    const int s = g_antiAliasing ? AntiAliasingLevel() : 1;
+    const int s = g_antiAliasing ? ClampedAntiAliasingLevel() : 1;
     PaintThroughMask(*this, color, &limit, s, [&](const MaskSurface& surface, uint32_t value) {
         MaskRasterizer paint(surface, value);
         paint.RoundRect(Scaled(left, s), Scaled(top, s), Scaled(right, s), Scaled(bottom, s),
@@ -146,7 +136,7 @@ void CPaintDib::DrawRoundRect(
     int left, int top, int right, int bottom, int cornerWidth, int cornerHeight, uint32_t color, int penWidth)
 {
     const RECT limit { left, top, ClampCoord(right + 1LL), ClampCoord(bottom + 1LL) };
-    const int s = g_antiAliasing ? AntiAliasingLevel() : 1;
+    const int s = g_antiAliasing ? ClampedAntiAliasingLevel() : 1;
     // Supersampled, the inner corners shrink a little so the ring keeps its width around them.
     const int dw = g_antiAliasing ? std::min(cornerWidth, 2) : 0;
     const int dh = g_antiAliasing ? std::min(cornerHeight, 2) : 0;
@@ -229,7 +219,7 @@ void CPaintDib::FillPolygon(int count, const double* points, uint32_t color, uin
     int n = 0;
     if (!FigurePoints(count, points, symmetry, storage, figure, n))
         return;
-    const int s = g_antiAliasing ? AntiAliasingLevel() : 1;
+    const int s = g_antiAliasing ? ClampedAntiAliasingLevel() : 1;
     const std::vector<POINT> maskPoints = MaskPoints(figure, n, s);
     // Supersampled, the outline pen is half a pixel wide, so thin spikes keep some coverage.
     const int pen = s == 1 ? 1 : s / 2;
@@ -246,7 +236,7 @@ void CPaintDib::DrawPolyline(int count, const double* points, uint32_t color, in
     int n = 0;
     if (!FigurePoints(count, points, symmetry, storage, figure, n))
         return;
-    const int s = g_antiAliasing ? AntiAliasingLevel() : 1;
+    const int s = g_antiAliasing ? ClampedAntiAliasingLevel() : 1;
     const std::vector<POINT> maskPoints = MaskPoints(figure, n, s);
     const int pen = s == 1 ? penWidth : ClampCoord(static_cast<long long>(penWidth) * s - 1);
     PaintThroughMask(*this, color, nullptr, s, [&](const MaskSurface& surface, uint32_t value) {
@@ -322,7 +312,7 @@ void CPaintDib::DrawText(int x, int y, const std::string& text, const LOGFONT* f
         x -= kAlignedTextOffset;
         anchor = TextAnchor::BottomRight;
     }
-    const int s = g_antiAliasing ? AntiAliasingLevel() : 1;
+    const int s = g_antiAliasing ? ClampedAntiAliasingLevel() : 1;
     LOGFONT scaled = *font;
     // The default height is resolved first, so a default-sized font grows with the mask too.
     scaled.lfHeight = Scaled(ResolveFontHeight(font->lfHeight), s);
