@@ -49,38 +49,35 @@ void CImagePaintArea::RestoreBase()
 
 void CImagePaintArea::OnLButtonDown(unsigned /*flags*/, POINT point)
 {
+    Press(false, point);
+}
+
+void CImagePaintArea::OnRButtonDown(unsigned /*flags*/, POINT point)
+{
+    Press(true, point);
+}
+
+void CImagePaintArea::Press(bool right, POINT point)
+{
     if (!m_image)
         return;
-    if (m_tool != TOOL_SELECT && !FigureInProgress())
+    // The base keeps the image as the stroke found it; a figure in progress
+    // keeps the base of its first vertex.
+    const bool copiesBase = m_tool != TOOL_SELECT && (right ? !IsFigureTool() : !FigureInProgress());
+    if (copiesBase)
         m_image->CopyTo(&m_baseImage);
     const POINT p = MapForTool(point);
     m_dragRect = RECT { p.x, p.y, p.x + kDragRectExtent, p.y + kDragRectExtent };
     // The press already painted here: a move that stays on this pixel adds nothing.
     g_lastMousePos = p;
-    if (m_tool != TOOL_PICK_COLOR && m_tool != TOOL_HOTSPOT && !FigureInProgress())
-        SaveUndoState();
-    SaveLockedChannels(false);
-    ActOnPress(false, p);
-    RestoreLockedChannels(false);
-    m_host->Invalidate();
-    m_host->SetCapture();
-}
-
-void CImagePaintArea::OnRButtonDown(unsigned /*flags*/, POINT point)
-{
-    if (!m_image)
-        return;
-    if (m_tool != TOOL_SELECT && !IsFigureTool())
-        m_image->CopyTo(&m_baseImage);
-    const POINT p = MapForTool(point);
-    m_dragRect = RECT { p.x, p.y, p.x + kDragRectExtent, p.y + kDragRectExtent };
-    g_lastMousePos = p;
-    const bool takesSnapshot = (m_tool >= TOOL_PEN && m_tool <= TOOL_FILLED_ELLIPSE)
-        || (m_tool >= TOOL_FILL && m_tool <= TOOL_ERASER);
+    const bool takesSnapshot = right
+        ? (m_tool >= TOOL_PEN && m_tool <= TOOL_FILLED_ELLIPSE)
+            || (m_tool >= TOOL_FILL && m_tool <= TOOL_ERASER)
+        : m_tool != TOOL_PICK_COLOR && m_tool != TOOL_HOTSPOT && !FigureInProgress();
     if (takesSnapshot)
         SaveUndoState();
     SaveLockedChannels(false);
-    ActOnPress(true, p);
+    ActOnPress(right, p);
     RestoreLockedChannels(false);
     m_host->Invalidate();
     m_host->SetCapture();
@@ -136,7 +133,7 @@ void CImagePaintArea::OnMouseMove(unsigned flags, POINT point)
 
     const bool subPixel = m_tool == TOOL_TEXT && g_antiAliasing;
     const POINT shown
-        = subPixel ? POINT { p.x / CanvasAntiAliasingLevel(), p.y / CanvasAntiAliasingLevel() } : p;
+        = subPixel ? POINT { p.x / ClampedAntiAliasingLevel(), p.y / ClampedAntiAliasingLevel() } : p;
     const bool dragging = (flags & (kMouseLeft | kMouseRight)) != 0;
     if (!dragging && !FigureInProgress()) {
         UpdateStatusText(shown.x, shown.y, 0, 0, 0, 0);

@@ -20,11 +20,6 @@ void ResetCanvasGlobals()
 
 namespace {
 
-// The level is a setting the user can edit by hand; outside this range it
-// would make masks of absurd sizes or divide by zero.
-constexpr int kMinAntiAliasingLevel = 1;
-constexpr int kMaxAntiAliasingLevel = 16;
-
 constexpr double kLevel11Scale = 15.0;
 constexpr double kLevel12Scale = 20.0;
 constexpr int kMaxPenSize = 32;
@@ -43,11 +38,6 @@ std::string Pair(int a, int b)
 }
 
 } // namespace
-
-int CanvasAntiAliasingLevel()
-{
-    return std::clamp(g_antiAliasingLevel, kMinAntiAliasingLevel, kMaxAntiAliasingLevel);
-}
 
 CImagePaintArea::CImagePaintArea(CanvasHost* host)
     : m_host(host)
@@ -327,7 +317,7 @@ void CImagePaintArea::ClientToImage(POINT* pt, bool subPixel) const
     if (!pt || !m_image || !(m_scaleX > 0))
         return;
     const POINT origin = ImageOrigin();
-    const double factor = subPixel ? CanvasAntiAliasingLevel() : 1;
+    const double factor = subPixel ? ClampedAntiAliasingLevel() : 1;
     // Rounded down, not toward zero: the margin left of and above the image
     // shows no image pixel, so a click there must not reach pixel 0.
     pt->x = int(std::floor(factor * (pt->x - origin.x) / m_scaleX));

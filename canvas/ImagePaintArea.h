@@ -60,9 +60,6 @@ extern bool g_hoverTimerRunning;
 extern POINT g_lastMousePos;
 void ResetCanvasGlobals();
 
-// The anti-aliasing level as the canvas uses it: the setting held to 1..16.
-int CanvasAntiAliasingLevel();
-
 struct ScrollBarState
 {
     bool visible = false;
@@ -203,6 +200,7 @@ private:
     bool IsFigureTool() const { return m_tool == TOOL_POLYLINE || m_tool == TOOL_POLYGON; }
     bool FigureInProgress() const { return m_vertexCount != 0; }
     POINT MapForTool(POINT client) const;
+    void Press(bool right, POINT point);
     void ActOnPress(bool right, POINT p);
     void ActOnDrag(bool right, unsigned flags, POINT p);
     void ActOnRelease(bool right, unsigned flags, POINT p);
