@@ -1,0 +1,212 @@
+#include "Render3dTestUtil.h"
+#include "effects/render3d/ColourBlend3d.h"
+#include "effects/render3d/SmoothLine3d.h"
+
+#include <tuple>
+
+using namespace render3d;
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+struct Corner
+{
+    double x, y, depth = 10, s = 0, t = 0;
+};
+
+int AddQuad(ScreenScene& s, const Corner (&corners)[4])
+{
+    const int o = s.AddObject(kKindTexturedQuad, 0x7F000000);
+    for (const Corner& c : corners)
+        s.AddScreenNode(o, c.x, c.y, c.depth, c.s, c.t);
+    EXPECT_TRUE(s.scene.AddRect(o, 0, 1, 2, 3));
+    return o;
+}
+
+struct LinePixel
+{
+    int64_t x, y, weight;
+    friend bool operator==(const LinePixel&, const LinePixel&) = default;
+    friend bool operator<(const LinePixel& a, const LinePixel& b)
+    {
+        return std::tie(a.x, a.y, a.weight) < std::tie(b.x, b.y, b.weight);
+    }
+};
+
+std::vector<LinePixel> Walk(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t width, int64_t height)
+{
+    std::vector<LinePixel> pixels;
+    WalkSmoothLine(x1, y1, x2, y2, width, height, [&](int64_t x, int64_t y, int64_t weight) {
+        pixels.push_back({ x, y, weight });
+    });
+    return pixels;
+}
+
+} // namespace
+
+TEST(Render3dQuad, ClockwiseCornersCoverTheirRowsAndColumnsCounterClockwiseNothing)
+{
+    ScreenScene s(16, 16);
+    ASSERT_TRUE(s.scene.AddTexture(1, 1, &kWhite, 1));
+    AddQuad(s, { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } });
+    EXPECT_TRUE(s.scene.Render());
+    for (int y = 0; y <= 10; ++y)
+        EXPECT_EQ(s.DrawnColumns(y), Range(0, 10)) << y;
+    EXPECT_TRUE(s.DrawnColumns(11).empty());
+    EXPECT_EQ(s.At(5, 5), kWhite);
+
+    s.scene.RemoveObject(0);
+    AddQuad(s, { { 0, 0 }, { 0, 10 }, { 10, 10 }, { 10, 0 } });
+    EXPECT_TRUE(s.scene.Render());
+    for (int y = 0; y < 16; ++y)
+        ASSERT_TRUE(s.DrawnColumns(y).empty()) << y;
+}
+
+TEST(Render3dQuad, RowsStopAtTheFirstPixelAtDepthFiveOrNearer)
+{
+    ScreenScene s(16, 16);
+    ASSERT_TRUE(s.scene.AddTexture(1, 1, &kWhite, 1));
+    AddQuad(s, { { 0, 0, 20 }, { 12, 0, 2 }, { 12, 10, 2 }, { 0, 10, 20 } });
+    EXPECT_TRUE(s.scene.Render());
+    EXPECT_EQ(s.DrawnColumns(5), Range(0, 3)); // 1/depth reaches 1/5 at column 4
+
+    s.scene.RemoveObject(0);
+    AddQuad(s, { { 0, 0, 1 }, { 10, 0, 1 }, { 10, 10, 1 }, { 0, 10, 1 } });
+    EXPECT_TRUE(s.scene.Render());
+    for (int y = 0; y < 16; ++y)
+        ASSERT_TRUE(s.DrawnColumns(y).empty()) << y;
+}
+
+TEST(Render3dQuad, TextureCoordinatesBeyondOneClampToTheLastTexel)
+{
+    ScreenScene s(16, 16);
+    const uint32_t texels[4] = { 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, kWhite };
+    ASSERT_TRUE(s.scene.AddTexture(2, 2, texels, 2));
+    AddQuad(s, { { 0, 0, 10, 0, 0 }, { 16, 0, 10, 3, 0 }, { 16, 16, 10, 3, 3 }, { 0, 16, 10, 0, 3 } });
+    EXPECT_TRUE(s.scene.Render());
+    EXPECT_EQ(s.At(0, 0), 0xFFFF0000u);
+    for (int x = 8; x < 16; ++x) {
+        EXPECT_EQ(s.At(x, 0), 0xFF00FF00u) << x;
+        EXPECT_EQ(s.At(x, 12), kWhite) << x;
+    }
+}
+
+TEST(Render3dQuad, CornersFarAboveAndTwistedOutlinesStayInsideTheQuad)
+{
+    ScreenScene s(32, 32);
+    ASSERT_TRUE(s.scene.AddTexture(1, 1, &kWhite, 1));
+    AddQuad(s, { { 0, -1e12 }, { 20, -1e12 }, { 20, 10 }, { 0, 10 } });
+    EXPECT_TRUE(s.scene.Render());
+    EXPECT_EQ(s.DrawnColumns(0), Range(0, 20));
+    EXPECT_EQ(s.DrawnColumns(10), Range(0, 20));
+    EXPECT_TRUE(s.DrawnColumns(11).empty());
+
+    // Corners crossing over each other: the edges walked past the lowest
+    // corner would lie outside the face.
+    s.scene.RemoveObject(0);
+    AddQuad(s, { { 0, 0 }, { 10, 10 }, { 10, 0 }, { 0, 10 } });
+    EXPECT_TRUE(s.scene.Render());
+    EXPECT_FALSE(s.DrawnColumns(10).empty());
+    EXPECT_TRUE(s.DrawnColumns(11).empty());
+}
+
+TEST(Render3dQuad, BlendOverAndLerpColourAtKnownPoints)
+{
+    EXPECT_EQ(BlendOver(0xFF102030, 0xFFABCDEF), 0xFFABCDEFu);
+    EXPECT_EQ(BlendOver(0xFF102030, 0x00ABCDEF), 0xFF102030u);
+    EXPECT_EQ(BlendOver(0xFF000000, 0x80FFFFFF) >> 24, 255u);
+    EXPECT_EQ(LerpColour(0xFF112233, 0xFF445566, 1.0), 0xFF112233u);
+    EXPECT_EQ(LerpColour(0xFF112233, 0xFF445566, 0.0), 0xFF445566u);
+    EXPECT_EQ(LerpColour(0x00112233, 0xFF00FF00, 0.5), 0x8000FF00u); // a transparent texel lends no colour
+    EXPECT_EQ(LerpColour(0xFF00FF00, 0x00112233, 0.5), 0x8000FF00u);
+    const uint32_t mixed = LerpColour(0xFFFF0000, 0x400000FF, 0.5); // the opaque one weighs more
+    EXPECT_GT(mixed >> 16 & 0xFF, 150u);
+    EXPECT_LT(mixed & 0xFF, 105u);
+}
+
+TEST(Render3dOutline, SmoothLineWeights)
+{
+    const auto flat = Walk(0, 0, 10, 0, 16, 16);
+    ASSERT_EQ(flat.size(), 11u);
+    for (size_t i = 0; i < flat.size(); ++i)
+        EXPECT_EQ(flat[i], (LinePixel { int64_t(i), 0, 255 }));
+
+    const std::vector<LinePixel> slope = {
+        { 5, 6, 90 },
+        { 5, 4, 90 },
+        { 5, 5, 255 }, //
+        { 6, 7, 1 },
+        { 6, 5, 179 },
+        { 6, 6, 180 }, //
+        { 7, 7, 90 },
+        { 7, 5, 90 },
+        { 7, 6, 255 }, //
+        { 8, 8, 1 },
+        { 8, 6, 179 },
+        { 8, 7, 180 }, //
+        { 9, 8, 90 },
+        { 9, 6, 90 },
+        { 9, 7, 255 },
+    };
+    EXPECT_EQ(Walk(5, 5, 9, 7, 16, 16), slope);
+    std::vector<LinePixel> steep; // the same line with x and y exchanged
+    for (const LinePixel& p : slope)
+        steep.push_back({ p.y, p.x, p.weight });
+    EXPECT_EQ(Walk(5, 5, 7, 9, 16, 16), steep);
+}
+
+TEST(Render3dOutline, LinesReachingFarOffThePictureLayTheSamePixelsInIt)
+{
+    const int64_t lines[][4] = {
+        { -100000, -3000, 100000, 4000 },
+        { 100000, 4000, -100000, -3000 },
+        { 30, -200000, 10, 250000 },
+        { -7, 70, 70, -7 },
+        { 536870000, -536870000, -536870000, 536870000 },
+    };
+    const int64_t big = int64_t(1) << 31;
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l[0]);
+        // The same walk unclipped, shifted so that it starts inside.
+        std::vector<LinePixel> reference;
+        const bool huge = std::abs(l[0]) > 1000000;
+        if (!huge)
+            for (LinePixel p :
+                Walk(l[0] + big / 2, l[1] + big / 2, l[2] + big / 2, l[3] + big / 2, big, big)) {
+                p.x -= big / 2;
+                p.y -= big / 2;
+                if (p.x >= 0 && p.x < 64 && p.y >= 0 && p.y < 64)
+                    reference.push_back(p);
+            }
+        std::vector<LinePixel> clipped;
+        for (const LinePixel& p : Walk(l[0], l[1], l[2], l[3], 64, 64))
+            if (p.x >= 0 && p.x < 64 && p.y >= 0 && p.y < 64)
+                clipped.push_back(p);
+        if (huge)
+            EXPECT_FALSE(clipped.empty()); // the diagonal through the picture
+        else
+            EXPECT_EQ(clipped, reference);
+    }
+}
+
+TEST(Render3dOutline, OutlinesAreBlackAndLaidWithTheColoursAlpha)
+{
+    ScreenScene s(16, 16);
+    const int o = s.AddObject(kKindOutline, 0x00FFFFFF); // alpha 0 counts as opaque
+    s.AddScreenNode(o, 0, 5);
+    s.AddScreenNode(o, 10, 5);
+    ASSERT_TRUE(s.scene.AddTriangle(o, 0, 1, 1));
+    const int half = s.AddObject(kKindOutline, 0x80FFFFFF);
+    s.AddScreenNode(half, 0, 9);
+    s.AddScreenNode(half, 12, 9);
+    ASSERT_TRUE(s.scene.AddRect(half, 0, 1, 1, 1));
+    EXPECT_TRUE(s.scene.Render());
+    EXPECT_EQ(s.DrawnColumns(5), Range(0, 10));
+    EXPECT_EQ(s.At(4, 5), 0xFF000000u);
+    EXPECT_TRUE(s.DrawnColumns(4).empty());
+    EXPECT_TRUE(s.DrawnColumns(6).empty());
+    EXPECT_EQ(s.DrawnColumns(9), Range(0, 12));
+    EXPECT_EQ(s.At(4, 9) & 0x00FFFFFF, 0u);
+    EXPECT_GE(s.At(4, 9) >> 24, 128u);
+}
