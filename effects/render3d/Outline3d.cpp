@@ -5,25 +5,12 @@
 #include "effects/render3d/SmoothLine3d.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 using namespace render3d;
 
-namespace {
-
-bool ValidNodes(const CObject3D& o, std::initializer_list<int> indexes)
-{
-    for (int index : indexes)
-        if (index < 0 || size_t(index) >= o.nodes.size())
-            return false;
-    return true;
-}
-
-} // namespace
-
 bool C3DScene::DrawTriangleOutline(const CObject3D& o, const CTriangle3D& triangle)
 {
-    if (!ValidNodes(o, { triangle.a, triangle.b, triangle.c }))
+    if (!IndexesInside({ triangle.a, triangle.b, triangle.c }, o.nodes.size()))
         return false;
     const auto& n = o.nodes;
     DrawSmoothLine(n[size_t(triangle.a)], n[size_t(triangle.b)], o.colour);
@@ -34,7 +21,7 @@ bool C3DScene::DrawTriangleOutline(const CObject3D& o, const CTriangle3D& triang
 
 bool C3DScene::DrawQuadOutline(const CObject3D& o, const CRect3D& rect)
 {
-    if (!ValidNodes(o, { rect.a, rect.b, rect.c, rect.d }))
+    if (!IndexesInside({ rect.a, rect.b, rect.c, rect.d }, o.nodes.size()))
         return false;
     const auto& n = o.nodes;
     DrawSmoothLine(n[size_t(rect.a)], n[size_t(rect.b)], o.colour);

@@ -100,11 +100,6 @@ Edge MakeEdge(const CNode3D& from, const ScanValues& start, const CNode3D& to, c
     return e;
 }
 
-bool ValidNode(const CObject3D& o, int index)
-{
-    return index >= 0 && size_t(index) < o.nodes.size();
-}
-
 } // namespace
 
 template <int Kind>
@@ -156,11 +151,11 @@ void C3DScene::FillSpan(
 
 template <int Kind> bool C3DScene::DrawScanTriangle(const CObject3D& o, const CTriangle3D& triangle)
 {
-    if (!ValidNode(o, triangle.a) || !ValidNode(o, triangle.b) || !ValidNode(o, triangle.c))
+    if (!IndexesInside({ triangle.a, triangle.b, triangle.c }, o.nodes.size()))
         return false;
     const CTexture3D* texture = nullptr;
     if constexpr (IsTextured(Kind)) {
-        if (o.texture < 0 || size_t(o.texture) >= m_textures.size())
+        if (!IndexesInside({ o.texture }, m_textures.size()))
             return false;
         texture = &m_textures[size_t(o.texture)];
     }

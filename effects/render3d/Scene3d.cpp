@@ -10,11 +10,6 @@ namespace {
 // Output and depth buffers are addressed with 32-bit word counts.
 constexpr int64_t kMaxBufferWords = int64_t(1) << 30;
 
-bool ValidIndex(int index, size_t count)
-{
-    return index >= 0 && size_t(index) < count;
-}
-
 } // namespace
 
 C3DScene::C3DScene()
@@ -65,7 +60,7 @@ void C3DScene::Clear()
 
 CObject3D* C3DScene::FindObject(int object)
 {
-    return ValidIndex(object, m_objects.size()) ? &m_objects[size_t(object)] : nullptr;
+    return IndexesInside({ object }, m_objects.size()) ? &m_objects[size_t(object)] : nullptr;
 }
 
 void C3DScene::AddObject(int kind, uint32_t colour)
@@ -119,8 +114,7 @@ bool C3DScene::AddTriangle(int object, int a, int b, int c)
     CObject3D* o = FindObject(object);
     if (!o)
         return false;
-    const size_t count = o->nodes.size();
-    if (!ValidIndex(a, count) || !ValidIndex(b, count) || !ValidIndex(c, count))
+    if (!IndexesInside({ a, b, c }, o->nodes.size()))
         return false;
     o->triangles.push_back({ a, b, c, NodesNormal(o->nodes, a, b, c) });
     return true;
@@ -131,8 +125,7 @@ bool C3DScene::AddRect(int object, int a, int b, int c, int d)
     CObject3D* o = FindObject(object);
     if (!o)
         return false;
-    const size_t count = o->nodes.size();
-    if (!ValidIndex(a, count) || !ValidIndex(b, count) || !ValidIndex(c, count))
+    if (!IndexesInside({ a, b, c }, o->nodes.size()))
         return false;
     o->rects.push_back({ a, b, c, d, NodesNormal(o->nodes, a, b, c) });
     return true;
@@ -175,7 +168,7 @@ bool C3DScene::AddTexture(int width, int height, const uint32_t* pixels, int str
 
 bool C3DScene::RemoveObject(int index)
 {
-    if (!ValidIndex(index, m_objects.size()))
+    if (!IndexesInside({ index }, m_objects.size()))
         return false;
     m_objects.erase(m_objects.begin() + index);
     return true;
@@ -183,7 +176,7 @@ bool C3DScene::RemoveObject(int index)
 
 bool C3DScene::RemoveTexture(int index)
 {
-    if (!ValidIndex(index, m_textures.size()))
+    if (!IndexesInside({ index }, m_textures.size()))
         return false;
     m_textures.erase(m_textures.begin() + index);
     return true;

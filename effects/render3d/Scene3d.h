@@ -16,7 +16,9 @@
 #include "effects/render3d/Matrix3d.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -41,6 +43,15 @@ constexpr int32_t kEmptyDepth = 65536000;
 constexpr int kTableSize = 256;
 
 struct ScanValues; // the values a scanline triangle carries along its edges
+
+// Whether every index lies in 0..count - 1.
+inline bool IndexesInside(std::initializer_list<int> indexes, size_t count)
+{
+    for (int index : indexes)
+        if (index < 0 || size_t(index) >= count)
+            return false;
+    return true;
+}
 
 } // namespace render3d
 
@@ -197,6 +208,8 @@ private:
     int LightAtComputed(int x, int y) const;
     int ReflectLightComputed(int x, int y) const;
     CObject3D* FindObject(int object);
+    // placement := before x placement x after
+    bool PlaceObject(int object, const render3d::Matrix4& before, const render3d::Matrix4& after);
     CNode3D Project(const CObject3D& object, const CNode3D& node) const;
     bool DrawTriangle(const CObject3D& o, const CTriangle3D& triangle);
     bool DrawRect(const CObject3D& o, int rectIndex);

@@ -53,19 +53,15 @@ int Next(int corner)
 bool C3DScene::SetUpTexturedTriangle(const CObject3D& o, const CTriangle3D& triangle) const
 {
     // Triangles of a quad object are checked like its faces but not drawn.
-    const size_t count = o.nodes.size();
-    return triangle.a >= 0 && size_t(triangle.a) < count && triangle.b >= 0 && size_t(triangle.b) < count
-        && triangle.c >= 0 && size_t(triangle.c) < count && o.texture >= 0
-        && size_t(o.texture) < m_textures.size();
+    return IndexesInside({ triangle.a, triangle.b, triangle.c }, o.nodes.size())
+        && IndexesInside({ o.texture }, m_textures.size());
 }
 
 bool C3DScene::DrawTexturedQuad(const CObject3D& o, const CRect3D& rect)
 {
     const int indexes[4] = { rect.a, rect.b, rect.c, rect.d };
-    for (int index : indexes)
-        if (index < 0 || size_t(index) >= o.nodes.size())
-            return false;
-    if (o.texture < 0 || size_t(o.texture) >= m_textures.size())
+    if (!IndexesInside({ rect.a, rect.b, rect.c, rect.d }, o.nodes.size())
+        || !IndexesInside({ o.texture }, m_textures.size()))
         return false;
     const CTexture3D& texture = m_textures[size_t(o.texture)];
     const double w1 = texture.width - 1;

@@ -35,85 +35,60 @@ void C3DScene::BuildSinCosTables()
 
 Matrix4 C3DScene::RotationMatrix(double ax, double ay, double az) const
 {
+    // A turn about one axis mixes the other two: x turns y and z, y turns x
+    // and z, z turns x and y. Applied in that order: x first, then y, then z.
+    const double angles[3] = { ax, ay, az };
     Matrix4 m;
-    if (ax != 0.0) {
-        const size_t i = size_t(DegreeIndex(ax));
-        const double s = m_sine[i], c = m_cosine[i];
+    for (int axis = 0; axis < 3; ++axis) {
+        if (angles[axis] == 0.0)
+            continue;
+        const size_t index = size_t(DegreeIndex(angles[axis]));
+        const int i = axis == 0 ? 1 : 0;
+        const int j = axis == 2 ? 1 : 2;
         Matrix4 r;
-        r.m[1][1] = c;
-        r.m[1][2] = s;
-        r.m[2][1] = -s;
-        r.m[2][2] = c;
-        m = MultiplyMatrices(r, m);
-    }
-    if (ay != 0.0) {
-        const size_t i = size_t(DegreeIndex(ay));
-        const double s = m_sine[i], c = m_cosine[i];
-        Matrix4 r;
-        r.m[0][0] = c;
-        r.m[0][2] = s;
-        r.m[2][0] = -s;
-        r.m[2][2] = c;
-        m = MultiplyMatrices(r, m);
-    }
-    if (az != 0.0) {
-        const size_t i = size_t(DegreeIndex(az));
-        const double s = m_sine[i], c = m_cosine[i];
-        Matrix4 r;
-        r.m[0][0] = c;
-        r.m[0][1] = s;
-        r.m[1][0] = -s;
-        r.m[1][1] = c;
+        r.m[i][i] = m_cosine[index];
+        r.m[i][j] = m_sine[index];
+        r.m[j][i] = -m_sine[index];
+        r.m[j][j] = m_cosine[index];
         m = MultiplyMatrices(r, m);
     }
     return m;
 }
 
-bool C3DScene::RotateObject(int object, double ax, double ay, double az)
+bool C3DScene::PlaceObject(int object, const Matrix4& before, const Matrix4& after)
 {
     CObject3D* o = FindObject(object);
     if (!o)
         return false;
-    o->placement = MultiplyMatrices(RotationMatrix(ax, ay, az), o->placement);
+    o->placement = MultiplyMatrices(before, MultiplyMatrices(o->placement, after));
     return true;
+}
+
+bool C3DScene::RotateObject(int object, double ax, double ay, double az)
+{
+    return PlaceObject(object, RotationMatrix(ax, ay, az), {});
 }
 
 bool C3DScene::RotateObjectLocal(int object, double ax, double ay, double az)
 {
-    CObject3D* o = FindObject(object);
-    if (!o)
-        return false;
-    o->placement = MultiplyMatrices(o->placement, RotationMatrix(ax, ay, az));
-    return true;
+    return PlaceObject(object, {}, RotationMatrix(ax, ay, az));
 }
 
 bool C3DScene::RotateObjectAbout(int object, double px, double py, double pz, double ax, double ay, double az)
 {
-    CObject3D* o = FindObject(object);
-    if (!o)
-        return false;
     const Matrix4 turn = MultiplyMatrices(TranslationMatrix(px, py, pz),
         MultiplyMatrices(RotationMatrix(ax, ay, az), TranslationMatrix(-px, -py, -pz)));
-    o->placement = MultiplyMatrices(turn, o->placement);
-    return true;
+    return PlaceObject(object, turn, {});
 }
 
 bool C3DScene::TransformObject(int object, double tx, double ty, double tz)
 {
-    CObject3D* o = FindObject(object);
-    if (!o)
-        return false;
-    o->placement = MultiplyMatrices(TranslationMatrix(tx, ty, tz), o->placement);
-    return true;
+    return PlaceObject(object, TranslationMatrix(tx, ty, tz), {});
 }
 
 bool C3DScene::ScaleObject(int object, double sx, double sy, double sz)
 {
-    CObject3D* o = FindObject(object);
-    if (!o)
-        return false;
-    o->placement = MultiplyMatrices(ScaleMatrix(sx, sy, sz), o->placement);
-    return true;
+    return PlaceObject(object, ScaleMatrix(sx, sy, sz), {});
 }
 
 void C3DScene::RotateScene(double ax, double ay, double az)
