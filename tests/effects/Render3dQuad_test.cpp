@@ -158,35 +158,40 @@ TEST(Render3dOutline, SmoothLineWeights)
 
 TEST(Render3dOutline, LinesReachingFarOffThePictureLayTheSamePixelsInIt)
 {
-    const int64_t lines[][4] = {
-        { -100000, -3000, 100000, 4000 },
-        { 100000, 4000, -100000, -3000 },
-        { 30, -200000, 10, 250000 },
-        { -7, 70, 70, -7 },
-        { 536870000, -536870000, -536870000, 536870000 },
-    };
+    // Each line beside a walk that lays the same pixels inside the picture:
+    // the line itself shifted so that it starts inside, or, for a diagonal
+    // too long to walk, a short piece of it (a diagonal's steps are all alike).
     const int64_t big = int64_t(1) << 31;
-    for (const auto& l : lines) {
-        SCOPED_TRACE(l[0]);
-        // The same walk unclipped, shifted so that it starts inside.
+    struct Case
+    {
+        int64_t line[4];
+        int64_t reference[4];
+    };
+    const Case cases[] = {
+        { { -20000, -568, 20000, 632 }, { -20000, -568, 20000, 632 } },
+        { { 20000, 632, -20000, -568 }, { 20000, 632, -20000, -568 } },
+        { { 30, -40000, 10, 50000 }, { 30, -40000, 10, 50000 } },
+        { { -7, 70, 70, -7 }, { -7, 70, 70, -7 } },
+        { { 536870000, -536869936, -536870000, 536870064 },
+            { 100 + big / 2, -36 + big / 2, -100 + big / 2, 164 + big / 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line[0]);
+        const int64_t shift = c.reference[0] == c.line[0] ? big / 2 : 0;
+        const int64_t* r = c.reference;
         std::vector<LinePixel> reference;
-        const bool huge = std::abs(l[0]) > 1000000;
-        if (!huge)
-            for (LinePixel p :
-                Walk(l[0] + big / 2, l[1] + big / 2, l[2] + big / 2, l[3] + big / 2, big, big)) {
-                p.x -= big / 2;
-                p.y -= big / 2;
-                if (p.x >= 0 && p.x < 64 && p.y >= 0 && p.y < 64)
-                    reference.push_back(p);
-            }
+        for (LinePixel p : Walk(r[0] + shift, r[1] + shift, r[2] + shift, r[3] + shift, big, big)) {
+            p.x -= big / 2;
+            p.y -= big / 2;
+            if (p.x >= 0 && p.x < 64 && p.y >= 0 && p.y < 64)
+                reference.push_back(p);
+        }
         std::vector<LinePixel> clipped;
-        for (const LinePixel& p : Walk(l[0], l[1], l[2], l[3], 64, 64))
+        for (const LinePixel& p : Walk(c.line[0], c.line[1], c.line[2], c.line[3], 64, 64))
             if (p.x >= 0 && p.x < 64 && p.y >= 0 && p.y < 64)
                 clipped.push_back(p);
-        if (huge)
-            EXPECT_FALSE(clipped.empty()); // the diagonal through the picture
-        else
-            EXPECT_EQ(clipped, reference);
+        EXPECT_GT(clipped.size(), 64u); // every line crosses the picture
+        EXPECT_EQ(clipped, reference);
     }
 }
 
