@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <csetjmp>
-#include <gif_lib.h>
 #include <cstring>
+#include <fstream>
+#include <gif_lib.h>
+#include <iterator>
 #include <png.h>
 #include <random>
 
@@ -166,10 +168,25 @@ void BM_BareLibpngDecode(benchmark::State& state)
     }
 }
 
+// A 143-byte file whose text chunk claims 553 MB: it must be refused at once,
+// not after libpng has made room for the chunk.
+void BM_PngDecodeLyingChunk(benchmark::State& state)
+{
+    std::ifstream in(QN_TEST_DATA_DIR "/crashers/png/text-chunk-past-end.png", std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), {});
+    if (png.size() != 143)
+        state.SkipWithError("tests/data/crashers/png/text-chunk-past-end.png is missing");
+    for (auto _ : state) {
+        BufferPictureSink sink;
+        benchmark::DoNotOptimize(DecodePng(png, sink));
+    }
+}
+
 BENCHMARK(BM_PngEncode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareLibpngEncode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PngDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareLibpngDecode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PngDecodeLyingChunk)->Unit(benchmark::kMicrosecond);
 
 std::vector<uint8_t>& indices1024()
 {

@@ -2,6 +2,7 @@
 
 #include "image/codecs/DibPicture.h"
 #include "platform/AtomicFile.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
@@ -111,6 +112,26 @@ int decodeWithLibpng(png_structp png, png_infop info, MemoryReader* reader, Pict
     return result;
 }
 
+// libpng allocates and zeroes a buffer of a chunk's stated length before it reads
+// a byte of it, and a length over the chunk limit only earns a warning: a 143-byte
+// file whose text chunk claims half a gigabyte costs seconds. Refusing a chunk that
+// runs past the data keeps every such buffer within the bytes that are really there.
+bool chunksInsideData(ByteSpan data)
+{
+    constexpr uint64_t kSignatureBytes = 8;
+    constexpr uint64_t kChunkFrameBytes = 12; // length, type and CRC
+    uint64_t position = kSignatureBytes;
+    uint32_t length = 0;
+    while (ReadU32BeAt(data, position, length)) {
+        if (!RangeInside(position, kChunkFrameBytes + length, data.size()))
+            return false;
+        if (std::memcmp(data.data() + position + 4, "IEND", 4) == 0)
+            break;
+        position += kChunkFrameBytes + length;
+    }
+    return true;
+}
+
 void appendToVector(png_structp png, png_bytep data, png_size_t count)
 {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -208,6 +229,8 @@ int encodeWithLibpng(png_structp png, png_infop info, const PngImage* image, int
 int DecodePng(std::span<const uint8_t> data, PictureSink& sink)
 {
     if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0)
+        return 0;
+    if (!chunksInsideData(data))
         return 0;
     ReadStructs s;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &longJumpOnError, &silentWarning);
