@@ -1,6 +1,6 @@
 // Every reader against files on disk: the fuzz seeds (small pictures written by
 // PIL and ImageMagick) must all be read, and every input that once crashed a reader
-// (tests/data/crashers/<format>/) must now be refused or read without harm.
+// (tests/data/crashers/<format>/) must give its recorded result without harm.
 
 #include "image/CodecTestUtil.h"
 #include "image/codecs/Bmp.h"
@@ -9,6 +9,7 @@
 #include "image/codecs/Png.h"
 #include "image/codecs/Tiff.h"
 #include "image/codecs/WebP.h"
+#include "testutil/DataFiles.h"
 
 #include <filesystem>
 #include <functional>
@@ -34,24 +35,14 @@ const std::map<std::string, Decoder>& decoders()
     return all;
 }
 
-std::vector<std::filesystem::path> filesIn(const std::filesystem::path& dir)
-{
-    std::vector<std::filesystem::path> files;
-    if (std::filesystem::is_directory(dir))
-        for (const auto& e : std::filesystem::directory_iterator(dir))
-            if (e.is_regular_file())
-                files.push_back(e.path());
-    return files;
-}
-
 } // namespace
 
 TEST(PictureFiles, EverySeedIsRead)
 {
-    const std::filesystem::path root = std::filesystem::path(QN_TEST_DATA_DIR) / "fuzz-seeds";
+    const std::filesystem::path root = DataDir() / "fuzz-seeds";
     int read = 0;
     for (const auto& [format, decode] : decoders())
-        for (const auto& file : filesIn(root / format)) {
+        for (const auto& file : FilesIn(root / format)) {
             BufferPictureSink sink;
             EXPECT_NE(decode(ReadBytes(file), sink), 0) << file;
             EXPECT_GT(sink.width, 0) << file;
@@ -60,13 +51,35 @@ TEST(PictureFiles, EverySeedIsRead)
     EXPECT_GT(read, 0);
 }
 
-TEST(PictureFiles, FormerCrashersAreHarmless)
+// Each hostile file with the result its reader must give. Crafted ones are made
+// by tests/data/crashers/make_crashers.py; inputs the fuzz targets found are added
+// beside them with their own row.
+struct Crasher
 {
-    const std::filesystem::path root = std::filesystem::path(QN_TEST_DATA_DIR) / "crashers";
+    const char* file; // under crashers/, in the folder named after its reader
+    int result;
+};
+
+const Crasher kCrashers[] = {
+    { "png/text-chunk-past-end.png", 0 },
+    { "bmp/two-giga-pixels.bmp", 0 },
+    { "gif/code-size-0.gif", 0 },
+    { "gif/code-size-12.gif", 0 },
+    { "tiff/strips-outside.tif", 0 },
+};
+
+TEST(PictureFiles, FormerCrashersGiveTheirResult)
+{
+    std::vector<std::string> listed, folders;
+    for (const auto& c : kCrashers) {
+        const auto path = CrashersDir() / c.file;
+        ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
+        BufferPictureSink sink(int64_t(1) << 22);
+        const std::string format = path.parent_path().filename().string();
+        EXPECT_EQ(decoders().at(format)(ReadBytes(path), sink), c.result) << c.file;
+        listed.push_back(c.file);
+    }
     for (const auto& [format, decode] : decoders())
-        for (const auto& file : filesIn(root / format)) {
-            BufferPictureSink sink(int64_t(1) << 22);
-            decode(ReadBytes(file), sink);
-            SUCCEED() << file;
-        }
+        folders.push_back(format);
+    EXPECT_EQ(UnlistedCrashers(folders, listed), std::vector<std::string> {});
 }

@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""Remakes the crafted hostile files of this folder: one per known way of
+attacking a reader of these formats. Run from anywhere:
+
+    python3 tests/data/crashers/make_crashers.py
+
+Files found by the fuzz targets live beside them and are not made here.
+"""
+
+import base64
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(relative, data):
+    path = os.path.join(HERE, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+# PNG -----------------------------------------------------------------------
+
+# A real damaged file: one flipped bit makes its text chunk claim 553648164
+# bytes in a 143-byte stream.
+TEXT_CHUNK_PAST_END = (
+    "iVBORw0KGgoAAAANSUhEUgAAAOgAAADoCAAAAADAwvekIQAAJHRFWHRTb2Z0d2FyZQBRrdKvsbjfl4t0"
+    "cDovL3FyJHN3dGNoLmNvbS9nj329AEAEoElEQVR4AX80wIAG/uMADAajUB466tFRj456dNSjox4d9eio"
+    "R0c9OurRUY+OenTEexQAxRSuuNJcHSs="
+)
+
+
+def make_png():
+    write("png/text-chunk-past-end.png", base64.b64decode(TEXT_CHUNK_PAST_END))
+
+
+# BMP -----------------------------------------------------------------------
+
+
+def make_bmp():
+    # 65536 x 32768 pixels (2^31) at 32 bits, with 16 bytes of pixel data.
+    width, height = 65536, 32768
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 32, 0, 0, 2835, 2835, 0, 0)
+    pixels = b"\xff" * 16
+    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+    write("bmp/two-giga-pixels.bmp", header + info + pixels)
+
+
+# GIF -----------------------------------------------------------------------
+
+
+def gif_with_code_size(code_size):
+    """A 4 x 4 picture whose LZW data are sound for a minimum code size of 2."""
+    screen = b"GIF89a" + struct.pack("<HHBBB", 4, 4, 0x80, 0, 0)  # 2-entry global table
+    table = b"\x00\x00\x00\xff\xff\xff"
+    descriptor = b"\x2c" + struct.pack("<HHHHB", 0, 0, 4, 4, 0)
+    # 3-bit codes: a clear code before every two pixels keeps the width from growing.
+    clear, end = 4, 5
+    codes = []
+    for pixel in range(0, 16, 2):
+        codes += [clear, pixel % 2, pixel % 2]
+    codes.append(end)
+    bits = sum(code << (3 * i) for i, code in enumerate(codes))
+    lzw = bits.to_bytes((3 * len(codes) + 7) // 8, "little")
+    data = bytes([code_size, len(lzw)]) + lzw + b"\x00"
+    return screen + table + descriptor + data + b"\x3b"
+
+
+def make_gif():
+    # Minimum code sizes outside 2..8 make the clear code fall past the code table
+    # (12) or leave no room for any colour (0).
+    write("gif/code-size-0.gif", gif_with_code_size(0))
+    write("gif/code-size-12.gif", gif_with_code_size(12))
+
+
+# TIFF ----------------------------------------------------------------------
+
+
+def make_tiff():
+    # 4 x 4 grey in two strips: the first starts past the end of the file, the
+    # second's offset plus byte count wraps around 32 bits.
+    entries = []
+
+    def tag(number, kind, count, value):
+        entries.append(struct.pack("<HHII", number, kind, count, value))
+
+    short, long_ = 3, 4
+    ifd_offset = 8
+    ifd_count = 9
+    arrays = ifd_offset + 2 + 12 * ifd_count + 4
+    tag(256, short, 1, 4)  # width
+    tag(257, short, 1, 4)  # height
+    tag(258, short, 1, 8)  # bits per sample
+    tag(259, short, 1, 1)  # no compression
+    tag(262, short, 1, 1)  # black is zero
+    tag(273, long_, 2, arrays)  # strip offsets
+    tag(277, short, 1, 1)  # samples per pixel
+    tag(278, short, 1, 2)  # rows per strip
+    tag(279, long_, 2, arrays + 8)  # strip byte counts
+    ifd = struct.pack("<H", ifd_count) + b"".join(entries) + struct.pack("<I", 0)
+    offsets = struct.pack("<II", 0x7FFFFFF0, 0xFFFFFFF8)
+    counts = struct.pack("<II", 8, 0x10)
+    write("tiff/strips-outside.tif", b"II*\x00" + struct.pack("<I", ifd_offset) + ifd + offsets + counts)
+
+
+# Icons and cursors ---------------------------------------------------------
+
+
+def dib_block(width, height_field, bits=32):
+    """A bitmap block whose header height field is given raw (it counts both halves)."""
+    header = struct.pack("<IiIHHIIiiII", 40, width, height_field & 0xFFFFFFFF, 1, bits, 0, 0, 0, 0, 0, 0)
+    pixels = b"\x40\x80\xc0\xff" * (width * width)
+    mask = b"\x00\x00\x00\x00" * width
+    return header + pixels + mask
+
+
+def icon_stream(blocks, kind=1, sizes=None, hotspot=(0, 0)):
+    out = struct.pack("<HHH", 0, kind, len(blocks))
+    offset = 6 + 16 * len(blocks)
+    for i, block in enumerate(blocks):
+        side = sizes[i] if sizes else 2
+        planes, bits = hotspot if kind == 2 else (1, 32)
+        out += struct.pack("<BBBBHHII", side, side, 0, 0, planes, bits, len(block), offset)
+        offset += len(block)
+    return out + b"".join(blocks)
+
+
+def make_icons():
+    write("ico/height-zero.ico", icon_stream([dib_block(16, 0)], sizes=[16]))
+    write("ico/height-int32-min.ico", icon_stream([dib_block(16, -0x80000000)], sizes=[16]))
+
+
+# Animated cursors ----------------------------------------------------------
+
+
+def riff_chunk(kind, data, length=None):
+    size = len(data) if length is None else length
+    return kind + struct.pack("<I", size) + data + (b"\x00" if len(data) % 2 else b"")
+
+
+def anih(frames, steps, rate=6, flags=1):
+    return struct.pack("<9I", 36, frames, steps, 0, 0, 0, 0, rate, flags)
+
+
+def ani_file(chunks):
+    body = b"ACON" + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def frames_list(count):
+    cursor = icon_stream([dib_block(2, 4)], kind=2, hotspot=(1, 1))
+    return riff_chunk(b"LIST", b"fram" + b"".join(riff_chunk(b"icon", cursor) for _ in range(count)))
+
+
+def make_anis():
+    # The 2007 attacks gave "anih" a length other than its 36 bytes to overrun the
+    # reader's fixed copy of it: here 88 bytes, the sound header followed by filler.
+    long_header = anih(1, 1) + b"A" * 52
+    write("ani/anih-long.ani", ani_file([riff_chunk(b"anih", long_header), frames_list(1)]))
+    # Too short to hold the fields a reader needs.
+    write("ani/anih-short.ani", ani_file([riff_chunk(b"anih", anih(1, 1)[:20]), frames_list(1)]))
+    # A sequence whose second step names frame 5 of a file with 2 frames.
+    seq = riff_chunk(b"seq ", struct.pack("<3I", 0, 5, 1))
+    write("ani/step-beyond-frames.ani", ani_file([riff_chunk(b"anih", anih(2, 3)), seq, frames_list(2)]))
+
+
+# Executables ---------------------------------------------------------------
+
+
+def make_pe():
+    size = 0x400
+    image = bytearray(size)
+    image[0:2] = b"MZ"
+    struct.pack_into("<H", image, 0x18, 0x40)  # new-style executable
+    pe = 0x80
+    struct.pack_into("<I", image, 0x3C, pe)
+    image[pe : pe + 4] = b"PE\0\0"
+    struct.pack_into("<HHIIIHH", image, pe + 4, 0x14C, 1, 0, 0, 0, 0xE0, 0x102)
+    struct.pack_into("<H", image, pe + 24, 0x10B)
+    # The resource section sits at the very top of the 32-bit address space, so
+    # that every offset added to it wraps.
+    root_rva, raw = 0xFFFFF000, 0x200
+    struct.pack_into("<II", image, pe + 136, root_rva, 0x200)
+    section = pe + 24 + 0xE0
+    image[section : section + 8] = b".rsrc\0\0\0"
+    struct.pack_into("<IIII", image, section + 8, 0x1000, root_rva, 0x200, raw)
+
+    def directory(at, ids):
+        struct.pack_into("<IIHHHH", image, at, 0, 0, 0, 0, 0, len(ids))
+        for i, (ident, offset) in enumerate(ids):
+            struct.pack_into("<II", image, at + 16 + 8 * i, ident, offset)
+
+    subdir = 0x80000000
+    directory(raw, [(3, subdir | 0x7FFFFFF0), (12, subdir | 0x30), (14, subdir | 0x60)])
+    # Cursor groups: a data entry whose address plus size wraps.
+    directory(raw + 0x30, [(1, subdir | 0x48)])
+    directory(raw + 0x48, [(0x409, 0x90)])
+    struct.pack_into("<IIII", image, raw + 0x90, 0xFFFFFFF0, 0x20, 0, 0)
+    # Icon groups: a language directory past the end of the address space.
+    directory(raw + 0x60, [(1, subdir | 0x7FFFFFF8)])
+    write("pe/resource-offsets-overflow.exe", bytes(image))
+
+
+if __name__ == "__main__":
+    make_png()
+    make_bmp()
+    make_gif()
+    make_tiff()
+    make_icons()
+    make_anis()
+    make_pe()

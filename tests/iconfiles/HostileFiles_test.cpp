@@ -1,0 +1,118 @@
+// Icon, cursor, animated-cursor and executable files built to attack their
+// readers (tests/data/crashers/make_crashers.py makes them; inputs the fuzz
+// targets found sit beside them). Each must give its recorded result, under
+// the sanitizers of the test build, without reading outside its bytes.
+
+#include "iconfiles/AniFile.h"
+#include "iconfiles/IconFile.h"
+#include "iconfiles/IconLibraryFile.h"
+#include "iconfiles/IconSlots.h"
+#include "iconfiles/PEResourceFile.h"
+#include "image/CodecTestUtil.h"
+#include "testutil/DataFiles.h"
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace qn::test;
+
+namespace {
+
+constexpr int kSlots = 8;
+
+// What a reader made of a file: its count (images, frames or icons) and, for
+// icon files, the entries it kept undecoded to write back.
+struct Outcome
+{
+    int read = 0;
+    size_t kept = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o)
+{
+    return out << "{read " << o.read << ", kept " << o.kept << "}";
+}
+
+using Reader = std::function<Outcome(ByteSpan)>;
+
+// One reader per folder of crashers/.
+const std::map<std::string, Reader>& readers()
+{
+    static const std::map<std::string, Reader> all = {
+        { "ico",
+            [](ByteSpan bytes) {
+                IconSlots slots(kSlots);
+                int32_t hotspot[2] = {};
+                std::vector<SIconRawEntry> kept;
+                const int read
+                    = ReadIconStream(bytes, slots.data(), slots.size(), slots.depths.data(), hotspot, &kept);
+                return Outcome { read, kept.size() };
+            } },
+        { "ani",
+            [](ByteSpan bytes) {
+                IconSlots slots(kSlots);
+                std::array<uint32_t, kSlots> rates {};
+                int16_t hx = 0, hy = 0;
+                std::string title, artist;
+                const int read = ReadAniStream(bytes, slots.data(), slots.size(), slots.depths.data(),
+                    rates.data(), int(sizeof(uint32_t) * rates.size()), &hx, &hy, &title, &artist);
+                return Outcome { read, 0 };
+            } },
+        { "pe",
+            [](ByteSpan bytes) {
+                // Every way in: the library reader and the resource tree itself.
+                IconRecords records;
+                int read = LoadLibraryBytes(bytes, records, 0xFFFFFF);
+                const CPEResourceFile file(bytes);
+                for (uint32_t type :
+                    { kResourceCursor, kResourceIcon, kResourceGroupCursor, kResourceGroupIcon })
+                    if (auto dir = file.FindType(type))
+                        for (auto e = dir->GetNextEntry(nullptr); e; e = dir->GetNextEntry(std::move(e)))
+                            read += e->GetData() ? 1 : 0;
+                read += int(ReadResourceGroups(file, kResourceGroupIcon).size());
+                read += int(ReadResourceGroups(file, kResourceGroupCursor).size());
+                return Outcome { read, 0 };
+            } },
+    };
+    return all;
+}
+
+struct Crasher
+{
+    const char* file; // under crashers/, in the folder named after its reader
+    Outcome outcome;
+};
+
+const Crasher kCrashers[] = {
+    // The bitmap header's height is 0, or INT32_MIN: no image, the block kept as it came.
+    { "ico/height-zero.ico", { 0, 1 } },
+    { "ico/height-int32-min.ico", { 0, 1 } },
+    // A header chunk longer than its 36 bytes is read for its 36; one too short
+    // to hold the frame count and rates refuses the file.
+    { "ani/anih-long.ani", { 1, 0 } },
+    { "ani/anih-short.ani", { 0, 0 } },
+    { "ani/step-beyond-frames.ani", { 0, 0 } },
+    // Offsets that wrap past 4 GiB reach nothing.
+    { "pe/resource-offsets-overflow.exe", { 0, 0 } },
+};
+
+} // namespace
+
+TEST(HostileFiles, EachGivesItsRecordedResult)
+{
+    std::vector<std::string> listed, folders;
+    for (const auto& c : kCrashers) {
+        const auto path = CrashersDir() / c.file;
+        ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
+        const std::string format = path.parent_path().filename().string();
+        EXPECT_EQ(readers().at(format)(ReadBytes(path)), c.outcome) << c.file;
+        listed.push_back(c.file);
+    }
+    for (const auto& [format, read] : readers())
+        folders.push_back(format);
+    EXPECT_EQ(UnlistedCrashers(folders, listed), std::vector<std::string> {});
+}
