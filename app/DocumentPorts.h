@@ -4,6 +4,7 @@
 // window itself: questions, file dialogs, the canvas and the other windows are
 // reached through these ports, which the main window implements and tests fake.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ public:
     virtual void RemoveCanvasSelection() { }
     virtual void SaveCanvasUndoState() { }
     virtual void UndoCanvas() { }
+    // What an undo snapshot records besides the pixels.
+    virtual int CanvasTool() const { return 0; }
+    virtual uint32_t CanvasBackground() const { return 0; }
     // The hotspot tool shows the document's hotspot.
     virtual void HotspotChanged() { }
     // Pasting into the floating selection of the canvas over the current image.
@@ -109,15 +113,6 @@ public:
     {
         return false;
     }
-};
-
-// The canvas's undo histories, one per image slot: slot moves and resets reach them here.
-class CSlotHistories
-{
-public:
-    virtual ~CSlotHistories() = default;
-    virtual void Reset(int slot) = 0;
-    virtual void Swap(int a, int b) = 0;
 };
 
 } // namespace qn::app

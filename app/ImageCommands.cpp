@@ -258,6 +258,12 @@ void CQuindelDlg::SetColorDepth(int command, const std::vector<int>& selected)
         return;
     }
     m_bModified = true;
+    if (depth == 8 || depth == 1) {
+        // The canvas keeps the current image's step; the others get theirs here.
+        for (size_t k = 1; k < images.size(); ++k)
+            GetHistory(images[k])->Push(GetImage(images[k]), nullptr, m_host.CanvasTool(),
+                RECT { kUnsetRectLeft, 0, 0, 0 }, m_host.CanvasBackground());
+    }
     for (int i : images) {
         CPaintDib* image = GetImage(i);
         if (depth == 8)

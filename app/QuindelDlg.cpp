@@ -154,7 +154,21 @@ void CQuindelDlg::SwapImages(int a, int b)
     std::swap(m_savedAniRate[sa], m_savedAniRate[sb]);
     std::swap(m_imageHotspot[sa], m_imageHotspot[sb]);
     std::swap(m_frameKeptEntries[sa], m_frameKeptEntries[sb]);
-    SwapHistories(a, b);
+    std::swap(m_undo[sa], m_undo[sb]);
+}
+
+CUndoHistory* CQuindelDlg::GetHistory(int index)
+{
+    std::unique_ptr<CUndoHistory>& history = m_undo[static_cast<size_t>(index)];
+    if (!history)
+        history = std::make_unique<CUndoHistory>();
+    return history.get();
+}
+
+void CQuindelDlg::ResetHistory(int slot)
+{
+    if (const auto& history = m_undo[static_cast<size_t>(slot)])
+        history->Reset();
 }
 
 void CQuindelDlg::RemoveSlot(int k)

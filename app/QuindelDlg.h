@@ -8,6 +8,7 @@
 // window goes through CDocumentHost and CFileChooser.
 
 #include "app/DocumentPorts.h"
+#include "canvas/UndoHistory.h"
 #include "iconfiles/IconFile.h"
 #include "image/PaintDib.h"
 #include "platform/WinTypes.h"
@@ -213,8 +214,9 @@ public:
     CHistoryList m_executablesHistory;
     CHistoryList m_foldersHistory;
 
-    // The canvas's undo histories, one per slot; null while there are none.
-    void SetHistories(qn::app::CSlotHistories* histories) { m_pHistories = histories; }
+    // The undo history of a slot, which the canvas edits while the slot is current;
+    // it moves with its image.
+    CUndoHistory* GetHistory(int index);
 
 private:
     struct SLoadedImages;
@@ -247,20 +249,12 @@ private:
     void RemoveSlot(int index);
     POINT ScaledHotspot(size_t from, int width, int height) const;
     static POINT ClampHotspot(POINT hotspot, int width, int height);
-    void ResetHistory(int slot)
-    {
-        if (m_pHistories)
-            m_pHistories->Reset(slot);
-    }
-    void SwapHistories(int a, int b)
-    {
-        if (m_pHistories)
-            m_pHistories->Swap(a, b);
-    }
+    void ResetHistory(int slot);
 
     qn::app::CDocumentHost& m_host;
     qn::app::CFileChooser* m_pChooser = nullptr;
-    qn::app::CSlotHistories* m_pHistories = nullptr;
+    // Made on first use: most slots of a document never get one.
+    std::array<std::unique_ptr<CUndoHistory>, qn::app::kMaxImages> m_undo;
     // Entries of the file the document does not edit (larger than the canvas takes, or
     // blocks that do not decode): written back when saved as the same kind of file.
     std::vector<SIconRawEntry> m_keptEntries;

@@ -151,11 +151,13 @@ TEST(ImageCommandsTest, MoveSwapsWithNeighbourAndStopsAtTheEnds)
     EXPECT_FALSE(f.doc.m_bModified);
     f.doc.SetRate(9);
     f.doc.m_bModified = false;
+    const CUndoHistory* history = f.doc.GetHistory(0);
     f.doc.MoveImageDown();
     EXPECT_TRUE(f.doc.m_bModified);
     EXPECT_EQ(f.doc.GetCurrentIndex(), 1);
     EXPECT_EQ(Tag(f, 1), 0u);
     EXPECT_EQ(f.doc.GetImageDepth(1), 8u);
+    EXPECT_EQ(f.doc.GetHistory(1), history) << "the undo history moves with its image";
     EXPECT_EQ(f.doc.GetRate(1), 9u);
     EXPECT_EQ(Tag(f, 0), 1u);
     EXPECT_EQ(f.doc.GetImageDepth(0), 4u);
@@ -251,6 +253,9 @@ TEST(ImageCommandsTest, ColourDepthCommands)
         const uint32_t after = f.doc.GetImage(2)->GetPixels()[0];
         EXPECT_EQ(after >> 24, 0x80u) << "alpha kept";
         EXPECT_EQ(after != 0x80123456u, c.pixelsChange) << c.command;
+        const bool pixelsMayChange = c.depth < 24;
+        EXPECT_EQ(f.doc.GetHistory(2)->CanUndo(), pixelsMayChange) << "a selected image's step is kept";
+        EXPECT_FALSE(f.doc.GetHistory(1)->CanUndo());
     }
 }
 
