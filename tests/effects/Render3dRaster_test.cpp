@@ -156,3 +156,23 @@ TEST(Render3dRaster, GouraudShadesBetweenTheCornersLights)
     EXPECT_LT(red(2), red(30));
     EXPECT_LT(red(30), red(58));
 }
+
+TEST(Render3dRaster, FirstColumnOfAFacePartlyLeftOfThePictureHasItsInterpolatedValues)
+{
+    ScreenScene s(32, 32);
+    LightPlainly(s.scene);
+    std::vector<uint32_t> texels(32);
+    for (uint32_t i = 0; i < 32; ++i)
+        texels[i] = 0xFF000000 | i * 8;
+    ASSERT_TRUE(s.scene.AddTexture(32, 1, texels.data(), 32));
+    const int o = s.AddObject(kKindGouraudTextured, 0);
+    // Projection rounds halves toward zero: -16.5 lands on -16.
+    s.AddScreenNode(o, -16.5, -8.5, 10, 0, 0);
+    s.AddScreenNode(o, 16, -8.5, 10, 1, 0);
+    s.AddScreenNode(o, -16.5, 24, 10, 0, 0);
+    ASSERT_TRUE(s.scene.AddTriangle(o, 0, 1, 2));
+    EXPECT_TRUE(s.scene.Render());
+    // Row 0 lies 8 rows down: its span runs from column -16 to 15, one texel a column.
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(s.At(x, 0), texels[size_t(x + 16)]) << x;
+}
