@@ -1,0 +1,560 @@
+#include "support/archive/BlockCoder.h"
+
+#include "support/archive/RotationSort.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <numeric>
+
+namespace {
+
+// The arithmetic coder works with 26 bits.
+constexpr uint32_t kHalf = 1u << 25;
+constexpr uint32_t kQuarter = 1u << 24;
+constexpr int kCodeBits = 26;
+
+// Basis symbols; 3..10 stand for the move-to-front values 1, 2-3, 4-7, ... 128-255.
+constexpr int kRunA = 1;
+constexpr int kRunB = 2;
+constexpr int kValueOne = 3;
+constexpr int kEndOfBlock = 11;
+constexpr int kRangeModels = 7;
+
+// Runs of equal bytes longer than three are stored as four and a count.
+constexpr int kMaxRun = 255;
+constexpr int kRunPrefix = 4;
+// A run adds at most five bytes, so a block stops this far below its size.
+constexpr size_t kBlockSlack = 20;
+constexpr uint8_t kEndMark = '*';
+
+// spotBlock: a byte changed about every 8000 bytes of long blocks, so that long
+// repetitions stay cheap to sort; decoding changes them back.
+constexpr size_t kSpotStart = 8000;
+constexpr int kSpotStep = 7915;
+constexpr int kSpotFactor = 17;
+
+struct FrequencyModel
+{
+    int count = 0;
+    uint32_t increment = 0;
+    uint32_t limit = 0;
+    uint32_t total = 0;
+    std::array<uint32_t, 257> freq {}; // symbols 1..count
+
+    void Init(int symbols, uint32_t inc, uint32_t lim)
+    {
+        count = symbols;
+        increment = inc;
+        limit = lim;
+        const uint32_t start = inc == 0 ? 1 : inc;
+        std::fill(freq.begin(), freq.end(), 0);
+        std::fill(freq.begin() + 1, freq.begin() + 1 + symbols, start);
+        total = start * uint32_t(symbols);
+    }
+    uint32_t CumulativeBefore(int symbol) const
+    {
+        return std::accumulate(freq.begin() + 1, freq.begin() + symbol, 0u);
+    }
+    void Update(int symbol)
+    {
+        freq[size_t(symbol)] += increment;
+        total += increment;
+        if (total <= limit)
+            return;
+        total = 0;
+        for (int s = 1; s <= count; ++s) {
+            freq[size_t(s)] = (freq[size_t(s)] + 1) / 2;
+            total += freq[size_t(s)];
+        }
+    }
+};
+
+struct BlockModels
+{
+    FrequencyModel basis;
+    std::array<FrequencyModel, kRangeModels> ranges; // "2-3" .. "128-255"
+
+    void Init()
+    {
+        basis.Init(11, 12, 1000);
+        static constexpr uint32_t kIncrements[kRangeModels] = { 4, 3, 3, 3, 3, 2, 1 };
+        for (int k = 0; k < kRangeModels; ++k)
+            ranges[size_t(k)].Init(2 << k, kIncrements[k], 1000);
+    }
+};
+
+FrequencyModel flatModel()
+{
+    FrequencyModel m;
+    m.Init(256, 0, 256);
+    return m;
+}
+
+class BitWriter
+{
+public:
+    explicit BitWriter(std::vector<uint8_t>& out)
+        : m_out(out)
+    {
+    }
+    void Put(uint32_t bit)
+    {
+        m_byte = uint8_t(m_byte << 1 | bit);
+        if (++m_bits == 8) {
+            m_out.push_back(m_byte);
+            m_bits = 0;
+        }
+    }
+    // The last byte is padded with zero bits.
+    void Close()
+    {
+        while (m_bits != 0)
+            Put(0);
+    }
+
+private:
+    std::vector<uint8_t>& m_out;
+    uint8_t m_byte = 0;
+    int m_bits = 0;
+};
+
+class Encoder
+{
+public:
+    explicit Encoder(std::vector<uint8_t>& out)
+        : m_bits(out)
+    {
+    }
+
+    void Code(FrequencyModel& model, int symbol)
+    {
+        const uint32_t cumLow = model.CumulativeBefore(symbol);
+        const uint32_t f = model.freq[size_t(symbol)];
+        const uint32_t r = m_range / model.total;
+        m_low += r * cumLow;
+        // The last symbol takes what the integer division left over.
+        m_range = cumLow + f == model.total ? m_range - r * cumLow : f * r;
+        model.Update(symbol);
+        while (m_range <= kQuarter) {
+            if (m_low + m_range <= kHalf) {
+                bitPlusPending(0);
+            } else if (m_low >= kHalf) {
+                bitPlusPending(1);
+                m_low -= kHalf;
+            } else {
+                ++m_pending;
+                m_low -= kQuarter;
+            }
+            m_range <<= 1;
+            m_low <<= 1;
+        }
+    }
+
+    void Finish()
+    {
+        for (int i = kCodeBits - 1; i >= 0; --i) {
+            const uint32_t bit = m_low >> i & 1;
+            if (i == kCodeBits - 1)
+                bitPlusPending(bit);
+            else
+                m_bits.Put(bit);
+        }
+        m_bits.Close();
+    }
+
+private:
+    void bitPlusPending(uint32_t bit)
+    {
+        m_bits.Put(bit);
+        for (; m_pending > 0; --m_pending)
+            m_bits.Put(bit ^ 1);
+    }
+
+    BitWriter m_bits;
+    uint32_t m_low = 0;
+    uint32_t m_range = kHalf;
+    uint64_t m_pending = 0;
+};
+
+class Decoder
+{
+public:
+    explicit Decoder(ByteSpan in)
+        : m_in(in)
+    {
+    }
+
+    // False when the first bits cannot come from our coder.
+    bool Start()
+    {
+        for (int i = 0; i < kCodeBits; ++i)
+            m_value = m_value << 1 | nextBit();
+        return m_value < m_range;
+    }
+
+    // The symbol's arithmetic keeps value below range for any input, so damaged
+    // data decode to wrong symbols but never to out-of-range state.
+    int Decode(FrequencyModel& model)
+    {
+        const uint32_t r = m_range / model.total;
+        const uint32_t target = std::min(model.total - 1, m_value / r);
+        int symbol = 1;
+        uint32_t cumLow = 0;
+        while (cumLow + model.freq[size_t(symbol)] <= target)
+            cumLow += model.freq[size_t(symbol++)];
+        const uint32_t f = model.freq[size_t(symbol)];
+        m_value -= r * cumLow;
+        m_range = cumLow + f == model.total ? m_range - r * cumLow : f * r;
+        model.Update(symbol);
+        while (m_range <= kQuarter) {
+            m_range <<= 1;
+            m_value = m_value << 1 | nextBit();
+        }
+        return symbol;
+    }
+
+    // The input ended while bits were still needed.
+    bool Overrun() const { return m_overrun; }
+
+private:
+    uint32_t nextBit()
+    {
+        const size_t byte = m_bit >> 3;
+        if (byte >= m_in.size()) {
+            m_overrun = true;
+            return 0;
+        }
+        const uint32_t bit = m_in[byte] >> (7 - (m_bit & 7)) & 1;
+        ++m_bit;
+        return bit;
+    }
+
+    ByteSpan m_in;
+    size_t m_bit = 0;
+    uint32_t m_value = 0;
+    uint32_t m_range = kHalf;
+    bool m_overrun = false;
+};
+
+int nextSpotState(int state)
+{
+    switch (state) {
+    case 1:
+        return 4;
+    case 2:
+        return 6;
+    case 4:
+        return 5;
+    case 5:
+        return 9;
+    case 6:
+        return 7;
+    case 7:
+        return 3;
+    case 8:
+        return 8;
+    case 9:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+void spotBlock(uint8_t* block, size_t length, int delta)
+{
+    if (length == 0 || length - 1 <= kSpotStart)
+        return;
+    const size_t last = length - 1;
+    size_t index = kSpotStart;
+    int state = 1;
+    do {
+        block[index] = uint8_t(block[index] + delta);
+        state = nextSpotState(state);
+        index += size_t(kSpotStep + kSpotFactor * state);
+    } while (index < last);
+}
+
+// ---- compression ----
+
+void sendNumber(Encoder& coder, FrequencyModel& flat, uint32_t number)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        coder.Code(flat, int(number >> shift & 0xFF) + 1);
+}
+
+void sendZeroRun(Encoder& coder, BlockModels& models, uint32_t run)
+{
+    // Bijective base 2, most significant digit first.
+    std::array<int, 32> digits;
+    int count = 0;
+    do {
+        --run;
+        digits[size_t(count++)] = run & 1 ? kRunA : kRunB;
+        run /= 2;
+    } while (run > 0);
+    while (count > 0)
+        coder.Code(models.basis, digits[size_t(--count)]);
+}
+
+void sendValue(Encoder& coder, BlockModels& models, int value)
+{
+    if (value == 1) {
+        coder.Code(models.basis, kValueOne);
+        return;
+    }
+    int k = 1;
+    while (value >> (k + 1))
+        ++k;
+    coder.Code(models.basis, kValueOne + k);
+    coder.Code(models.ranges[size_t(k - 1)], value - ((1 << k) - 1));
+}
+
+void sendBlock(Encoder& coder, FrequencyModel& flat, ByteSpan block, bool last, std::vector<int32_t>& order)
+{
+    const size_t n = block.size();
+    SortRotations(block, order);
+    const auto origin = uint32_t(std::find(order.begin(), order.end(), 0) - order.begin());
+    sendNumber(coder, flat, last ? ~origin : origin + 1);
+
+    BlockModels models;
+    models.Init();
+    std::array<uint8_t, 256> list;
+    std::iota(list.begin(), list.end(), 0);
+    uint32_t zeros = 0;
+    for (size_t row = 0; row < n; ++row) {
+        const uint8_t b = block[order[row] == 0 ? n - 1 : size_t(order[row]) - 1];
+        if (list[0] == b) {
+            ++zeros;
+            continue;
+        }
+        int p = 1;
+        while (list[size_t(p)] != b)
+            ++p;
+        std::memmove(list.data() + 1, list.data(), size_t(p));
+        list[0] = b;
+        if (zeros > 0)
+            sendZeroRun(coder, models, zeros);
+        zeros = 0;
+        sendValue(coder, models, p);
+    }
+    if (zeros > 0)
+        sendZeroRun(coder, models, zeros);
+    coder.Code(models.basis, kEndOfBlock);
+}
+
+// Fills block with runs from input (from pos on); true when it took the end mark.
+bool loadBlock(ByteSpan input, size_t& pos, std::vector<uint8_t>& block, size_t capacity)
+{
+    block.clear();
+    for (;;) {
+        if (pos >= input.size()) {
+            block.push_back(kEndMark);
+            return true;
+        }
+        const uint8_t c = input[pos];
+        int run = 1;
+        ++pos;
+        while (pos < input.size() && input[pos] == c && run < kMaxRun) {
+            ++pos;
+            ++run;
+        }
+        if (run < kRunPrefix) {
+            block.insert(block.end(), size_t(run), c);
+        } else {
+            block.insert(block.end(), size_t(kRunPrefix), c);
+            block.push_back(uint8_t(run - kRunPrefix));
+        }
+        if (block.size() > capacity - kBlockSlack)
+            return false;
+    }
+}
+
+// ---- decompression ----
+
+IoResult damaged(const char* why)
+{
+    return IoResult::Fail(IoFailure::Damaged, why);
+}
+
+// Undoes the rotation sort: the block ends at the row origin and each row
+// leads to the row of the rotation one byte earlier.
+void unsortBlock(const std::vector<uint8_t>& lastColumn, size_t origin, std::vector<uint32_t>& rank,
+    std::vector<uint8_t>& block)
+{
+    const size_t n = lastColumn.size();
+    std::array<uint32_t, 256> counts {};
+    rank.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        rank[i] = counts[lastColumn[i]]++;
+    std::array<uint32_t, 256> start;
+    uint32_t sum = 0;
+    for (size_t c = 0; c < 256; ++c) {
+        start[c] = sum;
+        sum += counts[c];
+    }
+    block.resize(n);
+    size_t row = origin;
+    for (size_t j = n; j-- > 0;) {
+        const uint8_t b = lastColumn[row];
+        block[j] = b;
+        row = start[b] + rank[row];
+    }
+}
+
+// Expands the runs of a block into output at written.
+bool expandBlock(const uint8_t* block, size_t length, std::span<uint8_t> output, size_t& written)
+{
+    int previous = -1;
+    int run = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t b = block[i];
+        if (written >= output.size())
+            return false;
+        output[written++] = b;
+        run = b == previous ? run + 1 : 1;
+        previous = b;
+        if (run == kRunPrefix && i + 1 < length) {
+            const size_t more = block[++i];
+            if (more > output.size() - written)
+                return false;
+            std::memset(output.data() + written, b, more);
+            written += more;
+            run = 0;
+            previous = -1;
+        }
+    }
+    return true;
+}
+
+// Reads one block's symbols into lastColumn; false on damaged data.
+bool receiveBlock(Decoder& coder, std::vector<uint8_t>& lastColumn, size_t capacity)
+{
+    BlockModels models;
+    models.Init();
+    std::array<uint8_t, 256> list;
+    std::iota(list.begin(), list.end(), 0);
+    lastColumn.clear();
+    uint64_t run = 0;
+    for (;;) {
+        const int symbol = coder.Decode(models.basis);
+        if (coder.Overrun())
+            return false;
+        if (symbol == kRunA || symbol == kRunB) {
+            run = 2 * run + (symbol == kRunA ? 2 : 1);
+            if (run > capacity - lastColumn.size())
+                return false; // longer than any block
+            continue;
+        }
+        if (run > 0) {
+            lastColumn.insert(lastColumn.end(), size_t(run), list[0]);
+            run = 0;
+        }
+        if (symbol == kEndOfBlock)
+            return true;
+        int value = 1;
+        if (symbol > kValueOne) {
+            const int k = symbol - kValueOne;
+            value = (1 << k) - 1 + coder.Decode(models.ranges[size_t(k - 1)]);
+            if (coder.Overrun())
+                return false;
+        }
+        if (lastColumn.size() >= capacity)
+            return false;
+        const uint8_t b = list[size_t(value)];
+        std::memmove(list.data() + 1, list.data(), size_t(value));
+        list[0] = b;
+        lastColumn.push_back(b);
+    }
+}
+
+// The level of a stream from its signature, or 0.
+int streamLevel(ByteSpan input)
+{
+    if (input.size() < 4)
+        return 0;
+    if (input[0] == 'R' && input[1] == 'e' && input[2] == 's' && input[3] >= 'B' && input[3] <= 'J')
+        return input[3] - 'A';
+    if (input[0] == 'B' && input[1] == 'Z' && input[2] == '0' && input[3] >= '1' && input[3] <= '9')
+        return input[3] - '0';
+    return 0;
+}
+
+IoResult decompress(ByteSpan input, std::span<uint8_t> output, size_t& written)
+{
+    const int level = streamLevel(input);
+    if (level == 0)
+        return IoResult::Fail(IoFailure::NotThisFormat, "The data are not block-compressed.");
+    const size_t capacity = size_t(level) * kBlockUnit;
+    Decoder coder(input.subspan(4));
+    if (!coder.Start())
+        return damaged("The compressed data are damaged.");
+    FrequencyModel flat = flatModel();
+    std::vector<uint8_t> lastColumn;
+    std::vector<uint8_t> block;
+    std::vector<uint32_t> rank;
+    lastColumn.reserve(capacity);
+    for (;;) {
+        uint32_t number = 0;
+        for (int i = 0; i < 4; ++i)
+            number = number << 8 | uint32_t(coder.Decode(flat) - 1);
+        if (coder.Overrun())
+            return damaged("The compressed data end too early.");
+        const bool last = int32_t(number) < 0;
+        const uint32_t origin = last ? ~number : number - 1;
+        if (!receiveBlock(coder, lastColumn, capacity))
+            return damaged("The compressed data are damaged.");
+        if (origin >= lastColumn.size())
+            return damaged("A compressed block starts outside itself.");
+        unsortBlock(lastColumn, origin, rank, block);
+        spotBlock(block.data(), block.size(), -1);
+        size_t length = block.size();
+        if (last) {
+            if (block.back() != kEndMark)
+                return damaged("The compressed data lack their end mark.");
+            --length;
+        }
+        if (!expandBlock(block.data(), length, output, written))
+            return damaged("The compressed data hold more than their size.");
+        if (last)
+            return IoResult::Success();
+    }
+}
+
+} // namespace
+
+IoResult BlockCompress(ByteSpan input, std::vector<uint8_t>& out)
+{
+    try {
+        const size_t capacity = size_t(kBlockLevel) * kBlockUnit;
+        const uint8_t signature[4] = { 'R', 'e', 's', uint8_t('A' + kBlockLevel) };
+        AppendBytes(out, signature, sizeof signature);
+        Encoder coder(out);
+        FrequencyModel flat = flatModel();
+        std::vector<uint8_t> block;
+        std::vector<int32_t> order;
+        block.reserve(capacity);
+        size_t pos = 0;
+        bool last = false;
+        while (!last) {
+            last = loadBlock(input, pos, block, capacity);
+            spotBlock(block.data(), block.size(), +1);
+            sendBlock(coder, flat, block, last, order);
+        }
+        coder.Finish();
+    } catch (const std::bad_alloc&) {
+        return IoResult::Fail(IoFailure::TooLarge, "Not enough memory to compress the data.");
+    }
+    return IoResult::Success();
+}
+
+IoResult BlockDecompress(ByteSpan input, std::span<uint8_t> output, size_t& written)
+{
+    written = 0;
+    try {
+        return decompress(input, output, written);
+    } catch (const std::bad_alloc&) {
+        return IoResult::Fail(IoFailure::TooLarge, "Not enough memory to decompress the data.");
+    }
+}

@@ -1,0 +1,144 @@
+#include "support/archive/RotationSort.h"
+
+#include <algorithm>
+
+// The rotations of a block b are the suffixes of b + b cut to the block's
+// length, so they are sorted as suffixes of b + b with a sentinel behind it,
+// by induced sorting (SA-IS). That takes time in proportion to the block
+// whatever it holds, so long repetitions cost no more than text.
+
+namespace {
+
+// Starts (end = false) or ends (end = true) of each character's bucket.
+template <typename Char> void getBuckets(const Char* s, int32_t* bucket, int32_t n, int32_t k, bool end)
+{
+    std::fill(bucket, bucket + k + 1, 0);
+    for (int32_t i = 0; i < n; ++i)
+        ++bucket[s[i]];
+    int32_t sum = 0;
+    for (int32_t c = 0; c <= k; ++c) {
+        sum += bucket[c];
+        bucket[c] = end ? sum : sum - bucket[c];
+    }
+}
+
+template <typename Char>
+void induceLarger(const uint8_t* smaller, int32_t* sa, const Char* s, int32_t* bucket, int32_t n, int32_t k)
+{
+    getBuckets(s, bucket, n, k, false);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t j = sa[i] - 1;
+        if (j >= 0 && !smaller[j])
+            sa[bucket[s[j]]++] = j;
+    }
+}
+
+template <typename Char>
+void induceSmaller(const uint8_t* smaller, int32_t* sa, const Char* s, int32_t* bucket, int32_t n, int32_t k)
+{
+    getBuckets(s, bucket, n, k, true);
+    for (int32_t i = n - 1; i >= 0; --i) {
+        const int32_t j = sa[i] - 1;
+        if (j >= 0 && smaller[j])
+            sa[--bucket[s[j]]] = j;
+    }
+}
+
+// Suffix array of s[0..n), whose last character is a unique smallest sentinel 0;
+// characters lie in 0..k.
+template <typename Char> void suffixArray(const Char* s, int32_t* sa, int32_t n, int32_t k)
+{
+    // smaller[i]: suffix i sorts before suffix i + 1 (an S-type suffix).
+    std::vector<uint8_t> smaller(size_t(n), 0);
+    smaller[size_t(n - 1)] = 1;
+    for (int32_t i = n - 3; i >= 0; --i)
+        smaller[size_t(i)] = s[i] < s[i + 1] || (s[i] == s[i + 1] && smaller[size_t(i + 1)]);
+    const uint8_t* t = smaller.data();
+    auto leftmostSmaller = [t](int32_t i) { return i > 0 && t[i] && !t[i - 1]; };
+
+    std::vector<int32_t> buckets(size_t(k) + 1);
+    int32_t* bucket = buckets.data();
+    getBuckets(s, bucket, n, k, true);
+    std::fill(sa, sa + n, -1);
+    for (int32_t i = 1; i < n; ++i)
+        if (leftmostSmaller(i))
+            sa[--bucket[s[i]]] = i;
+    induceLarger(t, sa, s, bucket, n, k);
+    induceSmaller(t, sa, s, bucket, n, k);
+
+    // Name the sorted leftmost-S substrings; equal substrings share a name.
+    int32_t n1 = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (leftmostSmaller(sa[i]))
+            sa[n1++] = sa[i];
+    std::fill(sa + n1, sa + n, -1);
+    int32_t names = 0;
+    int32_t previous = -1;
+    for (int32_t i = 0; i < n1; ++i) {
+        const int32_t pos = sa[i];
+        bool differ = false;
+        for (int32_t d = 0; d < n; ++d) {
+            if (previous == -1 || s[pos + d] != s[previous + d] || t[pos + d] != t[previous + d]) {
+                differ = true;
+                break;
+            }
+            if (d > 0 && (leftmostSmaller(pos + d) || leftmostSmaller(previous + d)))
+                break;
+        }
+        if (differ) {
+            ++names;
+            previous = pos;
+        }
+        sa[n1 + pos / 2] = names - 1;
+    }
+    for (int32_t i = n - 1, j = n - 1; i >= n1; --i)
+        if (sa[i] >= 0)
+            sa[j--] = sa[i];
+
+    // Sort the reduced string, recursively while names repeat.
+    int32_t* s1 = sa + n - n1;
+    int32_t* sa1 = sa;
+    if (names < n1) {
+        suffixArray(s1, sa1, n1, names - 1);
+    } else {
+        for (int32_t i = 0; i < n1; ++i)
+            sa1[s1[i]] = i;
+    }
+
+    // Place the sorted leftmost-S suffixes and induce the rest from them.
+    getBuckets(s, bucket, n, k, true);
+    for (int32_t i = 1, j = 0; i < n; ++i)
+        if (leftmostSmaller(i))
+            s1[j++] = i;
+    for (int32_t i = 0; i < n1; ++i)
+        sa1[i] = s1[sa1[i]];
+    std::fill(sa + n1, sa + n, -1);
+    for (int32_t i = n1 - 1; i >= 0; --i) {
+        const int32_t j = sa[i];
+        sa[i] = -1;
+        sa[--bucket[s[j]]] = j;
+    }
+    induceLarger(t, sa, s, bucket, n, k);
+    induceSmaller(t, sa, s, bucket, n, k);
+}
+
+} // namespace
+
+void SortRotations(ByteSpan block, std::vector<int32_t>& order)
+{
+    const auto n = int32_t(block.size());
+    order.assign(size_t(n), 0);
+    if (n <= 1)
+        return;
+    const int32_t doubled = 2 * n + 1;
+    std::vector<uint16_t> text(static_cast<size_t>(doubled));
+    for (int32_t i = 0; i < 2 * n; ++i)
+        text[size_t(i)] = uint16_t(block[size_t(i % n)] + 1);
+    text[size_t(2 * n)] = 0;
+    std::vector<int32_t> sa(static_cast<size_t>(doubled));
+    suffixArray(text.data(), sa.data(), doubled, 256);
+    size_t row = 0;
+    for (int32_t start : sa)
+        if (start < n)
+            order[row++] = start;
+}

@@ -1,0 +1,259 @@
+#include "support/archive/BlockCoder.h"
+#include "support/archive/Crc32.h"
+#include "support/archive/LzCoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes bytesOf(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes randomBytes(size_t n, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    Bytes out(n);
+    for (auto& b : out)
+        b = uint8_t(rng());
+    return out;
+}
+
+Bytes textBytes(size_t n)
+{
+    static const char* words[] = { "the ", "icon ", "cursor ", "editor ", "saves ", "every ", "frame ", "of ",
+        "an ", "animated ", "file\n", "and ", "keeps ", "its ", "colours. " };
+    std::mt19937 rng(7);
+    Bytes out;
+    while (out.size() < n) {
+        const std::string w = words[rng() % std::size(words)];
+        out.insert(out.end(), w.begin(), w.end());
+    }
+    out.resize(n);
+    return out;
+}
+
+Bytes periodic(size_t n, size_t period)
+{
+    Bytes out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = uint8_t(i % period * 37 + 1);
+    return out;
+}
+
+struct Corpus
+{
+    const char* name;
+    Bytes data;
+};
+
+std::vector<Corpus> corpora()
+{
+    Bytes longRuns;
+    for (int i = 0; i < 40; ++i)
+        longRuns.insert(longRuns.end(), size_t(250 + i * 7), uint8_t(i % 3));
+    return {
+        { "empty", {} },
+        { "one byte", { 0x2A } },
+        { "end mark bytes", bytesOf("***") },
+        { "four end marks", bytesOf("****") },
+        { "run of 300", Bytes(300, 'x') },
+        { "long runs", longRuns },
+        { "zeros over two blocks", Bytes(2'000'000, 0) },
+        { "period 2", periodic(300'000, 2) },
+        { "period 8000", periodic(100'000, 8000) },
+        { "random", randomBytes(100'000, 1) },
+        { "text over two blocks", textBytes(1'000'000) },
+        { "just past a spot", randomBytes(8002, 3) },
+    };
+}
+
+TEST(Crc32, GivesTheStandardCheckValues)
+{
+    EXPECT_EQ(Crc32(bytesOf("123456789")), 0xCBF43926u);
+    EXPECT_EQ(Crc32(bytesOf("abc")), 0x352441C2u);
+    EXPECT_EQ(Crc32({}), 0u);
+    CCrc32 running;
+    running.Reset();
+    for (char c : std::string("12345"))
+        running.Update(uint8_t(c));
+    running.UpdateBlock(reinterpret_cast<const uint8_t*>("6789"), 4);
+    EXPECT_EQ(running.Value(), 0xCBF43926u);
+}
+
+// ---- LZ coder ----
+
+Bytes lzCompressed(const Bytes& in)
+{
+    Bytes out;
+    EXPECT_TRUE(LzCompress(in, out).ok());
+    return out;
+}
+
+TEST(LzCoder, WritesTheDocumentedTokens)
+{
+    // Empty: one group, the end token's flags 0, 1 and its bytes.
+    EXPECT_EQ(lzCompressed({}), (Bytes { 0x02, 0x00, 0x01, 0x00, 0x00 }));
+    // Ten equal bytes: a plain byte, then distance -1 length 9 in the long form, then the end.
+    EXPECT_EQ(lzCompressed(Bytes(10, 'a')), (Bytes { 0x15, 0x00, 'a', 0xFF, 0xFF, 0x01, 0x00, 0x00 }));
+}
+
+TEST(LzCoder, TwoBytesFarBackStayPlainButNearerOnesMatch)
+{
+    auto withGap = [](size_t gap) {
+        Bytes in { 0, 1 };
+        for (size_t i = 0; i < gap; ++i)
+            in.push_back(uint8_t(2 + i));
+        in.push_back(0);
+        in.push_back(1);
+        return in;
+    };
+    // 256 back: 258 plain bytes and the end token behind 17 flag words.
+    const Bytes far = withGap(254);
+    EXPECT_EQ(lzCompressed(far).size(), 258u + 3u + 17u * 2u);
+    // 255 back: the last two bytes are one short match (four flags, one byte).
+    const Bytes near = withGap(253);
+    EXPECT_EQ(lzCompressed(near).size(), 255u + 1u + 3u + 17u * 2u);
+}
+
+TEST(LzCoder, RoundTripsEveryCorpus)
+{
+    for (const Corpus& c : corpora()) {
+        const Bytes packed = lzCompressed(c.data);
+        Bytes out(c.data.size());
+        size_t written = 0;
+        ASSERT_TRUE(LzDecompress(packed, out, written).ok()) << c.name;
+        EXPECT_EQ(written, c.data.size()) << c.name;
+        EXPECT_TRUE(out == c.data) << c.name;
+    }
+}
+
+TEST(LzCoder, DecoderRefusesDamagedStreams)
+{
+    const Bytes data = textBytes(5000);
+    const Bytes packed = lzCompressed(data);
+    // Every truncation fails: the end mark is missing.
+    for (size_t cut = 0; cut < packed.size(); cut += 7) {
+        Bytes out(data.size());
+        size_t written = 0;
+        EXPECT_FALSE(LzDecompress(ByteSpan(packed).first(cut), out, written).ok()) << cut;
+    }
+    // A match before any output: flags 0, 0 (short), length 2, distance -1.
+    Bytes out(16);
+    size_t written = 0;
+    EXPECT_EQ(LzDecompress(Bytes { 0x00, 0x00, 0xFF }, out, written).failure, IoFailure::Damaged);
+}
+
+TEST(LzCoder, DecoderStaysInsideTheCapacityGiven)
+{
+    const Bytes data = Bytes(1000, 'z');
+    const Bytes packed = lzCompressed(data);
+    for (size_t capacity : { size_t(0), size_t(1), size_t(9), size_t(999) }) {
+        Bytes buffer(capacity + 16, 0xEE);
+        size_t written = 0;
+        EXPECT_FALSE(LzDecompress(packed, std::span(buffer).first(capacity), written).ok());
+        EXPECT_LE(written, capacity);
+        for (size_t i = capacity; i < buffer.size(); ++i)
+            ASSERT_EQ(buffer[i], 0xEE) << "capacity " << capacity;
+    }
+}
+
+// ---- block-sorting compressor ----
+
+Bytes blockCompressed(const Bytes& in)
+{
+    Bytes out;
+    EXPECT_TRUE(BlockCompress(in, out).ok());
+    return out;
+}
+
+TEST(BlockCoder, RoundTripsEveryCorpus)
+{
+    for (const Corpus& c : corpora()) {
+        const Bytes packed = blockCompressed(c.data);
+        ASSERT_GE(packed.size(), 4u);
+        EXPECT_EQ(std::string(packed.begin(), packed.begin() + 4), "ResJ") << c.name;
+        Bytes out(c.data.size());
+        size_t written = 0;
+        ASSERT_TRUE(BlockDecompress(packed, out, written).ok()) << c.name;
+        EXPECT_EQ(written, c.data.size()) << c.name;
+        EXPECT_TRUE(out == c.data) << c.name;
+    }
+}
+
+TEST(BlockCoder, RepetitiveInputsShrink)
+{
+    EXPECT_LT(blockCompressed(Bytes(2'000'000, 0)).size(), 200u);
+    EXPECT_LT(blockCompressed(periodic(300'000, 2)).size(), 2000u);
+    EXPECT_LT(blockCompressed(textBytes(1'000'000)).size(), 1'000'000u / 4);
+}
+
+TEST(BlockCoder, ReadsEverySignatureLevel)
+{
+    const Bytes data = textBytes(20'000);
+    Bytes packed = blockCompressed(data);
+    for (const char* signature : { "BZ05", "BZ01", "ResB", "ResJ" }) {
+        std::copy(signature, signature + 4, packed.begin());
+        Bytes out(data.size());
+        size_t written = 0;
+        ASSERT_TRUE(BlockDecompress(packed, out, written).ok()) << signature;
+        EXPECT_TRUE(out == data) << signature;
+    }
+    for (const char* signature : { "BZh9", "ResK", "ResA", "BZ00", "Res" }) {
+        std::copy(signature, signature + std::strlen(signature), packed.begin());
+        Bytes out(data.size(), 0x55);
+        size_t written = 0;
+        EXPECT_EQ(BlockDecompress(packed, out, written).failure, IoFailure::NotThisFormat) << signature;
+        EXPECT_EQ(written, 0u);
+        EXPECT_EQ(std::count(out.begin(), out.end(), 0x55), std::ptrdiff_t(out.size())) << signature;
+    }
+}
+
+TEST(BlockCoder, DecoderStaysInsideTheCapacityGiven)
+{
+    const Bytes data = textBytes(50'000);
+    const Bytes packed = blockCompressed(data);
+    for (size_t capacity : { size_t(0), size_t(1), size_t(49'999) }) {
+        Bytes buffer(capacity + 16, 0xEE);
+        size_t written = 0;
+        EXPECT_FALSE(BlockDecompress(packed, std::span(buffer).first(capacity), written).ok());
+        EXPECT_LE(written, capacity);
+        for (size_t i = capacity; i < buffer.size(); ++i)
+            ASSERT_EQ(buffer[i], 0xEE) << "capacity " << capacity;
+    }
+}
+
+TEST(BlockCoder, DamagedStreamsFailOrStayInBounds)
+{
+    const Bytes data = textBytes(30'000);
+    const Bytes packed = blockCompressed(data);
+    for (size_t cut = 4; cut < packed.size(); cut += 97) {
+        Bytes out(data.size());
+        size_t written = 0;
+        EXPECT_FALSE(BlockDecompress(ByteSpan(packed).first(cut), out, written).ok()) << cut;
+    }
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 200; ++trial) {
+        Bytes bad = packed;
+        bad[4 + rng() % (bad.size() - 4)] ^= uint8_t(1 << (rng() % 8));
+        Bytes buffer(data.size() + 16, 0xEE);
+        size_t written = 0;
+        const IoResult r = BlockDecompress(bad, std::span(buffer).first(data.size()), written);
+        EXPECT_LE(written, data.size());
+        if (!r.ok()) {
+            EXPECT_EQ(r.failure, IoFailure::Damaged);
+        }
+        for (size_t i = data.size(); i < buffer.size(); ++i)
+            ASSERT_EQ(buffer[i], 0xEE);
+    }
+}
+
+} // namespace
