@@ -1,0 +1,16 @@
+#pragma once
+
+// How one archive member's bytes are packed and unpacked, chosen by its
+// entry flags.
+
+#include "platform/ByteOrder.h"
+#include "platform/IoResult.h"
+
+#include <cstdint>
+#include <vector>
+
+// The entry flags for the add options, and the packed bytes.
+IoResult PackMember(ByteSpan data, unsigned options, uint32_t& flags, std::vector<uint8_t>& packed);
+
+// Unpacks exactly size bytes; a stream that holds fewer or more fails.
+IoResult UnpackMember(ByteSpan packed, uint32_t flags, uint32_t size, std::vector<uint8_t>& bytes);
