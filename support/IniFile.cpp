@@ -156,6 +156,8 @@ void CIniFile::Load(const std::string& name, bool inMemory, bool caseSensitive)
     setCaseSensitive(caseSensitive);
     m_bInMemory = false;
     m_strFileName = name;
+    m_strMember.clear();
+    m_bArchiveMember = false;
     if (!inMemory)
         return;
     m_bInMemory = true;
@@ -508,6 +510,8 @@ bool CIniFile::Save(std::string* text) const
     }
     if (m_strFileName.empty())
         return false;
+    if (m_bArchiveMember)
+        return saveMember(out);
     // The old file stays in place until the new text is completely on disk.
     return bool(WriteFileAtomically(m_strFileName, out));
 }

@@ -7,7 +7,8 @@
 // letters) unless the store is case-sensitive; values never are.
 //
 // A name is always a plain file name: a member of the program's archive
-// container is loaded through its own call, which hands its text to Parse.
+// container is loaded through LoadMember, with the archive and the member named
+// apart, and saved back into that archive.
 
 #include "platform/WinTypes.h"
 
@@ -34,6 +35,10 @@ public:
     CIniFile(const std::string& name, bool inMemory, bool caseSensitive);
 
     void Load(const std::string& name, bool inMemory, bool caseSensitive);
+    // The store of one member of an archive: always in memory, and empty when the
+    // archive or the member is missing or damaged. Save then writes the text back
+    // as that member (block-sorted), keeping the archive's other members.
+    void LoadMember(const std::string& archive, const std::string& member, bool caseSensitive);
     void Parse(std::string_view text, bool clear, bool caseSensitive);
     bool IsEmpty() const;
     // Into text when given; otherwise replaces the file (temporary file and rename).
@@ -80,6 +85,8 @@ public:
         std::string_view section, std::string_view key, const std::vector<std::vector<std::string>>& rows);
 
     const std::string& GetFileName() const { return m_strFileName; }
+    const std::string& GetMemberName() const { return m_strMember; }
+    bool IsArchiveMember() const { return m_bArchiveMember; }
     bool IsInMemory() const { return m_bInMemory; }
 
 private:
@@ -102,11 +109,14 @@ private:
 
     void setCaseSensitive(bool caseSensitive);
     std::string folded(std::string_view name) const;
+    bool saveMember(const std::string& text) const;
     int getStringArray(std::string_view section, std::string_view key, std::vector<std::string>& items,
         bool clear, int& budget) const;
 
     SectionMap m_sections;
     std::string m_strFileName;
+    std::string m_strMember;
+    bool m_bArchiveMember = false;
     bool m_bInMemory = false;
     bool m_bCaseSensitive = false;
 };

@@ -47,6 +47,8 @@ public:
     void Open(const std::string& path, bool writable);
     bool Failed() const { return m_failed; }
     const IoResult& LastResult() const { return m_result; }
+    // Where the archive's data begin: after the bytes of the file it follows.
+    uint64_t GetDataStart() const { return m_dataStart; }
 
     // The member's bytes; false when it is missing, cannot be read or decoded
     // whole, or (with checkCrc) fails its CRC.
