@@ -4,8 +4,10 @@
 // language held in memory, and the lookup of every interface text by section,
 // key and built-in English default.
 
+#include "platform/IoResult.h"
 #include "support/IniFile.h"
 
+#include <functional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -50,6 +52,16 @@ public:
     {
         return LookupTextById(section, id, defaultText);
     }
+
+    // Translator tool: completes each listed language whose file title is
+    // targetTitle ("*": every one but the reference) from the reference language.
+    // Beside each target F it writes F_NEW (the reference's lines with F's
+    // translations) and F_DIFFS (the entries F lacks, under their sections), then
+    // asks about every value of F that F_NEW would change; an answer of true
+    // (cancel) ends that target's check.
+    using DiffPrompt = std::function<bool(const std::string& caption, const std::string& text)>;
+    IoResult FindDiffs(
+        const std::string& referenceTitle, const std::string& targetTitle, const DiffPrompt& askCancel) const;
 
 private:
     bool hasCurrentLocked() const;

@@ -1,0 +1,176 @@
+// The translators' comparison of language files.
+
+#include "platform/AtomicFile.h"
+#include "support/FilePath.h"
+#include "support/LanguageManager.h"
+
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kMaxLanguageFile = 64u << 20;
+constexpr std::string_view kSpace = " \t\r\n\v\f";
+
+std::string_view trimmed(std::string_view s)
+{
+    const size_t first = s.find_first_not_of(kSpace);
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+}
+
+bool readLines(const std::string& path, std::vector<std::string>& lines)
+{
+    std::string text;
+    if (!ReadWholeFile(path, text, kMaxLanguageFile))
+        return false;
+    lines.clear();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.emplace_back(text, pos, end - pos);
+        pos = end + 1;
+    }
+    return true;
+}
+
+// Section headers and entries of a language file, line by line.
+class LineWalker
+{
+public:
+    // False for lines that are no entry; a section header changes the section.
+    bool Entry(std::string_view line, std::string& key, std::string& value)
+    {
+        const size_t eq = line.find('=');
+        if (eq != std::string_view::npos && eq > 0) {
+            key = trimmed(line.substr(0, eq));
+            value = trimmed(line.substr(eq + 1));
+            return true;
+        }
+        if (!line.empty() && line.front() == '[')
+            m_section = line.substr(1, line.find(']') - 1);
+        return false;
+    }
+    const std::string& Section() const { return m_section; }
+
+private:
+    std::string m_section;
+};
+
+// Entries that refer to other texts need no translation.
+bool needsNoTranslation(const std::string& key, const std::string& value)
+{
+    if (CLanguageManager::IsReference(value))
+        return true;
+    const size_t open = value.find(",[");
+    return key.rfind("hint_", 0) == 0 && open != std::string::npos
+        && value.find("]/", open + 2) != std::string::npos;
+}
+
+std::string besideWith(const std::string& path, const char* suffix)
+{
+    const CFilePath file(path);
+    return file.GetPathWithoutExtension() + suffix + file.GetExtension();
+}
+
+IoResult complete(const std::string& referencePath, const std::string& targetPath, const std::string& newPath,
+    const std::string& diffsPath)
+{
+    std::vector<std::string> lines;
+    if (!readLines(referencePath, lines))
+        return IoResult::Fail(IoFailure::CannotRead, "Cannot read " + referencePath + ".");
+    const CIniFile target(targetPath, false, false);
+    std::string completed;
+    std::string diffs;
+    std::string diffsSection;
+    bool diffsStarted = false;
+    LineWalker walk;
+    std::string key, value;
+    for (const std::string& raw : lines) {
+        const std::string_view line = trimmed(raw);
+        if (!walk.Entry(line, key, value)) {
+            completed.append(line).append("\r\n");
+            continue;
+        }
+        const std::string translated = target.GetString(walk.Section(), key, "");
+        if (translated.empty() && needsNoTranslation(key, value)) {
+            completed.append(line).append("\r\n");
+        } else if (translated.empty()) {
+            completed += key + "=" + value + "\r\n";
+            if (!diffsStarted || diffsSection != walk.Section()) {
+                if (diffsStarted)
+                    diffs += "\r\n";
+                diffs += "[" + walk.Section() + "]\r\n";
+                diffsSection = walk.Section();
+                diffsStarted = true;
+            }
+            diffs += key + "=" + value + "\r\n";
+        } else {
+            // Blanks the translator put at either end survive only between quotes.
+            const bool padded = trimmed(translated).size() != translated.size();
+            completed += key + "=" + (padded ? "\"" + translated + "\"" : translated) + "\r\n";
+        }
+    }
+    IoResult r = WriteFileAtomically(newPath, completed);
+    if (r.ok())
+        r = WriteFileAtomically(diffsPath, diffs);
+    return r;
+}
+
+IoResult verify(
+    const std::string& targetPath, const std::string& newPath, const CLanguageManager::DiffPrompt& ask)
+{
+    std::vector<std::string> lines;
+    if (!readLines(targetPath, lines))
+        return IoResult::Fail(IoFailure::CannotRead, "Cannot read " + targetPath + ".");
+    const CIniFile target(targetPath, false, false);
+    const CIniFile completed(newPath, false, false);
+    const std::string caption = "Find Diffs: " + CFilePath(targetPath).GetPathWithoutExtension();
+    LineWalker walk;
+    std::string key, value;
+    for (const std::string& raw : lines) {
+        if (!walk.Entry(trimmed(raw), key, value))
+            continue;
+        const std::string oldValue = target.GetString(walk.Section(), key, "");
+        const std::string newValue = completed.GetString(walk.Section(), key, "");
+        if (oldValue == newValue)
+            continue;
+        const std::string text = "Not equal: [" + walk.Section() + "]/" + key + "\nOld value: \"" + oldValue
+            + "\"\nNew value: \"" + newValue + "\"\nCancel test?";
+        if (ask && ask(caption, text))
+            break;
+    }
+    return IoResult::Success();
+}
+
+} // namespace
+
+IoResult CLanguageManager::FindDiffs(
+    const std::string& referenceTitle, const std::string& targetTitle, const DiffPrompt& askCancel) const
+{
+    const int count = GetLanguageCount();
+    int reference = -1;
+    for (int i = 0; i < count; ++i)
+        if (CFilePath(GetLanguagePath(i)).GetFileTitle() == referenceTitle)
+            reference = i;
+    if (reference < 0)
+        return IoResult::Success();
+    const std::string referencePath = GetLanguagePath(reference);
+    IoResult result;
+    for (int i = 0; i < count; ++i) {
+        const std::string path = GetLanguagePath(i);
+        if (i == reference || (targetTitle != "*" && CFilePath(path).GetFileTitle() != targetTitle))
+            continue;
+        const std::string newPath = besideWith(path, "_NEW");
+        IoResult r = complete(referencePath, path, newPath, besideWith(path, "_DIFFS"));
+        if (r.ok())
+            r = verify(path, newPath, askCancel);
+        // One language that cannot be read or written does not stop the others.
+        if (!r.ok())
+            result = r;
+    }
+    return result;
+}
