@@ -1,11 +1,14 @@
 #include "support/archive/RotationSort.h"
 
 #include <algorithm>
+#include <cstring>
 
-// The rotations of a block b are the suffixes of b + b cut to the block's
-// length, so they are sorted as suffixes of b + b with a sentinel behind it,
-// by induced sorting (SA-IS). That takes time in proportion to the block
-// whatever it holds, so long repetitions cost no more than text.
+// Most blocks are sorted fastest by comparison: rotations are bucketed by
+// their first two bytes, and each bucket is sorted comparing eight bytes at a
+// time. Long repetitions make comparisons run long, so that sort gives up once
+// it has compared a few dozen bytes per position, and the rotations are then
+// sorted as the suffixes of b + b (cut to the block's length) by induced
+// sorting (SA-IS), which takes time in proportion to the block whatever it holds.
 
 namespace {
 
@@ -122,6 +125,84 @@ template <typename Char> void suffixArray(const Char* s, int32_t* sa, int32_t n,
     induceSmaller(t, sa, s, bucket, n, k);
 }
 
+// Eight-byte steps the comparison sort may take per position before it gives up.
+constexpr uint64_t kStepsPerPosition = 24;
+constexpr int32_t kKeyBytes = 2;
+// Bytes of each rotation after its bucket key that are sorted as one number first.
+constexpr int32_t kPrefixBytes = 8;
+
+struct TooRepetitive
+{
+};
+
+uint64_t loadBigEndian64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap64(v);
+}
+
+// False when the block proved too repetitive for comparisons.
+bool sortByComparison(ByteSpan block, std::vector<int32_t>& order)
+{
+    const auto n = int32_t(block.size());
+    // The block repeated, so that a rotation reads straight on past its end;
+    // bytes past the rotation's length repeat it and so never decide wrongly.
+    std::vector<uint8_t> text;
+    text.reserve(size_t(2 * n + 32));
+    while (text.size() < size_t(2 * n + 32))
+        text.insert(text.end(), block.begin(),
+            block.begin() + std::min<ptrdiff_t>(n, 2 * n + 32 - ptrdiff_t(text.size())));
+    const uint8_t* t = text.data();
+    std::vector<int32_t> starts(65537, 0);
+    for (int32_t i = 0; i < n; ++i)
+        ++starts[size_t(t[i] << 8 | t[i + 1]) + 1];
+    for (size_t k = 1; k < starts.size(); ++k)
+        starts[k] += starts[k - 1];
+    std::vector<int32_t> next(starts.begin(), starts.end() - 1);
+    for (int32_t i = 0; i < n; ++i)
+        order[size_t(next[size_t(t[i] << 8 | t[i + 1])]++)] = i;
+
+    uint64_t budget = kStepsPerPosition * uint64_t(n);
+    auto deeper = [t, n, &budget](int32_t a, int32_t b) {
+        for (int32_t k = kKeyBytes + kPrefixBytes; k < n; k += 8) {
+            if (budget-- == 0)
+                throw TooRepetitive();
+            const uint64_t x = loadBigEndian64(t + a + k);
+            const uint64_t y = loadBigEndian64(t + b + k);
+            if (x != y)
+                return x < y;
+        }
+        return false;
+    };
+    std::vector<std::pair<uint64_t, int32_t>> keyed;
+    try {
+        for (size_t bucket = 0; bucket + 1 < starts.size(); ++bucket) {
+            int32_t* first = order.data() + starts[bucket];
+            const int32_t count = starts[bucket + 1] - starts[bucket];
+            if (count < 2)
+                continue;
+            keyed.resize(size_t(count));
+            for (int32_t i = 0; i < count; ++i)
+                keyed[size_t(i)] = { loadBigEndian64(t + first[i] + kKeyBytes), first[i] };
+            std::sort(keyed.begin(), keyed.end());
+            for (int32_t i = 0; i < count;) {
+                int32_t j = i + 1;
+                while (j < count && keyed[size_t(j)].first == keyed[size_t(i)].first)
+                    ++j;
+                for (int32_t k = i; k < j; ++k)
+                    first[k] = keyed[size_t(k)].second;
+                if (j - i > 1)
+                    std::sort(first + i, first + j, deeper);
+                i = j;
+            }
+        }
+    } catch (const TooRepetitive&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SortRotations(ByteSpan block, std::vector<int32_t>& order)
@@ -129,6 +210,8 @@ void SortRotations(ByteSpan block, std::vector<int32_t>& order)
     const auto n = int32_t(block.size());
     order.assign(size_t(n), 0);
     if (n <= 1)
+        return;
+    if (sortByComparison(block, order))
         return;
     const int32_t doubled = 2 * n + 1;
     std::vector<uint16_t> text(static_cast<size_t>(doubled));

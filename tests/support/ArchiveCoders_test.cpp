@@ -1,6 +1,7 @@
 #include "support/archive/BlockCoder.h"
 #include "support/archive/Crc32.h"
 #include "support/archive/LzCoder.h"
+#include "support/archive/RotationSort.h"
 
 #include <algorithm>
 #include <cstring>
@@ -167,6 +168,39 @@ TEST(LzCoder, DecoderStaysInsideTheCapacityGiven)
 }
 
 // ---- block-sorting compressor ----
+
+TEST(RotationSort, OrdersEveryRotation)
+{
+    Bytes nearlyPeriodic = periodic(3000, 3);
+    nearlyPeriodic[1500] ^= 1; // too repetitive for comparisons: sorted as suffixes
+    const std::pair<const char*, Bytes> cases[] = {
+        { "banana", bytesOf("banana") },
+        { "two", bytesOf("ba") },
+        { "equal", Bytes(50, 'x') },
+        { "period 2", periodic(1000, 2) },
+        { "nearly periodic", nearlyPeriodic },
+        { "random", randomBytes(4000, 5) },
+        { "text", textBytes(6000) },
+    };
+    for (const auto& [name, block] : cases) {
+        const size_t n = block.size();
+        std::vector<int32_t> order;
+        SortRotations(block, order);
+        ASSERT_EQ(order.size(), n) << name;
+        std::vector<bool> seen(n);
+        for (int32_t start : order) {
+            ASSERT_TRUE(start >= 0 && size_t(start) < n && !seen[size_t(start)]) << name;
+            seen[size_t(start)] = true;
+        }
+        auto rotation = [&](int32_t start) {
+            Bytes r(block.begin() + start, block.end());
+            r.insert(r.end(), block.begin(), block.begin() + start);
+            return r;
+        };
+        for (size_t row = 1; row < n; ++row)
+            ASSERT_LE(rotation(order[row - 1]), rotation(order[row])) << name << " row " << row;
+    }
+}
 
 Bytes blockCompressed(const Bytes& in)
 {

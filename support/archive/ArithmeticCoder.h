@@ -1,0 +1,204 @@
+#pragma once
+
+// The block-sorting compressor's adaptive arithmetic coder: 26-bit low and
+// range, bits written most significant first, and frequency models whose
+// symbols are numbered from 1.
+
+#include "platform/ByteOrder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+namespace blockcoder {
+
+// The arithmetic coder works with 26 bits.
+constexpr uint32_t kHalf = 1u << 25;
+constexpr uint32_t kQuarter = 1u << 24;
+constexpr int kCodeBits = 26;
+
+struct FrequencyModel
+{
+    int count = 0;
+    uint32_t increment = 0;
+    uint32_t limit = 0;
+    uint32_t total = 0;
+    std::array<uint32_t, 257> freq {}; // symbols 1..count
+
+    void Init(int symbols, uint32_t inc, uint32_t lim)
+    {
+        count = symbols;
+        increment = inc;
+        limit = lim;
+        const uint32_t start = inc == 0 ? 1 : inc;
+        std::fill(freq.begin(), freq.end(), 0);
+        std::fill(freq.begin() + 1, freq.begin() + 1 + symbols, start);
+        total = start * uint32_t(symbols);
+    }
+    uint32_t CumulativeBefore(int symbol) const
+    {
+        return std::accumulate(freq.begin() + 1, freq.begin() + symbol, 0u);
+    }
+    void Update(int symbol)
+    {
+        freq[size_t(symbol)] += increment;
+        total += increment;
+        if (total <= limit)
+            return;
+        total = 0;
+        for (int s = 1; s <= count; ++s) {
+            freq[size_t(s)] = (freq[size_t(s)] + 1) / 2;
+            total += freq[size_t(s)];
+        }
+    }
+};
+
+class BitWriter
+{
+public:
+    explicit BitWriter(std::vector<uint8_t>& out)
+        : m_out(out)
+    {
+    }
+    void Put(uint32_t bit)
+    {
+        m_byte = uint8_t(m_byte << 1 | bit);
+        if (++m_bits == 8) {
+            m_out.push_back(m_byte);
+            m_bits = 0;
+        }
+    }
+    // The last byte is padded with zero bits.
+    void Close()
+    {
+        while (m_bits != 0)
+            Put(0);
+    }
+
+private:
+    std::vector<uint8_t>& m_out;
+    uint8_t m_byte = 0;
+    int m_bits = 0;
+};
+
+class Encoder
+{
+public:
+    explicit Encoder(std::vector<uint8_t>& out)
+        : m_bits(out)
+    {
+    }
+
+    void Code(FrequencyModel& model, int symbol)
+    {
+        const uint32_t cumLow = model.CumulativeBefore(symbol);
+        const uint32_t f = model.freq[size_t(symbol)];
+        const uint32_t r = m_range / model.total;
+        m_low += r * cumLow;
+        // The last symbol takes what the integer division left over.
+        m_range = cumLow + f == model.total ? m_range - r * cumLow : f * r;
+        model.Update(symbol);
+        while (m_range <= kQuarter) {
+            if (m_low + m_range <= kHalf) {
+                bitPlusPending(0);
+            } else if (m_low >= kHalf) {
+                bitPlusPending(1);
+                m_low -= kHalf;
+            } else {
+                ++m_pending;
+                m_low -= kQuarter;
+            }
+            m_range <<= 1;
+            m_low <<= 1;
+        }
+    }
+
+    void Finish()
+    {
+        for (int i = kCodeBits - 1; i >= 0; --i) {
+            const uint32_t bit = m_low >> i & 1;
+            if (i == kCodeBits - 1)
+                bitPlusPending(bit);
+            else
+                m_bits.Put(bit);
+        }
+        m_bits.Close();
+    }
+
+private:
+    void bitPlusPending(uint32_t bit)
+    {
+        m_bits.Put(bit);
+        for (; m_pending > 0; --m_pending)
+            m_bits.Put(bit ^ 1);
+    }
+
+    BitWriter m_bits;
+    uint32_t m_low = 0;
+    uint32_t m_range = kHalf;
+    uint64_t m_pending = 0;
+};
+
+class Decoder
+{
+public:
+    explicit Decoder(ByteSpan in)
+        : m_in(in)
+    {
+    }
+
+    // False when the first bits cannot come from our coder.
+    bool Start()
+    {
+        for (int i = 0; i < kCodeBits; ++i)
+            m_value = m_value << 1 | nextBit();
+        return m_value < m_range;
+    }
+
+    // The symbol's arithmetic keeps value below range for any input, so damaged
+    // data decode to wrong symbols but never to out-of-range state.
+    int Decode(FrequencyModel& model)
+    {
+        const uint32_t r = m_range / model.total;
+        const uint32_t target = std::min(model.total - 1, m_value / r);
+        int symbol = 1;
+        uint32_t cumLow = 0;
+        while (cumLow + model.freq[size_t(symbol)] <= target)
+            cumLow += model.freq[size_t(symbol++)];
+        const uint32_t f = model.freq[size_t(symbol)];
+        m_value -= r * cumLow;
+        m_range = cumLow + f == model.total ? m_range - r * cumLow : f * r;
+        model.Update(symbol);
+        while (m_range <= kQuarter) {
+            m_range <<= 1;
+            m_value = m_value << 1 | nextBit();
+        }
+        return symbol;
+    }
+
+    // The input ended while bits were still needed.
+    bool Overrun() const { return m_overrun; }
+
+private:
+    uint32_t nextBit()
+    {
+        const size_t byte = m_bit >> 3;
+        if (byte >= m_in.size()) {
+            m_overrun = true;
+            return 0;
+        }
+        const uint32_t bit = m_in[byte] >> (7 - (m_bit & 7)) & 1;
+        ++m_bit;
+        return bit;
+    }
+
+    ByteSpan m_in;
+    size_t m_bit = 0;
+    uint32_t m_value = 0;
+    uint32_t m_range = kHalf;
+    bool m_overrun = false;
+};
+
+} // namespace blockcoder
