@@ -1,0 +1,242 @@
+// The archive's coders beside the libraries they are measured against, on the
+// same corpora: the block-sorting compressor beside libbz2 (900 k blocks), the
+// LZ coder beside liblz4, and the archive's zlib members (level 5) beside zlib
+// itself as a reference. Counters: ratio (packed / original) and peak_MB, the
+// growth of the resident set while one call runs (measured in a child process).
+
+#include "support/archive/BlockCoder.h"
+#include "support/archive/LzCoder.h"
+
+#include <benchmark/benchmark.h>
+#include <bzlib.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <lz4.h>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr size_t kCorpusSize = 1 << 20;
+
+Bytes textCorpus()
+{
+    static const char* words[] = { "the", "icon", "cursor", "editor", "saves", "every", "frame", "of", "an",
+        "animated", "file", "and", "keeps", "its", "colours", "palette", "transparent", "mask", "library",
+        "search", "import", "picture", "language", "window", "dialog", "settings", "history", "archive" };
+    std::mt19937 rng(1);
+    std::geometric_distribution<int> sentence(0.08);
+    Bytes out;
+    while (out.size() < kCorpusSize) {
+        int n = 3 + sentence(rng);
+        for (int i = 0; i < n; ++i) {
+            std::string w = words[rng() % std::size(words)];
+            if (i == 0)
+                w[0] = char(w[0] - 32);
+            out.insert(out.end(), w.begin(), w.end());
+            out.push_back(i + 1 == n ? '.' : ' ');
+        }
+        out.push_back(rng() % 5 == 0 ? '\n' : ' ');
+    }
+    out.resize(kCorpusSize);
+    return out;
+}
+
+Bytes binaryCorpus()
+{
+    std::ifstream in("/proc/self/exe", std::ios::binary);
+    Bytes out((std::istreambuf_iterator<char>(in)), {});
+    while (out.size() < kCorpusSize)
+        out.insert(out.end(), out.begin(), out.end());
+    out.resize(kCorpusSize);
+    return out;
+}
+
+Bytes randomCorpus(size_t period)
+{
+    std::mt19937 rng(2);
+    Bytes unit(period);
+    for (auto& b : unit)
+        b = uint8_t(rng());
+    Bytes out(kCorpusSize);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = unit[i % period];
+    return out;
+}
+
+const Bytes& corpus(int index)
+{
+    static const std::vector<Bytes> all = { textCorpus(), binaryCorpus(), randomCorpus(kCorpusSize),
+        Bytes(kCorpusSize, 0), randomCorpus(2), randomCorpus(8000) };
+    return all[size_t(index)];
+}
+
+const char* const kCorpusNames[] = { "text", "binary", "random", "zeros", "period2", "period8000" };
+
+struct Coder
+{
+    std::function<Bytes(const Bytes&)> pack;
+    std::function<void(const Bytes& packed, Bytes& out)> unpack;
+};
+
+Bytes oursBlock(const Bytes& in)
+{
+    Bytes out;
+    BlockCompress(in, out);
+    return out;
+}
+
+Bytes oursLz(const Bytes& in)
+{
+    Bytes out;
+    LzCompress(in, out);
+    return out;
+}
+
+Bytes bzip2(const Bytes& in)
+{
+    Bytes out(in.size() + in.size() / 100 + 600);
+    auto length = unsigned(out.size());
+    BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &length,
+        const_cast<char*>(reinterpret_cast<const char*>(in.data())), unsigned(in.size()), 9, 0, 0);
+    out.resize(length);
+    return out;
+}
+
+Bytes lz4(const Bytes& in)
+{
+    Bytes out(size_t(LZ4_compressBound(int(in.size()))));
+    const int length = LZ4_compress_default(reinterpret_cast<const char*>(in.data()),
+        reinterpret_cast<char*>(out.data()), int(in.size()), int(out.size()));
+    out.resize(size_t(length));
+    return out;
+}
+
+Bytes zlib5(const Bytes& in)
+{
+    uLongf length = compressBound(uLong(in.size()));
+    Bytes out(length);
+    compress2(out.data(), &length, in.data(), uLong(in.size()), 5);
+    out.resize(length);
+    return out;
+}
+
+const Coder kCoders[] = {
+    { oursBlock,
+        [](const Bytes& p, Bytes& out) {
+            size_t written = 0;
+            BlockDecompress(p, out, written);
+        } },
+    { bzip2,
+        [](const Bytes& p, Bytes& out) {
+            auto length = unsigned(out.size());
+            BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &length,
+                const_cast<char*>(reinterpret_cast<const char*>(p.data())), unsigned(p.size()), 0, 0);
+        } },
+    { oursLz,
+        [](const Bytes& p, Bytes& out) {
+            size_t written = 0;
+            LzDecompress(p, out, written);
+        } },
+    { lz4,
+        [](const Bytes& p, Bytes& out) {
+            LZ4_decompress_safe(reinterpret_cast<const char*>(p.data()), reinterpret_cast<char*>(out.data()),
+                int(p.size()), int(out.size()));
+        } },
+    { zlib5,
+        [](const Bytes& p, Bytes& out) {
+            uLongf length = uLongf(out.size());
+            uncompress(out.data(), &length, p.data(), uLong(p.size()));
+        } },
+};
+const char* const kCoderNames[] = { "block", "bzip2", "lz", "lz4", "zlib5" };
+
+long statusKilobytes(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::string(field).size()));
+    return 0;
+}
+
+// Growth of the resident set (MB) while work runs once, in a child process so
+// that the measurement starts from a clean peak.
+double peakMegabytes(const std::function<void()>& work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKilobytes("VmRSS:");
+        work();
+        const long growth = statusKilobytes("VmHWM:") - before;
+        (void)!write(fds[1], &growth, sizeof growth);
+        _exit(0);
+    }
+    long growth = -1;
+    (void)!read(fds[0], &growth, sizeof growth);
+    close(fds[0]);
+    close(fds[1]);
+    waitpid(child, nullptr, 0);
+    return double(growth) / 1024.0;
+}
+
+void compressBench(benchmark::State& state)
+{
+    const Coder& coder = kCoders[state.range(0)];
+    const Bytes& in = corpus(int(state.range(1)));
+    size_t packed = 0;
+    for (auto _ : state) {
+        Bytes out = coder.pack(in);
+        packed = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * in.size()));
+    state.counters["ratio"] = double(packed) / double(in.size());
+    state.counters["peak_MB"] = peakMegabytes([&] { benchmark::DoNotOptimize(coder.pack(in).data()); });
+    state.SetLabel(std::string(kCoderNames[state.range(0)]) + "/" + kCorpusNames[state.range(1)]);
+}
+
+void decompressBench(benchmark::State& state)
+{
+    const Coder& coder = kCoders[state.range(0)];
+    const Bytes& in = corpus(int(state.range(1)));
+    const Bytes packed = coder.pack(in);
+    Bytes out(in.size());
+    for (auto _ : state) {
+        coder.unpack(packed, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (out != in)
+        state.SkipWithError("decoded bytes differ");
+    state.SetBytesProcessed(int64_t(state.iterations() * in.size()));
+    state.counters["ratio"] = double(packed.size()) / double(in.size());
+    state.counters["peak_MB"] = peakMegabytes([&] {
+        Bytes scratch(in.size());
+        coder.unpack(packed, scratch);
+    });
+    state.SetLabel(std::string(kCoderNames[state.range(0)]) + "/" + kCorpusNames[state.range(1)]);
+}
+
+void allCases(benchmark::internal::Benchmark* b)
+{
+    for (int coder = 0; coder < int(std::size(kCoders)); ++coder)
+        for (int c = 0; c < int(std::size(kCorpusNames)); ++c)
+            b->Args({ coder, c });
+    b->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(compressBench)->Apply(allCases);
+BENCHMARK(decompressBench)->Apply(allCases);
