@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <lz4.h>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 constexpr size_t kCorpusSize = 1 << 20;
+constexpr int kFreshAllocation = 64 * 1024;
 
 Bytes textCorpus()
 {
@@ -176,6 +178,9 @@ double peakMegabytes(const std::function<void()>& work)
         return -1;
     const pid_t child = fork();
     if (child == 0) {
+        // Large blocks come fresh from the system, not from heap pages the
+        // parent already made resident, so that they show in the peak.
+        mallopt(M_MMAP_THRESHOLD, kFreshAllocation);
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = statusKilobytes("VmRSS:");
         work();

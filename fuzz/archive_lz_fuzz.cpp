@@ -1,34 +1,16 @@
-// LZ streams from outside (archive members): the decoder must stay inside the
-// capacity it is given, and whatever it decodes must survive a round trip.
+// LZ streams from outside (archive members).
 
+#include "CoderFuzz.h"
 #include "support/archive/LzCoder.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
     // The first two bytes choose the capacity, so short outputs are tried too.
-    const size_t capacity = LoadU16(data) % 65536;
-    ByteSpan stream(data + 2, size - 2);
-    std::vector<uint8_t> out(capacity);
-    size_t written = 0;
-    const IoResult r = LzDecompress(stream, out, written);
-    if (written > capacity)
-        std::abort();
-    if (!r.ok())
-        return 0;
-    out.resize(written);
-    std::vector<uint8_t> packed;
-    if (!LzCompress(out, packed).ok())
-        std::abort();
-    std::vector<uint8_t> again(written);
-    size_t rewritten = 0;
-    if (!LzDecompress(packed, again, rewritten).ok() || rewritten != written || again != out)
-        std::abort();
+    CheckCoder(LzDecompress, LzCompress, ByteSpan(data + 2, size - 2), LoadU16(data));
     return 0;
 }

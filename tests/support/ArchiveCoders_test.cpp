@@ -153,18 +153,24 @@ TEST(LzCoder, DecoderRefusesDamagedStreams)
     EXPECT_EQ(LzDecompress(Bytes { 0x00, 0x00, 0xFF }, out, written).failure, IoFailure::Damaged);
 }
 
-TEST(LzCoder, DecoderStaysInsideTheCapacityGiven)
+using Decoder = IoResult (*)(ByteSpan, std::span<uint8_t>, size_t&);
+
+// Decoding into too small a buffer fails and leaves the bytes behind it alone.
+void expectStaysInside(Decoder decode, const Bytes& packed, std::initializer_list<size_t> capacities)
 {
-    const Bytes data = Bytes(1000, 'z');
-    const Bytes packed = lzCompressed(data);
-    for (size_t capacity : { size_t(0), size_t(1), size_t(9), size_t(999) }) {
+    for (size_t capacity : capacities) {
         Bytes buffer(capacity + 16, 0xEE);
         size_t written = 0;
-        EXPECT_FALSE(LzDecompress(packed, std::span(buffer).first(capacity), written).ok());
+        EXPECT_FALSE(decode(packed, std::span(buffer).first(capacity), written).ok());
         EXPECT_LE(written, capacity);
         for (size_t i = capacity; i < buffer.size(); ++i)
             ASSERT_EQ(buffer[i], 0xEE) << "capacity " << capacity;
     }
+}
+
+TEST(LzCoder, DecoderStaysInsideTheCapacityGiven)
+{
+    expectStaysInside(LzDecompress, lzCompressed(Bytes(1000, 'z')), { 0, 1, 9, 999 });
 }
 
 // ---- block-sorting compressor ----
@@ -253,16 +259,7 @@ TEST(BlockCoder, ReadsEverySignatureLevel)
 
 TEST(BlockCoder, DecoderStaysInsideTheCapacityGiven)
 {
-    const Bytes data = textBytes(50'000);
-    const Bytes packed = blockCompressed(data);
-    for (size_t capacity : { size_t(0), size_t(1), size_t(49'999) }) {
-        Bytes buffer(capacity + 16, 0xEE);
-        size_t written = 0;
-        EXPECT_FALSE(BlockDecompress(packed, std::span(buffer).first(capacity), written).ok());
-        EXPECT_LE(written, capacity);
-        for (size_t i = capacity; i < buffer.size(); ++i)
-            ASSERT_EQ(buffer[i], 0xEE) << "capacity " << capacity;
-    }
+    expectStaysInside(BlockDecompress, blockCompressed(textBytes(50'000)), { 0, 1, 49'999 });
 }
 
 TEST(BlockCoder, DamagedStreamsFailOrStayInBounds)
