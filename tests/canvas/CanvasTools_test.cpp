@@ -2,7 +2,9 @@
 #include "canvas/ImagePaintArea.h"
 #include "image/PaintOptions.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 
 using qn::test::CanvasFixture;
 
@@ -283,8 +285,10 @@ TEST_F(CanvasTools, FiguresPlaceVerticesUpToTheTableSize)
 {
     f.canvas.SetTool(TOOL_POLYLINE);
     f.canvas.SetFirstColor(kBlack);
+    const int undoPosition = f.history.nCount;
     f.Stroke({ { 2, 2 } });
     EXPECT_EQ(f.canvas.GetVertexCount(), 1);
+    EXPECT_EQ(f.history.nCount, undoPosition + 2); // the press and the first vertex each take one
     f.Stroke({ { 20, 2 } });
     f.host.cursorPos = { 20, 20 };
     f.canvas.OnMouseMove(0, { 20, 20 }); // hovering draws the figure to the moving point
@@ -372,4 +376,22 @@ TEST_F(CanvasTools, SwitchingTools)
     EXPECT_EQ(f.history.nCount, before + 1);
     f.canvas.SetTool(99);
     EXPECT_EQ(f.canvas.GetTool(), TOOL_SELECT);
+}
+
+TEST_F(CanvasTools, DraggingOutOfTheCanvasScrollsByAFifthOfTheDistance)
+{
+    f.canvas.SetViewSize(100, 100);
+    f.canvas.SetZoom(10);
+    f.canvas.SetTool(TOOL_LINE);
+    f.host.cursorPos = { 50, 50 };
+    f.canvas.OnLButtonDown(kMouseLeft, { 50, 50 });
+    f.host.cursorPos = { 150, 40 };
+    f.canvas.OnMouseMove(kMouseLeft, { 150, 40 });
+    EXPECT_EQ(f.canvas.GetScrollX(), 10);
+    EXPECT_EQ(f.canvas.GetScrollY(), 0);
+    f.host.cursorPos = { 160, -12 };
+    f.canvas.OnMouseMove(kMouseLeft, { 160, -12 });
+    EXPECT_EQ(f.canvas.GetScrollX(), 22);
+    EXPECT_EQ(f.canvas.GetScrollY(), 0); // already at the top
+    f.canvas.OnLButtonUp(0, { 160, -12 });
 }
