@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -111,28 +113,45 @@ void AppendTextChunk(std::vector<uint8_t>& out, const char* id, const std::strin
     PadToEven(out);
 }
 
-} // namespace
-
-int ReadAniStream(ByteSpan file, CDib* const* frames, int maxFrames, uint32_t* bitCounts, uint32_t* rates,
-    int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title, std::string* artist)
+IoResult Damaged(std::string reason)
 {
-    if (title)
-        title->clear();
-    if (artist)
-        artist->clear();
-    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || maxFrames <= 0)
-        return 0;
+    return IoResult::Fail(IoFailure::Damaged, std::move(reason));
+}
+
+// The frame's image is the first entry of its stream that decodes; every
+// other entry stays raw, in file order.
+IoResult ReadFrame(ByteSpan stream, SAniFrame& frame, uint16_t& type)
+{
+    SIconFileData data;
+    const IoResult read = ReadIconEntries(stream, UINT16_MAX, 1, data);
+    if (!read)
+        return read;
+    type = data.type;
+    frame.image = std::move(data.images.front());
+    frame.otherEntries = std::move(data.kept);
+    return read;
+}
+
+// firstWords: the planes and bit-count words of the first frame's first
+// entry, which the array reader reports as the hotspot of icon frames.
+IoResult ReadAni(ByteSpan file, int maxFrames, SAniFileData& data, POINT* firstWords)
+{
+    data = SAniFileData {};
+    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0)
+        return IoResult::Fail(IoFailure::NotThisFormat, "not an animated cursor");
+    if (maxFrames <= 0)
+        return IoResult::Fail(IoFailure::TooLarge, "no room for another image");
     const uint64_t riffEnd = std::min<uint64_t>(kChunkHeader + LoadU32(file.data() + 4), file.size());
     const auto chunks = WalkChunks(file, 12, riffEnd);
     if (chunks.empty())
-        return 0;
+        return Damaged("the animated cursor holds nothing");
 
     if (const Chunk* info = FindList(file, chunks, "INFO")) {
         for (const auto& c : WalkChunks(file, info->data + 4, info->data + info->length)) {
-            if (IdIs(c.id, "INAM") && title)
-                *title = TextOf(file, c);
-            else if (IdIs(c.id, "IART") && artist)
-                *artist = TextOf(file, c);
+            if (IdIs(c.id, "INAM"))
+                data.title = TextOf(file, c);
+            else if (IdIs(c.id, "IART"))
+                data.author = TextOf(file, c);
         }
     }
 
@@ -142,114 +161,170 @@ int ReadAniStream(ByteSpan file, CDib* const* frames, int maxFrames, uint32_t* b
     if (!anih && !IdIs(chunks.front().id, "LIST"))
         anih = &chunks.front();
     if (!anih || anih->length < kAnihReadSize)
-        return 0;
+        return Damaged("the animated cursor has no header");
     const uint8_t* header = file.data() + anih->data;
-    const int frameCount
-        = static_cast<int>(std::min<uint64_t>(LoadU32(header + 4), static_cast<uint64_t>(maxFrames)));
+    const auto frameCount
+        = static_cast<size_t>(std::min<uint64_t>(LoadU32(header + 4), static_cast<uint64_t>(maxFrames)));
     const uint64_t stepCount = LoadU32(header + 8);
     const uint32_t defaultRate = LoadU32(header + 28);
     if (frameCount == 0)
-        return 0;
+        return Damaged("the animated cursor has no frame");
 
-    const size_t rateRoom = static_cast<size_t>(std::max(maxRateBytes, 0)) / 4;
-    std::vector<uint32_t> sequence;
     if (const Chunk* seq = FindChunk(chunks, "seq ")) {
-        const uint64_t entries = std::min<uint64_t>(seq->length / 4, kAniMaxSequence);
-        for (uint64_t j = 0; j < entries; ++j)
-            sequence.push_back(LoadU32(file.data() + seq->data + 4 * j));
-    }
-    const bool hasSequence = FindChunk(chunks, "seq ") != nullptr;
-    size_t steps = 0;
-    if (hasSequence) {
-        steps = static_cast<size_t>(
-            std::min<uint64_t>({ stepCount, sequence.size(), static_cast<uint64_t>(maxFrames) }));
-        for (size_t j = 0; j < steps; ++j)
-            if (sequence[j] >= static_cast<uint32_t>(frameCount))
-                return 0; // a step naming a frame that does not exist
+        const size_t steps = static_cast<size_t>(std::min<uint64_t>(
+            { stepCount, seq->length / 4, uint64_t { kAniMaxSequence }, static_cast<uint64_t>(maxFrames) }));
+        for (size_t j = 0; j < steps; ++j) {
+            const uint32_t frame = LoadU32(file.data() + seq->data + 4 * j);
+            if (frame >= frameCount)
+                return Damaged("a step of the animation names a frame that does not exist");
+            data.sequence.push_back(frame);
+        }
         if (steps == 0)
-            return 0;
+            return Damaged("the animation has no step");
     }
 
-    // Images the rate chunk does not reach (or every image, without one) take the default rate.
-    const size_t ratesNeeded = std::min(hasSequence ? steps : static_cast<size_t>(frameCount), rateRoom);
-    size_t ratesRead = 0;
+    // Steps the rate chunk does not reach (or every step, without one) take the default rate.
+    data.rates.assign(data.sequence.empty() ? frameCount : data.sequence.size(), defaultRate);
     if (const Chunk* rate = FindChunk(chunks, "rate")) {
-        ratesRead = std::min<size_t>(static_cast<size_t>(rate->length / 4), rateRoom);
-        for (size_t i = 0; i < ratesRead; ++i)
-            rates[i] = LoadU32(file.data() + rate->data + 4 * i);
+        const size_t n = std::min<size_t>(static_cast<size_t>(rate->length / 4), data.rates.size());
+        for (size_t i = 0; i < n; ++i)
+            data.rates[i] = LoadU32(file.data() + rate->data + 4 * i);
     }
-    if (ratesRead < ratesNeeded)
-        std::fill(rates + ratesRead, rates + ratesNeeded, defaultRate);
 
     const Chunk* fram = FindList(file, chunks, "fram");
     if (!fram)
-        return 0;
+        return Damaged("the animated cursor has no frame list");
     std::vector<Chunk> icons;
     for (const auto& c : WalkChunks(file, fram->data + 4, fram->data + fram->length))
         if (IdIs(c.id, "icon"))
             icons.push_back(c);
-    if (icons.size() < static_cast<size_t>(frameCount))
-        return 0;
+    if (icons.size() < frameCount)
+        return Damaged("the animated cursor holds fewer frames than it announces");
 
-    // With a sequence the frames go to a scratch array and the steps are copies of them.
-    std::vector<CDib> scratch(hasSequence ? static_cast<size_t>(frameCount) : 0);
-    std::vector<CDib*> scratchSlots;
-    for (auto& d : scratch)
-        scratchSlots.push_back(&d);
-    std::vector<uint32_t> scratchDepths(scratch.size(), 0);
-    CDib* const* target = hasSequence ? scratchSlots.data() : frames;
-    uint32_t* targetDepths = hasSequence ? scratchDepths.data() : bitCounts;
-    const int capacity = hasSequence ? frameCount : maxFrames;
-
-    for (int i = 0; i < frameCount; ++i) {
-        const ByteSpan stream
-            = file.subspan(icons[static_cast<size_t>(i)].data, icons[static_cast<size_t>(i)].length);
-        if (i == 0 && stream.size() >= 14) {
-            if (hotspotX)
-                *hotspotX = static_cast<int16_t>(LoadU16(stream.data() + 10));
-            if (hotspotY)
-                *hotspotY = static_cast<int16_t>(LoadU16(stream.data() + 12));
+    data.frames.resize(frameCount);
+    for (size_t i = 0; i < frameCount; ++i) {
+        const ByteSpan stream = file.subspan(icons[i].data, icons[i].length);
+        if (i == 0 && firstWords && stream.size() >= 14)
+            *firstWords = { static_cast<int16_t>(LoadU16(stream.data() + 10)),
+                static_cast<int16_t>(LoadU16(stream.data() + 12)) };
+        uint16_t type = kCursorType;
+        IoResult frame = ReadFrame(stream, data.frames[i], type);
+        if (!frame) {
+            frame.reason = "frame " + std::to_string(i + 1) + ": " + frame.reason;
+            return frame;
         }
-        if (ReadIconStream(stream, target + i, capacity - i, targetDepths + i, nullptr) == 0)
-            return 0;
+        if (i == 0)
+            data.frameType = type;
     }
-    if (!hasSequence)
-        return frameCount;
+    return IoResult::Success();
+}
 
-    for (size_t j = 0; j < steps; ++j) {
-        if (!scratch[sequence[j]].CopyTo(frames[j]))
-            return 0;
-        bitCounts[j] = scratchDepths[sequence[j]];
+} // namespace
+
+IoResult ReadAniStreamData(ByteSpan file, int maxFrames, SAniFileData& data)
+{
+    return ReadAni(file, maxFrames, data, nullptr);
+}
+
+IoResult ReadAniFileData(const std::string& path, int maxFrames, SAniFileData& data)
+{
+    MappedFile file;
+    if (IoResult opened = file.Open(path, MappedFile::Access::ReadSmall); !opened)
+        return opened;
+    IoResult result = ReadAniStreamData(file.Bytes(), maxFrames, data);
+    if (!result)
+        result.reason = path + ": " + result.reason;
+    return result;
+}
+
+namespace {
+
+int StoreSteps(IoResult read, const SAniFileData& data, POINT firstWords, CDib* const* frames,
+    uint32_t* bitCounts, uint32_t* rates, int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY,
+    std::string* title, std::string* artist, IoResult* result)
+{
+    if (title)
+        *title = data.title;
+    if (artist)
+        *artist = data.author;
+    const size_t steps = data.StepCount();
+    for (size_t j = 0; read && j < steps; ++j) {
+        const SAniFrame& frame = data.frames[data.sequence.empty() ? j : data.sequence[j]];
+        if (!frame.image.image.CopyTo(frames[j]))
+            read = IoResult::Fail(IoFailure::TooLarge, "not enough memory for the animation");
+        bitCounts[j] = frame.image.bitCount;
     }
+    if (result)
+        *result = read;
+    if (!read)
+        return 0;
+    const size_t rateRoom = static_cast<size_t>(std::max(maxRateBytes, 0)) / 4;
+    std::copy_n(data.rates.begin(), std::min(rateRoom, data.rates.size()), rates);
+    const POINT hotspot = data.frameType == kCursorType ? data.frames.front().image.hotspot : firstWords;
+    if (hotspotX)
+        *hotspotX = static_cast<int16_t>(hotspot.x);
+    if (hotspotY)
+        *hotspotY = static_cast<int16_t>(hotspot.y);
     return static_cast<int>(steps);
+}
+
+} // namespace
+
+int ReadAniStream(ByteSpan file, CDib* const* frames, int maxFrames, uint32_t* bitCounts, uint32_t* rates,
+    int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title, std::string* artist,
+    IoResult* result)
+{
+    SAniFileData data;
+    POINT firstWords;
+    const IoResult read = ReadAni(file, maxFrames, data, &firstWords);
+    return StoreSteps(read, data, firstWords, frames, bitCounts, rates, maxRateBytes, hotspotX, hotspotY,
+        title, artist, result);
 }
 
 int ReadAniFile(const std::string& path, CDib* const* frames, int maxFrames, uint32_t* bitCounts,
     uint32_t* rates, int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title,
-    std::string* artist, std::string* error)
+    std::string* artist, IoResult* result)
 {
     MappedFile file;
-    if (!file.Open(path, MappedFile::Access::ReadSmall)) {
-        if (error)
-            *error = file.Error();
+    if (IoResult opened = file.Open(path, MappedFile::Access::ReadSmall); !opened) {
+        if (title)
+            title->clear();
+        if (artist)
+            artist->clear();
+        if (result)
+            *result = opened;
         return 0;
     }
-    const int count = ReadAniStream(
-        file.Bytes(), frames, maxFrames, bitCounts, rates, maxRateBytes, hotspotX, hotspotY, title, artist);
-    if (count == 0 && error)
-        *error = path + ": not a readable animated cursor";
+    const int count = ReadAniStream(file.Bytes(), frames, maxFrames, bitCounts, rates, maxRateBytes, hotspotX,
+        hotspotY, title, artist, result);
+    if (count == 0 && result)
+        result->reason = path + ": " + result->reason;
     return count;
 }
 
-bool WriteAniStream(std::vector<uint8_t>& out, const CDib* const* frames, const uint32_t* bitCounts,
-    uint32_t* rates, int count, uint16_t frameType, int hotspotX, int hotspotY, const std::string& title,
-    const std::string& artist, const SIconEncodeOptions& options)
+uint32_t WrittenAniRate(uint32_t rate)
 {
-    if (count <= 0)
-        return false;
-    for (int i = 0; i < count; ++i)
-        if (rates[i] == 0)
-            rates[i] = kAniZeroRateReplacement;
+    return rate == 0 ? kAniZeroRateReplacement : rate;
+}
+
+namespace {
+
+// A frame's stream: its image, then its other entries.
+using FrameWriter = std::function<IoResult(std::vector<uint8_t>&, size_t)>;
+
+IoResult WriteAni(std::vector<uint8_t>& out, size_t frameCount, std::span<const uint32_t> sequence,
+    std::span<const uint32_t> rates, const std::string& title, const std::string& artist,
+    const FrameWriter& writeFrame)
+{
+    if (frameCount == 0)
+        return IoResult::Fail(IoFailure::Unsupported, "an animated cursor needs at least one frame");
+    if (frameCount > UINT32_MAX || sequence.size() > UINT32_MAX / 4)
+        return IoResult::Fail(IoFailure::TooLarge, "too many frames for an animated cursor");
+    for (uint32_t frame : sequence)
+        if (frame >= frameCount)
+            return IoResult::Fail(
+                IoFailure::Unsupported, "a step of the animation names a frame that does not exist");
+    const size_t steps = sequence.empty() ? frameCount : sequence.size();
 
     std::vector<uint8_t> file;
     AppendId(file, "RIFF");
@@ -271,51 +346,101 @@ bool WriteAniStream(std::vector<uint8_t>& out, const CDib* const* frames, const 
 
     AppendId(file, "anih");
     AppendU32(file, kAnihSize);
-    const uint32_t header[9] = { kAnihSize, static_cast<uint32_t>(count), static_cast<uint32_t>(count), 0, 0,
-        0, 0, kAniDefaultRate, kAnihFlagIcons };
+    const uint32_t header[9] = { kAnihSize, static_cast<uint32_t>(frameCount), static_cast<uint32_t>(steps),
+        0, 0, 0, 0, kAniDefaultRate, kAnihFlagIcons };
     for (uint32_t v : header)
         AppendU32(file, v);
 
     AppendId(file, "rate");
-    AppendU32(file, static_cast<uint32_t>(4 * count));
-    for (int i = 0; i < count; ++i)
-        AppendU32(file, rates[i]);
+    AppendU32(file, static_cast<uint32_t>(4 * steps));
+    for (size_t i = 0; i < steps; ++i)
+        AppendU32(file, WrittenAniRate(i < rates.size() ? rates[i] : 0));
+
+    if (!sequence.empty()) {
+        AppendId(file, "seq ");
+        AppendU32(file, static_cast<uint32_t>(4 * sequence.size()));
+        for (uint32_t frame : sequence)
+            AppendU32(file, frame);
+    }
 
     const size_t fram = file.size();
     AppendId(file, "LIST");
     AppendU32(file, 0);
     AppendId(file, "fram");
-    for (int i = 0; i < count; ++i) {
+    for (size_t i = 0; i < frameCount; ++i) {
         const size_t chunk = file.size();
         AppendId(file, "icon");
         AppendU32(file, 0);
-        if (!WriteIconStream(file, frames + i, bitCounts + i, 1, frameType, hotspotX, hotspotY, options))
-            return false;
+        if (IoResult written = writeFrame(file, i); !written) {
+            written.reason = "frame " + std::to_string(i + 1) + ": " + written.reason;
+            return written;
+        }
+        if (file.size() > UINT32_MAX)
+            return IoResult::Fail(IoFailure::TooLarge, "the frames are too large for an animated cursor");
         PatchLength(file, chunk);
         PadToEven(file); // RIFF readers step over odd chunks by their pad byte
     }
     PatchLength(file, fram);
-    if (file.size() > UINT32_MAX)
-        return false;
     PatchLength(file, 0);
     out.insert(out.end(), file.begin(), file.end());
-    return true;
+    return IoResult::Success();
+}
+
+IoResult WriteBytesAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    return WriteFileAtomically(path, { reinterpret_cast<const char*>(bytes.data()), bytes.size() });
+}
+
+} // namespace
+
+IoResult WriteAniStreamData(
+    std::vector<uint8_t>& out, const SAniFileData& data, const SIconEncodeOptions& options)
+{
+    return WriteAni(out, data.frames.size(), data.sequence, data.rates, data.title, data.author,
+        [&](std::vector<uint8_t>& file, size_t i) {
+            const SAniFrame& frame = data.frames[i];
+            return WriteIconStreamData(
+                file, data.frameType, { &frame.image, 1 }, frame.otherEntries, options);
+        });
+}
+
+IoResult WriteAniFileData(
+    const std::string& path, const SAniFileData& data, const SIconEncodeOptions& options)
+{
+    std::vector<uint8_t> bytes;
+    const IoResult encoded = WriteAniStreamData(bytes, data, options);
+    return encoded ? WriteBytesAtomically(path, bytes) : encoded;
+}
+
+bool WriteAniStream(std::vector<uint8_t>& out, const CDib* const* frames, const uint32_t* bitCounts,
+    uint32_t* rates, int count, uint16_t frameType, int hotspotX, int hotspotY, const std::string& title,
+    const std::string& artist, const SIconEncodeOptions& options, IoResult* result)
+{
+    const size_t n = static_cast<size_t>(std::max(count, 0));
+    for (size_t i = 0; i < n; ++i)
+        rates[i] = WrittenAniRate(rates[i]);
+    const IoResult written
+        = WriteAni(out, n, {}, { rates, n }, title, artist, [&](std::vector<uint8_t>& file, size_t i) {
+              IoResult frame;
+              WriteIconStream(
+                  file, frames + i, bitCounts + i, 1, frameType, hotspotX, hotspotY, options, {}, &frame);
+              return frame;
+          });
+    if (result)
+        *result = written;
+    return written.ok();
 }
 
 bool WriteAniFile(const std::string& path, const CDib* const* frames, const uint32_t* bitCounts,
     uint32_t* rates, int count, uint16_t frameType, int hotspotX, int hotspotY, const std::string& title,
-    const std::string& artist, const SIconEncodeOptions& options, std::string* error)
+    const std::string& artist, const SIconEncodeOptions& options, IoResult* result)
 {
     std::vector<uint8_t> bytes;
-    if (!WriteAniStream(
-            bytes, frames, bitCounts, rates, count, frameType, hotspotX, hotspotY, title, artist, options)) {
-        if (error)
-            *error = "a frame could not be encoded";
-        return false;
-    }
-    const IoResult written
-        = WriteFileAtomically(path, { reinterpret_cast<const char*>(bytes.data()), bytes.size() });
-    if (!written && error)
-        *error = written.reason;
-    return static_cast<bool>(written);
+    IoResult written;
+    if (WriteAniStream(bytes, frames, bitCounts, rates, count, frameType, hotspotX, hotspotY, title, artist,
+            options, &written))
+        written = WriteBytesAtomically(path, bytes);
+    if (result)
+        *result = written;
+    return written.ok();
 }

@@ -6,10 +6,9 @@
 // author.
 
 #include "iconfiles/IconEncoders.h"
+#include "iconfiles/IconFile.h"
 
 #include <string>
-
-class CDib;
 
 // Room of the title and author texts, terminating zero included.
 constexpr size_t kAniTextRoom = 1024;
@@ -19,25 +18,73 @@ constexpr uint32_t kAniDefaultRate = 10;
 // The rate written for a frame whose rate is 0.
 constexpr uint32_t kAniZeroRateReplacement = 12;
 
-// Reads an animated cursor held in memory into frames[0..maxFrames), with
-// depths and rates (maxRateBytes of room in rates). Returns the number of
-// images stored (frames, or steps when the file has a sequence), 0 on failure.
+// One frame: the image the document edits and the frame's other entries as
+// they came (real animated cursors carry every frame in several sizes), so
+// that a frame written back holds every size it had.
+struct SAniFrame
+{
+    SIconImage image;
+    std::vector<SIconRawEntry> otherEntries;
+};
+
+// A whole animated cursor as the file holds it.
+struct SAniFileData
+{
+    uint16_t frameType = kCursorType; // the type of the frames' streams (that of the first frame when read)
+    std::vector<SAniFrame> frames;
+    std::vector<uint32_t> rates; // jiffies, one per step (per frame when there is no sequence)
+    std::vector<uint32_t> sequence; // the frame of each step; empty when the steps are the frames
+    std::string title;
+    std::string author;
+
+    size_t StepCount() const { return sequence.empty() ? frames.size() : sequence.size(); }
+};
+
+// Reads an animated cursor held in memory: at most maxFrames frames (and
+// steps), each frame's image the first entry of its stream that decodes.
+// Fails with NotThisFormat when the file is no RIFF file, Damaged when its
+// chunks do not hold together (no header, no frames, a step naming a missing
+// frame), and with the frame's reason when a frame yields no image.
+IoResult ReadAniStreamData(ByteSpan file, int maxFrames, SAniFileData& data);
+
+// ReadAniStreamData over the whole file at path; CannotRead when it cannot be read.
+IoResult ReadAniFileData(const std::string& path, int maxFrames, SAniFileData& data);
+
+// The whole file in memory: every frame a stream of its image and then its
+// other entries, each entry with its own hotspot; a "seq " chunk only when the
+// data has a sequence. Rates of 0 are written as WrittenAniRate gives them.
+// Fails, with `out` as it was, when there is no frame, a step names a missing
+// frame (Unsupported), a frame cannot be encoded or the file would outgrow
+// RIFF's 32-bit lengths (TooLarge).
+IoResult WriteAniStreamData(
+    std::vector<uint8_t>& out, const SAniFileData& data, const SIconEncodeOptions& options);
+
+// WriteAniStreamData into a temporary file renamed over path; on failure the
+// old file stays as it was.
+IoResult WriteAniFileData(
+    const std::string& path, const SAniFileData& data, const SIconEncodeOptions& options);
+
+// The rate a file is given for a frame's rate: 0 becomes 12.
+uint32_t WrittenAniRate(uint32_t rate);
+
+// The same as arrays. Returns the number of images stored (frames, or steps,
+// each a copy of its frame, when the file has a sequence), 0 on failure with
+// a reason in result. hotspotX/Y: the first frame's hotspot for cursor frames,
+// the planes and bit-count words of its first entry for icon frames.
 int ReadAniStream(ByteSpan file, CDib* const* frames, int maxFrames, uint32_t* bitCounts, uint32_t* rates,
-    int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title, std::string* artist);
+    int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title, std::string* artist,
+    IoResult* result = nullptr);
 
 int ReadAniFile(const std::string& path, CDib* const* frames, int maxFrames, uint32_t* bitCounts,
     uint32_t* rates, int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title,
-    std::string* artist, std::string* error = nullptr);
+    std::string* artist, IoResult* result = nullptr);
 
-// The whole file in memory. Rates of 0 in the caller's array become 12.
-// frameType kCursorType gives cursor frames with the hotspot, kIconType icons.
-// False when a frame cannot be encoded.
+// Rates of 0 in the caller's array become 12. frameType kCursorType gives
+// cursor frames with the one hotspot, kIconType icons.
 bool WriteAniStream(std::vector<uint8_t>& out, const CDib* const* frames, const uint32_t* bitCounts,
     uint32_t* rates, int count, uint16_t frameType, int hotspotX, int hotspotY, const std::string& title,
-    const std::string& artist, const SIconEncodeOptions& options);
+    const std::string& artist, const SIconEncodeOptions& options, IoResult* result = nullptr);
 
-// WriteAniStream into a temporary file renamed over path; on failure the old
-// file stays as it was and FALSE comes back with a reason.
 bool WriteAniFile(const std::string& path, const CDib* const* frames, const uint32_t* bitCounts,
     uint32_t* rates, int count, uint16_t frameType, int hotspotX, int hotspotY, const std::string& title,
-    const std::string& artist, const SIconEncodeOptions& options, std::string* error = nullptr);
+    const std::string& artist, const SIconEncodeOptions& options, IoResult* result = nullptr);

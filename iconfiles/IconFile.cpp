@@ -5,6 +5,8 @@
 #include "image/codecs/Png.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -202,80 +204,143 @@ bool ParseIconDirectory(ByteSpan stream, int maxEntries, uint16_t& type, std::ve
     return true;
 }
 
-int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t* bitCounts, int32_t* hotspot,
-    std::vector<SIconRawEntry>* keptEntries)
+namespace {
+
+SIconRawEntry RawEntryOf(uint16_t type, const SIconDirEntry& entry, ByteSpan block)
 {
-    uint16_t type = 0;
-    std::vector<SIconDirEntry> entries;
-    if (!ParseIconDirectory(stream, maxImages, type, entries))
-        return 0;
-    if (type == kCursorType && hotspot && !entries.empty()) {
-        hotspot[0] = entries[0].planes;
-        hotspot[1] = entries[0].bitCount;
+    SIconRawEntry raw;
+    raw.width = entry.width;
+    raw.height = entry.height;
+    raw.colorCount = entry.colorCount;
+    if (type == kCursorType) {
+        raw.hotspot = { entry.planes, entry.bitCount };
+        raw.bitCount = static_cast<uint16_t>(IconBlockBitCount(block));
+    } else {
+        raw.planes = entry.planes;
+        raw.bitCount = IsDocumentDepth(entry.bitCount) ? entry.bitCount
+                                                       : static_cast<uint16_t>(IconBlockBitCount(block));
     }
-    const auto keep = [&](const SIconDirEntry& entry, ByteSpan block) {
-        if (!keptEntries)
-            return;
-        const uint16_t depth = type == kIconType && IsDocumentDepth(entry.bitCount)
-            ? entry.bitCount
-            : static_cast<uint16_t>(IconBlockBitCount(block));
-        keptEntries->push_back(
-            { entry.width, entry.height, entry.colorCount, depth, { block.begin(), block.end() } });
-    };
-    int stored = 0;
+    raw.data.assign(block.begin(), block.end());
+    return raw;
+}
+
+bool OverReadSide(int width, int height)
+{
+    return width > kMaxReadIconSide || height > kMaxReadIconSide;
+}
+
+// Decodes one entry into `image`; false (image empty) when the block is too
+// large for the document or does not decode. tooLarge tells which.
+bool DecodeEntry(uint16_t type, const SIconDirEntry& entry, ByteSpan block, SIconImage& image, bool& tooLarge)
+{
+    tooLarge = OverReadSide(entry.Width(), entry.Height());
+    if (tooLarge)
+        return false;
+    const int decoded = DecodeIconImage(block, image.image);
+    if (decoded == 0 || image.image.GetWidth() == 0)
+        return false;
+    // The block's own size is the image's: an entry that understates it
+    // must not slip a large image past the limit.
+    if (OverReadSide(image.image.GetWidth(), image.image.GetHeight())) {
+        image.image.Destroy();
+        tooLarge = true;
+        return false;
+    }
+    uint32_t depth = type == kIconType ? entry.bitCount : static_cast<uint32_t>(IconBlockBitCount(block));
+    // Some writers leave the entry's depth 0; the block itself then tells.
+    if (!IsDocumentDepth(depth))
+        depth = static_cast<uint32_t>(decoded);
+    image.bitCount = depth;
+    image.hotspot = type == kCursorType ? POINT { entry.planes, entry.bitCount } : POINT {};
+    return true;
+}
+
+} // namespace
+
+IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIconFileData& data)
+{
+    data.images.clear();
+    data.kept.clear();
+    std::vector<SIconDirEntry> entries;
+    if (!ParseIconDirectory(stream, maxEntries, data.type, entries))
+        return IoResult::Fail(IoFailure::NotThisFormat, "not an icon or cursor file");
+    bool anyTooLarge = false;
     for (const auto& entry : entries) {
         // A block that is not wholly inside the stream is a failed entry.
         if (!RangeInside(entry.imageOffset, entry.bytesInRes, stream.size()))
             continue;
         const ByteSpan block = stream.subspan(entry.imageOffset, entry.bytesInRes);
-        if (entry.Width() > kMaxReadIconSide || entry.Height() > kMaxReadIconSide) {
-            keep(entry, block);
+        SIconImage image;
+        bool tooLarge = false;
+        if (data.images.size() < maxDecoded && DecodeEntry(data.type, entry, block, image, tooLarge)) {
+            data.images.push_back(std::move(image));
             continue;
         }
-        CDib& image = *images[stored];
-        const int decoded = DecodeIconImage(block, image);
+        anyTooLarge = anyTooLarge || tooLarge;
         // A block we cannot decode (a 16-bit or compressed bitmap, say) may
         // still be an image to other programs: it goes back into the file as it came.
-        if (decoded == 0 || image.GetWidth() == 0) {
-            if (!block.empty())
-                keep(entry, block);
-            continue;
-        }
-        // The block's own size is the image's: an entry that understates it
-        // must not slip a large image past the limit.
-        if (image.GetWidth() > kMaxReadIconSide || image.GetHeight() > kMaxReadIconSide) {
-            image.Destroy();
-            keep(entry, block);
-            continue;
-        }
-        uint32_t depth = type == kIconType ? entry.bitCount : static_cast<uint32_t>(IconBlockBitCount(block));
-        // Some writers leave the entry's depth 0; the block itself then tells.
-        if (!IsDocumentDepth(depth))
-            depth = static_cast<uint32_t>(decoded);
-        bitCounts[stored] = depth;
-        ++stored;
+        if (!block.empty())
+            data.kept.push_back(RawEntryOf(data.type, entry, block));
     }
-    return stored;
+    if (!data.images.empty())
+        return IoResult::Success();
+    if (anyTooLarge)
+        return IoResult::Fail(IoFailure::Unsupported, "no image of the file is 32 x 32 pixels or smaller");
+    return IoResult::Fail(IoFailure::Damaged, "no image of the file could be read");
+}
+
+IoResult ReadIconStreamData(ByteSpan stream, int maxImages, SIconFileData& data)
+{
+    return ReadIconEntries(stream, maxImages, SIZE_MAX, data);
+}
+
+IoResult ReadIconFileData(const std::string& path, int maxImages, SIconFileData& data)
+{
+    MappedFile file;
+    if (IoResult opened = file.Open(path, MappedFile::Access::ReadSmall); !opened)
+        return opened;
+    IoResult result = ReadIconStreamData(file.Bytes(), maxImages, data);
+    if (!result)
+        result.reason = path + ": " + result.reason;
+    return result;
+}
+
+namespace {
+
+int StoreImages(const IoResult& read, SIconFileData& data, CDib* const* images, uint32_t* bitCounts,
+    int32_t* hotspot, std::vector<SIconRawEntry>* keptEntries, IoResult* result)
+{
+    if (keptEntries)
+        std::move(data.kept.begin(), data.kept.end(), std::back_inserter(*keptEntries));
+    if (result)
+        *result = read;
+    if (!read)
+        return 0;
+    if (data.type == kCursorType && hotspot) {
+        hotspot[0] = data.images.front().hotspot.x;
+        hotspot[1] = data.images.front().hotspot.y;
+    }
+    for (size_t i = 0; i < data.images.size(); ++i) {
+        *images[i] = std::move(data.images[i].image);
+        bitCounts[i] = data.images[i].bitCount;
+    }
+    return static_cast<int>(data.images.size());
+}
+
+} // namespace
+
+int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t* bitCounts, int32_t* hotspot,
+    std::vector<SIconRawEntry>* keptEntries, IoResult* result)
+{
+    SIconFileData data;
+    const IoResult read = ReadIconStreamData(stream, maxImages, data);
+    return StoreImages(read, data, images, bitCounts, hotspot, keptEntries, result);
 }
 
 int ReadIconFile(const std::string& path, CDib* const* images, int maxImages, uint32_t* bitCounts,
-    int32_t* hotspot, std::vector<SIconRawEntry>* keptEntries, std::string* error)
+    int32_t* hotspot, std::vector<SIconRawEntry>* keptEntries, IoResult* result)
 {
-    MappedFile file;
-    if (!file.Open(path, MappedFile::Access::ReadSmall)) {
-        if (error)
-            *error = file.Error();
-        return 0;
-    }
-    uint16_t type = 0;
-    std::vector<SIconDirEntry> entries;
-    if (!ParseIconDirectory(file.Bytes(), 1, type, entries)) {
-        if (error)
-            *error = path + ": not an icon or cursor file";
-        return 0;
-    }
-    const int count = ReadIconStream(file.Bytes(), images, maxImages, bitCounts, hotspot, keptEntries);
-    if (count == 0 && error)
-        *error = path + ": no image of the file could be read";
-    return count;
+    SIconFileData data;
+    const IoResult read = ReadIconFileData(path, maxImages, data);
+    return StoreImages(read, data, images, bitCounts, hotspot, keptEntries, result);
 }

@@ -4,12 +4,13 @@
 // decoder of one image block (PNG, or a bitmap header with colour table,
 // colour bits and transparency mask) into a 32-bit CDib.
 
+#include "image/Dib.h"
 #include "platform/ByteOrder.h"
+#include "platform/IoResult.h"
+#include "platform/WinTypes.h"
 
 #include <string>
 #include <vector>
-
-class CDib;
 
 constexpr int kIconHeaderSize = 6;
 constexpr int kIconEntrySize = 16;
@@ -41,14 +42,34 @@ struct SIconDirEntry
 // An entry the reader does not decode (larger than the document takes, or a
 // block it cannot decode): its directory fields and its bytes, so that a save
 // can write it back unchanged.
-// bitCount is the image's depth (for a cursor taken from the block itself).
 struct SIconRawEntry
 {
-    uint8_t width = 0;
+    uint8_t width = 0; // as stored: 0 stands for 256
     uint8_t height = 0;
     uint8_t colorCount = 0;
-    uint16_t bitCount = 0;
+    uint16_t planes = 1; // an icon entry's planes field; 1 for entries read from cursors
+    uint16_t bitCount = 0; // the image's depth (for a cursor taken from the block itself)
+    POINT hotspot; // a cursor entry's own click point, as stored; (0, 0) for entries read from icons
     std::vector<uint8_t> data;
+};
+
+// One image of an icon or cursor file as the document holds it. Each cursor
+// entry has its own hotspot: a cursor that comes in several sizes clicks at
+// the same place of the picture in each, at a different pixel.
+struct SIconImage
+{
+    CDib image;
+    uint32_t bitCount = 0;
+    POINT hotspot; // cursors only
+};
+
+// A whole icon (type 1) or cursor (type 2) file: the images the document edits
+// and, after them, the entries it keeps as they came.
+struct SIconFileData
+{
+    uint16_t type = kIconType;
+    std::vector<SIconImage> images;
+    std::vector<SIconRawEntry> kept;
 };
 
 // The 6-byte header and up to maxEntries entries that lie inside the stream.
@@ -60,18 +81,31 @@ bool ParseIconDirectory(ByteSpan stream, int maxEntries, uint16_t& type, std::ve
 // image held wholly inside `data`.
 int DecodeIconImage(ByteSpan data, CDib& image);
 
-// Reads one icon or cursor stream into images[0..] (maxImages slots) with
-// their depths in bitCounts. Entries larger than 32 pixels, by the directory
-// or by the image block itself, are not decoded; when keptEntries is given
-// they are appended to it, and so are non-empty blocks that do not decode. hotspot (x, y) is set from a cursor's first entry.
-// Returns the number of images stored.
-int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t* bitCounts, int32_t* hotspot,
-    std::vector<SIconRawEntry>* keptEntries = nullptr);
+// Reads one icon or cursor stream. Of its first maxImages entries, those of
+// at most 32 pixels (by the directory and by the image block itself) that
+// decode go to data.images, with their depth and, for cursors, the hotspot of
+// their own entry; the others (larger, or non-empty blocks that do not
+// decode) go to data.kept. Fails with NotThisFormat when the header is not an
+// icon or cursor header, Unsupported when every entry is too large to read,
+// Damaged when no entry decodes; data.type and data.kept are filled even then.
+IoResult ReadIconStreamData(ByteSpan stream, int maxImages, SIconFileData& data);
 
-// ReadIconStream over the whole file at path; 0 with a reason when the file
-// cannot be opened, is no icon or cursor file, or holds no readable image.
+// ReadIconStreamData that decodes no more than maxDecoded images: entries
+// after them that would decode stay raw in data.kept, in file order.
+IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIconFileData& data);
+
+// ReadIconStreamData over the whole file at path; CannotRead when it cannot be read.
+IoResult ReadIconFileData(const std::string& path, int maxImages, SIconFileData& data);
+
+// The same as images[0..] (maxImages slots) with their depths in bitCounts.
+// hotspot (x, y) is set from the cursor entry of the first image stored; when
+// keptEntries is given the entries not decoded are appended to it.
+// Returns the number of images stored, 0 with a reason in result.
+int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t* bitCounts, int32_t* hotspot,
+    std::vector<SIconRawEntry>* keptEntries = nullptr, IoResult* result = nullptr);
+
 int ReadIconFile(const std::string& path, CDib* const* images, int maxImages, uint32_t* bitCounts,
-    int32_t* hotspot, std::vector<SIconRawEntry>* keptEntries = nullptr, std::string* error = nullptr);
+    int32_t* hotspot, std::vector<SIconRawEntry>* keptEntries = nullptr, IoResult* result = nullptr);
 
 // The depth recorded for a block: its bitmap header's bit count, or for a PNG
 // block the bits per pixel its header announces. 0 when neither can be read.

@@ -133,10 +133,18 @@ int EncodeRecordImage(std::vector<uint8_t>& out, const CIconInfo& record, const 
     }
 }
 
-void SetError(std::string* error, const std::string& text)
+// Stores the outcome where the caller asked for it; true when it is a success.
+bool Tell(IoResult* result, IoResult outcome)
 {
-    if (error)
-        *error = text;
+    const bool ok = outcome.ok();
+    if (result)
+        *result = std::move(outcome);
+    return ok;
+}
+
+bool Fail(IoResult* result, IoFailure failure, std::string reason)
+{
+    return Tell(result, IoResult::Fail(failure, std::move(reason)));
 }
 
 std::string_view AsText(const std::vector<uint8_t>& bytes)
@@ -146,17 +154,18 @@ std::string_view AsText(const std::vector<uint8_t>& bytes)
 
 } // namespace
 
-int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF windowColor, std::string* error)
+int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF windowColor, IoResult* result)
 {
     records.clear();
     MappedFile file;
-    if (!file.Open(path)) {
-        SetError(error, file.Error());
+    if (IoResult opened = file.Open(path); !opened) {
+        Tell(result, std::move(opened));
         return 0;
     }
     const int icons = LoadLibraryBytes(file.Bytes(), records, windowColor);
     if (icons == 0)
-        SetError(error, path + ": no icon found in the file");
+        return Report(result, IoFailure::NotThisFormat, path + ": no icon found in the file");
+    Tell(result, IoResult::Success());
     return icons;
 }
 
@@ -185,25 +194,23 @@ std::vector<CIconInfo*> GetIconsWithId(const IconRecords& records, int icon)
 }
 
 bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconInfo* const> records,
-    const SIconEncodeOptions& options, std::string* error)
+    const SIconEncodeOptions& options, IoResult* result)
 {
     const uint32_t n = static_cast<uint32_t>(std::max(iconCount, 0));
     const uint32_t m = static_cast<uint32_t>(records.size());
     // Identifiers are 15-bit numbers: images 1..m, icons from 129 on.
-    if (n == 0 || m >= kIdBit - 1 || n >= kIdBit - kFirstGroupId) {
-        SetError(error, n == 0 ? "the library has no icon" : "too many icons or images for an icon library");
-        return false;
-    }
+    if (n == 0)
+        return Fail(result, IoFailure::Unsupported, "the library has no icon");
+    if (m >= kIdBit - 1 || n >= kIdBit - kFirstGroupId)
+        return Fail(result, IoFailure::TooLarge, "too many icons or images for an icon library");
 
     // Image blocks first, so that nothing is written unless all of them encode.
     std::vector<uint8_t> blocks;
     std::vector<size_t> blockStart(m + 1, 0);
     for (uint32_t j = 0; j < m; ++j) {
         blockStart[j] = blocks.size();
-        if (EncodeRecordImage(blocks, *records[j], options) == 0) {
-            SetError(error, "an image of the library could not be encoded");
-            return false;
-        }
+        if (EncodeRecordImage(blocks, *records[j], options) == 0)
+            return Fail(result, IoFailure::Unsupported, "an image of the library could not be encoded");
     }
     blockStart[m] = blocks.size();
 
@@ -230,10 +237,8 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
         sector += imageLength[j];
     }
     // Offsets are 16-bit sector numbers, and the header's table offsets 16-bit byte counts.
-    if (sector > UINT16_MAX + 1u || reserved > UINT16_MAX) {
-        SetError(error, "the library is too large for an icon library file");
-        return false;
-    }
+    if (sector > UINT16_MAX + 1u || reserved > UINT16_MAX)
+        return Fail(result, IoFailure::TooLarge, "the library is too large for an icon library file");
 
     std::vector<uint8_t> file(static_cast<size_t>(sector) * kIclSector, 0);
     file[0] = 'M';
@@ -281,22 +286,15 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
             blockStart[j + 1] - blockStart[j]);
     }
 
-    const IoResult written = WriteFileAtomically(path, AsText(file));
-    if (!written) {
-        SetError(error, written.reason);
-        return false;
-    }
-    return true;
+    return Tell(result, WriteFileAtomically(path, AsText(file)));
 }
 
 bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> pairs,
-    const SIconEncodeOptions& options, std::string* error)
+    const SIconEncodeOptions& options, IoResult* result)
 {
     MappedFile source;
-    if (!source.Open(path, MappedFile::Access::ReadSmall)) {
-        SetError(error, source.Error());
-        return false;
-    }
+    if (IoResult opened = source.Open(path, MappedFile::Access::ReadSmall); !opened)
+        return Tell(result, std::move(opened));
     std::vector<uint8_t> copy(source.Bytes().begin(), source.Bytes().end());
     source.Close();
 
@@ -306,15 +304,12 @@ bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> p
         if (!r || !pair.image || r->m_nDataOffset < 0)
             continue; // an image that is not in the file yet has nothing to overwrite
         if (pair.image->GetWidth() != r->m_nWidth || pair.image->GetHeight() != r->m_nHeight
-            || pair.bitCount != static_cast<uint32_t>(r->m_nBitCount)) {
-            SetError(error, "an image no longer has the size and depth of the icon image it replaces");
-            return false;
-        }
-        if (!RangeInside(static_cast<uint64_t>(r->m_nDataOffset), static_cast<uint64_t>(r->m_nDataSize),
-                copy.size())) {
-            SetError(error, "the file has changed since the library was read");
-            return false;
-        }
+            || pair.bitCount != static_cast<uint32_t>(r->m_nBitCount))
+            return Fail(result, IoFailure::Unsupported,
+                "an image no longer has the size and depth of the icon image it replaces");
+        if (!RangeInside(
+                static_cast<uint64_t>(r->m_nDataOffset), static_cast<uint64_t>(r->m_nDataSize), copy.size()))
+            return Fail(result, IoFailure::Damaged, "the file has changed since the library was read");
         block.clear();
         int length = 0;
         switch (pair.bitCount) {
@@ -336,21 +331,17 @@ bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> p
                 block, *pair.image, static_cast<uint32_t>(std::min<int64_t>(r->m_nDataSize, UINT32_MAX)));
             break;
         default:
-            SetError(error, "an image of this depth cannot be written into the file");
-            return false;
+            return Fail(
+                result, IoFailure::Unsupported, "an image of this depth cannot be written into the file");
         }
-        if (length <= 0 || static_cast<int64_t>(block.size()) > r->m_nDataSize) {
-            SetError(error, "an edited image does not fit in the space of the old one");
-            return false;
-        }
+        if (length <= 0)
+            return Fail(result, IoFailure::Unsupported, "an edited image could not be encoded");
+        if (static_cast<int64_t>(block.size()) > r->m_nDataSize)
+            return Fail(
+                result, IoFailure::TooLarge, "an edited image does not fit in the space of the old one");
         std::copy(block.begin(), block.end(), copy.begin() + r->m_nDataOffset);
     }
-    const IoResult written = WriteFileAtomically(path, AsText(copy));
-    if (!written) {
-        SetError(error, written.reason);
-        return false;
-    }
-    return true;
+    return Tell(result, WriteFileAtomically(path, AsText(copy)));
 }
 
 void ReloadIconImages(const std::string& path, const IconRecords& records, int icon, COLORREF windowColor)

@@ -8,6 +8,7 @@
 
 #include "iconfiles/IconEncoders.h"
 #include "iconfiles/IconInfo.h"
+#include "platform/IoResult.h"
 
 #include <memory>
 #include <span>
@@ -25,7 +26,7 @@ constexpr uint32_t kIclSector = 128;
 // executable first, then as a 16-bit one) and returns the number of icons; 0
 // when the file holds none, with a reason.
 int LoadLibraryFile(
-    const std::string& path, IconRecords& records, COLORREF windowColor, std::string* error = nullptr);
+    const std::string& path, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr);
 
 // The same over a file held in memory.
 int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor);
@@ -34,7 +35,7 @@ int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor);
 // through a temporary file renamed over path. False, with the old file
 // untouched and a reason, when the library cannot be encoded or written.
 bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconInfo* const> records,
-    const SIconEncodeOptions& options, std::string* error = nullptr);
+    const SIconEncodeOptions& options, IoResult* result = nullptr);
 
 // The records of icon `icon`, in grid order.
 std::vector<CIconInfo*> GetIconsWithId(const IconRecords& records, int icon);
@@ -52,7 +53,7 @@ struct SIconWriteBack
 // written) unless every image has its record's size and depth and its block
 // fits in the record's old data.
 bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> pairs,
-    const SIconEncodeOptions& options, std::string* error = nullptr);
+    const SIconEncodeOptions& options, IoResult* result = nullptr);
 
 // Decodes again, from the file, every record of `icon` that has data there.
 void ReloadIconImages(const std::string& path, const IconRecords& records, int icon, COLORREF windowColor);

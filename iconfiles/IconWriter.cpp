@@ -7,11 +7,20 @@
 
 namespace {
 
+// What the writer needs of an image, whichever way the caller holds it.
+struct ImageView
+{
+    const CDib* image;
+    uint32_t bitCount;
+    POINT hotspot;
+};
+
+// One directory entry and its block, ready to be laid out.
 struct Block
 {
     uint8_t width, height, colorCount;
-    uint16_t bitCount;
-    int imageWidth, imageHeight;
+    uint16_t planes, bitCount; // icons
+    POINT hotspot; // cursors
     ByteSpan bytes;
 };
 
@@ -31,6 +40,83 @@ bool SaveOneImage(const std::string& path, const CDib& image, uint32_t depth, in
     const CDib* images[] = { &image };
     const uint16_t type = hotspotX == -1 ? kIconType : kCursorType;
     return WriteIconFile(path, images, &depth, 1, type, hotspotX, hotspotY, options);
+}
+
+uint16_t HotspotWord(int value, int side)
+{
+    // A hotspot always lies on a pixel of the image it belongs to.
+    return static_cast<uint16_t>(std::clamp(value, 0, std::max(side - 1, 0)));
+}
+
+IoResult WriteImages(std::vector<uint8_t>& out, uint16_t type, std::span<const ImageView> images,
+    std::span<const SIconRawEntry> keptEntries, const SIconEncodeOptions& options)
+{
+    const size_t total = images.size() + keptEntries.size();
+    if (total == 0)
+        return IoResult::Fail(IoFailure::Unsupported, "an icon or cursor file needs at least one image");
+    if (total > UINT16_MAX)
+        return IoResult::Fail(IoFailure::TooLarge, "too many images for an icon or cursor file");
+
+    std::vector<uint8_t> encoded;
+    std::vector<size_t> ends;
+    for (const auto& view : images) {
+        if (WriteIconImage(encoded, *view.image, view.bitCount, options) == 0)
+            return IoResult::Fail(IoFailure::Unsupported, "an image could not be encoded");
+        ends.push_back(encoded.size());
+    }
+
+    std::vector<Block> blocks;
+    for (size_t i = 0; i < images.size(); ++i) {
+        const size_t begin = i == 0 ? 0 : ends[i - 1];
+        const CDib& image = *images[i].image;
+        const int w = image.GetWidth(), h = image.GetHeight();
+        const uint32_t depth = WrittenIconDepth(images[i].bitCount);
+        const POINT hotspot { HotspotWord(images[i].hotspot.x, w), HotspotWord(images[i].hotspot.y, h) };
+        blocks.push_back({ static_cast<uint8_t>(w), static_cast<uint8_t>(h), ColourCountFor(depth), 1,
+            static_cast<uint16_t>(depth), hotspot, ByteSpan(encoded).subspan(begin, ends[i] - begin) });
+    }
+    for (const auto& kept : keptEntries)
+        blocks.push_back({ kept.width, kept.height, kept.colorCount, kept.planes, kept.bitCount, kept.hotspot,
+            ByteSpan(kept.data) });
+
+    const uint64_t directory = kIconHeaderSize + uint64_t { kIconEntrySize } * total;
+    uint64_t size = directory;
+    for (const auto& b : blocks)
+        size += b.bytes.size();
+    if (size > UINT32_MAX)
+        return IoResult::Fail(IoFailure::TooLarge, "the images are too large for an icon or cursor file");
+
+    std::vector<uint8_t> file;
+    file.reserve(static_cast<size_t>(size));
+    AppendU16(file, 0);
+    AppendU16(file, type);
+    AppendU16(file, static_cast<uint16_t>(total));
+    uint32_t offset = static_cast<uint32_t>(directory);
+    for (const auto& b : blocks) {
+        file.push_back(b.width);
+        file.push_back(b.height);
+        file.push_back(b.colorCount);
+        file.push_back(0);
+        if (type == kCursorType) {
+            AppendU16(file, static_cast<uint16_t>(b.hotspot.x));
+            AppendU16(file, static_cast<uint16_t>(b.hotspot.y));
+        } else {
+            AppendU16(file, b.planes);
+            AppendU16(file, b.bitCount);
+        }
+        AppendU32(file, static_cast<uint32_t>(b.bytes.size()));
+        AppendU32(file, offset);
+        offset += static_cast<uint32_t>(b.bytes.size());
+    }
+    for (const auto& b : blocks)
+        AppendBytes(file, b.bytes.data(), b.bytes.size());
+    out.insert(out.end(), file.begin(), file.end());
+    return IoResult::Success();
+}
+
+IoResult WriteBytesAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    return WriteFileAtomically(path, AsText(bytes));
 }
 
 uint8_t AlphaLevel(const SIconEncodeOptions& options)
@@ -63,89 +149,54 @@ bool KeyOnMatte(const CDib& image, const SIconEncodeOptions& options, CDib& flat
 
 } // namespace
 
+IoResult WriteIconStreamData(std::vector<uint8_t>& out, uint16_t type, std::span<const SIconImage> images,
+    std::span<const SIconRawEntry> keptEntries, const SIconEncodeOptions& options)
+{
+    std::vector<ImageView> views;
+    for (const auto& i : images)
+        views.push_back({ &i.image, i.bitCount, i.hotspot });
+    return WriteImages(out, type, views, keptEntries, options);
+}
+
+IoResult WriteIconStreamData(
+    std::vector<uint8_t>& out, const SIconFileData& data, const SIconEncodeOptions& options)
+{
+    return WriteIconStreamData(out, data.type, data.images, data.kept, options);
+}
+
+IoResult WriteIconFileData(
+    const std::string& path, const SIconFileData& data, const SIconEncodeOptions& options)
+{
+    std::vector<uint8_t> bytes;
+    const IoResult encoded = WriteIconStreamData(bytes, data, options);
+    return encoded ? WriteBytesAtomically(path, bytes) : encoded;
+}
+
 bool WriteIconStream(std::vector<uint8_t>& out, const CDib* const* images, const uint32_t* bitCounts,
     int count, uint16_t type, int hotspotX, int hotspotY, const SIconEncodeOptions& options,
-    std::span<const SIconRawEntry> keptEntries)
+    std::span<const SIconRawEntry> keptEntries, IoResult* result)
 {
-    count = std::max(count, 0);
-    const size_t total = static_cast<size_t>(count) + keptEntries.size();
-    if (total == 0 || total > UINT16_MAX)
-        return false;
-
-    std::vector<uint8_t> encoded;
-    std::vector<size_t> ends;
-    for (int i = 0; i < count; ++i) {
-        if (WriteIconImage(encoded, *images[i], bitCounts[i], options) == 0)
-            return false;
-        ends.push_back(encoded.size());
-    }
-
-    std::vector<Block> blocks;
-    for (int i = 0; i < count; ++i) {
-        const size_t begin = i == 0 ? 0 : ends[static_cast<size_t>(i) - 1];
-        const int w = images[i]->GetWidth(), h = images[i]->GetHeight();
-        const uint32_t depth = WrittenIconDepth(bitCounts[i]);
-        blocks.push_back({ static_cast<uint8_t>(w), static_cast<uint8_t>(h), ColourCountFor(depth),
-            static_cast<uint16_t>(depth), w, h,
-            ByteSpan(encoded).subspan(begin, ends[static_cast<size_t>(i)] - begin) });
-    }
-    for (const auto& kept : keptEntries)
-        blocks.push_back({ kept.width, kept.height, kept.colorCount, kept.bitCount,
-            kept.width ? kept.width : 256, kept.height ? kept.height : 256, ByteSpan(kept.data) });
-
-    const uint64_t directory = kIconHeaderSize + uint64_t { kIconEntrySize } * total;
-    uint64_t size = directory;
-    for (const auto& b : blocks)
-        size += b.bytes.size();
-    if (size > UINT32_MAX)
-        return false;
-
-    std::vector<uint8_t> file;
-    file.reserve(static_cast<size_t>(size));
-    AppendU16(file, 0);
-    AppendU16(file, type);
-    AppendU16(file, static_cast<uint16_t>(total));
-    uint32_t offset = static_cast<uint32_t>(directory);
-    for (const auto& b : blocks) {
-        file.push_back(b.width);
-        file.push_back(b.height);
-        file.push_back(b.colorCount);
-        file.push_back(0);
-        if (type == kCursorType) {
-            // A hotspot always lies on a pixel of the image it belongs to.
-            AppendU16(file, static_cast<uint16_t>(std::clamp(hotspotX, 0, b.imageWidth - 1)));
-            AppendU16(file, static_cast<uint16_t>(std::clamp(hotspotY, 0, b.imageHeight - 1)));
-        } else {
-            AppendU16(file, 1);
-            AppendU16(file, b.bitCount);
-        }
-        AppendU32(file, static_cast<uint32_t>(b.bytes.size()));
-        AppendU32(file, offset);
-        offset += static_cast<uint32_t>(b.bytes.size());
-    }
-    for (const auto& b : blocks)
-        AppendBytes(file, b.bytes.data(), b.bytes.size());
-    out.insert(out.end(), file.begin(), file.end());
-    return true;
+    std::vector<ImageView> views;
+    for (int i = 0; i < count; ++i)
+        views.push_back({ images[i], bitCounts[i], { hotspotX, hotspotY } });
+    const IoResult written = WriteImages(out, type, views, keptEntries, options);
+    if (result)
+        *result = written;
+    return written.ok();
 }
 
 bool WriteIconFile(const std::string& path, const CDib* const* images, const uint32_t* bitCounts, int count,
     uint16_t type, int hotspotX, int hotspotY, const SIconEncodeOptions& options,
-    std::span<const SIconRawEntry> keptEntries, std::string* error)
+    std::span<const SIconRawEntry> keptEntries, IoResult* result)
 {
     std::vector<uint8_t> bytes;
-    if (!WriteIconStream(bytes, images, bitCounts, count, type, hotspotX, hotspotY, options, keptEntries)) {
-        if (error)
-            *error = "an image could not be encoded";
-        return false;
-    }
-    const IoResult written = WriteFileAtomically(path, AsText(bytes));
-    if (!written) {
-        if (error)
-            *error = written.reason;
-        return false;
-    }
-    return true;
+    IoResult written;
+    if (WriteIconStream(
+            bytes, images, bitCounts, count, type, hotspotX, hotspotY, options, keptEntries, &written))
+        written = WriteBytesAtomically(path, bytes);
+    if (result)
+        *result = written;
+    return written.ok();
 }
 
 bool SaveCurrentImageAsIcon1(

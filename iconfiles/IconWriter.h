@@ -13,19 +13,32 @@
 
 class CDib;
 
-// Appends a whole icon (type 1) or cursor (type 2) stream of `count` images
-// and then the kept raw entries, unchanged. A cursor takes the hotspot in
-// every entry, cut into that entry's image; a negative hotspot is (0, 0).
-// False, with `out` as it was, when an image cannot be encoded.
+// Appends a whole icon (type 1) or cursor (type 2) stream: the images, each
+// encoded at its depth, then the kept entries unchanged. In a cursor each
+// image's entry takes that image's hotspot, brought onto a pixel of the image,
+// and each kept entry its own. Fails, with `out` as it was, when there is
+// nothing to write (Unsupported), an image cannot be encoded (Unsupported) or
+// the stream would outgrow the format (TooLarge).
+IoResult WriteIconStreamData(std::vector<uint8_t>& out, uint16_t type, std::span<const SIconImage> images,
+    std::span<const SIconRawEntry> keptEntries, const SIconEncodeOptions& options);
+IoResult WriteIconStreamData(
+    std::vector<uint8_t>& out, const SIconFileData& data, const SIconEncodeOptions& options);
+
+// WriteIconStreamData into a temporary file renamed over path: the old file
+// stays as it was on any failure (CannotWrite when the file system refuses).
+IoResult WriteIconFileData(
+    const std::string& path, const SIconFileData& data, const SIconEncodeOptions& options);
+
+// The same from the document's parallel arrays: a cursor takes the one
+// hotspot in the entry of every image (a negative hotspot is (0, 0)); kept
+// entries keep their own.
 bool WriteIconStream(std::vector<uint8_t>& out, const CDib* const* images, const uint32_t* bitCounts,
     int count, uint16_t type, int hotspotX, int hotspotY, const SIconEncodeOptions& options,
-    std::span<const SIconRawEntry> keptEntries = {});
+    std::span<const SIconRawEntry> keptEntries = {}, IoResult* result = nullptr);
 
-// WriteIconStream into the file at path. False, with the old file untouched
-// and a reason, when an image cannot be encoded or the file cannot be written.
 bool WriteIconFile(const std::string& path, const CDib* const* images, const uint32_t* bitCounts, int count,
     uint16_t type, int hotspotX, int hotspotY, const SIconEncodeOptions& options,
-    std::span<const SIconRawEntry> keptEntries = {}, std::string* error = nullptr);
+    std::span<const SIconRawEntry> keptEntries = {}, IoResult* result = nullptr);
 
 // One-image icon files of the current image at a fixed depth; hotspotX -1
 // writes an icon, anything else a cursor with that hotspot.

@@ -7,21 +7,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool MappedFile::Open(const std::string& path, Access access, uint64_t readLimit)
+namespace {
+
+IoResult CannotRead(const std::string& path, int error)
+{
+    return IoResult::Fail(IoFailure::CannotRead, path + ": " + std::strerror(error), error);
+}
+
+} // namespace
+
+IoResult MappedFile::Open(const std::string& path, Access access, uint64_t readLimit)
 {
     Close();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        m_error = path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (fd < 0)
+        return m_result = CannotRead(path, errno);
     struct stat st
     {
     };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        m_error = path + ": not a regular file";
+    if (::fstat(fd, &st) != 0) {
+        m_result = CannotRead(path, errno);
         ::close(fd);
-        return false;
+        return m_result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return m_result = IoResult::Fail(IoFailure::CannotRead, path + ": not a regular file");
     }
     m_size = static_cast<size_t>(st.st_size);
     if (access == Access::ReadSmall && m_size <= readLimit) {
@@ -41,17 +52,17 @@ bool MappedFile::Open(const std::string& path, Access access, uint64_t readLimit
     } else if (m_size > 0) {
         void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED) {
-            m_error = path + ": " + std::strerror(errno);
+            m_result = CannotRead(path, errno);
             m_size = 0;
             ::close(fd);
-            return false;
+            return m_result;
         }
         m_mapping = p;
         m_data = static_cast<const uint8_t*>(p);
     }
     ::close(fd); // the mapping keeps the file's pages reachable
     m_open = true;
-    return true;
+    return m_result = IoResult::Success();
 }
 
 void MappedFile::Close()

@@ -8,6 +8,7 @@
 // that a look at a few structures of a large executable touches only those.
 
 #include "platform/ByteOrder.h"
+#include "platform/IoResult.h"
 
 #include <string>
 
@@ -27,14 +28,15 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    // Maps a regular file; false (with a reason) when it cannot be opened.
+    // Maps a regular file; CannotRead (with errno) when it cannot be opened.
     // An empty file opens and gives an empty span.
-    bool Open(const std::string& path, Access access = Access::Map, uint64_t readLimit = kReadLimit);
+    IoResult Open(const std::string& path, Access access = Access::Map, uint64_t readLimit = kReadLimit);
     void Close();
 
     bool IsOpen() const { return m_open; }
     ByteSpan Bytes() const { return { m_data, m_size }; }
-    const std::string& Error() const { return m_error; }
+    // How the last Open went.
+    const IoResult& Result() const { return m_result; }
 
 private:
     const uint8_t* m_data = nullptr;
@@ -42,5 +44,5 @@ private:
     void* m_mapping = nullptr;
     std::vector<uint8_t> m_buffer;
     bool m_open = false;
-    std::string m_error;
+    IoResult m_result;
 };

@@ -34,19 +34,19 @@ void CNEResourceFile::Parse()
 {
     const ByteSpan f = m_file;
     if (f.size() < 2 || f[0] != 'M' || f[1] != 'Z') {
-        m_error = "not an executable";
+        m_result = IoResult::Fail(IoFailure::NotThisFormat, "not an executable");
         return;
     }
     uint16_t newHeader = 0; // only 16 bits of the pointer are used by 16-bit loaders
     if (!ReadU16At(f, kNewHeaderPointer, newHeader) || !RangeInside(newHeader, 2, f.size())
         || f[newHeader] != 'N' || f[newHeader + 1u] != 'E') {
-        m_error = "not a 16-bit executable";
+        m_result = IoResult::Fail(IoFailure::NotThisFormat, "not a 16-bit executable");
         return;
     }
     uint16_t tableOffset = 0, residentNames = 0;
     if (!ReadU16At(f, uint64_t { newHeader } + kResourceTableField, tableOffset)
         || !ReadU16At(f, uint64_t { newHeader } + kResidentNameTableField, residentNames)) {
-        m_error = "damaged header";
+        m_result = IoResult::Fail(IoFailure::Damaged, "the executable's header is damaged");
         return;
     }
     m_valid = true;
@@ -56,7 +56,7 @@ void CNEResourceFile::Parse()
     uint16_t shift = 0;
     if (!ReadU16At(f, at, shift) || shift > kMaxAlignmentShift) {
         m_valid = false;
-        m_error = "damaged resource table";
+        m_result = IoResult::Fail(IoFailure::Damaged, "the executable's resource table is damaged");
         return;
     }
     at += 2;

@@ -6,6 +6,7 @@
 // the file.
 
 #include "platform/ByteOrder.h"
+#include "platform/IoResult.h"
 
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ public:
     explicit CNEResourceFile(ByteSpan file);
 
     bool IsValid() const { return m_valid; }
-    const std::string& Error() const { return m_error; }
+    // Why the table could not be read; a success when IsValid().
+    const IoResult& Result() const { return m_result; }
     const std::vector<SNEResourceType>& Types() const { return m_types; }
     // The first type block of that type, or null.
     const SNEResourceType* FindType(uint16_t type) const;
@@ -51,7 +53,7 @@ private:
     ByteSpan m_file;
     std::vector<SNEResourceType> m_types;
     bool m_valid = false;
-    std::string m_error;
+    IoResult m_result;
 };
 
 // The member identifiers of an icon or cursor group held in an NE resource;

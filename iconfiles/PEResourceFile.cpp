@@ -154,7 +154,8 @@ CPEResourceFile::CPEResourceFile(const std::string& fileName)
 {
     // Small executables are cheaper to read whole than to map page by page;
     // large ones are mapped so that a look at their resources touches only those.
-    if (m_file.Open(fileName, MappedFile::Access::ReadSmall, kPeReadLimit))
+    m_result = m_file.Open(fileName, MappedFile::Access::ReadSmall, kPeReadLimit);
+    if (m_result)
         ParseHeaders(m_file.Bytes());
 }
 
@@ -166,9 +167,11 @@ CPEResourceFile::CPEResourceFile(ByteSpan bytes)
 void CPEResourceFile::ParseHeaders(ByteSpan bytes)
 {
     const uint64_t size = bytes.size();
+    m_result = IoResult::Fail(IoFailure::NotThisFormat, "not an executable");
     if (size < 2 || bytes[0] != 'M' || bytes[1] != 'Z')
         return;
     m_state = State::NotPe;
+    m_result.reason = "not a 32-bit or 64-bit executable";
 
     uint16_t relocations = 0;
     uint32_t newHeader = 0;
@@ -180,6 +183,7 @@ void CPEResourceFile::ParseHeaders(ByteSpan bytes)
     if (pe[0] != 'P' || pe[1] != 'E' || pe[2] != 0 || pe[3] != 0)
         return;
     m_state = State::Pe;
+    m_result = IoResult::Success();
 
     const uint16_t magic = LoadU16(pe + 24);
     const uint32_t resourceRva
@@ -209,6 +213,8 @@ void CPEResourceFile::ParseHeaders(ByteSpan bytes)
     m_view = bytes;
     m_rootAddress = resourceRva;
     Parse(resourceRva);
+    if (!IsUsable())
+        m_result = IoResult::Fail(IoFailure::Damaged, "the resource directory lies outside the file");
 }
 
 bool HasPEResource(const std::string& fileName, uint32_t typeId)

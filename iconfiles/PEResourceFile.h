@@ -4,8 +4,8 @@
 // read-only mapping without loading the program. Directories and entries
 // point into the root's mapping and must not outlive the CPEResourceFile.
 
-#include "platform/ByteOrder.h"
 #include "iconfiles/MappedFile.h"
+#include "platform/ByteOrder.h"
 
 #include <memory>
 #include <string>
@@ -92,12 +92,17 @@ public:
     explicit CPEResourceFile(ByteSpan bytes);
 
     State GetState() const { return m_state; }
+    // Why the resources cannot be read: CannotRead, NotThisFormat (not a 32-bit
+    // or 64-bit executable) or Damaged (a resource directory outside the file).
+    // An executable without resources is a success.
+    const IoResult& GetResult() const { return m_result; }
 
 private:
     void ParseHeaders(ByteSpan bytes);
 
     MappedFile m_file;
     State m_state = State::NotMz;
+    IoResult m_result;
 };
 
 // True for a valid PE file holding at least one resource of `typeId`; with

@@ -1,3 +1,4 @@
+#include "IconBytes.h"
 #include "IconSlots.h"
 #include "ToolRunner.h"
 #include "iconfiles/AniFile.h"
@@ -7,6 +8,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace qn::test;
 
@@ -284,9 +286,10 @@ TEST(AniFile, FilesOnDisk)
     Frames frames(2);
     CDib empty;
     frames.pointers[1] = &empty;
-    std::string error;
+    IoResult error;
     EXPECT_FALSE(WriteAniFile(path.string(), frames.pointers.data(), frames.depths.data(),
         frames.rates.data(), 2, kCursorType, 0, 0, "", "", {}, &error));
+    EXPECT_EQ(error.failure, IoFailure::Unsupported);
     EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t> { 'o', 'l', 'd' }));
     frames.pointers[1] = &frames.images[1];
     EXPECT_TRUE(WriteAniFile(path.string(), frames.pointers.data(), frames.depths.data(), frames.rates.data(),
@@ -299,5 +302,139 @@ TEST(AniFile, FilesOnDisk)
     EXPECT_EQ(ReadAniFile((dir / "none.ani").string(), r.slots.data(), 256, r.slots.depths.data(),
                   r.rates.data(), 1024, &hx, &hy, &r.title, &r.author, &error),
         0);
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.failure, IoFailure::CannotRead);
+}
+
+TEST(AniFile, FramesKeepEverySizeWithItsHotspot)
+{
+    // Two frames, each a cursor in five sizes with a click point of its own
+    // per size, put together without our writer.
+    const std::pair<int, int> sizes[] = { { 96, 47 }, { 64, 31 }, { 48, 23 }, { 32, 15 }, { 24, 11 } };
+    std::vector<uint8_t> file { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'C', 'O', 'N' };
+    const auto header = MakeChunk("anih", { 36, 2, 2, 0, 0, 0, 0, 6, 1 });
+    const auto rate = MakeChunk("rate", { 3, 9 });
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), rate.begin(), rate.end());
+    std::vector<uint8_t> list { 'f', 'r', 'a', 'm' };
+    std::vector<std::vector<uint8_t>> streams;
+    for (uint32_t frame = 0; frame < 2; ++frame) {
+        std::vector<RawEntry> entries;
+        for (auto [side, hot] : sizes)
+            entries.push_back({ side, side, static_cast<uint16_t>(hot), static_cast<uint16_t>(hot),
+                MakeDibBlock32({ side, side, 0xFF000010 + frame }) });
+        streams.push_back(MakeIconFileFromBlocks(entries, kCursorType));
+        list.insert(list.end(), { 'i', 'c', 'o', 'n' });
+        AppendU32(list, static_cast<uint32_t>(streams.back().size()));
+        list.insert(list.end(), streams.back().begin(), streams.back().end());
+    }
+    file.insert(file.end(), { 'L', 'I', 'S', 'T' });
+    AppendU32(file, static_cast<uint32_t>(list.size()));
+    file.insert(file.end(), list.begin(), list.end());
+    StoreU32(&file[4], static_cast<uint32_t>(file.size() - 8));
+
+    SAniFileData data;
+    ASSERT_TRUE(ReadAniStreamData(file, 256, data));
+    ASSERT_EQ(data.frames.size(), 2u);
+    EXPECT_EQ(data.rates, (std::vector<uint32_t> { 3, 9 }));
+    EXPECT_EQ(data.frameType, kCursorType);
+    for (const auto& frame : data.frames) {
+        EXPECT_EQ(frame.image.image.GetWidth(), 32);
+        EXPECT_EQ(frame.image.hotspot, (POINT { 15, 15 }));
+        ASSERT_EQ(frame.otherEntries.size(), 4u);
+        EXPECT_EQ(frame.otherEntries[0].hotspot, (POINT { 47, 47 }));
+        EXPECT_EQ(frame.otherEntries[3].hotspot, (POINT { 11, 11 }));
+    }
+
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(WriteAniStreamData(written, data, {}));
+    const auto top = Chunks(written, 12, written.size());
+    const RiffChunk* fram = Find(top, "LIST");
+    ASSERT_NE(fram, nullptr);
+    const auto icons = Chunks(written, fram->data + 4, fram->data + fram->length);
+    ASSERT_EQ(icons.size(), 2u);
+    TempDir dir;
+    for (size_t f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        const std::vector<uint8_t> stream(written.begin() + static_cast<long>(icons[f].data),
+            written.begin() + static_cast<long>(icons[f].data + icons[f].length));
+        // Every size is there, with the hotspot it came with.
+        std::map<int, std::pair<int, int>> hotspots, expected;
+        for (int i = 0; i < LoadU16(&stream[4]); ++i) {
+            const uint8_t* e = &stream[static_cast<size_t>(6 + 16 * i)];
+            hotspots[e[0]] = { LoadU16(e + 4), LoadU16(e + 6) };
+        }
+        for (auto [side, hot] : sizes)
+            expected[side] = { hot, hot };
+        EXPECT_EQ(hotspots, expected);
+
+        if (ToolPresent(kIcotool)) {
+            const auto path = dir / ("frame" + std::to_string(f) + ".cur");
+            WriteBytes(path, stream);
+            std::string listing;
+            ASSERT_EQ(RunTool(std::string(kIcotool) + " -l " + Quote(path), &listing), 0);
+            for (auto [side, hot] : sizes)
+                EXPECT_NE(listing.find("--width=" + std::to_string(side) + " --height=" + std::to_string(side)
+                              + " --bit-depth=32 --palette-size=0 --hotspot-x=" + std::to_string(hot)
+                              + " --hotspot-y=" + std::to_string(hot)),
+                    std::string::npos)
+                    << listing;
+        }
+    }
+
+    // The arrays see the first frame's image and its own hotspot.
+    ReadResult r;
+    Read(written, r);
+    ASSERT_EQ(r.count, 2);
+    EXPECT_EQ(r.hx, 15);
+    EXPECT_EQ(r.hy, 15);
+    EXPECT_EQ(r.slots.Pixel(1, 3, 3), 0xFF000011u);
+}
+
+TEST(AniFile, SequencesSurviveAValueRoundTrip)
+{
+    Frames frames(2);
+    frames.rates = { 4, 6 };
+    auto file = Edit(frames.Write(), "rate", MakeChunk("rate", { 1, 2, 3 }), "anih");
+    file = Edit(file, "", MakeChunk("seq ", { 1, 0, 1 }), "rate");
+    StoreU32(&file[Find(Chunks(file, 12, file.size()), "anih")->data + 8], 3);
+
+    SAniFileData data;
+    ASSERT_TRUE(ReadAniStreamData(file, 256, data));
+    EXPECT_EQ(data.sequence, (std::vector<uint32_t> { 1, 0, 1 }));
+    EXPECT_EQ(data.rates, (std::vector<uint32_t> { 1, 2, 3 }));
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(WriteAniStreamData(written, data, {}));
+    SAniFileData again;
+    ASSERT_TRUE(ReadAniStreamData(written, 256, again));
+    EXPECT_EQ(again.sequence, data.sequence);
+    EXPECT_EQ(again.rates, data.rates);
+    ASSERT_EQ(again.frames.size(), 2u);
+    EXPECT_EQ(again.frames[1].image.image.GetPixels()[0], 0xFF336699u + 1);
+
+    // Reasons for the user, by kind.
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        IoFailure failure;
+    };
+    auto noFrames = file;
+    StoreU32(&noFrames[Find(Chunks(file, 12, file.size()), "anih")->data + 4], 0);
+    const Case cases[] = {
+        { "no RIFF", { 'R', 'I', 'F', 'X', 0, 0, 0, 0, 'A', 'C', 'O', 'N' }, IoFailure::NotThisFormat },
+        { "no frame", noFrames, IoFailure::Damaged },
+        { "step past the frames", Edit(file, "seq ", MakeChunk("seq ", { 0, 2, 0 }), "rate"),
+            IoFailure::Damaged },
+        { "frames too large", Frames(2, 48).Write(), IoFailure::Unsupported },
+    };
+    for (const auto& c : cases) {
+        SAniFileData d;
+        const IoResult result = ReadAniStreamData(c.bytes, 256, d);
+        EXPECT_EQ(result.failure, c.failure) << c.what;
+        EXPECT_FALSE(result.reason.empty()) << c.what;
+    }
+    SAniFileData badStep;
+    badStep.frames.resize(1);
+    badStep.sequence = { 1 };
+    EXPECT_EQ(WriteAniStreamData(written, badStep, {}).failure, IoFailure::Unsupported);
 }

@@ -135,7 +135,8 @@ TEST(IconFile, ReadsSmallImagesAndKeepsLargeOnes)
     // A small block we cannot decode (here a 16-bit bitmap) is kept as it is too.
     auto sixteenBit = MakeDibBlock(4, 4, 24, {}, std::vector<uint32_t>(16, kBlue), {});
     StoreU16(&sixteenBit[14], 16);
-    const auto odd = MakeIconFileFromBlocks({ { 4, 4, 0, 16, sixteenBit }, { 16, 16, 1, 32, MakeDibBlock32({}) } });
+    const auto odd
+        = MakeIconFileFromBlocks({ { 4, 4, 0, 16, sixteenBit }, { 16, 16, 1, 32, MakeDibBlock32({}) } });
     kept.clear();
     ASSERT_EQ(Read(odd, slots, nullptr, &kept), 1);
     EXPECT_EQ(slots.images[0].GetWidth(), 16);
@@ -146,13 +147,13 @@ TEST(IconFile, ReadsSmallImagesAndKeepsLargeOnes)
 
 TEST(IconFile, CursorHotspotAndDepths)
 {
-    // The hotspot comes from the first entry even when that entry is skipped.
+    // The hotspot is that of the image read, not of a larger entry before it.
     auto cursor = MakeIconFile({ { 64, 64 }, { 32, 32 } }, 2, 7, 9);
     StoreU16(&cursor[6 + 16 + 4], 1);
     IconSlots slots(4);
     int32_t hotspot[2] = { -1, -1 };
     ASSERT_EQ(Read(cursor, slots, hotspot), 1);
-    EXPECT_EQ(hotspot[0], 7);
+    EXPECT_EQ(hotspot[0], 1);
     EXPECT_EQ(hotspot[1], 9);
     EXPECT_EQ(slots.depths[0], 32u); // a cursor's depth comes from its block
 
@@ -225,11 +226,11 @@ big.save(f'{d}/pillow.ico', sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])
         0);
 
     IconSlots slots(8);
-    std::string error;
+    IoResult error;
     ASSERT_EQ(ReadIconFile((dir / "icotool.ico").string(), slots.data(), 8, slots.depths.data(), nullptr,
                   nullptr, &error),
         2)
-        << error;
+        << error.reason;
     for (int slot = 0; slot < 2; ++slot) {
         const int s = slot == 0 ? 16 : 32;
         ASSERT_EQ(slots.images[static_cast<size_t>(slot)].GetWidth(), s);
@@ -262,5 +263,5 @@ big.save(f'{d}/pillow.ico', sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])
     EXPECT_EQ(ReadIconFile((dir / "none.ico").string(), slots.data(), 8, slots.depths.data(), nullptr,
                   nullptr, &error),
         0);
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.failure, IoFailure::CannotRead);
 }

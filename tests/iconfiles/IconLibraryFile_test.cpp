@@ -212,8 +212,8 @@ TEST(IconLibraryFile, ExecutablesAsLibrariesAndWritingBack)
     large.Fill(0xFF445566);
     const auto icon0 = GetIconsWithId(read, 0);
     std::vector<SIconWriteBack> pairs { { icon0[0], &small, 32 }, { icon0[1], &large, 32 } };
-    std::string error;
-    ASSERT_TRUE(UpdateIconInFile(exe.string(), pairs, {}, &error)) << error;
+    IoResult error;
+    ASSERT_TRUE(UpdateIconInFile(exe.string(), pairs, {}, &error)) << error.reason;
     ReloadIconImages(exe.string(), read, 0, kWhite);
     EXPECT_EQ(read[0]->m_pPixels[3], 0xFF112233u);
     EXPECT_EQ(read[1]->m_pPixels[3], 0xFF445566u);
@@ -241,22 +241,27 @@ TEST(IconLibraryFile, ExecutablesAsLibrariesAndWritingBack)
         { { icon0[0], &small, 24 } },
     };
     for (const auto& p : refused) {
-        error.clear();
+        error = {};
         EXPECT_FALSE(UpdateIconInFile(exe.string(), p, {}, &error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.failure, IoFailure::Unsupported);
+        EXPECT_FALSE(error.reason.empty());
         EXPECT_EQ(ReadBytes(exe), after);
     }
     read[0]->m_nBitCount = 8; // an 8-bit block with its colour table is larger than the old 16-pixel one
     EXPECT_FALSE(
         UpdateIconInFile(exe.string(), std::vector<SIconWriteBack> { { icon0[0], &small, 8 } }, {}, &error));
+    EXPECT_EQ(error.failure, IoFailure::TooLarge);
     EXPECT_EQ(ReadBytes(exe), after);
+    EXPECT_FALSE(UpdateIconInFile((dir / "gone.exe").string(), pairs, {}, &error));
+    EXPECT_EQ(error.failure, IoFailure::CannotRead);
 
     // An executable without icon groups is tried as a 16-bit one and gives nothing.
     WriteBytes(dir / "c.cur", MakeIconFile({ { 32, 32 } }, 2, 1, 1));
     const auto plain = BuildPeWithResources(dir.path(), "3 CURSOR \"c.cur\"\n", "i686", "c");
     if (!plain.empty()) {
         EXPECT_EQ(LoadLibraryFile(plain.string(), read, kWhite, &error), 0);
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.failure, IoFailure::NotThisFormat);
+        EXPECT_FALSE(error.reason.empty());
     }
 }
 
@@ -268,9 +273,10 @@ TEST(IconLibraryFile, LibrariesBeyondTheFormatAreRefused)
     IconRecords records;
     for (int j = 0; j < 6000; ++j) // tiny images, but a table longer than 16-bit offsets reach
         records.push_back(Record(0, 1, 1, 0xFFFFFFFF));
-    std::string error;
+    IoResult error;
     EXPECT_FALSE(SaveIclFile(path.string(), 1, View(records), {}, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.failure, IoFailure::TooLarge);
     EXPECT_FALSE(SaveIclFile(path.string(), 0, View(records), {}, &error));
+    EXPECT_EQ(error.failure, IoFailure::Unsupported);
     EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t> { 'o', 'l', 'd' }));
 }

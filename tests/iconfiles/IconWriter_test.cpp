@@ -1,3 +1,4 @@
+#include "IconBytes.h"
 #include "IconSlots.h"
 #include "ToolRunner.h"
 #include "iconfiles/IconWriter.h"
@@ -5,6 +6,7 @@
 #include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <regex>
 
 using namespace qn::test;
@@ -161,11 +163,13 @@ TEST(IconWriter, FailedSaveLeavesTheOldFile)
     Paint(good, 16);
     const CDib* images[] = { &good, &empty };
     const uint32_t depths[] = { 32, 32 };
-    std::string error;
+    IoResult error;
     EXPECT_FALSE(WriteIconFile(path.string(), images, depths, 2, kIconType, 0, 0, {}, {}, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.failure, IoFailure::Unsupported);
     EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t> { 1, 2, 3 }));
-    EXPECT_FALSE(WriteIconFile((dir / "no" / "such.ico").string(), images, depths, 1, kIconType, 0, 0, {}));
+    EXPECT_FALSE(WriteIconFile(
+        (dir / "no" / "such.ico").string(), images, depths, 1, kIconType, 0, 0, {}, {}, &error));
+    EXPECT_EQ(error.failure, IoFailure::CannotWrite);
     EXPECT_TRUE(WriteIconFile(path.string(), images, depths, 1, kIconType, 0, 0, {}));
     EXPECT_EQ(ReadBytes(path).size(), 22u + 40 + 1024 + 64);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1); // no temporary left
@@ -222,8 +226,7 @@ TEST(IconWriter, IndependentToolsAgree)
             }
             if (type == kCursorType) {
                 EXPECT_NE(it->str().find("--hotspot-x=3 --hotspot-y=4"), std::string::npos) << it->str();
-            }
-            else
+            } else
                 EXPECT_EQ(it->str().find("--cursor"), std::string::npos);
         }
         EXPECT_EQ(n, std::size(cases)) << listing;
@@ -378,4 +381,95 @@ TEST(IconWriter, OddSizesRoundTripAtEveryDepth)
             }
         }
     }
+}
+
+namespace {
+
+// A cursor in the sizes cursor themes ship, each size clicking at its own centre.
+struct SizedHotspot
+{
+    int side;
+    int hotspot;
+};
+constexpr SizedHotspot kThemeSizes[] = { { 96, 47 }, { 64, 31 }, { 48, 23 }, { 32, 15 }, { 24, 11 } };
+
+std::vector<uint8_t> MakeThemeCursor(uint32_t colour = 0xFF204060)
+{
+    std::vector<RawEntry> entries;
+    for (const auto& s : kThemeSizes)
+        entries.push_back({ s.side, s.side, static_cast<uint16_t>(s.hotspot),
+            static_cast<uint16_t>(s.hotspot), MakeDibBlock32({ s.side, s.side, colour }) });
+    return MakeIconFileFromBlocks(entries, kCursorType);
+}
+
+// Width -> (hotspot x, hotspot y) of every entry of a cursor stream, read straight from its directory.
+std::map<int, std::pair<int, int>> EntryHotspots(ByteSpan stream)
+{
+    std::map<int, std::pair<int, int>> out;
+    const int count = LoadU16(&stream[4]);
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* e = &stream[static_cast<size_t>(6 + 16 * i)];
+        out[e[0] ? e[0] : 256] = { LoadU16(e + 4), LoadU16(e + 6) };
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(IconWriter, EveryCursorSizeKeepsItsOwnHotspot)
+{
+    const auto original = MakeThemeCursor();
+    SIconFileData data;
+    ASSERT_TRUE(ReadIconStreamData(original, 256, data));
+    EXPECT_EQ(data.type, kCursorType);
+    ASSERT_EQ(data.images.size(), 2u);
+    EXPECT_EQ(data.images[0].hotspot, (POINT { 15, 15 }));
+    EXPECT_EQ(data.images[1].hotspot, (POINT { 11, 11 }));
+    ASSERT_EQ(data.kept.size(), 3u);
+    EXPECT_EQ(data.kept[0].hotspot, (POINT { 47, 47 }));
+    EXPECT_EQ(data.kept[2].hotspot, (POINT { 23, 23 }));
+
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(WriteIconStreamData(written, data, {}));
+    EXPECT_EQ(EntryHotspots(written), EntryHotspots(original));
+    // Written back and read again, nothing has moved.
+    SIconFileData again;
+    ASSERT_TRUE(ReadIconStreamData(written, 256, again));
+    ASSERT_EQ(again.images.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(again.images[i].hotspot, data.images[i].hotspot);
+        EXPECT_EQ(again.images[i].image.GetPixels()[5], 0xFF204060u);
+    }
+    ASSERT_EQ(again.kept.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(again.kept[i].hotspot, data.kept[i].hotspot);
+        EXPECT_EQ(again.kept[i].data, data.kept[i].data);
+    }
+
+    if (!ToolPresent(kIcotool))
+        GTEST_SKIP() << "icoutils missing";
+    TempDir dir;
+    const auto path = dir / "theme.cur";
+    ASSERT_TRUE(WriteIconFileData(path.string(), data, {}));
+    std::string listing;
+    ASSERT_EQ(RunTool(std::string(kIcotool) + " -l " + Quote(path), &listing), 0);
+    for (const auto& s : kThemeSizes) {
+        const std::string side = std::to_string(s.side), hot = std::to_string(s.hotspot);
+        EXPECT_NE(listing.find("--width=" + side + " --height=" + side), std::string::npos) << listing;
+        EXPECT_NE(listing.find("--hotspot-x=" + hot + " --hotspot-y=" + hot), std::string::npos) << listing;
+    }
+}
+
+TEST(IconWriter, ValueWritersReportWhyTheyFail)
+{
+    std::vector<uint8_t> out;
+    SIconFileData empty;
+    EXPECT_EQ(WriteIconStreamData(out, empty, {}).failure, IoFailure::Unsupported);
+    SIconFileData blank;
+    blank.images.emplace_back(); // an image without pixels cannot be encoded
+    EXPECT_EQ(WriteIconStreamData(out, blank, {}).failure, IoFailure::Unsupported);
+    SIconFileData many;
+    many.kept.resize(UINT16_MAX + 1);
+    EXPECT_EQ(WriteIconStreamData(out, many, {}).failure, IoFailure::TooLarge);
+    EXPECT_TRUE(out.empty());
 }

@@ -3,6 +3,7 @@
 #include "iconfiles/PEResourceFile.h"
 #include "testutil/TempDir.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -189,6 +190,32 @@ TEST(PEResourceFile, DosProgramsAndOtherFiles)
     EXPECT_FALSE(HasPEResource((dir / "text.txt").string(), 0));
     EXPECT_FALSE(HasPEResource((dir / "missing.exe").string(), 0));
     EXPECT_FALSE(HasPEResource(dir.path().string(), 0)); // a folder
+    for (auto [name, failure] :
+        { std::pair { "dos.exe", IoFailure::NotThisFormat }, { "text.txt", IoFailure::NotThisFormat },
+            { "missing.exe", IoFailure::CannotRead }, { "", IoFailure::CannotRead } }) {
+        const IoResult result = CPEResourceFile((dir / name).string()).GetResult();
+        EXPECT_EQ(result.failure, failure) << name;
+        EXPECT_FALSE(result.reason.empty()) << name;
+    }
+
+    // A sound header whose resource section lies past the end of the file.
+    std::vector<uint8_t> pe(0x170, 0);
+    pe[0] = 'M';
+    pe[1] = 'Z';
+    pe[0x18] = 0x40;
+    StoreU32(&pe[0x3C], 0x40);
+    std::memcpy(&pe[0x40], "PE\0\0", 4);
+    StoreU16(&pe[0x40 + 6], 1); // one section
+    StoreU16(&pe[0x40 + 20], 0xE0); // optional header size
+    StoreU16(&pe[0x40 + 24], 0x10B); // 32-bit
+    StoreU32(&pe[0x40 + 136], 0x1000); // resource directory address
+    StoreU32(&pe[0x138 + 8], 0x1000); // the section: its size, address and file position
+    StoreU32(&pe[0x138 + 12], 0x1000);
+    StoreU32(&pe[0x138 + 20], 0x200);
+    const CPEResourceFile damaged { ByteSpan(pe) };
+    EXPECT_EQ(damaged.GetState(), CPEResourceFile::State::Pe);
+    EXPECT_EQ(damaged.GetResult().failure, IoFailure::Damaged);
+    EXPECT_FALSE(damaged.FindType(kResourceGroupIcon));
 
     // A new-header pointer far outside the file.
     dos[0x18] = 0x40;
