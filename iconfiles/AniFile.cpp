@@ -1,10 +1,9 @@
 #include "iconfiles/AniFile.h"
 
+#include "iconfiles/FileBytes.h"
 #include "iconfiles/IconFile.h"
 #include "iconfiles/IconWriter.h"
-#include "iconfiles/MappedFile.h"
 #include "image/Dib.h"
-#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -228,20 +227,14 @@ IoResult ReadAniStreamData(ByteSpan file, int maxFrames, SAniFileData& data)
 
 IoResult ReadAniFileData(const std::string& path, int maxFrames, SAniFileData& data)
 {
-    MappedFile file;
-    if (IoResult opened = file.Open(path, MappedFile::Access::ReadSmall); !opened)
-        return opened;
-    IoResult result = ReadAniStreamData(file.Bytes(), maxFrames, data);
-    if (!result)
-        result.reason = path + ": " + result.reason;
-    return result;
+    return ReadFileBytes(path, [&](ByteSpan bytes) { return ReadAniStreamData(bytes, maxFrames, data); });
 }
 
 namespace {
 
-int StoreSteps(IoResult read, const SAniFileData& data, POINT firstWords, CDib* const* frames,
-    uint32_t* bitCounts, uint32_t* rates, int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY,
-    std::string* title, std::string* artist, IoResult* result)
+int StoreSteps(IoResult read, SAniFileData& data, POINT firstWords, CDib* const* frames, uint32_t* bitCounts,
+    uint32_t* rates, int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title,
+    std::string* artist, IoResult* result)
 {
     if (title)
         *title = data.title;
@@ -249,10 +242,13 @@ int StoreSteps(IoResult read, const SAniFileData& data, POINT firstWords, CDib* 
         *artist = data.author;
     const size_t steps = data.StepCount();
     for (size_t j = 0; read && j < steps; ++j) {
-        const SAniFrame& frame = data.frames[data.sequence.empty() ? j : data.sequence[j]];
-        if (!frame.image.image.CopyTo(frames[j]))
-            read = IoResult::Fail(IoFailure::TooLarge, "not enough memory for the animation");
+        SAniFrame& frame = data.frames[data.sequence.empty() ? j : data.sequence[j]];
         bitCounts[j] = frame.image.bitCount;
+        // A frame that several steps show is copied into each of them.
+        if (data.sequence.empty())
+            *frames[j] = std::move(frame.image.image);
+        else if (!frame.image.image.CopyTo(frames[j]))
+            read = IoResult::Fail(IoFailure::TooLarge, "not enough memory for the animation");
     }
     if (result)
         *result = read;
@@ -285,21 +281,12 @@ int ReadAniFile(const std::string& path, CDib* const* frames, int maxFrames, uin
     uint32_t* rates, int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title,
     std::string* artist, IoResult* result)
 {
-    MappedFile file;
-    if (IoResult opened = file.Open(path, MappedFile::Access::ReadSmall); !opened) {
-        if (title)
-            title->clear();
-        if (artist)
-            artist->clear();
-        if (result)
-            *result = opened;
-        return 0;
-    }
-    const int count = ReadAniStream(file.Bytes(), frames, maxFrames, bitCounts, rates, maxRateBytes, hotspotX,
-        hotspotY, title, artist, result);
-    if (count == 0 && result)
-        result->reason = path + ": " + result->reason;
-    return count;
+    SAniFileData data;
+    POINT firstWords;
+    const IoResult read
+        = ReadFileBytes(path, [&](ByteSpan bytes) { return ReadAni(bytes, maxFrames, data, &firstWords); });
+    return StoreSteps(read, data, firstWords, frames, bitCounts, rates, maxRateBytes, hotspotX, hotspotY,
+        title, artist, result);
 }
 
 uint32_t WrittenAniRate(uint32_t rate)
@@ -386,11 +373,6 @@ IoResult WriteAni(std::vector<uint8_t>& out, size_t frameCount, std::span<const 
     return IoResult::Success();
 }
 
-IoResult WriteBytesAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    return WriteFileAtomically(path, { reinterpret_cast<const char*>(bytes.data()), bytes.size() });
-}
-
 } // namespace
 
 IoResult WriteAniStreamData(
@@ -407,9 +389,8 @@ IoResult WriteAniStreamData(
 IoResult WriteAniFileData(
     const std::string& path, const SAniFileData& data, const SIconEncodeOptions& options)
 {
-    std::vector<uint8_t> bytes;
-    const IoResult encoded = WriteAniStreamData(bytes, data, options);
-    return encoded ? WriteBytesAtomically(path, bytes) : encoded;
+    return WriteFileBytes(
+        path, [&](std::vector<uint8_t>& bytes) { return WriteAniStreamData(bytes, data, options); });
 }
 
 bool WriteAniStream(std::vector<uint8_t>& out, const CDib* const* frames, const uint32_t* bitCounts,

@@ -1,6 +1,6 @@
 #include "iconfiles/IconFile.h"
 
-#include "iconfiles/MappedFile.h"
+#include "iconfiles/FileBytes.h"
 #include "image/Dib.h"
 #include "image/codecs/Png.h"
 
@@ -296,13 +296,7 @@ IoResult ReadIconStreamData(ByteSpan stream, int maxImages, SIconFileData& data)
 
 IoResult ReadIconFileData(const std::string& path, int maxImages, SIconFileData& data)
 {
-    MappedFile file;
-    if (IoResult opened = file.Open(path, MappedFile::Access::ReadSmall); !opened)
-        return opened;
-    IoResult result = ReadIconStreamData(file.Bytes(), maxImages, data);
-    if (!result)
-        result.reason = path + ": " + result.reason;
-    return result;
+    return ReadFileBytes(path, [&](ByteSpan bytes) { return ReadIconStreamData(bytes, maxImages, data); });
 }
 
 namespace {

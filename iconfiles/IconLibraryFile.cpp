@@ -1,10 +1,10 @@
 #include "iconfiles/IconLibraryFile.h"
 
+#include "iconfiles/FileBytes.h"
 #include "iconfiles/MappedFile.h"
 #include "iconfiles/NEResourceFile.h"
 #include "iconfiles/PEResourceFile.h"
 #include "image/Dib.h"
-#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -147,11 +147,6 @@ bool Fail(IoResult* result, IoFailure failure, std::string reason)
     return Tell(result, IoResult::Fail(failure, std::move(reason)));
 }
 
-std::string_view AsText(const std::vector<uint8_t>& bytes)
-{
-    return { reinterpret_cast<const char*>(bytes.data()), bytes.size() };
-}
-
 } // namespace
 
 int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF windowColor, IoResult* result)
@@ -286,7 +281,7 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
             blockStart[j + 1] - blockStart[j]);
     }
 
-    return Tell(result, WriteFileAtomically(path, AsText(file)));
+    return Tell(result, WriteBytesAtomically(path, file));
 }
 
 bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> pairs,
@@ -341,7 +336,7 @@ bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> p
                 result, IoFailure::TooLarge, "an edited image does not fit in the space of the old one");
         std::copy(block.begin(), block.end(), copy.begin() + r->m_nDataOffset);
     }
-    return Tell(result, WriteFileAtomically(path, AsText(copy)));
+    return Tell(result, WriteBytesAtomically(path, copy));
 }
 
 void ReloadIconImages(const std::string& path, const IconRecords& records, int icon, COLORREF windowColor)

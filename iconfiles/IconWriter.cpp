@@ -1,7 +1,7 @@
 #include "iconfiles/IconWriter.h"
 
+#include "iconfiles/FileBytes.h"
 #include "image/Dib.h"
-#include "platform/AtomicFile.h"
 
 #include <algorithm>
 
@@ -23,11 +23,6 @@ struct Block
     POINT hotspot; // cursors
     ByteSpan bytes;
 };
-
-std::string_view AsText(const std::vector<uint8_t>& bytes)
-{
-    return { reinterpret_cast<const char*>(bytes.data()), bytes.size() };
-}
 
 uint8_t ColourCountFor(uint32_t depth)
 {
@@ -114,11 +109,6 @@ IoResult WriteImages(std::vector<uint8_t>& out, uint16_t type, std::span<const I
     return IoResult::Success();
 }
 
-IoResult WriteBytesAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    return WriteFileAtomically(path, AsText(bytes));
-}
-
 uint8_t AlphaLevel(const SIconEncodeOptions& options)
 {
     return static_cast<uint8_t>(std::clamp(options.alphaLevel, 0, 255));
@@ -167,9 +157,8 @@ IoResult WriteIconStreamData(
 IoResult WriteIconFileData(
     const std::string& path, const SIconFileData& data, const SIconEncodeOptions& options)
 {
-    std::vector<uint8_t> bytes;
-    const IoResult encoded = WriteIconStreamData(bytes, data, options);
-    return encoded ? WriteBytesAtomically(path, bytes) : encoded;
+    return WriteFileBytes(
+        path, [&](std::vector<uint8_t>& bytes) { return WriteIconStreamData(bytes, data, options); });
 }
 
 bool WriteIconStream(std::vector<uint8_t>& out, const CDib* const* images, const uint32_t* bitCounts,
