@@ -264,6 +264,8 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
     std::vector<SIconDirEntry> entries;
     if (!ParseIconDirectory(stream, maxEntries, data.type, entries))
         return IoResult::Fail(IoFailure::NotThisFormat, "not an icon or cursor file");
+    if (maxEntries <= 0)
+        return IoResult::Fail(IoFailure::TooLarge, "no room for another image");
     bool anyTooLarge = false;
     for (const auto& entry : entries) {
         // A block that is not wholly inside the stream is a failed entry.

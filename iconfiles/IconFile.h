@@ -86,8 +86,9 @@ int DecodeIconImage(ByteSpan data, CDib& image);
 // decode go to data.images, with their depth and, for cursors, the hotspot of
 // their own entry; the others (larger, or non-empty blocks that do not
 // decode) go to data.kept. Fails with NotThisFormat when the header is not an
-// icon or cursor header, Unsupported when every entry is too large to read,
-// Damaged when no entry decodes; data.type and data.kept are filled even then.
+// icon or cursor header, TooLarge when maxImages leaves no room, Unsupported
+// when every entry is too large to read, Damaged when no entry decodes; data.type and data.kept are filled
+// even then.
 IoResult ReadIconStreamData(ByteSpan stream, int maxImages, SIconFileData& data);
 
 // ReadIconStreamData that decodes no more than maxDecoded images: entries

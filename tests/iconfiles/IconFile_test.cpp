@@ -265,3 +265,37 @@ big.save(f'{d}/pillow.ico', sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])
         0);
     EXPECT_EQ(error.failure, IoFailure::CannotRead);
 }
+
+TEST(IconFile, FailuresSayWhy)
+{
+    auto badType = MakeIconFile({ { 16, 16 } });
+    StoreU16(&badType[2], 3);
+    auto damaged = MakeIconFile({ { 16, 16 } });
+    StoreU16(&damaged[22 + 14], 7); // a depth no bitmap has
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> file;
+        int room;
+        IoFailure failure;
+    };
+    const Case cases[] = {
+        { "another kind of file", badType, 8, IoFailure::NotThisFormat },
+        { "no room left", MakeIconFile({ { 16, 16 } }), 0, IoFailure::TooLarge },
+        { "only large images", MakeIconFile({ { 48, 48 }, { 64, 64 } }), 8, IoFailure::Unsupported },
+        { "no block decodes", damaged, 8, IoFailure::Damaged },
+    };
+    for (const auto& c : cases) {
+        SIconFileData data;
+        const IoResult result = ReadIconStreamData(c.file, c.room, data);
+        EXPECT_EQ(result.failure, c.failure) << c.what;
+        EXPECT_FALSE(result.reason.empty()) << c.what;
+        EXPECT_TRUE(data.images.empty()) << c.what;
+        // The array reader gives 0 and the same reason.
+        IconSlots slots(8);
+        IoResult arrays;
+        EXPECT_EQ(
+            ReadIconStream(c.file, slots.data(), c.room, slots.depths.data(), nullptr, nullptr, &arrays), 0);
+        EXPECT_EQ(arrays.failure, c.failure) << c.what;
+    }
+}
