@@ -2,13 +2,15 @@
 // same corpora: the block-sorting compressor beside libbz2 (900 k blocks), the
 // LZ coder beside liblz4, and the archive's zlib members (level 5) beside zlib
 // itself as a reference. Counters: ratio (packed / original) and peak_MB, the
-// growth of the resident set while one call runs (measured in a child process).
+// most heap one call holds at once (liblz4 works on the stack: it shows 0).
 
 #include "support/archive/BlockCoder.h"
 #include "support/archive/LzCoder.h"
 
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -16,8 +18,6 @@
 #include <malloc.h>
 #include <random>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -25,7 +25,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 constexpr size_t kCorpusSize = 1 << 20;
-constexpr int kFreshAllocation = 64 * 1024;
 
 Bytes textCorpus()
 {
@@ -159,41 +158,25 @@ const Coder kCoders[] = {
 };
 const char* const kCoderNames[] = { "block", "bzip2", "lz", "lz4", "zlib5" };
 
-long statusKilobytes(const char* field)
+// Heap bytes in use, counted by wrapping the C allocator: libbz2, zlib and
+// operator new all allocate through it.
+std::atomic<int64_t> g_heapInUse { 0 };
+std::atomic<int64_t> g_heapPeak { 0 };
+
+void noteHeap(int64_t delta)
 {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::string(field).size()));
-    return 0;
+    const int64_t now = g_heapInUse += delta;
+    int64_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) { }
 }
 
-// Growth of the resident set (MB) while work runs once, in a child process so
-// that the measurement starts from a clean peak.
+// The most heap (MB) that one run of work holds at once, beyond what was in use before.
 double peakMegabytes(const std::function<void()>& work)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        // Large blocks come fresh from the system, not from heap pages the
-        // parent already made resident, so that they show in the peak.
-        mallopt(M_MMAP_THRESHOLD, kFreshAllocation);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = statusKilobytes("VmRSS:");
-        work();
-        const long growth = statusKilobytes("VmHWM:") - before;
-        (void)!write(fds[1], &growth, sizeof growth);
-        _exit(0);
-    }
-    long growth = -1;
-    (void)!read(fds[0], &growth, sizeof growth);
-    close(fds[0]);
-    close(fds[1]);
-    waitpid(child, nullptr, 0);
-    return double(growth) / 1024.0;
+    const int64_t before = g_heapInUse.load();
+    g_heapPeak = before;
+    work();
+    return double(g_heapPeak.load() - before) / double(1 << 20);
 }
 
 void compressBench(benchmark::State& state)
@@ -242,6 +225,70 @@ void allCases(benchmark::internal::Benchmark* b)
 }
 
 } // namespace
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* p);
+
+void* malloc(size_t size)
+{
+    void* p = __libc_malloc(size);
+    if (p)
+        noteHeap(int64_t(malloc_usable_size(p)));
+    return p;
+}
+
+void* calloc(size_t count, size_t size)
+{
+    void* p = __libc_calloc(count, size);
+    if (p)
+        noteHeap(int64_t(malloc_usable_size(p)));
+    return p;
+}
+
+void* realloc(void* old, size_t size)
+{
+    const int64_t before = old ? int64_t(malloc_usable_size(old)) : 0;
+    void* p = __libc_realloc(old, size);
+    if (p)
+        noteHeap(int64_t(malloc_usable_size(p)) - before);
+    else if (size == 0)
+        noteHeap(-before);
+    return p;
+}
+
+void* aligned_alloc(size_t alignment, size_t size)
+{
+    void* p = __libc_memalign(alignment, size);
+    if (p)
+        noteHeap(int64_t(malloc_usable_size(p)));
+    return p;
+}
+
+void* memalign(size_t alignment, size_t size)
+{
+    return aligned_alloc(alignment, size);
+}
+
+int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    void* p = aligned_alloc(alignment, size);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+
+void free(void* p)
+{
+    if (p)
+        noteHeap(-int64_t(malloc_usable_size(p)));
+    __libc_free(p);
+}
+}
 
 BENCHMARK(compressBench)->Apply(allCases);
 BENCHMARK(decompressBench)->Apply(allCases);

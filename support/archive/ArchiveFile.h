@@ -104,5 +104,5 @@ private:
     uint64_t m_dataEnd = 0;
     std::string m_solidData;
     ArchiveDirectory m_directory;
-    ArchiveDirectory::const_iterator m_walk;
+    ArchiveDirectory::const_iterator m_walk = m_directory.end();
 };

@@ -128,8 +128,11 @@ template <typename Char> void suffixArray(const Char* s, int32_t* sa, int32_t n,
 // Eight-byte steps the comparison sort may take per position before it gives up.
 constexpr uint64_t kStepsPerPosition = 24;
 constexpr int32_t kKeyBytes = 2;
-// Bytes of each rotation after its bucket key that are sorted as one number first.
-constexpr int32_t kPrefixBytes = 8;
+// Bytes of each rotation after its bucket key that are sorted as one number
+// first, above the position (blocks hold fewer than 2^24 bytes).
+constexpr int32_t kPrefixBytes = 5;
+constexpr uint64_t kPrefixMask = ~uint64_t(0) << 24;
+constexpr int32_t kMaxComparedBlock = 1 << 24;
 
 struct TooRepetitive
 {
@@ -175,7 +178,9 @@ bool sortByComparison(ByteSpan block, std::vector<int32_t>& order)
         }
         return false;
     };
-    std::vector<std::pair<uint64_t, int32_t>> keyed;
+    // Each position with the five bytes after its key above it: sorting these
+    // numbers orders the bucket by those bytes, equal ones by position.
+    std::vector<uint64_t> keyed;
     try {
         for (size_t bucket = 0; bucket + 1 < starts.size(); ++bucket) {
             int32_t* first = order.data() + starts[bucket];
@@ -184,14 +189,16 @@ bool sortByComparison(ByteSpan block, std::vector<int32_t>& order)
                 continue;
             keyed.resize(size_t(count));
             for (int32_t i = 0; i < count; ++i)
-                keyed[size_t(i)] = { loadBigEndian64(t + first[i] + kKeyBytes), first[i] };
+                keyed[size_t(i)]
+                    = (loadBigEndian64(t + first[i] + kKeyBytes) & kPrefixMask) | uint64_t(first[i]);
             std::sort(keyed.begin(), keyed.end());
             for (int32_t i = 0; i < count;) {
+                const uint64_t prefix = keyed[size_t(i)] & kPrefixMask;
                 int32_t j = i + 1;
-                while (j < count && keyed[size_t(j)].first == keyed[size_t(i)].first)
+                while (j < count && (keyed[size_t(j)] & kPrefixMask) == prefix)
                     ++j;
                 for (int32_t k = i; k < j; ++k)
-                    first[k] = keyed[size_t(k)].second;
+                    first[k] = int32_t(keyed[size_t(k)] & ~kPrefixMask);
                 if (j - i > 1)
                     std::sort(first + i, first + j, deeper);
                 i = j;
@@ -211,7 +218,7 @@ void SortRotations(ByteSpan block, std::vector<int32_t>& order)
     order.assign(size_t(n), 0);
     if (n <= 1)
         return;
-    if (sortByComparison(block, order))
+    if (n < kMaxComparedBlock && sortByComparison(block, order))
         return;
     const int32_t doubled = 2 * n + 1;
     std::vector<uint16_t> text(static_cast<size_t>(doubled));
