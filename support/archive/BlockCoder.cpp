@@ -311,7 +311,6 @@ IoResult decompress(ByteSpan input, std::span<uint8_t> output, size_t& written)
     std::vector<uint8_t> lastColumn;
     std::vector<uint8_t> block;
     std::vector<uint32_t> rank;
-    lastColumn.reserve(capacity);
     for (;;) {
         uint32_t number = 0;
         for (int i = 0; i < 4; ++i)
@@ -351,7 +350,8 @@ IoResult BlockCompress(ByteSpan input, std::vector<uint8_t>& out)
         FrequencyModel flat = flatModel();
         std::vector<uint8_t> block;
         std::vector<int32_t> order;
-        block.reserve(capacity);
+        // Room for about the input: small inputs need not pay for a whole block.
+        block.reserve(std::min(capacity, input.size() + 1));
         size_t pos = 0;
         bool last = false;
         while (!last) {
