@@ -1,0 +1,73 @@
+// The Help pull-down and the other pages and programs the menu host can open.
+
+#include "app/commands/CommandStates.h"
+#include "app/commands/MenuTable.h"
+
+namespace qn::app {
+namespace {
+
+void OnHelpIndex(CMenuPort& port, int)
+{
+    port.ShowHelp("");
+}
+void OnIconCollections(CMenuPort& port, int)
+{
+    port.OpenSiteLink("$LNG/stock-icons/?discount=tbr_nemi");
+}
+void OnHomePage(CMenuPort& port, int)
+{
+    port.OpenSiteLink("$LNG/?discount=tbr_nemi");
+}
+void OnTechnicalSupport(CMenuPort& port, int)
+{
+    port.OpenSiteLink("$LNG/support/?discount=ico-qnd");
+}
+void OnForum(CMenuPort& port, int)
+{
+    port.OpenSiteLink("/forum/");
+}
+void OnAbout(CMenuPort& port, int)
+{
+    port.ShowAboutBox();
+}
+// Starting another program named by a setting would let whoever writes the settings
+// choose what runs, so the command only ever shows its help topic.
+void OnRunSiblingTool(CMenuPort& port, int)
+{
+    port.ShowHelp("hoskel.html");
+}
+
+constexpr EActivate kNo = EActivate::No;
+
+// The update check is not part of the program yet.
+constexpr SMenuRow kRows[] = {
+    { EMenuRow::Command, 57670, "Index\tF1", OnHelpIndex, nullptr, kNo },
+    { EMenuRow::Command, 33078, "Icon collections (internet) ...", OnIconCollections, nullptr, kNo },
+    Separator(),
+    { EMenuRow::Command, 32900, "Quindel Nemi home page (internet) ...", OnHomePage, nullptr, kNo },
+    { EMenuRow::Command, 32903, "Technical support (internet) ...", OnTechnicalSupport, nullptr, kNo },
+    Separator(),
+    { EMenuRow::Command, 33101, "Check for Updates", nullptr, nullptr, kNo },
+    { EMenuRow::Command, 33102, "Check for Updates at Startup", nullptr, rules::CheckUpdateAtStartup, kNo },
+    Separator(),
+    { EMenuRow::Command, 57664, "About ...", OnAbout, nullptr, kNo },
+};
+
+constexpr SMenuRow kHiddenRows[] = {
+    { EMenuRow::Command, 33026, "", OnForum, nullptr, kNo },
+    { EMenuRow::Command, 33053, "", OnRunSiblingTool, nullptr, kNo },
+    { EMenuRow::Command, 33104, "", OnAbout, nullptr, kNo },
+};
+
+} // namespace
+
+std::span<const SMenuRow> HelpMenuRows()
+{
+    return kRows;
+}
+std::span<const SMenuRow> HiddenHelpRows()
+{
+    return kHiddenRows;
+}
+
+} // namespace qn::app

@@ -1,0 +1,49 @@
+#include "app/MainTimers.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace qn::app;
+
+namespace {
+
+TEST(AniPreview, FramesOfRateZeroAreSkippedAndLateTicksCatchUp)
+{
+    EXPECT_EQ(FrameTimeMs(10), 162u);
+    const std::vector<uint32_t> rates = { 10, 0, 10 };
+    CAniPreview preview;
+    preview.Start(1000);
+    EXPECT_EQ(preview.Tick(1000 + 162, rates), -1) << "the first frame lasts its whole time";
+    EXPECT_EQ(preview.Tick(1000 + 163, rates), 2) << "slot 1 has no rate";
+    EXPECT_EQ(preview.Tick(1000 + 324, rates), -1);
+    EXPECT_EQ(preview.Tick(1000 + 325, rates), 0) << "wraps to the first slot";
+    // A tick three frame times late lands where the clock says, not one frame further.
+    EXPECT_EQ(preview.Tick(1000 + 324 + 3 * 162 + 1, rates), 2);
+}
+
+TEST(AniPreview, StopsWhenNoFrameHasARate)
+{
+    const std::vector<uint32_t> rates = { 0, 0 };
+    CAniPreview preview;
+    preview.Start(5);
+    EXPECT_EQ(preview.Tick(6, rates), -2);
+    EXPECT_FALSE(preview.Running());
+}
+
+TEST(MainTimers, PasteButtonsAndCaptureRectangle)
+{
+    EXPECT_FALSE(WatchClipboard(false, true).paste);
+    EXPECT_FALSE(WatchClipboard(false, true).pasteAsNewImage);
+    EXPECT_TRUE(WatchClipboard(true, false).paste);
+    EXPECT_FALSE(WatchClipboard(true, false).pasteAsNewImage);
+    EXPECT_TRUE(WatchClipboard(true, true).pasteAsNewImage);
+
+    const POINT corner = CaptureOrigin({ 1900, 1070 }, 256, 256, 1920, 1080);
+    EXPECT_EQ(corner.x, 1664);
+    EXPECT_EQ(corner.y, 824);
+    const POINT origin = CaptureOrigin({ 5, 3 }, 32, 32, 1920, 1080);
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
+}
+
+} // namespace
