@@ -39,6 +39,8 @@ endfunction()
 function(qn_widgets_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   qn_collect_sources(all ${CMAKE_CURRENT_SOURCE_DIR}/widgets)
+  # A folder's widgets/main.cpp is its program, not part of its library.
+  list(FILTER all EXCLUDE REGEX "/widgets/main\\.cpp$")
   if(all)
     add_library(qn_${name}_widgets STATIC ${all})
     set_target_properties(qn_${name}_widgets PROPERTIES AUTOMOC ON)

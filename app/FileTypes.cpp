@@ -1,0 +1,304 @@
+#include "app/FileTypes.h"
+
+#include "app/Artwork.h"
+#include "platform/AtomicFile.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t kMaxMimeAppsBytes = 1u << 20;
+constexpr const char* kDefaultGroup = "[Default Applications]";
+
+fs::path FolderFromEnvironment(const char* variable, const char* underHome)
+{
+    if (const char* value = std::getenv(variable); value && *value == '/')
+        return value;
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : "/") / underHome;
+}
+
+// Exec= quoting: the argument goes in double quotes with its special
+// characters escaped, "%" is doubled so it is not a field code, and then the
+// value's own backslash escape applies on top.
+bool QuoteExecArgument(const std::string& path, std::string& out)
+{
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    out.clear();
+    for (char c : quoted) {
+        if (c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return true;
+}
+
+std::string XmlEscaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Runs a desktop cache tool with fixed arguments, without a shell, quietly; a
+// missing tool only means the desktop notices the files later.
+void RunQuietly(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+void RefreshDesktopCaches(const SDesktopFolders& folders)
+{
+    std::error_code ec;
+    if (fs::is_directory(folders.dataHome / "mime", ec))
+        RunQuietly({ "update-mime-database", (folders.dataHome / "mime").string() });
+    if (fs::is_directory(folders.dataHome / "applications", ec))
+        RunQuietly({ "update-desktop-database", (folders.dataHome / "applications").string() });
+}
+
+bool WriteFileMakingFolders(const fs::path& file, std::string_view data)
+{
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    return WriteFileAtomically(file, data).ok();
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Trimmed(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return {};
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool IsGroupLine(const std::string& line)
+{
+    std::string t = Trimmed(line);
+    return !t.empty() && t.front() == '[';
+}
+
+// The key of a "key=value" line, trimmed; empty for any other line.
+std::string KeyOf(const std::string& line)
+{
+    size_t eq = line.find('=');
+    if (IsGroupLine(line) || eq == std::string::npos)
+        return {};
+    return Trimmed(line.substr(0, eq));
+}
+
+} // namespace
+
+SDesktopFolders SDesktopFolders::FromEnvironment()
+{
+    return { FolderFromEnvironment("XDG_DATA_HOME", ".local/share"),
+        FolderFromEnvironment("XDG_CONFIG_HOME", ".config") };
+}
+
+fs::path SDesktopFolders::DesktopEntry() const
+{
+    return dataHome / "applications" / kDesktopFileId;
+}
+
+fs::path SDesktopFolders::MimePackage() const
+{
+    return dataHome / "mime" / "packages" / kMimePackageName;
+}
+
+fs::path SDesktopFolders::Icon() const
+{
+    std::string size = std::to_string(kRegisteredIconSize);
+    return dataHome / "icons" / "hicolor" / (size + "x" + size) / "apps" / (std::string(kIconName) + ".png");
+}
+
+fs::path SDesktopFolders::MimeAppsList() const
+{
+    return configHome / "mimeapps.list";
+}
+
+std::string DesktopEntryText(const std::string& exePath)
+{
+    std::string exec;
+    if (!QuoteExecArgument(exePath, exec))
+        return {};
+    std::string mimeTypes;
+    for (size_t i = 0; i < kOpenedFileTypes; ++i)
+        mimeTypes += std::string(kFileTypes[i].mimeType) + ";";
+    // One file per start (%f): the command line joins several arguments into
+    // one path with blanks, as a shell splits a path that was not quoted.
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Quindel Nemi\n"
+           "GenericName=Icon Editor\n"
+           "Comment=Edit Windows icons, cursors and animated cursors\n"
+           "Exec="
+        + exec + " %f\n" + "Icon=" + kIconName + "\n"
+        + "Terminal=false\n"
+          "Categories=Graphics;2DGraphics;RasterGraphics;\n"
+          "MimeType="
+        + mimeTypes + "\n";
+}
+
+std::string MimePackageText()
+{
+    static constexpr const char* kComments[kOpenedFileTypes]
+        = { "Windows icon", "Windows cursor", "Icon library", "Windows animated cursor" };
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    for (size_t i = 0; i < kOpenedFileTypes; ++i) {
+        xml += std::string("  <mime-type type=\"") + kFileTypes[i].mimeType + "\">\n";
+        xml += "    <comment>" + XmlEscaped(kComments[i]) + "</comment>\n";
+        xml += std::string("    <glob pattern=\"*") + kFileTypes[i].extension + "\"/>\n";
+        xml += "  </mime-type>\n";
+    }
+    xml += "</mime-info>\n";
+    return xml;
+}
+
+bool RegisterDesktopFiles(const std::string& exePath, const SDesktopFolders& folders)
+{
+    std::string entry = DesktopEntryText(exePath);
+    bool ok = !entry.empty() && WriteFileMakingFolders(folders.DesktopEntry(), entry);
+    ok = WriteFileMakingFolders(folders.MimePackage(), MimePackageText()) && ok;
+    std::vector<uint8_t> png = ProgramIconPng(kRegisteredIconSize);
+    ok = !png.empty()
+        && WriteFileMakingFolders(
+            folders.Icon(), std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))
+        && ok;
+    RefreshDesktopCaches(folders);
+    return ok;
+}
+
+void RemoveDesktopFiles(const SDesktopFolders& folders)
+{
+    std::error_code ec;
+    fs::remove(folders.DesktopEntry(), ec);
+    fs::remove(folders.MimePackage(), ec);
+    fs::remove(folders.Icon(), ec);
+    RefreshDesktopCaches(folders);
+}
+
+std::string ReadDefaultHandler(const fs::path& mimeAppsList, const std::string& mimeType)
+{
+    std::string text;
+    if (!ReadWholeFile(mimeAppsList, text, kMaxMimeAppsBytes).ok())
+        return {};
+    bool inDefaults = false;
+    for (const std::string& line : SplitLines(text)) {
+        if (IsGroupLine(line)) {
+            inDefaults = Trimmed(line) == kDefaultGroup;
+            continue;
+        }
+        if (inDefaults && KeyOf(line) == mimeType) {
+            std::string value = Trimmed(line.substr(line.find('=') + 1));
+            return value.substr(0, value.find(';'));
+        }
+    }
+    return {};
+}
+
+bool WriteDefaultHandler(
+    const fs::path& mimeAppsList, const std::string& mimeType, const std::string& desktopId)
+{
+    std::string text;
+    std::error_code ec;
+    if (fs::exists(mimeAppsList, ec) && !ReadWholeFile(mimeAppsList, text, kMaxMimeAppsBytes).ok())
+        return false;
+    std::vector<std::string> lines = SplitLines(text);
+    std::string newLine = mimeType + "=" + desktopId + ";";
+    bool inDefaults = false, done = false;
+    size_t groupEnd = lines.size(); // where a new key of the group goes
+    bool haveGroup = false;
+    for (size_t i = 0; i < lines.size() && !done; ++i) {
+        if (IsGroupLine(lines[i])) {
+            if (inDefaults)
+                groupEnd = i;
+            inDefaults = Trimmed(lines[i]) == kDefaultGroup;
+            haveGroup = haveGroup || inDefaults;
+            continue;
+        }
+        if (inDefaults && KeyOf(lines[i]) == mimeType) {
+            if (desktopId.empty())
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                lines[i] = newLine;
+            done = true;
+        }
+    }
+    if (!done && !desktopId.empty()) {
+        if (!haveGroup) {
+            if (!lines.empty() && !Trimmed(lines.back()).empty())
+                lines.push_back("");
+            lines.push_back(kDefaultGroup);
+            groupEnd = lines.size();
+        }
+        // Before the blank lines that separate the group from the next one.
+        while (groupEnd > 0 && Trimmed(lines[groupEnd - 1]).empty() && !IsGroupLine(lines[groupEnd - 1]))
+            --groupEnd;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(groupEnd), newLine);
+    } else if (!done) {
+        return true;
+    }
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return WriteFileMakingFolders(mimeAppsList, out);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// The program's place on a freedesktop desktop: its .desktop entry, the MIME
+// description of the types it opens and its icon, written for the user alone,
+// and the user's default handlers in mimeapps.list. Registering makes the
+// program one of the programs that can open these files; only the file
+// associations dialog makes it the default.
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+struct SDesktopFolders
+{
+    std::filesystem::path dataHome; // $XDG_DATA_HOME, else ~/.local/share
+    std::filesystem::path configHome; // $XDG_CONFIG_HOME, else ~/.config
+    static SDesktopFolders FromEnvironment();
+
+    std::filesystem::path DesktopEntry() const;
+    std::filesystem::path MimePackage() const;
+    std::filesystem::path Icon() const;
+    std::filesystem::path MimeAppsList() const;
+};
+
+struct SFileType
+{
+    const char* extension; // with its dot, lower case
+    const char* mimeType;
+};
+
+// The eight extensions the program keeps a file type for, in the order every
+// loop over them uses.
+constexpr std::array<SFileType, 8> kFileTypes { {
+    { ".ico", "image/vnd.microsoft.icon" },
+    { ".cur", "image/x-win-bitmap" },
+    { ".icl", "application/x-win-icon-library" },
+    { ".ani", "application/x-navi-animation" },
+    { ".bmp", "image/bmp" },
+    { ".jpg", "image/jpeg" },
+    { ".gif", "image/gif" },
+    { ".png", "image/png" },
+} };
+// The first four are documents and libraries the program opens; pictures are
+// not read as documents, so the entry does not offer the program for them.
+constexpr size_t kOpenedFileTypes = 4;
+
+constexpr const char* kDesktopFileId = "quindel-nemi.desktop";
+constexpr const char* kIconName = "quindel-nemi";
+constexpr const char* kMimePackageName = "quindel-nemi.xml";
+constexpr int kRegisteredIconSize = 48;
+
+// The desktop entry that starts exePath with the chosen files.
+std::string DesktopEntryText(const std::string& exePath);
+// The MIME description of the types of the first kOpenedFileTypes extensions.
+std::string MimePackageText();
+
+// Writes the entry, the MIME description and the icon into the user's data
+// folder and refreshes the desktop's caches; false when a file could not be
+// written.
+bool RegisterDesktopFiles(const std::string& exePath, const SDesktopFolders& folders);
+// Removes what RegisterDesktopFiles wrote.
+void RemoveDesktopFiles(const SDesktopFolders& folders);
+
+// The user's default handler (a desktop file id) for mimeType; empty for none.
+std::string ReadDefaultHandler(const std::filesystem::path& mimeAppsList, const std::string& mimeType);
+// Makes desktopId the user's default for mimeType, or removes the user's
+// default when desktopId is empty. Every other line of the file stays as it
+// was. False when the file could not be written.
+bool WriteDefaultHandler(
+    const std::filesystem::path& mimeAppsList, const std::string& mimeType, const std::string& desktopId);

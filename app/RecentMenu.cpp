@@ -1,0 +1,79 @@
+#include "app/RecentMenu.h"
+
+#include "support/HistoryList.h"
+#include "support/LanguageManager.h"
+
+namespace {
+
+constexpr const char* kSection = "Main_open";
+constexpr int kOpenObject = 107;
+constexpr int kSearchObject = 32796;
+
+struct SListTexts
+{
+    int firstId;
+    const char* emptyKey;
+    const char* emptyText;
+    const char* otherKey;
+    const char* otherText;
+};
+
+constexpr SListTexts kLists[] = {
+    { 256, "no_icons", "-- no icons --", "other_icons", "Other icons" },
+    { 512, "no_cursors", "-- no cursors --", "other_cursors", "Other cursors" },
+    { 768, "no_exe", "-- no executables --", "other_exe", "Other executables" },
+};
+
+bool IsContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+void AppendList(std::vector<SOpenMenuEntry>& menu, const CHistoryList& list, const SListTexts& texts,
+    const CLanguageManager& language)
+{
+    using Kind = SOpenMenuEntry::Kind;
+    SOpenMenuEntry overflow { Kind::Overflow, 0, language.GetText(kSection, texts.otherKey, texts.otherText),
+        {}, {} };
+    for (int i = 0; i < list.GetCount(); ++i) {
+        SOpenMenuEntry file { Kind::File, texts.firstId + i, ShortenPath(list.GetAt(i)), list.GetAt(i), {} };
+        (i < kDirectRecentFiles ? menu : overflow.children).push_back(std::move(file));
+    }
+    if (!overflow.children.empty())
+        menu.push_back(std::move(overflow));
+    if (list.GetCount() == 0)
+        menu.push_back(
+            { Kind::Empty, 0, language.GetText(kSection, texts.emptyKey, texts.emptyText), {}, {} });
+}
+
+} // namespace
+
+std::string ShortenPath(const std::string& path)
+{
+    size_t chars = 0;
+    size_t kept = path.size(); // where the last `chars` characters start
+    for (size_t at = path.size(); at > 0; --at) {
+        if (IsContinuationByte(path[at - 1]))
+            continue;
+        if (++chars > kShortPathChars)
+            return "..." + path.substr(kept);
+        kept = at - 1;
+    }
+    return path;
+}
+
+std::vector<SOpenMenuEntry> BuildOpenMenuEntries(const CHistoryList& icons, const CHistoryList& cursors,
+    const CHistoryList& executables, const CLanguageManager& language)
+{
+    using Kind = SOpenMenuEntry::Kind;
+    std::vector<SOpenMenuEntry> menu;
+    menu.push_back({ Kind::Command, kOpenObject, "Open object ...\tF3", {}, {} });
+    menu.push_back({ Kind::Command, kSearchObject, "Search object ...\tCtrl+F3", {}, {} });
+    menu.push_back({ Kind::Separator, 0, {}, {}, {} });
+    AppendList(menu, icons, kLists[0], language);
+    menu.push_back({ Kind::Separator, 0, {}, {}, {} });
+    AppendList(menu, cursors, kLists[1], language);
+    menu.push_back({ Kind::Separator, 0, {}, {}, {} });
+    AppendList(menu, executables, kLists[2], language);
+    return menu;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// What the program does with its settings before the main window opens, and
+// the "/uninstall" command: none of it needs a window, so tests drive it with
+// a work area and desktop folders of their own.
+
+#include "app/FileTypes.h"
+
+#include <string>
+#include <vector>
+
+// The current settings version, and the one a program key without "Version" had.
+constexpr int kSettingsVersion = 110000;
+constexpr int kOldestSettingsVersion = 103000;
+
+// The primary screen's work area; valid is false when it could not be had.
+struct SWorkArea
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool valid = false;
+};
+
+// What the first-run placement depends on, worked out from the work area.
+struct SFirstRunLayout
+{
+    bool large = false;
+    int x0 = 0;
+    int y0 = 0;
+    int width = 0; // of the work area
+    int height = 0;
+};
+SFirstRunLayout ComputeFirstRunLayout(const SWorkArea& area);
+
+// "left,top,right,bottom,1,0" of the two resizable search and import windows.
+std::string FirstRunWindowPosition(const SWorkArea& area);
+
+class CQuindelApp
+{
+public:
+    // What start-up found on the command line before the main window exists.
+    enum class Outcome { RunMainWindow, Uninstalled };
+
+    // The steps of start-up up to the main window: first-run values when the
+    // program key has no "ExePath", the "/uninstall" command, the button style,
+    // the language and the settings migration. args[0] is the program.
+    static Outcome PrepareSettings(const std::vector<std::string>& args, const SWorkArea& area,
+        const std::string& exePath, const SDesktopFolders& desktop);
+
+    // "ExePath" of the program key is missing or empty.
+    static bool IsFirstRun();
+    static void WriteFirstRunSettings(
+        const SWorkArea& area, const std::string& exePath, const SDesktopFolders& desktop);
+    static void RegisterFileTypes(const std::string& exePath, const SDesktopFolders& desktop);
+    // Removes the program key and every file it registered, and gives each file
+    // type the default handler it had before the program took it.
+    static void Uninstall(const SDesktopFolders& desktop);
+    static void MigrateSettings();
+    // The first argument, in any case, is "/uninstall".
+    static bool IsUninstallCommand(const std::vector<std::string>& args);
+};

@@ -1,0 +1,308 @@
+// The main window's command path: its buttons, their drop-down menus, the
+// recent-file menu, exit, drops, the export request and the tool windows that
+// follow the window.
+
+#include "app/CommandIds.h"
+#include "app/Globals.h"
+#include "app/QuindelDlg.h"
+#include "app/RecentMenu.h"
+#include "app/widgets/ProgramIcons.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "support/LanguageManager.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlId.h"
+#include "ui/ControlIds.h"
+#include "ui/DibImage.h"
+#include "ui/EditControls.h"
+#include "ui/IconSlider.h"
+#include "ui/UiText.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+using namespace qn::app;
+
+namespace {
+
+// The largest clipboard picture that becomes an image of its own size.
+constexpr int kMaxPastedSide = 32;
+constexpr int kSnapBelow = 4;
+constexpr int kSnapRight = 2;
+
+void AddMenuEntries(QMenu* menu, const std::vector<SOpenMenuEntry>& entries, int defaultCommand)
+{
+    static QFileIconProvider icons;
+    for (const SOpenMenuEntry& entry : entries) {
+        QString text = qn::ui::ToQt(entry.text);
+        switch (entry.kind) {
+        case SOpenMenuEntry::Kind::Separator:
+            menu->addSeparator();
+            break;
+        case SOpenMenuEntry::Kind::Overflow: {
+            QMenu* more = menu->addMenu(text);
+            AddMenuEntries(more, entry.children, defaultCommand);
+            break;
+        }
+        case SOpenMenuEntry::Kind::Empty:
+            menu->addAction(text)->setEnabled(false);
+            break;
+        case SOpenMenuEntry::Kind::File: {
+            // The file's own icon only for files that are there: a missing one is shown
+            // until opening it fails, without waiting on it here.
+            QFileInfo info(qn::ui::ToQt(entry.path));
+            QAction* action = menu->addAction(text);
+            if (info.isFile())
+                action->setIcon(icons.icon(info));
+            qn::ui::SetCommandId(action, entry.id);
+            break;
+        }
+        case SOpenMenuEntry::Kind::Command: {
+            QAction* action = menu->addAction(text);
+            qn::ui::SetCommandId(action, entry.id);
+            // No search window yet: its command is shown but cannot be chosen.
+            action->setEnabled(entry.id != kOpenModeSearch);
+            if (entry.id == defaultCommand) {
+                QFont bold = action->font();
+                bold.setBold(true);
+                action->setFont(bold);
+            }
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+void CQuindelDlgWidget::BuildOpenMenu()
+{
+    m_recentMenu->clear();
+    CQuindelDlg& doc = Document();
+    AddMenuEntries(m_recentMenu,
+        BuildOpenMenuEntries(
+            doc.m_iconsHistory, doc.m_cursorsHistory, doc.m_executablesHistory, g_languageManager),
+        kOpenModeDialog);
+}
+
+int CQuindelDlgWidget::ChosenCommand(int buttonId, QMenu* menu)
+{
+    CButtonST* button = Button(buttonId);
+    if (button->m_nMenuResult == 0)
+        button->m_nMenuResult = button->TrackMenu(menu, this);
+    return static_cast<int>(button->m_nMenuResult);
+}
+
+void CQuindelDlgWidget::OnCommand(int id)
+{
+    CQuindelDlg& doc = Document();
+    switch (id) {
+    case kIdCloseButton:
+    case kCmdExit:
+        OnExit();
+        return;
+    case kIdMinimizeButton:
+        showMinimized();
+        return;
+    case kIdHelpButton:
+        ShowHelp("");
+        return;
+    case kIdNewIconButton:
+        if (doc.QuerySaveDocument())
+            doc.NewDocument(kDocumentIcon);
+        return;
+    case kIdOpenButton:
+        doc.ShowOpenDialog(static_cast<int>(Button(kIdOpenButton)->m_nMenuResult));
+        return;
+    case kIdSaveButton:
+        doc.DoSave(static_cast<int>(Button(kIdSaveButton)->m_nMenuResult));
+        return;
+    case kIdAddButton:
+        doc.AddImageByCommand(static_cast<int>(Button(kIdAddButton)->m_nMenuResult));
+        return;
+    case kIdDeleteButton:
+        doc.DeleteSelectedImages();
+        return;
+    case kIdMoveUpButton:
+        doc.MoveImageUp();
+        return;
+    case kIdMoveDownButton:
+        doc.MoveImageDown();
+        return;
+    case kIdSizeButton:
+        if (int command = ChosenCommand(kIdSizeButton, m_sizeMenu))
+            doc.ResizeImage(command);
+        return;
+    case kIdDepthButton:
+        if (int command = ChosenCommand(kIdDepthButton, m_depthMenu))
+            doc.SetColorDepth(command);
+        return;
+    case kIdTypeButton: {
+        CButtonST* type = Button(kIdTypeButton);
+        if (type->m_nMenuResult == 0) {
+            // Asked from the face: the properties need an animated cursor.
+            for (QAction* action : m_typeMenu->actions()) {
+                if (qn::ui::CommandId(action) == kCmdAniProperties)
+                    action->setEnabled(doc.m_nDocumentType == kDocumentAniCursor);
+            }
+            type->m_nMenuResult = type->TrackMenu(m_typeMenu, this);
+            for (QAction* action : m_typeMenu->actions())
+                action->setEnabled(true);
+        }
+        if (type->m_nMenuResult != 0)
+            doc.SetDocumentType(static_cast<int>(type->m_nMenuResult));
+        return;
+    }
+    case kIdRateSlider:
+        doc.SetRate(m_rateSlider->value());
+        return;
+    case kIdRateEdit:
+        doc.SetRate(m_rateEdit->GetInt());
+        return;
+    case kIdSpeedSlider:
+        doc.ScaleRates(m_speedSlider->value());
+        return;
+    case kIdAlphaSlider:
+        doc.m_alphaLevel = m_alphaSlider->value();
+        return;
+    default:
+        CToolDlg::OnCommand(id);
+    }
+}
+
+bool CQuindelDlgWidget::OnExit()
+{
+    if (!Document().QueryExit())
+        return false;
+    m_closing = true;
+    OnDestroy();
+    EndDialog(qn::ui::kIdOk);
+    return true;
+}
+
+void CQuindelDlgWidget::closeEvent(QCloseEvent* event)
+{
+    // The window system's close asks like the close button; a refused exit keeps the window.
+    if (m_closing || OnExit())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CQuindelDlgWidget::RunOpenMode(int mode)
+{
+    CButtonST* open = Button(kIdOpenButton);
+    unsigned saved = open->m_nMenuResult;
+    open->m_nMenuResult = static_cast<unsigned>(mode);
+    Document().ShowOpenDialog(mode);
+    open->m_nMenuResult = saved;
+}
+
+void CQuindelDlgWidget::OnOpenObject()
+{
+    RunOpenMode(kOpenModeDialog);
+}
+
+void CQuindelDlgWidget::OnOpenMode32795()
+{
+    RunOpenMode(kOpenModeNothing);
+}
+
+bool CQuindelDlgWidget::TranslateAccelerator(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    if (key.key() == Qt::Key_F3 && mods == Qt::NoModifier)
+        OnOpenObject();
+    else if (key.key() == Qt::Key_F3 && mods == Qt::AltModifier)
+        OnOpenMode32795();
+    else if (key.key() == Qt::Key_F4 && mods == Qt::AltModifier)
+        OnCommand(kIdCloseButton);
+    else
+        return false;
+    return true;
+}
+
+void CQuindelDlgWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (TranslateAccelerator(*event))
+        return;
+    CToolDlg::keyPressEvent(event);
+}
+
+void CQuindelDlgWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CQuindelDlgWidget::dropEvent(QDropEvent* event)
+{
+    OnDropFiles(*event->mimeData(), event->modifiers() & Qt::ControlModifier);
+    event->acceptProposedAction();
+}
+
+void CQuindelDlgWidget::OnDropFiles(const QMimeData& data, bool ctrl)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : data.urls()) {
+        // Only files of this machine; a web address is not a file to open.
+        if (url.isLocalFile())
+            paths.push_back(qn::ui::FromQt(url.toLocalFile()));
+    }
+    if (!paths.empty())
+        Document().OnDropFiles(paths, ctrl);
+}
+
+void CQuindelDlgWidget::OnExportRequest()
+{
+    if (isMinimized())
+        showNormal();
+    activateWindow();
+    QImage picture = QApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32);
+    if (picture.isNull())
+        return;
+    CPaintDib image;
+    if (!image.Create(picture.width(), picture.height(), true))
+        return;
+    QImage target = qn::ui::DibImage(image);
+    for (int y = 0; y < picture.height(); ++y)
+        std::copy_n(picture.constScanLine(y), picture.width() * 4, target.scanLine(y));
+    if (picture.width() <= kMaxPastedSide && picture.height() <= kMaxPastedSide)
+        Document().AddImage(picture.width(), picture.height(), kMinimalDocumentDepth, &image, true);
+    else
+        PasteIntoSelection(image);
+}
+
+void CQuindelDlgWidget::MoveToolWindows(const QRect& before, const QRect& after)
+{
+    const int dLeft = after.left() - before.left(), dTop = after.top() - before.top();
+    const int dRight = after.right() - before.right(), dBottom = after.bottom() - before.bottom();
+    for (QWidget* window : m_toolWindows) {
+        if (!window)
+            continue;
+        auto* tool = dynamic_cast<CToolDlg*>(window);
+        int snap = tool ? tool->m_nSnapPosition : 0;
+        QPoint offset(dLeft, dTop);
+        if (snap == kSnapBelow)
+            offset = QPoint(dLeft, dBottom);
+        else if (snap == kSnapRight)
+            offset = QPoint(dRight, dTop);
+        window->move(window->pos() + offset);
+    }
+}
+
+void CQuindelDlgWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    QRect before = WindowRect();
+    CToolDlg::mouseMoveEvent(event);
+    if (IsTracking())
+        MoveToolWindows(before, WindowRect());
+}

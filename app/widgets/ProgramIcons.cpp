@@ -1,0 +1,160 @@
+#include "app/widgets/ProgramIcons.h"
+
+#include "app/Artwork.h"
+#include "ui/DibImage.h"
+#include "ui/IconResources.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <functional>
+
+namespace qn::app {
+
+namespace {
+
+// Pictures are drawn on a 16-unit square, at 16 and 32 pixels so that they stay sharp on
+// dense screens.
+using Drawing = std::function<void(QPainter&)>;
+
+constexpr QColor kInk(40, 52, 64);
+constexpr QColor kBlue(46, 110, 170);
+constexpr QColor kGreen(52, 150, 70);
+constexpr QColor kRed(196, 58, 48);
+constexpr QColor kPaper(250, 250, 246);
+constexpr QColor kFolder(232, 184, 72);
+
+QIcon Glyph(const Drawing& draw)
+{
+    QIcon icon;
+    for (int size : { 16, 32 }) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        draw(p);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QPen Pen(const QColor& colour, double width)
+{
+    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void Arrow(QPainter& p, bool up)
+{
+    p.setPen(Pen(kBlue, 2.2));
+    double tip = up ? 3 : 13, base = up ? 9 : 7;
+    p.drawLine(QPointF(8, up ? 4 : 12), QPointF(8, up ? 13 : 3));
+    p.drawPolyline(QPolygonF({ QPointF(3.5, base), QPointF(8, tip), QPointF(12.5, base) }));
+}
+
+void Page(QPainter& p)
+{
+    QPainterPath page;
+    page.moveTo(3.5, 1.5);
+    page.lineTo(10, 1.5);
+    page.lineTo(12.5, 4);
+    page.lineTo(12.5, 14.5);
+    page.lineTo(3.5, 14.5);
+    page.closeSubpath();
+    p.setPen(Pen(kInk, 1));
+    p.setBrush(kPaper);
+    p.drawPath(page);
+}
+
+} // namespace
+
+QIcon ProgramIcon()
+{
+    // Drawn once: the supersampled shapes are the costliest pictures of the start.
+    static const QIcon icon = [] {
+        QIcon drawn;
+        for (int size : { 16, 24, 32, 48, 64 }) {
+            CPaintDib image;
+            DrawProgramIcon(image, size);
+            drawn.addPixmap(QPixmap::fromImage(qn::ui::DibImage(image).copy()));
+        }
+        return drawn;
+    }();
+    return icon;
+}
+
+void RegisterProgramIcons()
+{
+    using qn::ui::RegisterIconResource;
+    QIcon program = ProgramIcon();
+    RegisterIconResource(kIconMain, program);
+    RegisterIconResource(kIconCaption, program);
+    RegisterIconResource(kIconOpen, Glyph([](QPainter& p) {
+        p.setPen(Pen(kInk, 1));
+        p.setBrush(kFolder.darker(115));
+        p.drawRect(QRectF(1.5, 3.5, 11, 10));
+        p.setBrush(kFolder);
+        p.drawPolygon(QPolygonF({ QPointF(1.5, 13.5), QPointF(4, 7), QPointF(15, 7), QPointF(12.5, 13.5) }));
+    }));
+    RegisterIconResource(kIconSave, Glyph([](QPainter& p) {
+        p.setPen(Pen(kInk, 1));
+        p.setBrush(kBlue);
+        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1.5, 1.5);
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(4, 1.5, 8, 5));
+        p.drawRect(QRectF(3.5, 9.5, 9, 5));
+    }));
+    RegisterIconResource(kIconNew, Glyph([](QPainter& p) {
+        Page(p);
+        p.setPen(Pen(kGreen, 1.8));
+        p.drawLine(QPointF(8, 6), QPointF(8, 12));
+        p.drawLine(QPointF(5, 9), QPointF(11, 9));
+    }));
+    RegisterIconResource(kIconAddImage, Glyph([](QPainter& p) {
+        p.setPen(Pen(kGreen, 2.4));
+        p.drawLine(QPointF(8, 2.5), QPointF(8, 13.5));
+        p.drawLine(QPointF(2.5, 8), QPointF(13.5, 8));
+    }));
+    RegisterIconResource(kIconDeleteImage, Glyph([](QPainter& p) {
+        p.setPen(Pen(kRed, 2.4));
+        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    }));
+    RegisterIconResource(kIconMoveUp, Glyph([](QPainter& p) { Arrow(p, true); }));
+    RegisterIconResource(kIconMoveDown, Glyph([](QPainter& p) { Arrow(p, false); }));
+    RegisterIconResource(kIconClose, Glyph([](QPainter& p) {
+        p.setPen(Pen(kInk, 1.8));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+    }));
+    RegisterIconResource(kIconMinimize, Glyph([](QPainter& p) {
+        p.setPen(Pen(kInk, 1.8));
+        p.drawLine(QPointF(4, 12), QPointF(12, 12));
+    }));
+    RegisterIconResource(kIconHelp, Glyph([](QPainter& p) {
+        p.setPen(Pen(kBlue, 1.8));
+        QPainterPath hook;
+        hook.moveTo(5, 6);
+        hook.cubicTo(5, 2, 11, 2, 11, 6);
+        hook.cubicTo(11, 8.5, 8, 8.5, 8, 10.5);
+        p.drawPath(hook);
+        p.drawPoint(QPointF(8, 13.5));
+    }));
+    RegisterIconResource(kIconAniPreview, Glyph([](QPainter& p) {
+        p.setPen(Pen(kInk, 1));
+        p.setBrush(kGreen);
+        p.drawPolygon(QPolygonF({ QPointF(4, 2.5), QPointF(13, 8), QPointF(4, 13.5) }));
+    }));
+    RegisterIconResource(kIconMenuCheck, Glyph([](QPainter& p) {
+        p.setPen(Pen(kInk, 1.8));
+        p.drawPolyline(QPolygonF({ QPointF(3.5, 8.5), QPointF(6.5, 11.5), QPointF(12.5, 4.5) }));
+    }));
+    RegisterIconResource(kIconMenuRadio, Glyph([](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kInk);
+        p.drawEllipse(QPointF(8, 8), 3, 3);
+    }));
+}
+
+} // namespace qn::app

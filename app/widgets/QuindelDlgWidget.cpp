@@ -1,0 +1,511 @@
+#include "app/widgets/QuindelDlgWidget.h"
+
+#include "app/CommandIds.h"
+#include "app/CommandLine.h"
+#include "app/Globals.h"
+#include "app/QuindelDlg.h"
+#include "app/widgets/CursorPropDlg.h"
+#include "app/widgets/ExportServer.h"
+#include "app/widgets/FileChooser.h"
+#include "app/widgets/ProgramIcons.h"
+#include "platform/AppProfile.h"
+#include "platform/SettingsStore.h"
+#include "support/LanguageManager.h"
+#include "ui/BitmapView.h"
+#include "ui/ButtonST.h"
+#include "ui/ButtonStyle.h"
+#include "ui/ControlId.h"
+#include "ui/ControlIds.h"
+#include "ui/DibImage.h"
+#include "ui/EditControls.h"
+#include "ui/IconResources.h"
+#include "ui/IconSlider.h"
+#include "ui/MessageDlg.h"
+#include "ui/Ports.h"
+#include "ui/UiText.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+using namespace qn::app;
+using qn::ui::FindControl;
+using qn::ui::SetControlId;
+
+namespace {
+
+// The window's size as it is laid out; anchors keep the controls in place as it grows.
+constexpr int kLayoutWidth = 549;
+constexpr int kLayoutHeight = 521;
+constexpr SIZE kMinimumSize { 483, 452 };
+constexpr int kIconSide = 16;
+constexpr int kHistoryCount = 16;
+constexpr int kRateMax = 60;
+constexpr int kSpeedRange = 30;
+constexpr int kSpeedValueWidth = 20;
+constexpr int kAlphaMin = 1;
+constexpr int kAlphaMax = 255;
+
+const char* const kHistoryKeys[] = { "\\Folders history", "\\Images history", "\\Cursors history",
+    "\\Icons history", "\\Executables history" };
+
+// Where the canvas goes: until it comes, the current image is shown at the largest whole
+// zoom that fits, so the user sees what the document holds.
+class CCanvasPlace : public QWidget
+{
+public:
+    CCanvasPlace(QWidget* parent, const CQuindelDlg* document)
+        : QWidget(parent)
+        , m_document(document)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0xBF, 0xCA, 0xD2));
+        if (!m_document || m_document->GetImageCount() < 1)
+            return;
+        const CPaintDib* image = m_document->GetImage(m_document->GetCurrentIndex());
+        if (!image || image->GetWidth() < 1)
+            return;
+        int zoom = std::max(1, std::min(width() / image->GetWidth(), height() / image->GetHeight()));
+        QSize shown(image->GetWidth() * zoom, image->GetHeight() * zoom);
+        QRect target(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+        p.drawImage(target, qn::ui::DibImage(*image));
+    }
+
+private:
+    const CQuindelDlg* m_document;
+};
+
+struct SMenuItem
+{
+    int id; // 0: a separator
+    const char* text;
+};
+
+QMenu* BuildMenu(QWidget* owner, std::initializer_list<SMenuItem> items)
+{
+    auto* menu = new QMenu(owner);
+    for (const SMenuItem& item : items) {
+        if (item.id == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        qn::ui::SetCommandId(action, item.id);
+    }
+    return menu;
+}
+
+} // namespace
+
+CQuindelDlgWidget::CQuindelDlgWidget(std::vector<std::string> args, std::string startFolder, QWidget* parent)
+    : CToolDlg(parent, Qt::Window)
+    , m_args(std::move(args))
+    , m_startFolder(std::move(startFolder))
+    , m_chooser(std::make_unique<CQtFileChooser>(this))
+{
+    m_document = std::make_unique<CQuindelDlg>(*this, m_chooser.get());
+    m_bResizable = true;
+    m_bSnap = false;
+    m_nSnapPosition = 0;
+    setAcceptDrops(true);
+    RegisterProgramIcons();
+    LoadInterfaceSettings();
+    m_colours.controls = static_cast<COLORREF>(GetProfileInt("", "Controls color", int(m_colours.controls)));
+    m_colours.onControls
+        = static_cast<COLORREF>(GetProfileInt("", "On controls color", int(m_colours.onControls)));
+    m_colours.bottom = static_cast<COLORREF>(GetProfileInt("", "Bottom color", int(m_colours.bottom)));
+    m_colours.top = static_cast<COLORREF>(GetProfileInt("", "Top color", int(m_colours.top)));
+    m_colours.middle = static_cast<COLORREF>(GetProfileInt("", "Middle color", int(m_colours.middle)));
+    g_pMainDlg = this;
+    setWindowIcon(ProgramIcon());
+    resize(kLayoutWidth, kLayoutHeight);
+    CreateControls();
+    m_exportServer = std::make_unique<CExportServer>([this] { OnExportRequest(); });
+}
+
+CQuindelDlgWidget::~CQuindelDlgWidget()
+{
+    OnDestroy();
+    if (g_pMainDlg == this)
+        g_pMainDlg = nullptr;
+}
+
+CButtonST* CQuindelDlgWidget::Button(int id) const
+{
+    return qobject_cast<CButtonST*>(FindControl(this, id));
+}
+
+QWidget* CQuindelDlgWidget::MainWindow() const
+{
+    return const_cast<CQuindelDlgWidget*>(this);
+}
+
+std::array<QWidget*, kToolWindowSlots> CQuindelDlgWidget::ToolWindowSlots() const
+{
+    return m_toolWindows;
+}
+
+void CQuindelDlgWidget::SetToolWindow(int slot, QWidget* window)
+{
+    if (slot >= 0 && slot < kToolWindowSlots)
+        m_toolWindows[static_cast<size_t>(slot)] = window;
+}
+
+QIcon CQuindelDlgWidget::CheckIcon() const
+{
+    return qn::ui::LoadIconResource(kIconMenuCheck);
+}
+
+QIcon CQuindelDlgWidget::RadioIcon() const
+{
+    return qn::ui::LoadIconResource(kIconMenuRadio);
+}
+
+void CQuindelDlgWidget::CreateControls()
+{
+    const int w = kLayoutWidth, h = kLayoutHeight;
+    auto place = [this](QWidget* control, int id, QRect r) {
+        SetControlId(control, id);
+        control->setGeometry(r);
+    };
+    auto button = [&](int id, QRect r, unsigned icon) {
+        auto* b = new CButtonST(this);
+        place(b, id, r);
+        if (icon)
+            b->SetIcon(icon, 0, kIconSide, kIconSide);
+        return b;
+    };
+
+    auto* caption = new CCaptionControl(this);
+    place(caption, qn::ui::kIdCaption, QRect(25, 3, w - 25 - 66, 20));
+    button(kIdCaptionIcon, QRect(3, 3, 20, 20), kIconCaption);
+    button(kIdHelpButton, QRect(w - 63, 3, 20, 20), kIconHelp);
+    button(kIdMinimizeButton, QRect(w - 42, 3, 20, 20), kIconMinimize);
+    button(kIdCloseButton, QRect(w - 21, 3, 20, 20), kIconClose);
+    auto* menuPlace = new QWidget(this);
+    place(menuPlace, kIdMenuPlaceholder, QRect(3, 25, w - 6, 20));
+
+    button(kIdNewIconButton, QRect(3, 48, 28, 26), kIconNew);
+    CButtonST* open = button(kIdOpenButton, QRect(33, 48, 40, 26), kIconOpen);
+    CButtonST* save = button(kIdSaveButton, QRect(75, 48, 40, 26), kIconSave);
+    button(kIdAddButton, QRect(w - 103, 48, 48, 26), kIconAddImage);
+    button(kIdDeleteButton, QRect(w - 52, 48, 49, 26), kIconDeleteImage);
+
+    CButtonST* size = button(kIdSizeButton, QRect(3, 78, 144, 22), 0);
+    size->setText("32 x 32");
+    button(kIdDepthButton, QRect(150, 78, 144, 22), 0);
+    button(kIdTypeButton, QRect(297, 78, w - 106 - 297, 22), 0);
+    button(kIdMoveUpButton, QRect(w - 103, 78, 48, 22), kIconMoveUp);
+    button(kIdMoveDownButton, QRect(w - 52, 78, 49, 22), kIconMoveDown);
+
+    m_canvasPlace = new CCanvasPlace(this, m_document.get());
+    place(m_canvasPlace, kIdCanvas, QRect(3, 104, w - 109, h - 108));
+    m_stripPlace = new QWidget(this);
+    place(m_stripPlace, kIdImageStrip, QRect(w - 103, 104, 82, h - 226));
+    m_stripSlider = new CIconSlider(Qt::Vertical, this);
+    place(m_stripSlider, kIdStripSlider, QRect(w - 19, 104, 16, h - 226));
+
+    button(kIdAniPreview, QRect(w - 103, h - 118, 100, 36), kIconAniPreview);
+    m_rateSlider = new CIconSlider(Qt::Horizontal, this);
+    place(m_rateSlider, kIdRateSlider, QRect(w - 103, h - 79, 70, 18));
+    m_rateEdit = new CEditEx(this);
+    place(m_rateEdit, kIdRateEdit, QRect(w - 31, h - 79, 28, 18));
+    m_speedSlider = new CIconSlider(Qt::Horizontal, this);
+    place(m_speedSlider, kIdSpeedSlider, QRect(w - 103, h - 58, 100, 18));
+    m_alphaSlider = new CIconSlider(Qt::Horizontal, this);
+    place(m_alphaSlider, kIdAlphaSlider, QRect(w - 103, h - 37, 100, 18));
+
+    m_saveMenu = BuildMenu(this,
+        { { kCmdSaveObject, "Save ...\tF2" }, { kCmdSaveObjectAs, "Save as ..." },
+            { kCmdSaveCurrentImage, "Save only current image ...\tCtrl+F2" } });
+    save->SetMenu(m_saveMenu, kCmdSaveObject, true);
+    save->SetMenuLanguage(&g_languageManager, "Main_save");
+    save->m_nMenuResult = kCmdSaveObject;
+    m_sizeMenu = BuildMenu(this,
+        { { kCmdSize16, "16 x 16\tShift+F1" }, { kCmdSize24, "24 x 24" }, { kCmdSize32, "32 x 32\tShift+F2" },
+            { kCmdSizeCustom, "Custom ..." } });
+    size->SetMenu(m_sizeMenu, 0, false);
+    size->SetMenuLanguage(&g_languageManager, "Main_size");
+    m_depthMenu = BuildMenu(this,
+        { { kCmdDepth32, "True-color with alpha channel" }, { kCmdDepth24, "True-color" },
+            { kCmdDepth8, "256 colors" }, { kCmdDepth4Dithered, "16 system colors (dithered) ..." },
+            { kCmdDepth1, "Monochrome" } });
+    Button(kIdDepthButton)->SetMenu(m_depthMenu, 0, false);
+    Button(kIdDepthButton)->SetMenuLanguage(&g_languageManager, "Main_colors");
+    m_typeMenu = BuildMenu(this,
+        { { kCmdTypeIcon, "Icon" }, { kCmdTypeCursor, "Cursor" }, { kCmdTypeAniCursor, "Ani cursor" },
+            { 0, "" }, { kCmdAniProperties, "Ani cursor properties ..." } });
+    Button(kIdTypeButton)->SetMenu(m_typeMenu, 0, false);
+    Button(kIdTypeButton)->SetMenuLanguage(&g_languageManager, "Main_type");
+    m_addMenu = BuildMenu(this,
+        { { kCmdDuplicateImage, "Duplicate image\tAlt+D" },
+            { kCmdAdd32x32x32, "32 x 32 (true-color with alpha)" },
+            { kCmdAdd16x16x32, "16 x 16 (true-color with alpha)" },
+            { kCmdAdd32x32x8, "32 x 32 (256 colors)" }, { kCmdAdd16x16x8, "16 x 16 (256 colors)" },
+            { kCmdAdd32x32x4, "32 x 32 (16 colors)" }, { kCmdAdd16x16x4, "16 x 16 (16 colors)" },
+            { kCmdAdd32x32x24, "32 x 32 (true-color)" }, { kCmdAdd16x16x24, "16 x 16 (true-color)" } });
+    Button(kIdAddButton)->SetMenu(m_addMenu, 0, false);
+    Button(kIdAddButton)->SetMenuLanguage(&g_languageManager, "Main_menu");
+    m_recentMenu = new QMenu(this);
+    open->SetMenu(m_recentMenu, kOpenModeDialog, true);
+    open->SetMenuLanguage(&g_languageManager, "Main_open");
+    open->m_nMenuResult = kOpenModeDialog;
+}
+
+void CQuindelDlgWidget::AnchorControls()
+{
+    struct SAnchorRow
+    {
+        int id;
+        SIZE topLeft;
+        SIZE bottomRight;
+    };
+    static const SAnchorRow kAnchors[] = {
+        { kIdMenuPlaceholder, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT },
+        { kIdCloseButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
+        { kIdMinimizeButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
+        { kIdHelpButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
+        { qn::ui::kIdCaption, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT },
+        { kIdCanvas, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT },
+        { kIdAddButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
+        { kIdDeleteButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
+        { kIdMoveUpButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
+        { kIdMoveDownButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
+        { kIdSpeedSlider, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
+        { kIdRateSlider, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
+        { kIdRateEdit, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
+        { kIdAniPreview, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
+        { kIdAlphaSlider, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
+        { kIdImageStrip, ANCHOR_TOP_RIGHT, ANCHOR_BOTTOM_RIGHT },
+        { kIdStripSlider, ANCHOR_TOP_RIGHT, ANCHOR_BOTTOM_RIGHT },
+        { kIdSizeButton, ANCHOR_TOP_LEFT, SIZE { 33, 0 } },
+        { kIdDepthButton, SIZE { 33, 0 }, SIZE { 67, 0 } },
+        { kIdTypeButton, SIZE { 67, 0 }, ANCHOR_TOP_RIGHT },
+    };
+    for (const SAnchorRow& row : kAnchors)
+        AnchorControl(FindControl(this, row.id), row.topLeft, row.bottomRight);
+    SetMinTrackSize(kMinimumSize, true);
+}
+
+bool CQuindelDlgWidget::OnInitDialog()
+{
+    m_settings = SMainWindowSettings::Read();
+    // The working folder is only remembered: the process's own folder never changes, so
+    // relative paths on the command line mean what they meant where the program started.
+    g_lastWorkingFolder = m_settings.lastWorkingFolder;
+    CToolDlg::OnInitDialog();
+    AnchorControls();
+    if (m_settings.x != kNoPlacement)
+        SetWindowRect(QRect(m_settings.x, m_settings.y, m_settings.width, m_settings.height));
+    LoadHistories();
+    BuildOpenMenu();
+    m_rateSlider->SetRangeAndPos(0, kRateMax, 0);
+    m_speedSlider->SetRangeAndPos(-kSpeedRange, kSpeedRange, 0);
+    m_alphaSlider->SetRangeAndPos(kAlphaMin, kAlphaMax, m_settings.alphaLevel);
+    m_stripSlider->SetRangeAndPos(0, 0, 0);
+    Document().m_alphaLevel = m_settings.alphaLevel;
+    Document().m_matteColor = 0xFF000000u | m_settings.matteColor;
+    Document().NewDocument(kDocumentIcon);
+    SetCaption(g_appName + " " + g_appVersion + " by Dravik Software");
+    TakeFirstLaunch();
+    RunCommandLine();
+    Document().m_bModified = false;
+    QTimer::singleShot(0, this, [this] { ReportUnreadableSettings(); });
+    return true;
+}
+
+// A settings file that could not be read is set aside or left alone by the store; the user
+// hears of it once the window shows, so nothing they set is lost without a word.
+void CQuindelDlgWidget::ReportUnreadableSettings()
+{
+    SettingsLoadResult loaded = SettingsStore::Instance().LoadResult();
+    if (loaded.ok())
+        return;
+    std::string text = g_languageManager.GetText(kMessageSection, "settings_unreadable",
+        "The settings could not be read, so the program starts with its defaults.");
+    if (!loaded.reason.empty())
+        text += "\r" + loaded.reason;
+    if (!loaded.setAsidePath.empty())
+        text += "\r" + loaded.setAsidePath.string();
+    ShowMessage(text, kIconWarning, kButtonsOk);
+}
+
+void CQuindelDlgWidget::RunCommandLine()
+{
+    SCommandLine line = ParseCommandLine(m_args, m_startFolder);
+    switch (line.kind) {
+    case SCommandLine::Kind::None:
+    case SCommandLine::Kind::Clipboard:
+        return;
+    case SCommandLine::Kind::Test:
+        g_bTestMode = true;
+        return;
+    case SCommandLine::Kind::Open:
+        break;
+    }
+    if (line.isLibrary) {
+        OpenLibrary(line.path);
+        return;
+    }
+    EnableInterface(false);
+    Document().LoadFile(line.path, false);
+    g_lastWorkingFolder = FolderOfFile(line.path);
+    EnableInterface(true);
+}
+
+namespace {
+
+// The five recent lists in the order they are loaded, beside their keys.
+std::array<CHistoryList*, 5> HistoryLists(CQuindelDlg& doc)
+{
+    return { &doc.m_foldersHistory, &doc.m_imagesHistory, &doc.m_cursorsHistory, &doc.m_iconsHistory,
+        &doc.m_executablesHistory };
+}
+
+std::string HistoryKey(size_t list)
+{
+    return "Software\\" + g_makerKeyName + "\\" + g_appName + kHistoryKeys[list];
+}
+
+} // namespace
+
+void CQuindelDlgWidget::LoadHistories()
+{
+    auto lists = HistoryLists(Document());
+    for (size_t i = 0; i < lists.size(); ++i) {
+        lists[i]->SetMaxCount(kHistoryCount);
+        lists[i]->Load(HKEY_CURRENT_USER, HistoryKey(i));
+    }
+}
+
+void CQuindelDlgWidget::SaveHistories()
+{
+    auto lists = HistoryLists(Document());
+    for (size_t i = 0; i < lists.size(); ++i)
+        lists[i]->Save(HKEY_CURRENT_USER, HistoryKey(i));
+}
+
+void CQuindelDlgWidget::OnDestroy()
+{
+    if (m_destroyed || !IsInitialised())
+        return;
+    m_destroyed = true;
+    m_exportServer.reset();
+    SaveHistories();
+    QRect r = WindowRect();
+    m_settings.x = r.x();
+    m_settings.y = r.y();
+    m_settings.width = r.width();
+    m_settings.height = r.height();
+    m_settings.language = g_languageManager.GetLanguageName(-1);
+    m_settings.lastWorkingFolder = g_lastWorkingFolder;
+    m_settings.alphaLevel = Document().m_alphaLevel;
+    m_settings.Write();
+}
+
+int CQuindelDlgWidget::ShowMessage(const std::string& text, unsigned iconId, int buttonSet)
+{
+    bool disabled = false;
+    if (isVisible() && isEnabled()) {
+        EnableInterface(false);
+        disabled = true;
+    }
+    int result = RunMessageDlg(text, iconId, buttonSet, isVisible() ? this : nullptr);
+    if (disabled)
+        EnableInterface(true);
+    return result;
+}
+
+void CQuindelDlgWidget::EnableInterface(bool enable)
+{
+    for (QWidget* window : m_toolWindows) {
+        if (window)
+            window->setEnabled(enable);
+    }
+    if (QWidget* menu = FindControl(this, kIdMenuPlaceholder))
+        menu->setEnabled(enable);
+}
+
+void CQuindelDlgWidget::SetCaption(const std::string& text)
+{
+    setWindowTitle(qn::ui::ToQt(text));
+    if (QWidget* caption = FindControl(this, qn::ui::kIdCaption))
+        static_cast<QLabel*>(caption)->setText(qn::ui::ToQt(text));
+    RedrawCaption();
+}
+
+void CQuindelDlgWidget::ShowSizeText()
+{
+    const CPaintDib* image = Document().GetCurrentImage();
+    Button(kIdSizeButton)->setText(QString("%1 x %2").arg(image->GetWidth()).arg(image->GetHeight()));
+}
+
+void CQuindelDlgWidget::ShowDepthText()
+{
+    unsigned depth = Document().GetImageDepth(Document().GetCurrentIndex());
+    const char* name = depth == 1 ? "Mono"
+        : depth == 4              ? "16 colors"
+        : depth == 8              ? "256 colors"
+        : depth == 24             ? "True-color"
+                                  : "32 bits color";
+    Button(kIdDepthButton)->setText(qn::ui::ToQt(g_languageManager.GetText("Main_colors", name, name)));
+}
+
+void CQuindelDlgWidget::ImageSelected(int index)
+{
+    if (index < 0 || index >= Document().GetImageCount())
+        return;
+    ShowSizeText();
+    ShowDepthText();
+    RatesChanged();
+    m_canvasPlace->update();
+}
+
+void CQuindelDlgWidget::SlotsChanged(bool)
+{
+    m_stripPlace->update();
+    m_canvasPlace->update();
+}
+
+void CQuindelDlgWidget::RatesChanged()
+{
+    unsigned rate = Document().GetRate(Document().GetCurrentIndex());
+    QSignalBlocker blockSlider(m_rateSlider);
+    m_rateSlider->setValue(RateSliderPosition(rate));
+    m_rateEdit->SetInt(false, static_cast<int>(rate));
+}
+
+void CQuindelDlgWidget::DocumentTypeApplied(int type)
+{
+    static const char* const kTypeNames[] = { "Icon", "Cursor", "Ani-cursor" };
+    const char* name = kTypeNames[std::clamp(type, 0, 2)];
+    Button(kIdTypeButton)->setText(qn::ui::ToQt(g_languageManager.GetText("Main_type", name, name)));
+    bool animated = type == kDocumentAniCursor;
+    for (int id : { kIdRateSlider, kIdRateEdit, kIdSpeedSlider, kIdAniPreview })
+        FindControl(this, id)->setVisible(animated);
+}
+
+bool CQuindelDlgWidget::RunCursorPropertiesDialog(
+    std::string& title, std::string& author, const std::string& durationLine, const std::string& framesLine)
+{
+    CCursorPropDlg dialog(this);
+    dialog.m_strTitle = title;
+    dialog.m_strArtist = author;
+    dialog.m_strDuration = durationLine;
+    dialog.m_strFrames = framesLine;
+    EnableInterface(false);
+    int result = qn::ui::GetModalRunner().RunModal(dialog);
+    EnableInterface(true);
+    if (result != qn::ui::kIdOk)
+        return false;
+    title = dialog.m_strTitle;
+    author = dialog.m_strArtist;
+    return true;
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+// The main window: the document's window, the owner of the tool windows and
+// the framework's idea of "the main window". It turns the window's events into
+// calls on the document (CQuindelDlg) and shows what the document holds; the
+// canvas, the image strip and the main menu take the places left for them.
+
+#include "app/DocumentPorts.h"
+#include "app/MainWindowSettings.h"
+#include "ui/MainWindowPort.h"
+#include "ui/ToolDlg.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CButtonST;
+class CEditEx;
+class CIconSlider;
+class CQuindelDlg;
+class QMenu;
+class QMimeData;
+
+namespace qn::app {
+
+class CExportServer;
+class CQtFileChooser;
+
+// Controls of the main window.
+constexpr int kIdCanvas = 1000;
+constexpr int kIdCloseButton = 1014;
+constexpr int kIdMinimizeButton = 1015;
+constexpr int kIdHelpButton = 1016;
+constexpr int kIdOpenButton = 1017;
+constexpr int kIdSaveButton = 1018;
+constexpr int kIdCaptionIcon = 1021;
+constexpr int kIdSizeButton = 1026;
+constexpr int kIdDepthButton = 1029;
+constexpr int kIdAddButton = 1033;
+constexpr int kIdDeleteButton = 1034;
+constexpr int kIdMoveUpButton = 1037;
+constexpr int kIdMoveDownButton = 1038;
+constexpr int kIdStripSlider = 1040;
+constexpr int kIdImageStrip = 1041;
+constexpr int kIdNewIconButton = 1045;
+constexpr int kIdSpeedSlider = 1049;
+constexpr int kIdTypeButton = 1082;
+constexpr int kIdRateSlider = 1092;
+constexpr int kIdRateEdit = 1093;
+constexpr int kIdAniPreview = 1094;
+constexpr int kIdAlphaSlider = 1095;
+constexpr int kIdMenuPlaceholder = 1169;
+
+// Commands the window serves itself.
+constexpr int kCmdExit = 57665;
+
+} // namespace qn::app
+
+class CQuindelDlgWidget : public CToolDlg, public CMainWindowPort, public qn::app::CDocumentHost
+{
+    Q_OBJECT
+
+public:
+    // args: the command line (args[0] the program); startFolder: where relative paths on it
+    // are taken from.
+    CQuindelDlgWidget(std::vector<std::string> args, std::string startFolder, QWidget* parent = nullptr);
+    ~CQuindelDlgWidget() override;
+
+    CQuindelDlg& Document() { return *m_document; }
+    const SMainWindowSettings& Settings() const { return m_settings; }
+    CButtonST* Button(int id) const;
+    QMenu* RecentMenu() const { return m_recentMenu; }
+
+    bool OnInitDialog() override;
+    void OnCommand(int id) override;
+    // Exit: asks about unsaved changes; true when the window closed.
+    bool OnExit();
+    // What the window writes back when it goes: placement, settings and recent lists.
+    void OnDestroy();
+    void BuildOpenMenu();
+    // F3 and Alt+F3: the Open button's open command and its "nothing" mode, for one call.
+    void OnOpenObject();
+    void OnOpenMode32795();
+    // Files dropped on the window; ctrl appends them to the document.
+    void OnDropFiles(const QMimeData& data, bool ctrl);
+    // Another program asked for the clipboard's picture as a new image.
+    void OnExportRequest();
+    // The tool windows follow the main window as it is dragged from `before` to `after`.
+    void MoveToolWindows(const QRect& before, const QRect& after);
+    // Where a later window goes: 0 effects toolbar .. 6 library window.
+    void SetToolWindow(int slot, QWidget* window);
+
+    // CMainWindowPort
+    QWidget* MainWindow() const override;
+    SInterfaceColors InterfaceColors() const override { return m_colours; }
+    std::array<QWidget*, kToolWindowSlots> ToolWindowSlots() const override;
+    int ShowMessage(const std::string& text, unsigned iconId, int buttonSet) override;
+    QIcon CheckIcon() const override;
+    QIcon RadioIcon() const override;
+    bool TranslateAccelerator(const QKeyEvent& key) override;
+
+    // CDocumentHost
+    void EnableInterface(bool enable) override;
+    void ImageSelected(int index) override;
+    void SlotsChanged(bool toStart) override;
+    void DocumentTypeApplied(int type) override;
+    void SetCaption(const std::string& text) override;
+    void RatesChanged() override;
+    void RecentFilesChanged() override { BuildOpenMenu(); }
+    bool RunCursorPropertiesDialog(std::string& title, std::string& author, const std::string& durationLine,
+        const std::string& framesLine) override;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateControls();
+    void AnchorControls();
+    void LoadHistories();
+    void SaveHistories();
+    void RunCommandLine();
+    // The chosen command of a drop-down button; with 0 the button's menu is shown first.
+    int ChosenCommand(int buttonId, QMenu* menu);
+    void ShowSizeText();
+    void ShowDepthText();
+    void RunOpenMode(int mode);
+    void ReportUnreadableSettings();
+
+    std::vector<std::string> m_args;
+    std::string m_startFolder;
+    SMainWindowSettings m_settings;
+    SInterfaceColors m_colours;
+    std::unique_ptr<qn::app::CQtFileChooser> m_chooser;
+    std::unique_ptr<CQuindelDlg> m_document;
+    std::unique_ptr<qn::app::CExportServer> m_exportServer;
+    std::array<QWidget*, kToolWindowSlots> m_toolWindows {};
+    QMenu* m_recentMenu = nullptr;
+    QMenu* m_saveMenu = nullptr;
+    QMenu* m_sizeMenu = nullptr;
+    QMenu* m_depthMenu = nullptr;
+    QMenu* m_addMenu = nullptr;
+    QMenu* m_typeMenu = nullptr;
+    CIconSlider* m_rateSlider = nullptr;
+    CIconSlider* m_speedSlider = nullptr;
+    CIconSlider* m_alphaSlider = nullptr;
+    CIconSlider* m_stripSlider = nullptr;
+    CEditEx* m_rateEdit = nullptr;
+    QWidget* m_canvasPlace = nullptr;
+    QWidget* m_stripPlace = nullptr;
+    bool m_destroyed = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,98 @@
+#include "app/Artwork.h"
+#include "app/FileTypes.h"
+#include "image/codecs/Png.h"
+#include "testutil/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(FileTypesTest, DesktopEntryQuotesTheProgramPath)
+{
+    struct Case
+    {
+        std::string exe;
+        std::string exec; // the Exec line as it stands in the file
+    };
+    const Case cases[] = {
+        { "/usr/bin/quindel-nemi", "Exec=\"/usr/bin/quindel-nemi\" %f" },
+        { "/opt/my apps/q", "Exec=\"/opt/my apps/q\" %f" },
+        { "/opt/100%/q", "Exec=\"/opt/100%%/q\" %f" },
+        { "/opt/a\"b$c/q", "Exec=\"/opt/a\\\\\"b\\\\$c/q\" %f" },
+        { "/opt/a\\b/q", "Exec=\"/opt/a\\\\\\\\b/q\" %f" },
+    };
+    for (const Case& c : cases) {
+        std::string entry = DesktopEntryText(c.exe);
+        EXPECT_NE(entry.find("\n" + c.exec + "\n"), std::string::npos) << entry;
+    }
+    // A line break in the path would start a new key: no entry at all.
+    EXPECT_EQ(DesktopEntryText("/opt/a\nExec=rm/q"), "");
+}
+
+TEST(FileTypesTest, MimeDescriptionNamesTheFourDocumentTypes)
+{
+    std::string xml = MimePackageText();
+    for (size_t i = 0; i < kFileTypes.size(); ++i) {
+        bool described
+            = xml.find(std::string("type=\"") + kFileTypes[i].mimeType + "\"") != std::string::npos;
+        EXPECT_EQ(described, i < kOpenedFileTypes) << kFileTypes[i].extension;
+    }
+    EXPECT_NE(xml.find("<glob pattern=\"*.icl\"/>"), std::string::npos);
+}
+
+TEST(FileTypesTest, DefaultHandlersChangeOnlyTheirOwnLine)
+{
+    qn::test::TempDir dir;
+    const fs::path list = dir / "config" / "mimeapps.list";
+
+    // No file yet: the group is made.
+    ASSERT_TRUE(WriteDefaultHandler(list, "image/vnd.microsoft.icon", "quindel-nemi.desktop"));
+    EXPECT_EQ(ReadText(list), "[Default Applications]\nimage/vnd.microsoft.icon=quindel-nemi.desktop;\n");
+
+    std::ofstream(list) << "# mine\n[Added Associations]\nimage/png=a.desktop;\n\n[Default Applications]\n"
+                           "image/png=b.desktop;c.desktop;\n\n[Removed Associations]\nimage/gif=d.desktop;\n";
+    EXPECT_EQ(ReadDefaultHandler(list, "image/png"), "b.desktop");
+    EXPECT_EQ(ReadDefaultHandler(list, "image/gif"), "");
+    ASSERT_TRUE(WriteDefaultHandler(list, "image/x-win-bitmap", "quindel-nemi.desktop"));
+    ASSERT_TRUE(WriteDefaultHandler(list, "image/png", "e.desktop"));
+    EXPECT_EQ(ReadText(list),
+        "# mine\n[Added Associations]\nimage/png=a.desktop;\n\n[Default Applications]\n"
+        "image/png=e.desktop;\nimage/x-win-bitmap=quindel-nemi.desktop;\n\n"
+        "[Removed Associations]\nimage/gif=d.desktop;\n");
+    ASSERT_TRUE(WriteDefaultHandler(list, "image/x-win-bitmap", ""));
+    ASSERT_TRUE(WriteDefaultHandler(list, "image/gif", "")); // only in another group: untouched
+    EXPECT_EQ(ReadText(list),
+        "# mine\n[Added Associations]\nimage/png=a.desktop;\n\n[Default Applications]\n"
+        "image/png=e.desktop;\n\n[Removed Associations]\nimage/gif=d.desktop;\n");
+}
+
+TEST(FileTypesTest, ProgramIconIsARoundedTileAtEverySize)
+{
+    for (int size : { 16, 48, 256 }) {
+        SCOPED_TRACE(size);
+        CPaintDib icon;
+        DrawProgramIcon(icon, size);
+        ASSERT_EQ(icon.GetWidth(), size);
+        EXPECT_EQ(icon.GetPixel(0, 0) >> 24, 0u); // the corners stay clear
+        EXPECT_EQ(icon.GetPixel(size - 1, size - 1) >> 24, 0u);
+        EXPECT_EQ(icon.GetPixel(size / 2, size / 8) >> 24, 255u);
+
+        std::vector<uint8_t> png = ProgramIconPng(size);
+        ASSERT_GT(png.size(), 8u);
+        EXPECT_EQ(png[1], 'P');
+    }
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#include "app/MainWindowSettings.h"
+#include "platform/AppProfile.h"
+#include "testutil/TempSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MainWindowSettingsTest, DefaultsWithNothingStored)
+{
+    qn::test::TempSettings settings;
+    SMainWindowSettings s = SMainWindowSettings::Read();
+    EXPECT_EQ(s.lastWorkingFolder, "");
+    EXPECT_EQ(s.x, kNoPlacement);
+    EXPECT_EQ(s.lastTool, 10);
+    EXPECT_EQ(s.lastColor, 0xFF80FF80u);
+    EXPECT_EQ(s.transpColor, 0xD2CABFu);
+    EXPECT_EQ(s.lastColor2, 0x00BFCAD2u); // the background, red and blue exchanged, alpha 0
+    EXPECT_EQ(s.penSize, 1);
+    EXPECT_TRUE(s.antiAliasing);
+    EXPECT_TRUE(s.transparentMode);
+    EXPECT_FALSE(s.showGrid);
+    EXPECT_EQ(s.lockedChannels, 0u);
+    EXPECT_EQ(s.alphaLevel, 85);
+    EXPECT_EQ(s.zoom, 0);
+}
+
+TEST(MainWindowSettingsTest, StoredValuesComeBackAndBytesKeepTheirLowByte)
+{
+    qn::test::TempSettings settings;
+    WriteProfileInt("", "Pen size", 0x1234);
+    WriteProfileInt("", "Transp color", 0x102030);
+    WriteProfileInt("", "Last color", static_cast<int>(0x80FF0000u));
+    SMainWindowSettings s = SMainWindowSettings::Read();
+    EXPECT_EQ(s.penSize, 0x34);
+    EXPECT_EQ(s.lastColor2, 0x00302010u);
+    EXPECT_EQ(s.lastColor, 0x80FF0000u);
+
+    s.x = 12;
+    s.lastWorkingFolder = "/home/u/";
+    s.alphaLevel = 200;
+    s.language = "Deutsch";
+    s.Write();
+    SMainWindowSettings back = SMainWindowSettings::Read();
+    EXPECT_EQ(back.x, 12);
+    EXPECT_EQ(back.lastWorkingFolder, "/home/u/");
+    EXPECT_EQ(back.alphaLevel, 200);
+    EXPECT_EQ(back.lastColor, 0x80FF0000u);
+    EXPECT_EQ(GetProfileString("", "Language"), "Deutsch");
+}
+
+TEST(MainWindowSettingsTest, LastToolIsClampedToTheToolsWithButtons)
+{
+    const std::pair<int, int> cases[]
+        = { { 9, 9 }, { 23, 23 }, { 15, 15 }, { 24, 10 }, { 8, 10 }, { -1, 10 }, { 1000, 10 } };
+    for (auto [stored, used] : cases)
+        EXPECT_EQ(ClampLastTool(stored), used) << stored;
+    qn::test::TempSettings settings;
+    WriteProfileInt("", "Last tool", 99);
+    EXPECT_EQ(SMainWindowSettings::Read().lastTool, 10);
+}
+
+TEST(MainWindowSettingsTest, FirstLaunchIsTakenOnce)
+{
+    qn::test::TempSettings settings;
+    EXPECT_TRUE(TakeFirstLaunch());
+    EXPECT_FALSE(TakeFirstLaunch());
+    EXPECT_EQ(GetProfileInt("", "First launch", 7), 0);
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "app/FileTypes.h"
+#include "app/Globals.h"
+#include "app/Startup.h"
+#include "platform/AppProfile.h"
+#include "support/RegistryHelpers.h"
+#include "testutil/TempDir.h"
+#include "testutil/TempSettings.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitProgramGlobals();
+        m_desktop = { m_home / "data", m_home / "config" };
+    }
+
+    int Section(const char* section, const char* name, int fallback = -12345)
+    {
+        return GetProfileInt(section, name, fallback);
+    }
+
+    qn::test::TempSettings m_settings;
+    qn::test::TempDir m_home;
+    SDesktopFolders m_desktop;
+    const std::string m_exe = "/opt/quindel nemi/bin/quindel-nemi";
+};
+
+TEST_F(StartupTest, FirstRunPlacementFollowsTheWorkArea)
+{
+    struct Case
+    {
+        SWorkArea area;
+        int x, y, width, height, sizeX, sizeY, colourWidth;
+        const char* position;
+    };
+    const Case cases[] = {
+        { { 0, 0, 1920, 1040, true }, 649, 136, 549, 521, 704, 313, 170, "185,85,1735,955,1,0" },
+        { { 0, 0, 800, 570, true }, 179, 2, 483, 452, 234, 179, 137, "40,40,760,530,1,0" },
+        // Exactly 889 x 629 is still the small layout.
+        { { 0, 0, 889, 629, true }, 179, 22, 483, 452, 234, 199, 137, "40,40,849,589,1,0" },
+        // A taskbar on the left shifts only the resizable windows' strings.
+        { { 100, 40, 2020, 1080, true }, 649, 136, 549, 521, 704, 313, 170, "285,125,1835,995,1,0" },
+        // A tiny screen never gives negative offsets.
+        { { 0, 0, 300, 200, true }, 179, 0, 483, 452, 234, 177, 137, "40,40,260,160,1,0" },
+        // No work area at all.
+        { { 0, 0, 0, 0, false }, 179, 0, 483, 452, 234, 177, 137, "40,40,-40,-40,1,0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        qn::test::TempSettings fresh;
+        CQuindelApp::WriteFirstRunSettings(c.area, m_exe, m_desktop);
+        EXPECT_EQ(Section("", "X"), c.x);
+        EXPECT_EQ(Section("", "Y"), c.y);
+        EXPECT_EQ(Section("", "Width"), c.width);
+        EXPECT_EQ(Section("", "Height"), c.height);
+        EXPECT_EQ(Section("Icon size dialog", "X"), c.sizeX);
+        EXPECT_EQ(Section("Icon size dialog", "Y"), c.sizeY);
+        EXPECT_EQ(Section("Color toolbar", "Width"), c.colourWidth);
+        EXPECT_EQ(Section("Color toolbar", "Height"), c.height);
+        EXPECT_EQ(GetProfileString("Open II dialog", "Windows position"), c.position);
+        EXPECT_EQ(GetProfileString("Import from image dialog", "Windows position"), c.position);
+    }
+}
+
+TEST_F(StartupTest, FirstRunWritesTheDefaultsOnceAndTakesNoFileType)
+{
+    fs::create_directories(m_desktop.configHome);
+    const std::string mimeApps = "[Default Applications]\nimage/vnd.microsoft.icon=gimp.desktop;\n";
+    std::ofstream(m_desktop.MimeAppsList()) << mimeApps;
+
+    const SWorkArea area { 0, 0, 1920, 1040, true };
+    ASSERT_EQ(CQuindelApp::PrepareSettings({ "quindel-nemi" }, area, m_exe, m_desktop),
+        CQuindelApp::Outcome::RunMainWindow);
+    EXPECT_EQ(GetProfileString("", "ExePath"), m_exe);
+    EXPECT_EQ(GetProfileString("", "ExeVersion"), "11.1");
+    EXPECT_EQ(GetProfileString("", "RGB view format"), "%02X %02X %02X");
+    EXPECT_EQ(Section("", "Alpha level"), 85);
+    EXPECT_EQ(Section("", "Controls color"), 0xF1D8C0);
+    EXPECT_EQ(Section("", "User middle color"), 0xEAEAEA);
+    EXPECT_EQ(Section("", "Linear interface"), 3);
+    EXPECT_EQ(Section("Effects toolbar", "X"), -90);
+    EXPECT_EQ(Section("Library dialog", "Height"), 399);
+    EXPECT_EQ(Section("Text properties dialog", "Width"), 209);
+    EXPECT_EQ(Section("Rectangle properties dialog", "Snap position"), 4);
+    EXPECT_EQ(GetProfileString("Open II dialog", "Tree horz splitter pos"), "0");
+
+    // Registered for the user: the entry, the types and the icon; the user's default stays.
+    EXPECT_NE(
+        ReadText(m_desktop.DesktopEntry()).find("MimeType=image/vnd.microsoft.icon;"), std::string::npos);
+    EXPECT_NE(ReadText(m_desktop.MimePackage()).find("*.ani"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(m_desktop.Icon()));
+    EXPECT_EQ(ReadText(m_desktop.MimeAppsList()), mimeApps);
+
+    // A later start, even from elsewhere, writes none of it again.
+    WriteProfileInt("", "X", 5);
+    fs::remove(m_desktop.DesktopEntry());
+    CQuindelApp::PrepareSettings({ "quindel-nemi" }, area, "/elsewhere/quindel-nemi", m_desktop);
+    EXPECT_EQ(Section("", "X"), 5);
+    EXPECT_EQ(GetProfileString("", "ExePath"), m_exe);
+    EXPECT_FALSE(fs::exists(m_desktop.DesktopEntry()));
+}
+
+TEST_F(StartupTest, MigrationConvertsTheOldColourHistoryOnce)
+{
+    WriteProfileString("Color toolbar", "History color 20", "00FF00");
+    WriteProfileString("Color toolbar", "History color 31", "0000FF");
+    WriteProfileString("Color toolbar", "History color 16", "zz"); // fewer than three fields: black
+    WriteProfileString("Open II dialog", "Tree/Files position", "120");
+    WriteProfileString("Import from image dialog", "Tree/Files position", "120");
+
+    CQuindelApp::MigrateSettings();
+    EXPECT_EQ(Section("", "Version"), kSettingsVersion);
+    EXPECT_EQ(Section("Color toolbar", "HISTORY_COLOR_11"), 0x00FF00);
+    EXPECT_EQ(Section("Color toolbar", "HISTORY_COLOR_0"), 0xFF0000); // blue, red in the low byte
+    EXPECT_EQ(Section("Color toolbar", "HISTORY_COLOR_15"), 0);
+    EXPECT_EQ(Section("Color toolbar", "HISTORY_COLOR_7"), 0xFFFFFF); // missing: white
+    EXPECT_EQ(Section("Color toolbar", "HISTORY_COLOR_16"), -12345);
+    EXPECT_EQ(GetProfileString("Color toolbar", "History color 20"), "00FF00"); // the old values stay
+    EXPECT_EQ(GetProfileString("Open II dialog", "Tree/Files position", "gone"), "gone");
+    EXPECT_EQ(GetProfileString("Import from image dialog", "Tree/Files position", "gone"), "gone");
+
+    // Run again (the version is now current): nothing more changes.
+    WriteProfileInt("Color toolbar", "HISTORY_COLOR_11", 7);
+    WriteProfileString("Open II dialog", "Tree/Files position", "120");
+    CQuindelApp::MigrateSettings();
+    EXPECT_EQ(Section("Color toolbar", "HISTORY_COLOR_11"), 7);
+    EXPECT_EQ(GetProfileString("Open II dialog", "Tree/Files position"), "120");
+}
+
+TEST_F(StartupTest, MigrationKeepsAHistoryInTheNewForm)
+{
+    WriteProfileInt("", "Version", 105000);
+    WriteProfileInt("Color toolbar", "HISTORY_COLOR_0", 0x123456);
+    WriteProfileString("Color toolbar", "History color 31", "00FF00");
+    CQuindelApp::MigrateSettings();
+    EXPECT_EQ(Section("Color toolbar", "HISTORY_COLOR_0"), 0x123456);
+    EXPECT_EQ(Section("Color toolbar", "HISTORY_COLOR_1"), -12345);
+    EXPECT_EQ(Section("", "Version"), kSettingsVersion);
+}
+
+TEST_F(StartupTest, UninstallGivesBackTheDefaultsItTookAndRemovesEverything)
+{
+    CQuindelApp::WriteFirstRunSettings({ 0, 0, 1920, 1040, true }, m_exe, m_desktop);
+    const fs::path list = m_desktop.MimeAppsList();
+    fs::create_directories(list.parent_path());
+    std::ofstream(list) << "[Added Associations]\nimage/png=viewer.desktop;\n\n"
+                           "[Default Applications]\n"
+                           "image/vnd.microsoft.icon=quindel-nemi.desktop;\n" // ours, with a backup
+                           "image/x-win-bitmap=other.desktop;\n" // taken by another program since
+                           "application/x-navi-animation=quindel-nemi.desktop;\n" // ours, no backup
+                           "image/png=viewer.desktop;\n";
+    WriteProfileString("", "Backup .ico", "gimp.desktop");
+    WriteProfileString("", "Backup .cur", "cursors.desktop");
+    WriteProfileString("Folders history", "History.00", "/tmp");
+
+    ASSERT_EQ(CQuindelApp::PrepareSettings({ "quindel-nemi", "/UnInstall" }, {}, m_exe, m_desktop),
+        CQuindelApp::Outcome::Uninstalled);
+
+    EXPECT_EQ(ReadDefaultHandler(list, "image/vnd.microsoft.icon"), "gimp.desktop");
+    EXPECT_EQ(ReadDefaultHandler(list, "image/x-win-bitmap"), "other.desktop");
+    EXPECT_EQ(ReadDefaultHandler(list, "application/x-navi-animation"), "");
+    EXPECT_EQ(ReadDefaultHandler(list, "image/png"), "viewer.desktop");
+    EXPECT_NE(ReadText(list).find("[Added Associations]\nimage/png=viewer.desktop;"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_desktop.DesktopEntry()));
+    EXPECT_FALSE(fs::exists(m_desktop.MimePackage()));
+    EXPECT_FALSE(fs::exists(m_desktop.Icon()));
+    EXPECT_EQ(OpenRegKey(HKEY_CURRENT_USER, "SOFTWARE\\Dravik Ltd\\Quindel Nemi", KEY_READ), nullptr);
+    EXPECT_EQ(OpenRegKey(HKEY_CURRENT_USER, "SOFTWARE\\Dravik Ltd", KEY_READ), nullptr);
+}
+
+TEST_F(StartupTest, OnlyTheFirstArgumentCanAskForUninstall)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        bool uninstall;
+    };
+    const Case cases[] = {
+        { { "q", "/uninstall" }, true },
+        { { "q", "/UNINSTALL" }, true },
+        { { "q", "/uninstall", "x" }, true },
+        { { "q", "x.ico", "/uninstall" }, false },
+        { { "q", "/uninstal" }, false },
+        { { "q" }, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CQuindelApp::IsUninstallCommand(c.args), c.uninstall) << c.args.back();
+}
+
+} // namespace

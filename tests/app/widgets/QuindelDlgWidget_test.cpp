@@ -1,0 +1,229 @@
+#include "app/Globals.h"
+#include "app/QuindelDlg.h"
+#include "app/widgets/CursorPropDlg.h"
+#include "app/widgets/ExportServer.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "platform/AppProfile.h"
+#include "testutil/TempDir.h"
+#include "testutil/TempSettings.h"
+#include "ui/BitmapView.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlId.h"
+#include "ui/ControlIds.h"
+#include "ui/FakeMainWindow.h"
+#include "ui/IconSlider.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qn::app;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitProgramGlobals();
+        std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.path().string()));
+    }
+
+    std::unique_ptr<CQuindelDlgWidget> Open(
+        std::vector<std::string> args = { "quindel-nemi" }, const std::string& start = "/home/user")
+    {
+        auto window = std::make_unique<CQuindelDlgWidget>(std::move(args), start);
+        window->show();
+        return window;
+    }
+
+    QString Text(CQuindelDlgWidget& w, int id) { return w.Button(id)->text(); }
+
+    qn::test::TempSettings m_settings;
+    qn::test::TempDir m_runtime;
+};
+
+TEST_F(MainWindowTest, FreshWindowHoldsANewIconDocument)
+{
+    auto w = Open();
+    EXPECT_EQ(g_pMainDlg, w.get());
+    EXPECT_EQ(w->windowTitle(), "Quindel Nemi 11.1 by Dravik Software");
+    EXPECT_EQ(Text(*w, kIdSizeButton), "32 x 32");
+    EXPECT_EQ(Text(*w, kIdDepthButton), "32 bits color");
+    EXPECT_EQ(Text(*w, kIdTypeButton), "Icon");
+    EXPECT_FALSE(qn::ui::FindControl(w.get(), kIdRateSlider)->isVisible());
+    EXPECT_TRUE(qn::ui::FindControl(w.get(), kIdAlphaSlider)->isVisible());
+    // One default for the alpha threshold, also when nothing is stored.
+    EXPECT_EQ(static_cast<QSlider*>(qn::ui::FindControl(w.get(), kIdAlphaSlider))->value(), 85);
+    EXPECT_EQ(w->Document().m_alphaLevel, 85);
+    EXPECT_EQ(w->Document().GetImageCount(), 1);
+    EXPECT_FALSE(w->Document().m_bModified);
+    EXPECT_TRUE(w->Document().m_bUntitled);
+    EXPECT_EQ(w->Button(kIdOpenButton)->m_nMenuResult, 107u);
+    EXPECT_EQ(w->Button(kIdSaveButton)->m_nMenuResult, 32784u);
+    EXPECT_EQ(GetProfileInt("", "First launch", 7), 0);
+
+    QStringList items;
+    for (QAction* a : w->RecentMenu()->actions())
+        items << a->text();
+    EXPECT_TRUE(items.contains("-- no icons --"));
+    EXPECT_TRUE(items.contains("-- no executables --"));
+}
+
+TEST_F(MainWindowTest, StoredPlacementAndSettingsComeBackAndGoBackOnClose)
+{
+    WriteProfileInt("", "X", 40);
+    WriteProfileInt("", "Y", 30);
+    WriteProfileInt("", "Width", 600);
+    WriteProfileInt("", "Height", 560);
+    WriteProfileInt("", "Last tool", 57);
+    WriteProfileInt("", "Alpha level", 120);
+    WriteProfileString("", "Last working folder", "/data/icons/");
+    WriteProfileString("Icons history", "History.00", "/data/icons/a.ico");
+    {
+        auto w = Open();
+        EXPECT_EQ(w->WindowRect(), QRect(40, 30, 600, 560));
+        EXPECT_EQ(w->Settings().lastTool, 10);
+        EXPECT_EQ(w->Document().m_alphaLevel, 120);
+        EXPECT_EQ(g_lastWorkingFolder, "/data/icons/");
+        bool listed = false;
+        for (QAction* a : w->RecentMenu()->actions())
+            listed = listed || (a->text() == "/data/icons/a.ico" && qn::ui::CommandId(a) == 256);
+        EXPECT_TRUE(listed);
+        w->SetWindowRect(QRect(50, 60, 620, 580));
+        g_lastWorkingFolder = "/elsewhere/";
+        EXPECT_TRUE(w->OnExit());
+    }
+    EXPECT_EQ(GetProfileInt("", "X", 0), 50);
+    EXPECT_EQ(GetProfileInt("", "Height", 0), 580);
+    EXPECT_EQ(GetProfileInt("", "Last tool", 0), 10);
+    EXPECT_EQ(GetProfileString("", "Last working folder"), "/elsewhere/");
+    EXPECT_EQ(GetProfileString("Icons history", "History.00"), "/data/icons/a.ico");
+}
+
+TEST_F(MainWindowTest, CommandLineSwitchesAndTheWorkingFolder)
+{
+    {
+        auto w = Open({ "quindel-nemi", "/test" });
+        EXPECT_TRUE(g_bTestMode);
+    }
+    InitProgramGlobals();
+    {
+        // A relative path is taken from where the program started, never from a stored folder.
+        WriteProfileString("", "Last working folder", "/stored/");
+        auto w = Open({ "quindel-nemi", "icons/a.ico" }, "/started/here");
+        EXPECT_FALSE(g_bTestMode);
+        EXPECT_EQ(g_lastWorkingFolder, "/started/here/icons/");
+        EXPECT_FALSE(w->Document().m_bModified);
+    }
+}
+
+TEST_F(MainWindowTest, MessagesKeepTheToolWindowsDisabledWhileTheyAreOpen)
+{
+    auto w = Open();
+    QWidget tool;
+    w->SetToolWindow(0, &tool);
+    bool enabledDuring = true;
+    ScriptedRunner runner([&](QDialog& box) {
+        enabledDuring = tool.isEnabled();
+        box.done(IDYES);
+    });
+    EXPECT_EQ(w->ShowMessage("Keep?", kIconQuestion, kButtonsYesNo), IDYES);
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(tool.isEnabled());
+
+    // Opened while a modal window already disabled the interface, it leaves it disabled.
+    w->setEnabled(false);
+    w->EnableInterface(false);
+    w->ShowMessage("Again?", kIconQuestion, kButtonsYesNo);
+    EXPECT_FALSE(tool.isEnabled());
+    EXPECT_EQ(runner.runs, 2);
+}
+
+TEST_F(MainWindowTest, ToolWindowsFollowTheWindowBySide)
+{
+    auto w = Open();
+    struct Case
+    {
+        int snap;
+        QPoint moved; // for a window grown by 10 to the right and 20 down and moved by (5, 7)
+    };
+    const Case cases[]
+        = { { 1, { 5, 7 } }, { 0, { 5, 7 } }, { 8, { 5, 7 } }, { 2, { 15, 7 } }, { 4, { 5, 27 } } };
+    for (const Case& c : cases) {
+        CToolDlg tool(nullptr);
+        tool.m_nSnapPosition = c.snap;
+        tool.move(100, 100);
+        w->SetToolWindow(1, &tool);
+        w->MoveToolWindows(QRect(0, 0, 500, 400), QRect(5, 7, 510, 420));
+        EXPECT_EQ(tool.pos(), QPoint(100, 100) + c.moved) << c.snap;
+        w->SetToolWindow(1, nullptr);
+    }
+}
+
+TEST_F(MainWindowTest, ExportRequestIsTheOneTextTheSocketTakes)
+{
+    auto w = Open();
+    QImage picture(24, 24, QImage::Format_ARGB32);
+    picture.fill(0xFF336699);
+    QApplication::clipboard()->setImage(picture);
+
+    auto send = [](const QByteArray& text) {
+        QLocalSocket socket;
+        socket.connectToServer(CExportServer::SocketPath());
+        EXPECT_TRUE(socket.waitForConnected(1000));
+        socket.write(text);
+        socket.flush();
+        socket.waitForBytesWritten(1000);
+        for (int i = 0; i < 20 && socket.state() != QLocalSocket::UnconnectedState; ++i)
+            QTest::qWait(10);
+    };
+    send("Quindel.export\nmore");
+    QTest::qWait(50);
+    ASSERT_EQ(w->Document().GetImageCount(), 2);
+    EXPECT_EQ(w->Document().GetImage(1)->GetWidth(), 24);
+    EXPECT_EQ(w->Document().GetImage(1)->GetPixel(3, 3), 0xFF336699u);
+
+    send("Quindel.exporx\n");
+    send("paste");
+    QTest::qWait(50);
+    EXPECT_EQ(w->Document().GetImageCount(), 2);
+    EXPECT_EQ(QFileInfo(CExportServer::SocketPath()).permissions() & QFileDevice::ReadOther, 0);
+}
+
+TEST_F(MainWindowTest, CursorPropertiesShowTheCallersLinesAndReturnEditsOnApplyOnly)
+{
+    auto w = Open();
+    std::string title = "Walk", author = "";
+    {
+        ScriptedRunner runner([](QDialog& d) {
+            auto& dlg = static_cast<CCursorPropDlg&>(d);
+            EXPECT_EQ(dlg.FramesStatic()->text(), "Frames: 2");
+            EXPECT_EQ(dlg.DurationStatic()->text(), "Target duration: 0.33");
+            EXPECT_EQ(dlg.TitleEdit()->toPlainText(), "Walk");
+            dlg.TitleEdit()->setPlainText("Run");
+            dlg.ArtistEdit()->setPlainText("Me");
+            dlg.OnCommand(qn::ui::kIdOk);
+        });
+        EXPECT_TRUE(w->RunCursorPropertiesDialog(title, author, "Target duration: 0.33", "Frames: 2"));
+    }
+    EXPECT_EQ(title, "Run");
+    EXPECT_EQ(author, "Me");
+    {
+        ScriptedRunner runner([](QDialog& d) {
+            auto& dlg = static_cast<CCursorPropDlg&>(d);
+            dlg.TitleEdit()->setPlainText("Lost");
+            dlg.OnCommand(qn::ui::kIdCancel);
+        });
+        EXPECT_FALSE(w->RunCursorPropertiesDialog(title, author, "", ""));
+    }
+    EXPECT_EQ(title, "Run");
+}
+
+} // namespace
