@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -37,9 +38,18 @@ std::unique_ptr<CIconInfo> NewRecord(
     return info;
 }
 
-int LoadFromPE(ByteSpan bytes, IconRecords& records, COLORREF windowColor)
+IoResult NoIcon()
+{
+    return IoResult::Fail(IoFailure::NotThisFormat, "no icon found in the file");
+}
+
+// Each loader says why it found no icon in `why`; the PE loader says nothing
+// about a file that is no 32-bit or 64-bit executable.
+int LoadFromPE(ByteSpan bytes, IconRecords& records, COLORREF windowColor, std::optional<IoResult>& why)
 {
     CPEResourceFile file(bytes);
+    if (file.GetState() == CPEResourceFile::State::Pe)
+        why = file.GetResult() ? NoIcon() : file.GetResult();
     const auto groups = ReadResourceGroups(file, kResourceGroupIcon);
     if (groups.empty())
         return 0;
@@ -57,16 +67,19 @@ int LoadFromPE(ByteSpan bytes, IconRecords& records, COLORREF windowColor)
     return static_cast<int>(groups.size());
 }
 
-int LoadFromNE(ByteSpan bytes, IconRecords& records, COLORREF windowColor)
+int LoadFromNE(ByteSpan bytes, IconRecords& records, COLORREF windowColor, IoResult& why)
 {
     CNEResourceFile file(bytes);
+    why = file.IsValid() ? NoIcon() : file.Result();
     if (!file.IsValid())
         return 0;
     // The group type is sought through sound type blocks only.
     const SNEResourceType* groups = nullptr;
     for (const auto& t : file.Types()) {
-        if (t.reserved != 0)
+        if (t.reserved != 0) {
+            why = IoResult::Fail(IoFailure::Damaged, "the executable's resource table is damaged");
             return 0;
+        }
         if (t.type == kNETypeGroupIcon) {
             groups = &t;
             break;
@@ -157,23 +170,32 @@ int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF wind
         Tell(result, std::move(opened));
         return 0;
     }
-    const int icons = LoadLibraryBytes(file.Bytes(), records, windowColor);
+    IoResult loaded;
+    const int icons = LoadLibraryBytes(file.Bytes(), records, windowColor, &loaded);
     if (icons == 0)
-        return Report(result, IoFailure::NotThisFormat, path + ": no icon found in the file");
-    Tell(result, IoResult::Success());
+        loaded.reason = path + ": " + loaded.reason;
+    Tell(result, std::move(loaded));
     return icons;
 }
 
-int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor)
+int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result)
 {
     records.clear();
-    int icons = LoadFromPE(file, records, windowColor);
+    std::optional<IoResult> fromPE;
+    IoResult fromNE;
+    int icons = LoadFromPE(file, records, windowColor, fromPE);
     if (icons == 0) {
         records.clear();
-        icons = LoadFromNE(file, records, windowColor);
+        icons = LoadFromNE(file, records, windowColor, fromNE);
     }
-    if (icons == 0)
+    if (icons == 0) {
         records.clear();
+        if (result)
+            *result = fromPE ? *fromPE : fromNE;
+        return 0;
+    }
+    if (result)
+        *result = IoResult::Success();
     for (auto& r : records)
         r->m_nCount = icons;
     return icons;

@@ -24,12 +24,14 @@ constexpr uint32_t kIclSector = 128;
 
 // Replaces `records` with the images of the file (read as a 32-bit or 64-bit
 // executable first, then as a 16-bit one) and returns the number of icons; 0
-// when the file holds none, with a reason.
+// when the file holds none, with a reason: CannotRead, NotThisFormat (no
+// executable, or one without icons) or Damaged (its resource table or
+// directory does not hold together).
 int LoadLibraryFile(
     const std::string& path, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr);
 
 // The same over a file held in memory.
-int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor);
+int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr);
 
 // Writes the records (grid order) as an .icl file of `iconCount` icons
 // through a temporary file renamed over path. False, with the old file

@@ -154,21 +154,24 @@ TEST(IconLibraryFile, NeTablesBentOrDamaged)
         uint16_t value;
         int icons;
         size_t images;
+        IoFailure failure;
     };
     const Case cases[] = {
-        { "a group of 0 images lists none", group0 + 4, 0, 2, 3 },
-        { "a group of 256 images lists none", group0 + 4, 256, 2, 3 },
-        { "a group longer than its data", group0 + 4, 200, 2, 3 },
-        { "shift of 16", 0xC0, 16, 0, 0 },
-        { "reserved word before the groups", 0xC6, 1, 0, 0 },
-        { "group count past the table", 0xC4, 0xFFFF, 0, 0 },
-        { "not NE", 0x80, 0x5A4D, 0, 0 },
+        { "a group of 0 images lists none", group0 + 4, 0, 2, 3, IoFailure::None },
+        { "a group of 256 images lists none", group0 + 4, 256, 2, 3, IoFailure::None },
+        { "a group longer than its data", group0 + 4, 200, 2, 3, IoFailure::None },
+        { "shift of 16", 0xC0, 16, 0, 0, IoFailure::Damaged },
+        { "reserved word before the groups", 0xC6, 1, 0, 0, IoFailure::Damaged },
+        { "group count past the table", 0xC4, 0xFFFF, 0, 0, IoFailure::NotThisFormat },
+        { "not NE", 0x80, 0x5A4D, 0, 0, IoFailure::NotThisFormat },
     };
     for (const auto& c : cases) {
         auto bent = good;
         StoreU16(&bent[c.at], c.value);
         WriteBytes(path, bent);
-        EXPECT_EQ(LoadLibraryFile(path.string(), read, kWhite), c.icons) << c.what;
+        IoResult result;
+        EXPECT_EQ(LoadLibraryFile(path.string(), read, kWhite, &result), c.icons) << c.what;
+        EXPECT_EQ(result.failure, c.failure) << c.what;
         EXPECT_EQ(read.size(), c.images) << c.what;
         if (c.at == group0 + 4 && !read.empty()) {
             EXPECT_EQ(read[1]->m_nIndex, 2) << c.what; // listed by no icon: number n
