@@ -240,6 +240,29 @@ bool decodeImage(ByteReader& bytes, LineWriter& lines, int width)
     return lines.Done();
 }
 
+// The most pixels the image data ahead can stand for. After k codes at most k
+// table entries have been written, so the k-th code makes at most k + 2 pixels
+// (the entries of one chain, a root, and the first character repeated by a code
+// not yet in the table), and never more than the table holds. A picture larger
+// than that is refused before it is allocated, however many bytes follow the data.
+uint64_t mostLzwPixels(ByteReader data) // a copy: the caller's position stays
+{
+    const int minimumSize = data.Byte();
+    if (minimumSize < 2 || minimumSize > 9)
+        return 0;
+    uint64_t dataBytes = 0;
+    for (int count = data.Byte(); count > 0; count = data.Byte()) {
+        const size_t present = std::min(size_t(count), data.Left());
+        dataBytes += present;
+        data.Skip(present);
+    }
+    const uint64_t codes = dataBytes * 8 / uint64_t(minimumSize + 1);
+    const uint64_t longest = kLzwTableSize + 1;
+    if (codes >= 2 * longest)
+        return codes * longest;
+    return std::min(codes * (codes + 5) / 2, codes * longest);
+}
+
 uint32_t colourFromRgb(const uint8_t* rgb)
 {
     return 0xFF000000 | (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2];
@@ -307,8 +330,7 @@ int DecodeGif(std::span<const uint8_t> data, PictureSink& sink)
         }
         if (!PictureSizeAllowed(width, height))
             return 0;
-        // Each code takes at least three bits and stands for at most 4096 pixels.
-        if (uint64_t(width) * uint64_t(height) > (uint64_t(bytes.Left()) * 8 / 3 + 1) * kLzwTableSize)
+        if (uint64_t(width) * uint64_t(height) > mostLzwPixels(bytes))
             return 0;
         const int mask = indexMaskFor(colourCount);
         std::array<uint32_t, 256> colours {};

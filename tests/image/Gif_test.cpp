@@ -236,6 +236,28 @@ TEST(Gif, DamagedFilesAreRefused)
     }
 }
 
+TEST(Gif, PictureLargerThanItsDataCanFillAllocatesNothing)
+{
+    GifBuilder b;
+    b.width = b.height = 1000; // four pixels of data for a million
+    auto gif = b.Build();
+    gif.resize(gif.size() + 4000, 0xFF); // bytes past the trailer are no image data
+    struct CountingSink : PictureSink
+    {
+        int calls = 0;
+        uint32_t* Allocate(int, int) override
+        {
+            ++calls;
+            return nullptr;
+        }
+    } sink;
+    EXPECT_EQ(DecodeGif(gif, sink), 0);
+    EXPECT_EQ(sink.calls, 0);
+    // The same picture with every pixel coded is read.
+    b.indices.assign(size_t(1000) * 1000, 1);
+    EXPECT_EQ(decodeAll(b.Build()).size(), size_t(1000) * 1000);
+}
+
 TEST(Gif, FilesFromOtherWritersReadCorrectly)
 {
     if (!HavePythonPil())

@@ -65,6 +65,7 @@ const Crasher kCrashers[] = {
     { "bmp/two-giga-pixels.bmp", 0 },
     { "gif/code-size-0.gif", 0 },
     { "gif/code-size-12.gif", 0 },
+    { "gif/fuzz-short-data-large-picture.gif", 0 }, // 194 bytes of data for 1028 x 1028
     { "tiff/strips-outside.tif", 0 },
 };
 
