@@ -3,6 +3,8 @@
 // Helpers shared by the picture codec tests: independent writers (Debian's Python
 // with PIL, ImageMagick) to make files our readers must read, and byte helpers.
 
+#include "image/codecs/PictureIo.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -62,5 +64,17 @@ inline std::vector<uint32_t> TestPattern(int width, int height, bool withAlpha)
         }
     return pixels;
 }
+
+// A sink that counts how often a decoder asked for pixels and refuses every
+// picture: a reader must judge a header against its data before it asks.
+struct CountingSink : PictureSink
+{
+    int calls = 0;
+    uint32_t* Allocate(int, int) override
+    {
+        ++calls;
+        return nullptr;
+    }
+};
 
 } // namespace qn::test

@@ -242,15 +242,7 @@ TEST(Gif, PictureLargerThanItsDataCanFillAllocatesNothing)
     b.width = b.height = 1000; // four pixels of data for a million
     auto gif = b.Build();
     gif.resize(gif.size() + 4000, 0xFF); // bytes past the trailer are no image data
-    struct CountingSink : PictureSink
-    {
-        int calls = 0;
-        uint32_t* Allocate(int, int) override
-        {
-            ++calls;
-            return nullptr;
-        }
-    } sink;
+    CountingSink sink;
     EXPECT_EQ(DecodeGif(gif, sink), 0);
     EXPECT_EQ(sink.calls, 0);
     // The same picture with every pixel coded is read.

@@ -177,15 +177,7 @@ TEST(Png, HeaderClaimingMoreThanTheDataCanHoldAllocatesNothing)
     const uint32_t crc = uint32_t(crc32(0, &png[12], 17));
     png[29] = uint8_t(crc >> 24), png[30] = uint8_t(crc >> 16), png[31] = uint8_t(crc >> 8),
     png[32] = uint8_t(crc);
-    struct CountingSink : PictureSink
-    {
-        int calls = 0;
-        uint32_t* Allocate(int, int) override
-        {
-            ++calls;
-            return nullptr;
-        }
-    } sink;
+    CountingSink sink;
     EXPECT_EQ(DecodePng(png, sink), 0);
     EXPECT_EQ(sink.calls, 0);
 }
