@@ -1,0 +1,175 @@
+#include "app/widgets/IconsViewWidget.h"
+
+#include "app/widgets/MainMenuBar.h"
+#include "ui/ButtonFace.h"
+#include "ui/DibImage.h"
+#include "ui/UiText.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimerEvent>
+
+using namespace qn::app;
+
+namespace {
+
+QColor FromColorRef(COLORREF c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+unsigned Flags(const QMouseEvent& event)
+{
+    unsigned flags = 0;
+    if (event.modifiers() & Qt::ShiftModifier)
+        flags |= kMkShift;
+    if (event.modifiers() & Qt::ControlModifier)
+        flags |= kMkControl;
+    return flags;
+}
+
+POINT At(const QMouseEvent& event)
+{
+    return { int(event.position().x()), int(event.position().y()) };
+}
+
+} // namespace
+
+CIconsViewWidget::CIconsViewWidget(CQuindelDlg& document, CMenuPort& port, QWidget* parent)
+    : QWidget(parent)
+    , m_model(document)
+    , m_port(port)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    UpdateMetrics();
+}
+
+void CIconsViewWidget::UpdateMetrics()
+{
+    const int textHeight = fontMetrics().size(Qt::TextSingleLine, QStringLiteral("WWW")).height();
+    // The slider's width is the room the strip gives up while the slider shows.
+    const int sliderWidth = fontMetrics().averageCharWidth() * 2;
+    m_model.SetMetrics(width(), height(), textHeight, sliderWidth);
+}
+
+void CIconsViewWidget::ReportScroll()
+{
+    if (onScrollRange)
+        onScrollRange(m_model.ScrollMax(), m_model.GetScrollPos());
+}
+
+void CIconsViewWidget::UpdateLayout()
+{
+    UpdateMetrics();
+    m_model.AttachScrollBar();
+    ReportScroll();
+    update();
+}
+
+void CIconsViewWidget::ScrollToImage(int index)
+{
+    m_model.ScrollToImage(index);
+    ReportScroll();
+    update();
+}
+
+void CIconsViewWidget::SetScrollPos(int pos)
+{
+    m_model.SetScrollPos(pos);
+    update();
+}
+
+void CIconsViewWidget::resizeEvent(QResizeEvent*)
+{
+    UpdateLayout();
+}
+
+void CIconsViewWidget::paintEvent(QPaintEvent*)
+{
+    QPainter dc(this);
+    dc.fillRect(rect(), FromColorRef(kStripBackground));
+    CDib thumb;
+    for (const SStripCell& cell : m_model.VisibleCells()) {
+        const QRect cellRect(cell.cell.left, cell.cell.top, cell.cell.right - cell.cell.left,
+            cell.cell.bottom - cell.cell.top);
+        if (cell.selected)
+            dc.fillRect(
+                QRect(cell.imageArea.left, cell.imageArea.top, cell.imageArea.right - cell.imageArea.left,
+                    cell.imageArea.bottom - cell.imageArea.top),
+                FromColorRef(cell.color));
+        if (cell.current) {
+            dc.setPen(Qt::black);
+            dc.drawRect(cellRect.adjusted(0, 0, -1, -1));
+        }
+        m_model.ComposeThumbnail(cell, &thumb);
+        dc.drawImage(
+            cell.thumbnailAt.x, cell.thumbnailAt.y, qn::ui::DibImage(static_cast<const CDib&>(thumb)));
+        const QRect band(cellRect.left(), cell.imageArea.bottom, cellRect.width(),
+            cell.cell.bottom - cell.imageArea.bottom);
+        dc.setPen(palette().color(QPalette::WindowText));
+        dc.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, qn::ui::ToQt(cell.label));
+    }
+    const QRect frame = rect().adjusted(0, 0, -1, -1);
+    dc.setPen(FromColorRef(qn::ui::OffsetColor(m_model.m_frameColor, -kStripFrameShade)));
+    dc.drawLine(frame.topLeft(), frame.topRight());
+    dc.drawLine(frame.topLeft(), frame.bottomLeft());
+    dc.setPen(FromColorRef(qn::ui::OffsetColor(m_model.m_frameColor, kStripFrameShade)));
+    dc.drawLine(frame.bottomLeft(), frame.bottomRight());
+    dc.drawLine(frame.topRight(), frame.bottomRight());
+}
+
+void CIconsViewWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        if (m_model.OnLButtonDown(Flags(*event), At(*event)))
+            m_dragTimer.start(kStripDragMs, this);
+        update();
+    } else if (event->button() == Qt::RightButton) {
+        m_model.OnRButtonDown(At(*event));
+        update();
+    }
+}
+
+void CIconsViewWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    m_model.OnMouseMove(Flags(*event), At(*event));
+    update();
+}
+
+void CIconsViewWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        TrackStripMenu(m_port, this, event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_dragTimer.stop();
+    if (m_model.OnLButtonUp(Flags(*event)) && onChooseColor)
+        onChooseColor();
+}
+
+void CIconsViewWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click selects nothing.
+    if (event->button() == Qt::LeftButton)
+        m_model.OnLButtonDblClk();
+}
+
+void CIconsViewWidget::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_dragTimer.timerId())
+        return;
+    const QPoint cursor = mapFromGlobal(QCursor::pos());
+    const int before = m_model.GetScrollPos();
+    if (!m_model.OnTimer({ cursor.x(), cursor.y() })) {
+        m_dragTimer.stop();
+        return;
+    }
+    if (m_model.GetScrollPos() != before) {
+        ReportScroll();
+        update();
+    }
+}

@@ -1,0 +1,242 @@
+#include "app/widgets/MainMenuBar.h"
+
+#include "app/commands/CommandStates.h"
+#include "app/commands/Keyboard.h"
+#include "app/commands/MenuRouter.h"
+#include "ui/ControlId.h"
+#include "ui/MenuStyle.h"
+#include "ui/UiText.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+
+namespace qn::app {
+namespace {
+
+QAction* AddAction(QWidget* menu, const QString& text)
+{
+    auto* action = new QAction(text, menu);
+    menu->addAction(action);
+    return action;
+}
+
+QMenu* AddPopup(QWidget* menu, const QString& text)
+{
+    auto* popup = new QMenu(text, menu);
+    popup->setStyle(&MenuStyle());
+    menu->addAction(popup->menuAction());
+    return popup;
+}
+
+// Builds rows[index ..] into menu up to the End that closes it; returns the index after it.
+size_t BuildRows(QWidget* menu, std::span<const SMenuRow> rows, size_t index)
+{
+    while (index < rows.size()) {
+        const SMenuRow& row = rows[index++];
+        switch (row.kind) {
+        case EMenuRow::End:
+            return index;
+        case EMenuRow::Separator:
+            AddAction(menu, {})->setSeparator(true);
+            break;
+        case EMenuRow::Popup:
+            index = BuildRows(AddPopup(menu, ui::ToQt(row.text)), rows, index);
+            break;
+        case EMenuRow::Command: {
+            QAction* action = AddAction(menu, ui::ToQt(row.text));
+            ui::SetCommandId(action, row.id);
+            action->setEnabled(CommandState(SMenuState {}, row.id).enabled);
+            break;
+        }
+        }
+    }
+    return index;
+}
+
+void ConnectMenus(CMenuPort& port, QWidget* menu)
+{
+    for (QAction* action : menu->actions()) {
+        QMenu* popup = action->menu();
+        if (!popup)
+            continue;
+        QObject::connect(
+            popup, &QMenu::aboutToShow, popup, [&port, popup] { ApplyMenuStates(popup, port.MenuState()); });
+        ConnectMenus(port, popup);
+    }
+}
+
+} // namespace
+
+void BuildMenu(QWidget* menu, std::span<const SMenuRow> rows)
+{
+    BuildRows(menu, rows, 0);
+}
+
+QMenuBar* CreateMainMenuBar(CMenuPort& port, QWidget* parent)
+{
+    auto* bar = new QMenuBar(parent);
+    bar->setStyle(&MenuStyle());
+    bar->setNativeMenuBar(false);
+    BuildMenu(bar, MainMenuRows());
+    ConnectMenus(port, bar);
+    QObject::connect(bar, &QMenuBar::triggered, bar,
+        [&port](QAction* action) { RouteMenuCommand(port, ui::CommandId(action)); });
+    return bar;
+}
+
+void ApplyMenuStates(QMenu* menu, const SMenuState& state)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || action->menu())
+            continue;
+        const SCommandState s = CommandState(state, ui::CommandId(action));
+        action->setEnabled(s.enabled);
+        action->setCheckable(s.checked || s.radio);
+        action->setChecked(s.checked || s.radio);
+    }
+}
+
+QMenu* FindMenuOf(QWidget* menu, int id)
+{
+    for (QAction* action : menu->actions()) {
+        if (QMenu* popup = action->menu()) {
+            if (QMenu* found = FindMenuOf(popup, id))
+                return found;
+        } else if (ui::CommandId(action) == id) {
+            return qobject_cast<QMenu*>(menu);
+        }
+    }
+    return nullptr;
+}
+
+void FillLanguageMenu(QMenuBar* bar, const std::vector<std::string>& languages, int current)
+{
+    QMenu* menu = FindMenuOf(bar, kCmdLanguageFirst);
+    if (!menu)
+        return;
+    if (languages.empty()) {
+        menu->actions().front()->setCheckable(true);
+        menu->actions().front()->setChecked(true);
+        return;
+    }
+    QAction* template_ = menu->actions().front();
+    for (size_t i = 0; i < languages.size(); ++i) {
+        QAction* action = AddAction(menu, ui::ToQt(languages[i]));
+        const int id = kCmdLanguageFirst + int(i);
+        ui::SetCommandId(action, id);
+        action->setCheckable(int(i) == current);
+        action->setChecked(int(i) == current);
+        // Only the first languages have a command; later ones are listed but cannot be chosen.
+        action->setEnabled(i < size_t(kLanguageCommands));
+    }
+    menu->removeAction(template_);
+    delete template_;
+}
+
+void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries)
+{
+    // Once filled, the pop-up is found by its first entry.
+    QMenu* menu = FindMenuOf(bar, placeholderId);
+    if (!menu)
+        menu = FindMenuOf(bar, placeholderId + 1);
+    if (!menu)
+        return;
+    menu->clear();
+    if (entries.empty()) {
+        QAction* none = AddAction(menu, QStringLiteral("none"));
+        ui::SetCommandId(none, placeholderId);
+        none->setEnabled(false);
+        return;
+    }
+    for (size_t n = 0; n < entries.size() && n < size_t(kHistoryItemsShown); ++n)
+        ui::SetCommandId(AddAction(menu, ui::ToQt(entries[n])), placeholderId + 1 + int(n));
+}
+
+void PostMenuCommand(CMenuPort& port, QObject* context, int id)
+{
+    if (id == kCmdNone)
+        return;
+    QTimer::singleShot(0, context, [&port, id] { RouteMenuCommand(port, id); });
+}
+
+void TrackStripMenu(CMenuPort& port, QWidget* owner, const QPoint& screenPoint)
+{
+    QMenu menu(owner);
+    menu.setStyle(&MenuStyle());
+    BuildMenu(&menu, StripMenuRows());
+    // The strip's menu shows its items as they are: no state rules run for it.
+    for (QAction* action : menu.findChildren<QAction*>())
+        if (!action->isSeparator() && !action->menu())
+            action->setEnabled(FindCommand(ui::CommandId(action)) != nullptr);
+    QAction* chosen = menu.exec(screenPoint);
+    PostMenuCommand(port, owner, chosen ? ui::CommandId(chosen) : kCmdNone);
+}
+
+int CommandOfKeyEvent(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    uint8_t modifiers = kModNone;
+    if (mods & Qt::ShiftModifier)
+        modifiers |= kModShift;
+    if (mods & Qt::ControlModifier)
+        modifiers |= kModCtrl;
+    if (mods & Qt::AltModifier)
+        modifiers |= kModAlt;
+    const int key = event.key();
+    const bool keypad = mods & Qt::KeypadModifier;
+    uint16_t vk = 0;
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9 && !keypad))
+        vk = uint16_t(key);
+    else if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        vk = VkF(key - Qt::Key_F1 + 1);
+    else {
+        switch (key) {
+        case Qt::Key_Backspace:
+            vk = kVkBack;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            vk = kVkReturn;
+            break;
+        case Qt::Key_Space:
+            vk = kVkSpace;
+            break;
+        case Qt::Key_End:
+            vk = kVkEnd;
+            break;
+        case Qt::Key_Home:
+            vk = kVkHome;
+            break;
+        case Qt::Key_Up:
+            vk = kVkUp;
+            break;
+        case Qt::Key_Down:
+            vk = kVkDown;
+            break;
+        case Qt::Key_Insert:
+            vk = kVkInsert;
+            break;
+        case Qt::Key_Delete:
+            vk = kVkDelete;
+            break;
+        // The grey operator keys are keypad keys only.
+        case Qt::Key_Asterisk:
+            vk = keypad ? kVkMultiply : 0;
+            break;
+        case Qt::Key_Plus:
+            vk = keypad ? kVkAdd : 0;
+            break;
+        case Qt::Key_Minus:
+            vk = keypad ? kVkSubtract : 0;
+            break;
+        default:
+            break;
+        }
+    }
+    return vk ? CommandOfKey(vk, modifiers) : 0;
+}
+
+} // namespace qn::app
