@@ -1,8 +1,10 @@
 #include "image/codecs/WebP.h"
 
 #include "image/codecs/DibPicture.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <webp/decode.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
@@ -12,6 +14,29 @@ namespace {
 constexpr int kLosslessQuality = 100;
 constexpr float kPresetQuality = 75.0f;
 
+// libwebp tells a picture's size from its header alone, so a file cut short
+// (or one with a canvas header and no image) would have its whole picture
+// allocated before the decoder found the data missing. The image chunk, and
+// every chunk before it, must lie inside the data.
+bool imageChunkPresent(ByteSpan data)
+{
+    constexpr uint64_t kRiffHeaderBytes = 12; // "RIFF", size, "WEBP"
+    constexpr uint64_t kChunkHeaderBytes = 8;
+    if (data.size() < kRiffHeaderBytes || std::memcmp(data.data(), "RIFF", 4) != 0)
+        return true; // a bare bitstream: nothing but the decoder can judge it
+    uint64_t position = kRiffHeaderBytes;
+    uint32_t length = 0;
+    while (ReadU32At(data, position + 4, length)) {
+        if (!RangeInside(position + kChunkHeaderBytes, length, data.size()))
+            return false;
+        const uint8_t* id = data.data() + position;
+        if (std::memcmp(id, "VP8 ", 4) == 0 || std::memcmp(id, "VP8L", 4) == 0)
+            return true;
+        position += kChunkHeaderBytes + length + (length & 1);
+    }
+    return false;
+}
+
 } // namespace
 
 int DecodeWebP(std::span<const uint8_t> data, PictureSink& sink)
@@ -20,6 +45,8 @@ int DecodeWebP(std::span<const uint8_t> data, PictureSink& sink)
     if (data.empty() || WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK)
         return 0;
     if (features.has_animation || !PictureSizeAllowed(features.width, features.height))
+        return 0;
+    if (!imageChunkPresent(data))
         return 0;
     uint32_t* pixels = sink.Allocate(features.width, features.height);
     if (!pixels)

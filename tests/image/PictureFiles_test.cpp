@@ -61,12 +61,11 @@ struct Crasher
 };
 
 const Crasher kCrashers[] = {
-    { "png/text-chunk-past-end.png", 0 },
-    { "bmp/two-giga-pixels.bmp", 0 },
-    { "gif/code-size-0.gif", 0 },
+    { "png/text-chunk-past-end.png", 0 }, { "bmp/two-giga-pixels.bmp", 0 }, { "gif/code-size-0.gif", 0 },
     { "gif/code-size-12.gif", 0 },
     { "gif/fuzz-short-data-large-picture.gif", 0 }, // 194 bytes of data for 1028 x 1028
     { "tiff/strips-outside.tif", 0 },
+    { "webp/fuzz-image-chunk-cut-short.webp", 0 }, // 43 bytes, 12033 x 329 pixels
 };
 
 TEST(PictureFiles, FormerCrashersGiveTheirResult)

@@ -33,6 +33,17 @@ TEST(WebP, LosslessAndLossyRoundTrips)
     }
 }
 
+TEST(WebP, StreamWithoutItsImageDataAllocatesNothing)
+{
+    const auto pixels = TestPattern(300, 200, false);
+    std::vector<uint8_t> lossy;
+    ASSERT_TRUE(EncodeWebP({ pixels.data(), 300, 200, 300 }, 80, lossy));
+    lossy.resize(lossy.size() - 40);
+    CountingSink sink;
+    EXPECT_EQ(DecodeWebP(lossy, sink), 0);
+    EXPECT_EQ(sink.calls, 0);
+}
+
 TEST(WebPDib, AnimationStream)
 {
     TempDir dir;
