@@ -29,12 +29,13 @@ struct Outcome
 {
     int read = 0;
     size_t kept = 0;
+    IoFailure failure = IoFailure::None; // where the reader reports one
     bool operator==(const Outcome&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o)
 {
-    return out << "{read " << o.read << ", kept " << o.kept << "}";
+    return out << "{read " << o.read << ", kept " << o.kept << ", failure " << int(o.failure) << "}";
 }
 
 using Reader = std::function<Outcome(ByteSpan)>;
@@ -66,7 +67,8 @@ const std::map<std::string, Reader>& readers()
             [](ByteSpan bytes) {
                 // Every way in: the library reader and the resource tree itself.
                 IconRecords records;
-                int read = LoadLibraryBytes(bytes, records, 0xFFFFFF);
+                IoResult result;
+                int read = LoadLibraryBytes(bytes, records, 0xFFFFFF, &result);
                 const CPEResourceFile file(bytes);
                 for (uint32_t type :
                     { kResourceCursor, kResourceIcon, kResourceGroupCursor, kResourceGroupIcon })
@@ -75,7 +77,7 @@ const std::map<std::string, Reader>& readers()
                             read += e->GetData() ? 1 : 0;
                 read += int(ReadResourceGroups(file, kResourceGroupIcon).size());
                 read += int(ReadResourceGroups(file, kResourceGroupCursor).size());
-                return Outcome { read, 0 };
+                return Outcome { read, 0, result.failure };
             } },
     };
     return all;
@@ -97,7 +99,7 @@ const Crasher kCrashers[] = {
     { "ani/anih-short.ani", { 0, 0 } },
     { "ani/step-beyond-frames.ani", { 0, 0 } },
     // Offsets that wrap past 4 GiB reach nothing.
-    { "pe/resource-offsets-overflow.exe", { 0, 0 } },
+    { "pe/resource-offsets-overflow.exe", { 0, 0, IoFailure::NotThisFormat } },
 };
 
 } // namespace
