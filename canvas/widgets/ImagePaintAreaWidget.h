@@ -1,0 +1,85 @@
+#pragma once
+
+// The canvas on screen: turns Qt's mouse, scroll-bar and timer events into
+// the Qt-free canvas's handler calls, and shows the picture it renders. The
+// canvas works in device pixels, so every image pixel covers whole device
+// pixels and stays sharp at any screen scale.
+
+#include "canvas/ImagePaintArea.h"
+
+#include <QWidget>
+#include <functional>
+#include <map>
+
+class QScrollBar;
+
+class CImagePaintAreaWidget : public QWidget, public CanvasHost
+{
+    Q_OBJECT
+
+public:
+    explicit CImagePaintAreaWidget(QWidget* parent = nullptr);
+    ~CImagePaintAreaWidget() override;
+
+    CImagePaintArea& Area() { return m_area; }
+
+    // What the main window decides; read by the canvas when it draws.
+    void SetLockedChannels(uint32_t mask) { m_lockMask = mask; }
+    void SetGridVisible(bool visible);
+    void SetEffectDialogOpen(bool open) { m_effectDialogOpen = open; }
+
+    // CanvasHost.
+    void SetModified() override;
+    void EnableUndo(bool enable) override;
+    void EnableRedo(bool enable) override;
+    void PostCanvasNotice(int code) override;
+    uint32_t LockedChannels() const override { return m_lockMask; }
+    bool GridVisible() const override { return m_gridVisible; }
+    bool EffectDialogOpen() const override { return m_effectDialogOpen; }
+    void Invalidate() override;
+    void UpdateNow() override;
+    void RepaintLinkedWindows() override;
+    void ScrollBarsChanged() override;
+    void SetStatusText(CanvasStatus window, const std::string& text) override;
+    void SetCursor(CanvasCursor cursor) override;
+    void SetCapture() override { m_capture = true; }
+    void ReleaseCapture() override { m_capture = false; }
+    bool HasCapture() const override { return m_capture; }
+    POINT CursorPos() const override;
+    void SetTimer(int id, int milliseconds) override;
+    void KillTimer(int id) override;
+
+signals:
+    void modified();
+    void undoEnabled(bool enable);
+    void redoEnabled(bool enable);
+    void canvasNotice(int code);
+    void linkedWindowsNeedRepaint();
+    void statusTextChanged(int window, const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    POINT DevicePoint(const QPointF& logical) const;
+    unsigned Flags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) const;
+    void UpdateViewSize();
+    void PlaceScrollBars();
+
+    CImagePaintArea m_area { this };
+    QScrollBar* m_hBar = nullptr;
+    QScrollBar* m_vBar = nullptr;
+    CDib m_picture;
+    uint32_t m_lockMask = 0;
+    bool m_gridVisible = false;
+    bool m_effectDialogOpen = false;
+    bool m_capture = false;
+    bool m_syncingBars = false;
+    std::map<int, int> m_timers; // canvas timer id -> Qt timer id
+};
