@@ -86,7 +86,9 @@ void CQuindelDlg::DeleteSelectedImages(const std::vector<int>& selected)
         return;
     m_bModified = true;
     std::vector<int> pending { m_nCurrentImage };
-    pending.insert(pending.end(), selected.begin(), selected.end());
+    for (int i : selected)
+        if (std::find(pending.begin(), pending.end(), i) == pending.end())
+            pending.push_back(i);
     int current = m_nCurrentImage;
     for (size_t i = 0; i < pending.size(); ++i) {
         const int k = pending[i];

@@ -9,7 +9,7 @@
 
 #include "app/DocumentPorts.h"
 #include "canvas/UndoHistory.h"
-#include "iconfiles/IconFile.h"
+#include "iconfiles/AniFile.h"
 #include "image/PaintDib.h"
 #include "platform/WinTypes.h"
 #include "support/FilePath.h"
@@ -225,7 +225,7 @@ private:
     void PutLoadedImages(SLoadedImages& loaded, int first);
     void ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file);
     void AppendLoaded(SLoadedImages& loaded);
-    void TellAboutKeptEntries(const SLoadedImages& loaded, const std::string& name);
+    static size_t KeptCount(const SLoadedImages& loaded);
     void ReportOpenFailure(const IoResult& result, const std::string& name);
     void ForgetRecentFile(const std::string& path);
     // "Save first?": false when the user cancelled or the save did not happen.

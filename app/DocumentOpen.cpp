@@ -1,0 +1,358 @@
+// Opening files into the document: icons, cursors and animated cursors by
+// their extension, replacing the document or appended to it.
+
+#include "app/CommandIds.h"
+#include "app/QuindelDlg.h"
+#include "iconfiles/AniFile.h"
+#include "iconfiles/FileBytes.h"
+#include "support/LanguageManager.h"
+#include "support/TextFormat.h"
+
+#include <algorithm>
+#include <string_view>
+
+using namespace qn::app;
+
+namespace {
+
+// A directory's count is 16 bits wide.
+constexpr int kMaxIconEntries = 0xFFFF;
+
+constexpr std::string_view kPictureExtensions[] = { ".bmp", ".jpg", ".gif", ".png", ".tif", ".webp" };
+constexpr const char* kOpenFilter
+    = "All graphics (ico, cur, ani)|*.ico;*.cur;*.ani|Icons (ico)|*.ico|Cursors (cur, ani)|*.cur;*.ani|"
+      "Executable resources (exe, dll, mun, scr, ocx, icl)|*.exe;*.dll;*.mun;*.ocx;*.scr;*.icl|All files "
+      "(*.*)|*.*||";
+
+std::string LowerExtension(const std::string& path)
+{
+    std::string ext = CFilePath(path).GetExtension();
+    std::transform(
+        ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+struct SFailureText
+{
+    IoFailure failure;
+    const char* key;
+    const char* text;
+};
+
+// Why a file did not open, in the program's words; %s is the file name.
+constexpr SFailureText kOpenFailures[] = {
+    { IoFailure::NotThisFormat, "file_not_icon",
+        "Sorry, '%s' is not an icon, cursor or animated cursor file!" },
+    { IoFailure::Damaged, "file_damaged", "Sorry, file '%s' is damaged and cannot be read!" },
+    { IoFailure::TooLarge, "file_too_large", "Sorry, file '%s' is too large to be read!" },
+    { IoFailure::CannotRead, "file_cannot_read", "Sorry, file '%s' cannot be read!" },
+};
+
+} // namespace
+
+// What a file gave the document, whichever reader read it.
+struct CQuindelDlg::SLoadedImages
+{
+    int type = kDocumentIcon;
+    std::vector<SIconImage> images;
+    std::vector<uint32_t> rates;
+    std::vector<std::vector<SIconRawEntry>> frameKept;
+    std::vector<SIconRawEntry> kept;
+    uint16_t keptType = kIconType;
+    std::string title;
+    std::string author;
+};
+
+bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
+{
+    if (pathIn.empty())
+        return false;
+    CFilePath file(pathIn);
+    // Relative paths are taken from the folder the program started in.
+    file.MakeFullPath();
+    const std::string path = file.GetPath();
+    const std::string name = file.GetFileName();
+    if (path.back() == '/' || !file.Exists()) {
+        ShowMessage("file_not_found", "Sorry, file '%s' not found!", kIconWarning, kButtonsOk, { name });
+        ForgetRecentFile(path);
+        return false;
+    }
+    const std::string ext = LowerExtension(path);
+    m_foldersHistory.Add(file.GetFolder());
+    const bool picture = std::find(std::begin(kPictureExtensions), std::end(kPictureExtensions), ext)
+        != std::end(kPictureExtensions);
+    if (ext != ".ico" && ext != ".cur" && ext != ".ani") {
+        if (picture || !m_host.OpenFromIconDialog(path))
+            ShowMessage("open_not_available",
+                "Sorry, '%s' cannot be opened here: pictures and executables are opened through windows this "
+                "version does not have.",
+                kIconWarning, kButtonsOk, { name });
+        m_host.RecentFilesChanged();
+        return false;
+    }
+    const int first = append ? m_nImageCount : 0;
+    const int room = kMaxImages - first;
+    if (room < 1) {
+        ShowMessage("too_many_images", "Sorry, a document holds at most %d images.", kIconWarning, kButtonsOk,
+            { kMaxImages });
+        return false;
+    }
+
+    SLoadedImages loaded;
+    const IoResult result = ext == ".ani" ? ReadAni(path, room, loaded) : ReadIcon(path, room, loaded);
+    if (!result || loaded.images.empty()) {
+        ReportOpenFailure(result, name);
+        ForgetRecentFile(path);
+        return false;
+    }
+
+    const size_t kept = KeptCount(loaded);
+    m_host.StopAniPreview();
+    m_host.RemoveCanvasSelection();
+    if (append)
+        AppendLoaded(loaded);
+    else
+        ReplaceWithLoaded(loaded, file);
+    m_host.SlotsChanged(true);
+    (ext == ".ico" ? m_iconsHistory : m_cursorsHistory).Add(path);
+    g_lastWorkingFolder = file.GetFolder();
+    m_host.RecentFilesChanged();
+    if (kept > 0)
+        ShowMessage("kept_entries",
+            "'%s' holds %d images larger than 32 pixels or in a form this program does not edit. They are "
+            "kept "
+            "and saved back unchanged, but they cannot be edited.",
+            kIconInformation, kButtonsOk, { name, int(kept) });
+    return true;
+}
+
+IoResult CQuindelDlg::ReadIcon(const std::string& path, int room, SLoadedImages& loaded)
+{
+    // Every entry is looked at, so that those the document does not edit are kept
+    // even when the room left for images is small.
+    SIconFileData data;
+    IoResult result = ReadFileBytes(
+        path, [&](ByteSpan bytes) { return ReadIconEntries(bytes, kMaxIconEntries, size_t(room), data); });
+    if (!result)
+        return result;
+    loaded.type = data.type == kCursorType ? kDocumentCursor : kDocumentIcon;
+    loaded.images = std::move(data.images);
+    loaded.rates.assign(loaded.images.size(), 0);
+    loaded.frameKept.resize(loaded.images.size());
+    loaded.kept = std::move(data.kept);
+    loaded.keptType = data.type;
+    return result;
+}
+
+IoResult CQuindelDlg::ReadAni(const std::string& path, int room, SLoadedImages& loaded)
+{
+    SAniFileData data;
+    IoResult result = ReadAniFileData(path, room, data);
+    if (!result)
+        return result;
+    loaded.type = kDocumentAniCursor;
+    // The document has no step list: a frame shown at several steps becomes one image per step.
+    const size_t steps = std::min(data.StepCount(), size_t(room));
+    for (size_t s = 0; s < steps; ++s) {
+        const size_t frame = data.sequence.empty() ? s : data.sequence[s];
+        if (frame >= data.frames.size())
+            return IoResult::Fail(IoFailure::Damaged, "a step names a frame the file does not hold");
+        const SAniFrame& source = data.frames[frame];
+        SIconImage& image = loaded.images.emplace_back();
+        source.image.image.CopyTo(&image.image);
+        image.bitCount = source.image.bitCount;
+        image.hotspot = source.image.hotspot;
+        loaded.frameKept.push_back(source.otherEntries);
+        loaded.rates.push_back(s < data.rates.size() ? data.rates[s] : kAniDefaultRate);
+    }
+    loaded.title = std::move(data.title);
+    loaded.author = std::move(data.author);
+    return result;
+}
+
+void CQuindelDlg::PutLoadedImages(SLoadedImages& loaded, int first)
+{
+    for (size_t i = 0; i < loaded.images.size(); ++i) {
+        const auto slot = static_cast<size_t>(first) + i;
+        SIconImage& image = loaded.images[i];
+        static_cast<CDib&>(m_images[slot]) = std::move(image.image);
+        m_imageDepth[slot] = image.bitCount;
+        m_imageHotspot[slot]
+            = ClampHotspot(image.hotspot, m_images[slot].GetWidth(), m_images[slot].GetHeight());
+        m_frameKeptEntries[slot] = std::move(loaded.frameKept[i]);
+        ResetHistory(int(slot));
+    }
+    m_nImageCount = first + int(loaded.images.size());
+    for (int i = m_nImageCount; i < kMaxImages; ++i) {
+        m_images[static_cast<size_t>(i)].Destroy();
+        m_frameKeptEntries[static_cast<size_t>(i)].clear();
+    }
+}
+
+void CQuindelDlg::ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file)
+{
+    for (int i = 0; i < kMaxImages; ++i)
+        ResetHistory(i);
+    PutLoadedImages(loaded, 0);
+    m_aniRate.fill(0);
+    std::copy(loaded.rates.begin(), loaded.rates.end(), m_aniRate.begin());
+    std::copy_n(m_aniRate.begin(), kMaxImages, m_savedAniRate.begin());
+    m_keptEntries = std::move(loaded.kept);
+    m_keptType = loaded.keptType;
+    if (loaded.type == kDocumentAniCursor) {
+        m_strAniTitle = loaded.title;
+        m_strAniAuthor = loaded.author;
+    }
+    m_nHotspotX = loaded.type == kDocumentIcon ? kNoHotspot : 0;
+    m_nHotspotY = 0;
+    ApplyDocumentType(loaded.type);
+    m_bUntitled = false;
+    m_nCurrentImage = -1;
+    SelectImage(0);
+    m_strFileName = file.GetFileTitle();
+    m_filePath = file;
+    m_bModified = false;
+    if (m_host.IsLibraryOpen())
+        m_bModified = true;
+    else
+        m_host.SetCaption(file.GetFileName() + " - " + kAppName);
+    m_host.HotspotChanged();
+}
+
+void CQuindelDlg::AppendLoaded(SLoadedImages& loaded)
+{
+    const auto first = static_cast<size_t>(m_nImageCount);
+    PutLoadedImages(loaded, m_nImageCount);
+    if (loaded.type == kDocumentAniCursor) {
+        std::copy(loaded.rates.begin(), loaded.rates.end(), m_aniRate.begin() + std::ptrdiff_t(first));
+        std::copy_n(m_aniRate.begin(), kMaxImages, m_savedAniRate.begin());
+    } else {
+        // Icons and cursors carry no rates: an animated cursor they join starts its timing anew.
+        m_aniRate.fill(0);
+        m_savedAniRate.fill(0);
+        if (loaded.type == kDocumentIcon) {
+            m_nHotspotX = kNoHotspot;
+            m_nHotspotY = 0;
+        } else {
+            m_nHotspotX = m_imageHotspot[first].x;
+            m_nHotspotY = m_imageHotspot[first].y;
+            m_host.HotspotChanged();
+        }
+    }
+    if (m_keptEntries.empty())
+        m_keptType = loaded.keptType;
+    m_keptEntries.insert(m_keptEntries.end(), std::make_move_iterator(loaded.kept.begin()),
+        std::make_move_iterator(loaded.kept.end()));
+    // Appended images are a change the user has not saved yet.
+    m_bModified = true;
+    m_host.RatesChanged();
+}
+
+size_t CQuindelDlg::KeptCount(const SLoadedImages& loaded)
+{
+    size_t kept = loaded.kept.size();
+    for (const auto& frame : loaded.frameKept)
+        kept += frame.size();
+    return kept;
+}
+
+void CQuindelDlg::ReportOpenFailure(const IoResult& result, const std::string& name)
+{
+    for (const SFailureText& text : kOpenFailures) {
+        if (text.failure == result.failure) {
+            ShowMessage(text.key, text.text, kIconWarning, kButtonsOk, { name });
+            return;
+        }
+    }
+    ShowMessage("icon_not_found_2", "Sorry, images not found in '%s'!", kIconWarning, kButtonsOk, { name });
+}
+
+void CQuindelDlg::ForgetRecentFile(const std::string& path)
+{
+    m_iconsHistory.Remove(path);
+    m_cursorsHistory.Remove(path);
+    m_imagesHistory.Remove(path);
+    m_executablesHistory.Remove(path);
+    m_host.RecentFilesChanged();
+}
+
+void CQuindelDlg::LoadFiles(const std::vector<std::string>& paths, bool append)
+{
+    // The first file that loads replaces the document; the others join it. A
+    // replacing open none of whose files loads leaves the document as it was.
+    bool replaced = append;
+    for (const std::string& path : paths)
+        if (LoadFile(path, replaced))
+            replaced = true;
+}
+
+void CQuindelDlg::ShowOpenDialog(int mode)
+{
+    if (m_bModified && !m_host.IsLibraryOpen() && !AskSaveFirst())
+        return;
+    m_host.EnableInterface(false);
+    if (mode == 0)
+        mode = kOpenModeDialog;
+    if (mode == kOpenModeDialog) {
+        if (m_host.IsLibraryOpen() && m_host.IsLibraryForeign()) {
+            OpenFromIconDialog("");
+        } else if (m_pChooser) {
+            SFileRequest request;
+            request.filter = kOpenFilter;
+            request.folder = g_lastWorkingFolder;
+            const std::vector<std::string> paths = m_pChooser->ChooseOpenFiles(request);
+            if (!paths.empty())
+                LoadFiles(paths, false);
+        }
+    } else if (mode == kOpenModeSearch) {
+        OpenFromIconDialog("");
+    } else if (mode >= kOpenModeRecentIcons && mode < kOpenModeRecentExecutables + 256) {
+        const CHistoryList* lists[] = { &m_iconsHistory, &m_cursorsHistory, &m_executablesHistory };
+        const std::string path = lists[mode / 256 - 1]->GetAt(mode % 256);
+        if (!path.empty()) {
+            if (m_host.IsLibraryOpen() && m_host.IsLibraryForeign())
+                OpenFromIconDialog(path);
+            else
+                LoadFile(path, false);
+        }
+    }
+    m_host.EnableInterface(true);
+}
+
+void CQuindelDlg::OpenFromIconDialog(const std::string& path)
+{
+    if (!m_host.OpenFromIconDialog(path))
+        ShowMessage("search_not_available", "Sorry, the icon search window is not available in this version.",
+            kIconWarning, kButtonsOk, {});
+}
+
+void CQuindelDlg::OnDropFiles(const std::vector<std::string>& paths, bool ctrl)
+{
+    std::vector<std::string> files;
+    for (const std::string& path : paths) {
+        if (LowerExtension(path) == ".icl") {
+            m_host.OpenLibrary(path);
+            return;
+        }
+        files.push_back(path);
+    }
+    if (files.empty())
+        return;
+    if (!ctrl && m_bModified && !m_host.IsLibraryOpen() && !AskSaveFirst())
+        return;
+    LoadFiles(files, ctrl);
+}
+
+bool CQuindelDlg::AskSaveFirst()
+{
+    const int answer = ShowMessage(
+        "save_icon", "Icon have been modified. Save file?", kIconQuestion, kButtonsYesNoCancel, {});
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES) {
+        DoSave(kCmdSaveObject);
+        // Only a save that happened lets the document go.
+        return !m_bModified;
+    }
+    return answer == IDNO;
+}

@@ -1,0 +1,347 @@
+// Saving the document: in place, under a new name, the current image alone,
+// and the images by size as pictures. A document counts as saved only once
+// its file was written and renamed into place.
+
+#include "app/CommandIds.h"
+#include "app/QuindelDlg.h"
+#include "iconfiles/AniFile.h"
+#include "iconfiles/IconWriter.h"
+#include "platform/AppProfile.h"
+#include "support/LanguageManager.h"
+#include "support/TextFormat.h"
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace qn::app;
+
+namespace {
+
+constexpr const char* kAniFilter = "Animated cursors (*.ani)|*.ani|All files (*.*)|*.*||";
+constexpr const char* kIconTypes = "Icon (*.ico)|Cursor (*.cur)|";
+constexpr const char* kExportTypes = "Icon (*.ico)|";
+constexpr int kTypeIcon = 1;
+constexpr int kTypeCursor = 2;
+
+struct SFailureText
+{
+    IoFailure failure;
+    const char* key;
+    const char* text;
+};
+
+// Why a file was not written, in the program's words; %s is the file name.
+constexpr SFailureText kSaveFailures[] = {
+    { IoFailure::TooLarge, "save_too_large", "Sorry, the images are too large to be saved in '%s'!" },
+    { IoFailure::Unsupported, "save_unsupported", "Sorry, the images cannot be saved in the form of '%s'!" },
+};
+
+// The depth the one-image export writes: a label other than 1, 4, 8 and 24 is 32 bits.
+uint32_t ExportDepth(unsigned depth)
+{
+    return depth == 1 || depth == 4 || depth == 8 || depth == 24 ? depth : 32;
+}
+
+} // namespace
+
+SIconEncodeOptions CQuindelDlg::EncodeOptions() const
+{
+    SIconEncodeOptions options;
+    options.alphaLevel = m_alphaLevel;
+    options.matteColor = m_matteColor;
+    return options;
+}
+
+void CQuindelDlg::DoSave(int command)
+{
+    m_host.RemoveCanvasSelection();
+    if (command == 0)
+        command = kCmdSaveObject;
+    switch (command) {
+    case kCmdSaveObject:
+        if (m_bUntitled || m_host.IsLibraryOpen())
+            SaveObjectAs();
+        else
+            WriteDocument(true, m_nDocumentType != kDocumentIcon);
+        break;
+    case kCmdSaveObjectAs:
+        SaveObjectAs();
+        break;
+    case kCmdSaveCurrentImage:
+        SaveCurrentImage();
+        break;
+    case kCmdExportPng:
+        ExportImagesBySize(true, false, true);
+        break;
+    case kCmdExportGif:
+        ExportImagesBySize(false, true, true);
+        break;
+    case kCmdExportPngGif:
+        ExportImagesBySize(true, true, true);
+        break;
+    default:
+        break;
+    }
+    if (!g_lastWorkingFolder.empty())
+        m_foldersHistory.Add(g_lastWorkingFolder);
+}
+
+std::string CQuindelDlg::ProposedFileName(const char* extension) const
+{
+    return m_strFileName.empty() ? std::string("new") + extension : m_strFileName;
+}
+
+bool CQuindelDlg::SaveObjectAs()
+{
+    if (!m_pChooser)
+        return false;
+    m_host.EnableInterface(false);
+    SFileRequest request;
+    const bool ani = m_nDocumentType == kDocumentAniCursor;
+    if (ani) {
+        request.filter = kAniFilter;
+        request.defaultExtension = ".ani";
+        request.fileName = ProposedFileName(".ani");
+    } else {
+        request.title = g_languageManager.GetText(kMessageSection, "save_icon_title", "Save Icon (Cursor)");
+        request.typeList = kIconTypes;
+        request.fileName = ProposedFileName(m_nDocumentType == kDocumentCursor ? ".cur" : ".ico");
+        request.folder = g_lastWorkingFolder;
+        request.selectedType = m_nDocumentType == kDocumentCursor ? kTypeCursor : kTypeIcon;
+    }
+    const SSaveChoice choice = m_pChooser->ChooseSaveFile(request);
+    bool saved = false;
+    if (!choice.path.empty()) {
+        CFilePath file(choice.path);
+        file.MakeFullPath();
+        const bool asCursor = !ani && choice.type == kTypeCursor;
+        saved = WriteDocumentTo(file.GetPath(),
+            ani            ? kDocumentAniCursor
+                : asCursor ? kDocumentCursor
+                           : kDocumentIcon);
+        if (saved) {
+            m_strFileName = file.GetFileTitle();
+            m_filePath = file;
+            if (!m_host.IsLibraryOpen())
+                m_host.SetCaption(file.GetFileName() + " - " + kAppName);
+            g_lastWorkingFolder = file.GetFolder();
+            (ani || asCursor ? m_cursorsHistory : m_iconsHistory).Add(file.GetPath());
+            m_host.RecentFilesChanged();
+        }
+    }
+    m_host.EnableInterface(true);
+    return saved;
+}
+
+bool CQuindelDlg::WriteDocument(bool confirm, bool asCursor)
+{
+    if (confirm
+        && ShowMessage("save_icon_rewrite", "Do you want to save file '%s'?", kIconQuestion, kButtonsYesNo,
+               { m_filePath.GetFileName() })
+            != IDYES)
+        return false;
+    const int kind = m_nDocumentType == kDocumentAniCursor ? kDocumentAniCursor
+        : asCursor                                         ? kDocumentCursor
+                                                           : kDocumentIcon;
+    return WriteDocumentTo(m_filePath.GetPath(), kind);
+}
+
+bool CQuindelDlg::WriteDocumentTo(const std::string& path, int kind)
+{
+    if (!ConfirmDroppedEntries(kind))
+        return false;
+    const SIconEncodeOptions options = EncodeOptions();
+    IoResult result;
+    if (kind == kDocumentAniCursor)
+        result = WriteAniFileData(path, AniData(), options);
+    else
+        result = WriteIconFileData(path, IconData(kind), options);
+    if (!result) {
+        ReportSaveFailure(result, CFilePath(path).GetFileName());
+        return false;
+    }
+    if (kind == kDocumentAniCursor) {
+        std::copy_n(m_aniRate.begin(), kMaxImages, m_savedAniRate.begin());
+        m_nAniRateEdit = int(m_aniRate[static_cast<size_t>(m_nCurrentImage)]);
+        m_host.RatesChanged();
+    }
+    m_bModified = false;
+    m_bUntitled = false;
+    return true;
+}
+
+POINT CQuindelDlg::WrittenHotspot(int index) const
+{
+    // A cursor without a hotspot clicks at its top-left pixel.
+    if (m_nHotspotX < 0)
+        return POINT { 0, 0 };
+    const CPaintDib& image = m_images[static_cast<size_t>(index)];
+    return ClampHotspot(m_imageHotspot[static_cast<size_t>(index)], image.GetWidth(), image.GetHeight());
+}
+
+SIconFileData CQuindelDlg::IconData(int kind) const
+{
+    SIconFileData data;
+    data.type = kind == kDocumentCursor ? kCursorType : kIconType;
+    data.images.resize(static_cast<size_t>(m_nImageCount));
+    for (int i = 0; i < m_nImageCount; ++i) {
+        SIconImage& image = data.images[static_cast<size_t>(i)];
+        m_images[static_cast<size_t>(i)].CopyTo(&image.image);
+        image.bitCount = m_imageDepth[static_cast<size_t>(i)];
+        image.hotspot = kind == kDocumentCursor ? WrittenHotspot(i) : POINT { 0, 0 };
+    }
+    if (m_keptType == data.type)
+        data.kept = m_keptEntries;
+    return data;
+}
+
+SAniFileData CQuindelDlg::AniData() const
+{
+    SAniFileData data;
+    data.frameType = kCursorType;
+    data.frames.resize(static_cast<size_t>(m_nImageCount));
+    for (int i = 0; i < m_nImageCount; ++i) {
+        SAniFrame& frame = data.frames[static_cast<size_t>(i)];
+        m_images[static_cast<size_t>(i)].CopyTo(&frame.image.image);
+        frame.image.bitCount = m_imageDepth[static_cast<size_t>(i)];
+        frame.image.hotspot = WrittenHotspot(i);
+        frame.otherEntries = m_frameKeptEntries[static_cast<size_t>(i)];
+        data.rates.push_back(m_aniRate[static_cast<size_t>(i)]);
+    }
+    data.title = m_strAniTitle;
+    data.author = m_strAniAuthor;
+    return data;
+}
+
+bool CQuindelDlg::ConfirmDroppedEntries(int kind)
+{
+    size_t dropped = 0;
+    const uint16_t type = kind == kDocumentCursor ? kCursorType : kIconType;
+    if (kind == kDocumentAniCursor || m_keptType != type)
+        dropped += m_keptEntries.size();
+    if (kind != kDocumentAniCursor)
+        for (int i = 0; i < m_nImageCount; ++i)
+            dropped += m_frameKeptEntries[static_cast<size_t>(i)].size();
+    if (dropped == 0)
+        return true;
+    return ShowMessage("kept_not_saved",
+               "%d images that this program keeps without editing will not be included in this kind of file.",
+               kIconInformation, kButtonsOkCancel, { int(dropped) })
+        == IDOK;
+}
+
+void CQuindelDlg::ReportSaveFailure(const IoResult& result, const std::string& name)
+{
+    for (const SFailureText& text : kSaveFailures) {
+        if (text.failure == result.failure) {
+            ShowMessage(text.key, text.text, kIconWarning, kButtonsOk, { name });
+            return;
+        }
+    }
+    ShowMessage("save_failed", "Sorry, file '%s' could not be written!", kIconWarning, kButtonsOk, { name });
+}
+
+bool CQuindelDlg::SaveCurrentImage()
+{
+    if (!m_pChooser)
+        return false;
+    m_host.EnableInterface(false);
+    SFileRequest request;
+    request.title = g_languageManager.GetText(kMessageSection, "save_cur_image_title", "Save Current Image");
+    request.typeList = kExportTypes;
+    request.fileName = m_strFileName.empty() ? "new" : m_strFileName;
+    request.folder = g_lastWorkingFolder;
+    // The list has one type: whatever was stored last names no other entry.
+    request.selectedType = kTypeIcon;
+    const SSaveChoice choice = m_pChooser->ChooseSaveFile(request);
+    bool saved = false;
+    if (!choice.path.empty()) {
+        WriteProfileInt("", "Last save image format", choice.type > 0 ? choice.type : kTypeIcon);
+        CFilePath file(choice.path);
+        file.MakeFullPath();
+        SIconFileData data;
+        SIconImage& image = data.images.emplace_back();
+        GetCurrentImage()->CopyTo(&image.image);
+        image.bitCount = ExportDepth(GetImageDepth(m_nCurrentImage));
+        const IoResult result = WriteIconFileData(file.GetPath(), data, EncodeOptions());
+        if (result) {
+            // The export is a copy: the document keeps its own file.
+            saved = true;
+            m_iconsHistory.Add(file.GetPath());
+            g_lastWorkingFolder = file.GetFolder();
+            m_host.RecentFilesChanged();
+        } else {
+            ReportSaveFailure(result, file.GetFileName());
+        }
+    }
+    m_host.EnableInterface(true);
+    m_host.ImageSelected(m_nCurrentImage);
+    return saved;
+}
+
+void CQuindelDlg::ExportImagesBySize(bool png, bool gif, bool report)
+{
+    if (m_bUntitled)
+        return;
+    const std::string folder = m_filePath.GetFolder();
+    const std::string title = m_filePath.GetFileTitle();
+    std::string lines;
+    auto exportAs = [&](const char* kind, unsigned depth, auto write) {
+        lines += "\n";
+        for (int i = 0; i < m_nImageCount; ++i) {
+            if (m_imageDepth[static_cast<size_t>(i)] != depth)
+                continue;
+            const CPaintDib& image = m_images[static_cast<size_t>(i)];
+            const std::string dir = folder + kind + "/" + std::to_string(image.GetWidth()) + "x"
+                + std::to_string(image.GetHeight()) + "/";
+            std::error_code ec;
+            std::filesystem::create_directories(dir, ec);
+            const std::string file = dir + title + "." + kind;
+            lines += file;
+            if (!write(image, file))
+                lines += " (err)";
+            lines += "\n";
+        }
+    };
+    if (png)
+        exportAs(
+            "png", 32, [](const CDib& image, const std::string& file) { return image.SavePng(file, 32, 0); });
+    if (gif)
+        exportAs("gif", 8, [this](const CDib& image, const std::string& file) {
+            CPaintDib work;
+            work.Create(image.GetWidth(), image.GetHeight(), false);
+            work.Fill(0xFF000000u | (m_matteColor & 0xFFFFFF));
+            work.AlphaBlend(&image);
+            const uint32_t* src = image.GetPixels();
+            uint32_t* dst = work.GetPixels();
+            for (size_t p = 0; p < work.GetImageSize() / sizeof(uint32_t); ++p)
+                dst[p] = (src[p] >> 24) < unsigned(m_alphaLevel) ? 0 : (dst[p] | 0xFF000000u);
+            return work.SaveGif(file, false);
+        });
+    if (report)
+        m_host.ShowMessage(
+            g_languageManager.GetText(kMessageSection, "saved_images", "Saved images:") + "\n" + lines,
+            kIconInformation, kButtonsOk);
+}
+
+bool CQuindelDlg::QueryExit()
+{
+    if (m_host.IsLibraryOpen()) {
+        if (m_host.IsLibraryModified() || m_bModified) {
+            const int answer = ShowMessage("save_lib", "Library have been modified. Save library?",
+                kIconQuestion, kButtonsYesNoCancel, {});
+            if (answer == IDCANCEL)
+                return false;
+            if (answer == IDYES) {
+                if (!m_host.SaveLibraryChanges())
+                    return false;
+            }
+            m_bModified = false;
+        }
+    } else if (m_bModified) {
+        if (!AskSaveFirst())
+            return false;
+        m_bModified = false;
+    }
+    return !m_bModified;
+}

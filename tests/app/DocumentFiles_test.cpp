@@ -1,0 +1,461 @@
+#include "app/CommandIds.h"
+#include "app/FakeDocumentHost.h"
+#include "iconfiles/AniFile.h"
+#include "iconfiles/IconWriter.h"
+#include "testutil/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace qn::app;
+using qn::test::DocumentFixture;
+using qn::test::TempDir;
+
+namespace {
+
+struct SSized
+{
+    int side;
+    POINT hotspot;
+};
+
+// A real multi-size cursor: each size clicks at the middle of its picture.
+constexpr SSized kCursorSizes[]
+    = { { 96, { 47, 47 } }, { 64, { 31, 31 } }, { 48, { 23, 23 } }, { 32, { 15, 15 } }, { 24, { 11, 11 } } };
+
+void Paint(CDib& image, uint32_t seed)
+{
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            image.GetPixels()[size_t(y) * size_t(image.GetStride()) + size_t(x)]
+                = 0xFF000000u | ((seed * 0x10101u + uint32_t(x * 7 + y * 13)) & 0xFFFFFFu);
+}
+
+SIconFileData SizedData(uint16_t type, uint32_t seed)
+{
+    SIconFileData data;
+    data.type = type;
+    for (const SSized& s : kCursorSizes) {
+        SIconImage& image = data.images.emplace_back();
+        image.image.Create(s.side, s.side, true);
+        Paint(image.image, seed + uint32_t(s.side));
+        image.bitCount = 32;
+        image.hotspot = type == kCursorType ? s.hotspot : POINT { 0, 0 };
+    }
+    return data;
+}
+
+// The entries of a file as the reader keeps them when it decodes nothing.
+SIconFileData RawEntries(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SIconFileData raw;
+    ReadIconEntries(ByteSpan(bytes.data(), bytes.size()), 0xFFFF, 0, raw);
+    return raw;
+}
+
+const SIconRawEntry* EntryOfSide(const SIconFileData& raw, int side)
+{
+    for (const SIconRawEntry& e : raw.kept)
+        if ((e.width ? e.width : 256) == side)
+            return &e;
+    return nullptr;
+}
+
+// Every frame carries the five sizes: its 32-pixel image is edited, the others stay raw.
+SAniFileData AniData(const std::vector<uint32_t>& rates)
+{
+    SAniFileData ani;
+    ani.title = "Spinner";
+    ani.author = "Tests";
+    for (size_t f = 0; f < rates.size(); ++f) {
+        std::vector<uint8_t> stream;
+        EXPECT_TRUE(WriteIconStreamData(stream, SizedData(kCursorType, uint32_t(f) * 40), {}));
+        SIconFileData raw;
+        ReadIconEntries(ByteSpan(stream.data(), stream.size()), 16, 0, raw);
+        SAniFrame& frame = ani.frames.emplace_back();
+        frame.image.image.Create(32, 32, true);
+        Paint(frame.image.image, uint32_t(f) * 40 + 32);
+        frame.image.bitCount = 32;
+        frame.image.hotspot = POINT { 15, 15 };
+        for (SIconRawEntry& entry : raw.kept)
+            if (entry.width != 32)
+                frame.otherEntries.push_back(entry);
+        ani.rates.push_back(rates[f]);
+    }
+    return ani;
+}
+
+class DocumentFilesTest : public ::testing::Test
+{
+protected:
+    std::string At(const std::string& name) const { return (m_dir.path() / name).string(); }
+    std::string WriteCursor(const std::string& name, uint16_t type = kCursorType, uint32_t seed = 1)
+    {
+        EXPECT_TRUE(WriteIconFileData(At(name), SizedData(type, seed), {}));
+        return At(name);
+    }
+    std::string WriteAni(const std::string& name, const std::vector<uint32_t>& rates)
+    {
+        EXPECT_TRUE(WriteAniFileData(At(name), AniData(rates), {}));
+        return At(name);
+    }
+    void WriteText(const std::string& name, const std::string& text)
+    {
+        std::ofstream(At(name), std::ios::binary) << text;
+    }
+    size_t MessagesWith(const std::string& part) const
+    {
+        size_t n = 0;
+        for (const auto& m : f.host.messages)
+            n += m.text.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    TempDir m_dir;
+    DocumentFixture f;
+};
+
+TEST_F(DocumentFilesTest, MultiSizeCursorKeepsEveryEntryAndHotspotThroughOpenAndSave)
+{
+    const std::string path = WriteCursor("arrow.cur");
+    const SIconFileData before = RawEntries(path);
+    ASSERT_TRUE(f.doc.LoadFile(path, false));
+    ASSERT_EQ(f.doc.GetImageCount(), 2);
+    EXPECT_EQ(f.doc.m_nDocumentType, kDocumentCursor);
+    EXPECT_FALSE(f.doc.m_bModified);
+    EXPECT_FALSE(f.doc.m_bUntitled);
+    EXPECT_EQ(f.doc.m_strFileName, "arrow");
+    EXPECT_EQ(f.doc.GetImageHotspot(0).x, 15);
+    EXPECT_EQ(f.doc.GetImageHotspot(1).x, 11);
+    EXPECT_EQ(f.doc.m_nHotspotX, 15);
+    f.doc.SelectImage(1);
+    EXPECT_EQ(f.doc.m_nHotspotY, 11) << "the current image's own hotspot is shown";
+    ASSERT_EQ(f.host.messages.size(), 1u) << "told once that the large sizes are kept";
+    EXPECT_NE(f.host.messages[0].text.find("arrow.cur"), std::string::npos);
+    EXPECT_NE(f.host.messages[0].text.find(" 3 "), std::string::npos);
+
+    // Saved in place after the question, the unedited cursor keeps every entry as it was.
+    f.host.answers = { IDYES };
+    f.doc.m_bModified = true;
+    f.doc.DoSave(kCmdSaveObject);
+    EXPECT_FALSE(f.doc.m_bModified);
+    EXPECT_EQ(MessagesWith("Do you want to save file 'arrow.cur'?"), 1u);
+    const SIconFileData after = RawEntries(path);
+    ASSERT_EQ(after.kept.size(), 5u);
+    for (const SSized& s : kCursorSizes) {
+        const SIconRawEntry* a = EntryOfSide(after, s.side);
+        const SIconRawEntry* b = EntryOfSide(before, s.side);
+        ASSERT_TRUE(a && b) << s.side;
+        EXPECT_EQ(a->hotspot.x, s.hotspot.x) << s.side;
+        EXPECT_EQ(a->hotspot.y, s.hotspot.y) << s.side;
+        EXPECT_EQ(a->data, b->data) << s.side;
+    }
+}
+
+TEST_F(DocumentFilesTest, SettingTheHotspotScalesItIntoEverySizeWrittenAndKeptEntriesKeepTheirOwn)
+{
+    const std::string path = WriteCursor("arrow.cur");
+    ASSERT_TRUE(f.doc.LoadFile(path, false));
+    f.doc.SetHotspot(0, 31);
+    EXPECT_EQ(f.doc.GetImageHotspot(1).y, 23);
+    ASSERT_TRUE(f.doc.WriteDocument(false, true));
+    const SIconFileData after = RawEntries(path);
+    EXPECT_EQ(EntryOfSide(after, 32)->hotspot.y, 31);
+    EXPECT_EQ(EntryOfSide(after, 24)->hotspot.y, 23);
+    EXPECT_EQ(EntryOfSide(after, 96)->hotspot.y, 47);
+}
+
+TEST_F(DocumentFilesTest, AnimatedCursorKeepsFramesRatesHotspotsAndOtherSizes)
+{
+    const std::string path = WriteAni("spin.ani", { 6, 0, 20 });
+    ASSERT_TRUE(f.doc.LoadFile(path, false));
+    ASSERT_EQ(f.doc.GetImageCount(), 3);
+    EXPECT_EQ(f.doc.m_nDocumentType, kDocumentAniCursor);
+    EXPECT_EQ(f.doc.GetRate(0), 6u);
+    EXPECT_EQ(f.doc.GetRate(2), 20u);
+    EXPECT_EQ(f.doc.m_savedAniRate[2], 20u);
+    EXPECT_EQ(f.doc.m_strAniTitle, "Spinner");
+    EXPECT_EQ(f.doc.m_strAniAuthor, "Tests");
+    EXPECT_EQ(f.doc.GetImageHotspot(1).x, 15);
+    EXPECT_EQ(MessagesWith("spin.ani"), 1u);
+
+    const std::string copy = At("copy.ani");
+    f.host.saveChoice = { copy, 1 };
+    ASSERT_TRUE(f.doc.SaveObjectAs());
+    EXPECT_EQ(f.doc.m_filePath.GetPath(), copy);
+    EXPECT_EQ(f.doc.m_strFileName, "copy");
+    SAniFileData back;
+    ASSERT_TRUE(ReadAniFileData(copy, 256, back));
+    ASSERT_EQ(back.frames.size(), 3u);
+    for (const SAniFrame& frame : back.frames) {
+        EXPECT_EQ(frame.image.hotspot.x, 15);
+        ASSERT_EQ(frame.otherEntries.size(), 4u);
+        for (const SIconRawEntry& e : frame.otherEntries) {
+            const int side = e.width ? e.width : 256;
+            for (const SSized& s : kCursorSizes)
+                if (s.side == side)
+                    EXPECT_EQ(e.hotspot.x, s.hotspot.x) << side;
+        }
+    }
+    EXPECT_EQ(back.rates, (std::vector<uint32_t> { 6, WrittenAniRate(0), 20 }));
+    EXPECT_EQ(back.title, "Spinner");
+}
+
+TEST_F(DocumentFilesTest, OpeningByExtension)
+{
+    WriteCursor("icon.ico", kIconType);
+    WriteCursor("UPPER.ICO", kIconType);
+    WriteText("text.ico", "not an icon at all");
+    WriteText("picture.png", "\x89PNG");
+    WriteText("program.exe", "MZ");
+    std::filesystem::create_directory(At("folder.ico"));
+    struct Case
+    {
+        std::string name;
+        bool loads;
+        const char* says;
+    } cases[] = {
+        { "icon.ico", true, nullptr },
+        { "UPPER.ICO", true, nullptr },
+        { "text.ico", false, "is not an icon, cursor or animated cursor file" },
+        { "missing.ico", false, "Sorry, file 'missing.ico' not found!" },
+        { "picture.png", false, "cannot be opened here" },
+        { "program.exe", false, "cannot be opened here" },
+    };
+    for (const Case& c : cases) {
+        DocumentFixture g;
+        g.doc.GetImage(0)->Fill(0xFF00FF00);
+        const bool loaded = g.doc.LoadFile(At(c.name), false);
+        EXPECT_EQ(loaded, c.loads) << c.name;
+        if (c.loads) {
+            EXPECT_EQ(g.doc.m_nDocumentType, kDocumentIcon);
+            EXPECT_LT(g.doc.m_nHotspotX, 0) << "an icon has no hotspot";
+            EXPECT_EQ(g.doc.m_iconsHistory.GetAt(0), At(c.name));
+        } else {
+            // A failed open leaves the document as it was and says why.
+            EXPECT_EQ(g.doc.GetImageCount(), 1) << c.name;
+            EXPECT_EQ(g.doc.GetImage(0)->GetPixels()[0], 0xFF00FF00u) << c.name;
+            ASSERT_FALSE(g.host.messages.empty()) << c.name;
+            EXPECT_NE(g.host.messages.back().text.find(c.says), std::string::npos)
+                << g.host.messages.back().text;
+        }
+    }
+}
+
+TEST_F(DocumentFilesTest, ReplacingOpenOfFilesNoneOfWhichLoadsKeepsTheDocument)
+{
+    WriteText("bad.cur", "RIFF");
+    f.doc.AddImage(16, 16, 8, nullptr, true);
+    f.doc.m_bModified = false;
+    f.host.openChoice = { At("bad.cur"), At("gone.ico") };
+    f.doc.ShowOpenDialog(kOpenModeDialog);
+    EXPECT_EQ(f.doc.GetImageCount(), 2);
+    EXPECT_TRUE(f.doc.m_bUntitled);
+    EXPECT_EQ(f.host.messages.size(), 2u);
+}
+
+TEST_F(DocumentFilesTest, LoadFilesReplacesWithTheFirstAndAppendsTheRest)
+{
+    const std::string a = WriteCursor("a.ico", kIconType);
+    const std::string b = WriteCursor("b.cur", kCursorType, 9);
+    f.doc.LoadFiles({ At("missing.ico"), a, b }, false);
+    ASSERT_EQ(f.doc.GetImageCount(), 4);
+    EXPECT_EQ(f.doc.m_strFileName, "a");
+    EXPECT_EQ(f.doc.m_nDocumentType, kDocumentIcon) << "an appended file does not change the type";
+    EXPECT_EQ(f.doc.GetImageHotspot(2).x, 15) << "appended cursor images keep their own hotspot";
+    EXPECT_TRUE(f.doc.m_bModified) << "appended images are unsaved";
+
+    DocumentFixture g;
+    g.doc.ApplyDocumentType(kDocumentAniCursor);
+    g.doc.SetRate(9);
+    g.doc.LoadFiles({ b }, true);
+    EXPECT_EQ(g.doc.GetImageCount(), 3);
+    EXPECT_EQ(g.doc.GetRate(0), 0u) << "an appended cursor clears the rates";
+    EXPECT_TRUE(g.doc.m_bUntitled);
+}
+
+TEST_F(DocumentFilesTest, SavingEveryKindAndDepthReadsBack)
+{
+    for (unsigned depth : { 1u, 4u, 8u, 24u, 32u }) {
+        for (int kind : { kDocumentIcon, kDocumentCursor, kDocumentAniCursor }) {
+            DocumentFixture g;
+            g.doc.ApplyDocumentType(kind);
+            g.doc.SetImageDepth(0, depth);
+            g.doc.AddImage(16, 16, depth, nullptr, false);
+            Paint(*g.doc.GetImage(0), depth);
+            const std::string path = At("doc" + std::to_string(depth) + (kind == 2 ? ".ani" : ".ico"));
+            g.host.saveChoice = { path, kind == kDocumentCursor ? 2 : 1 };
+            g.doc.DoSave(0);
+            ASSERT_FALSE(g.doc.m_bModified) << depth << "/" << kind;
+            EXPECT_FALSE(g.doc.m_bUntitled);
+            EXPECT_EQ(g.doc.m_filePath.GetPath(), path);
+            DocumentFixture r;
+            ASSERT_TRUE(r.doc.LoadFile(path, false)) << depth << "/" << kind;
+            ASSERT_EQ(r.doc.GetImageCount(), 2);
+            EXPECT_EQ(r.doc.m_nDocumentType, kind);
+            EXPECT_EQ(r.doc.GetImageDepth(1), depth == 24 ? 24u : depth);
+            if (depth == 32)
+                EXPECT_EQ(r.doc.GetImage(0)->GetPixels()[5], g.doc.GetImage(0)->GetPixels()[5]);
+        }
+    }
+}
+
+TEST_F(DocumentFilesTest, CursorWithoutHotspotSavesTopLeftAndIconSavedAsCursorKeepsItsHotspot)
+{
+    f.doc.m_nHotspotX = kNoHotspot;
+    f.host.saveChoice = { At("plain.cur"), 2 };
+    ASSERT_TRUE(f.doc.SaveObjectAs());
+    EXPECT_EQ(f.doc.m_nDocumentType, kDocumentIcon) << "the type stays";
+    EXPECT_EQ(f.doc.m_cursorsHistory.GetAt(0), At("plain.cur"));
+    SIconFileData back;
+    ASSERT_TRUE(ReadIconFileData(At("plain.cur"), 16, back));
+    EXPECT_EQ(back.type, kCursorType);
+    EXPECT_EQ(back.images[0].hotspot.x, 0);
+
+    f.doc.SetHotspot(3, 4);
+    f.host.saveChoice = { At("spot.cur"), 2 };
+    ASSERT_TRUE(f.doc.SaveObjectAs());
+    ASSERT_TRUE(ReadIconFileData(At("spot.cur"), 16, back));
+    EXPECT_EQ(back.images[0].hotspot.x, 3);
+    EXPECT_EQ(back.images[0].hotspot.y, 4);
+}
+
+TEST_F(DocumentFilesTest, FailedSaveIsReportedAndKeepsTheDocumentUnsaved)
+{
+    f.doc.m_bModified = true;
+    f.host.saveChoice = { At("no-such-folder/x.ico"), 1 };
+    EXPECT_FALSE(f.doc.SaveObjectAs());
+    EXPECT_TRUE(f.doc.m_bModified);
+    EXPECT_TRUE(f.doc.m_bUntitled);
+    EXPECT_TRUE(f.doc.m_filePath.GetPath().empty()) << "the path moves only with a written file";
+    EXPECT_EQ(MessagesWith("could not be written"), 1u);
+    EXPECT_EQ(f.host.enableCalls, (std::vector<bool> { false, true }));
+}
+
+TEST_F(DocumentFilesTest, SaveFirstGoesOnOnlyWhenTheSaveHappened)
+{
+    struct Case
+    {
+        std::vector<int> answers;
+        std::string savePath;
+        bool goesOn;
+        bool modified;
+    } cases[] = {
+        { { IDCANCEL }, "", false, true },
+        { { IDNO }, "", true, false },
+        { { IDYES }, "", false, true }, // the save dialog was cancelled
+        { { IDYES }, "no-such-folder/x.ico", false, true }, // the write failed
+        { { IDYES }, "ok.ico", true, false },
+    };
+    for (const Case& c : cases) {
+        for (bool exit : { false, true }) {
+            DocumentFixture g;
+            g.doc.m_bModified = true;
+            g.host.answers = { c.answers.begin(), c.answers.end() };
+            g.host.saveChoice = { c.savePath.empty() ? "" : At(c.savePath), 1 };
+            const bool goesOn = exit ? g.doc.QueryExit() : g.doc.QuerySaveDocument();
+            EXPECT_EQ(goesOn, c.goesOn) << c.answers[0] << " " << c.savePath;
+            EXPECT_EQ(g.doc.m_bModified, c.modified) << c.answers[0] << " " << c.savePath;
+        }
+    }
+}
+
+TEST_F(DocumentFilesTest, ExportWritesTheCurrentImageWithoutMovingTheDocument)
+{
+    const std::string path = WriteCursor("doc.cur");
+    ASSERT_TRUE(f.doc.LoadFile(path, false));
+    f.doc.SetImageDepth(0, 8);
+    f.host.saveChoice = { At("one.ico"), 1 };
+    ASSERT_TRUE(f.doc.SaveCurrentImage());
+    EXPECT_EQ(f.doc.m_filePath.GetPath(), path);
+    EXPECT_EQ(f.host.requests.back().fileName, "doc");
+    SIconFileData back;
+    ASSERT_TRUE(ReadIconFileData(At("one.ico"), 16, back));
+    ASSERT_EQ(back.images.size(), 1u);
+    EXPECT_EQ(back.type, kIconType);
+    EXPECT_EQ(back.images[0].bitCount, 8u);
+
+    f.host.saveChoice = { At("no-such-folder/one.ico"), 1 };
+    EXPECT_FALSE(f.doc.SaveCurrentImage());
+    EXPECT_EQ(MessagesWith("could not be written"), 1u);
+    EXPECT_EQ(f.doc.m_filePath.GetPath(), path);
+}
+
+TEST_F(DocumentFilesTest, SavingAsAnotherKindTellsThatKeptEntriesAreLeftOut)
+{
+    const std::string path = WriteCursor("arrow.cur");
+    ASSERT_TRUE(f.doc.LoadFile(path, false));
+    f.host.messages.clear();
+    f.host.saveChoice = { At("arrow.ico"), 1 };
+    f.host.answers = { IDCANCEL };
+    EXPECT_FALSE(f.doc.SaveObjectAs());
+    EXPECT_FALSE(std::filesystem::exists(At("arrow.ico")));
+    ASSERT_EQ(MessagesWith("will not be included"), 1u);
+    f.host.answers = { IDOK };
+    EXPECT_TRUE(f.doc.SaveObjectAs());
+    SIconFileData back;
+    ASSERT_TRUE(ReadIconFileData(At("arrow.ico"), 16, back));
+    EXPECT_EQ(back.images.size(), 2u);
+    EXPECT_TRUE(back.kept.empty());
+}
+
+TEST_F(DocumentFilesTest, DroppedFiles)
+{
+    const std::string a = WriteCursor("a.ico", kIconType);
+    const std::string c = WriteCursor("c.cur");
+    f.doc.OnDropFiles({ a, At("lib.icl"), c }, false);
+    EXPECT_EQ(f.doc.GetImageCount(), 1) << "a library ends the drop";
+    f.doc.OnDropFiles({ a, c }, false);
+    EXPECT_EQ(f.doc.GetImageCount(), 4);
+    EXPECT_EQ(f.doc.m_strFileName, "a");
+    f.doc.OnDropFiles({ c }, true);
+    EXPECT_EQ(f.doc.GetImageCount(), 6);
+    // A replacing drop on unsaved changes asks first; Cancel keeps everything.
+    f.host.messages.clear();
+    f.host.answers = { IDCANCEL };
+    f.doc.OnDropFiles({ c }, false);
+    EXPECT_EQ(f.doc.GetImageCount(), 6);
+    EXPECT_EQ(MessagesWith("Save file?"), 1u);
+}
+
+TEST_F(DocumentFilesTest, RecentEntriesOpenThroughTheOpenModes)
+{
+    const std::string icon = WriteCursor("recent.ico", kIconType);
+    const std::string cursor = WriteCursor("recent.cur");
+    f.doc.m_iconsHistory.Add(icon);
+    f.doc.m_cursorsHistory.Add(cursor);
+    f.doc.ShowOpenDialog(kOpenModeRecentCursors + 0);
+    EXPECT_EQ(f.doc.m_strFileName, "recent");
+    EXPECT_EQ(f.doc.m_nDocumentType, kDocumentCursor);
+    f.doc.ShowOpenDialog(kOpenModeRecentIcons + 0);
+    EXPECT_EQ(f.doc.m_nDocumentType, kDocumentIcon);
+    f.doc.ShowOpenDialog(kOpenModeNothing);
+    f.doc.ShowOpenDialog(kOpenModeSearch);
+    EXPECT_EQ(f.host.searched, (std::vector<std::string> { "" }));
+    EXPECT_EQ(MessagesWith("not available"), 1u);
+    EXPECT_EQ(f.host.enableCalls.size(), 8u) << "every open mode is bracketed";
+}
+
+TEST_F(DocumentFilesTest, ExportBySizeWritesOneFolderPerSize)
+{
+    f.doc.ExportImagesBySize(true, true, true);
+    EXPECT_TRUE(f.host.messages.empty()) << "an untitled document exports nothing";
+
+    const std::string path = WriteCursor("set.ico", kIconType);
+    ASSERT_TRUE(f.doc.LoadFile(path, false));
+    f.host.messages.clear();
+    f.doc.SetImageDepth(1, 8);
+    f.doc.ExportImagesBySize(true, true, true);
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    const std::string png = At("png/32x32/set.png");
+    const std::string gif = At("gif/24x24/set.gif");
+    EXPECT_EQ(f.host.messages[0].text, "Saved images:\n\n" + png + "\n\n" + gif + "\n");
+    EXPECT_TRUE(std::filesystem::exists(png));
+    EXPECT_TRUE(std::filesystem::exists(gif));
+    EXPECT_EQ(f.doc.m_filePath.GetPath(), path);
+}
+
+} // namespace
