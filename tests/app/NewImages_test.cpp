@@ -1,5 +1,6 @@
 #include "app/CommandIds.h"
 #include "app/FakeDocumentHost.h"
+#include "iconfiles/IconInfo.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -188,6 +189,30 @@ TEST(NewImagesTest, PasteModes)
         EXPECT_EQ(f.doc.GetCurrentImage()->GetPixels()[0], c.pixel) << c.mode;
         EXPECT_TRUE(f.doc.m_bModified);
     }
+}
+
+TEST(NewImagesTest, IconInfoToDibWritesTheBlockClippedToTheImage)
+{
+    CIconInfo info;
+    info.m_nWidth = 3;
+    info.m_nHeight = 2;
+    info.m_pPixels = std::make_unique<uint32_t[]>(6);
+    for (uint32_t i = 0; i < 6; ++i)
+        info.m_pPixels[i] = 0xFF000000u | i;
+    CPaintDib dst;
+    dst.Create(2, 2, false);
+    const RECT clip { 1, 1, 2, 2 };
+    dst.m_clipRect = clip;
+    CQuindelDlg::IconInfoToDib(&dst, &info);
+    EXPECT_EQ(dst.GetPixels()[0], 0xFF000000u);
+    EXPECT_EQ(dst.GetPixels()[1], 0xFF000001u);
+    EXPECT_EQ(dst.GetPixels()[2], 0xFF000003u) << "row 1 starts at index width";
+    EXPECT_EQ(dst.GetPixels()[3], 0xFF000004u);
+    EXPECT_EQ(dst.m_clipRect.left, clip.left) << "the clip rectangle comes back";
+    info.m_nWidth = 0;
+    dst.Fill(0);
+    CQuindelDlg::IconInfoToDib(&dst, &info);
+    EXPECT_EQ(dst.GetPixels()[0], 0u);
 }
 
 } // namespace
