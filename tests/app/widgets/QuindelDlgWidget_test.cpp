@@ -117,7 +117,10 @@ TEST_F(MainWindowTest, CommandLineSwitchesAndTheWorkingFolder)
     {
         // A relative path is taken from where the program started, never from a stored folder.
         WriteProfileString("", "Last working folder", "/stored/");
+        // The file does not exist: the document says so in a message box.
+        ScriptedRunner runner([](QDialog& box) { box.done(IDOK); });
         auto w = Open({ "quindel-nemi", "icons/a.ico" }, "/started/here");
+        EXPECT_EQ(runner.runs, 1);
         EXPECT_FALSE(g_bTestMode);
         EXPECT_EQ(g_lastWorkingFolder, "/started/here/icons/");
         EXPECT_FALSE(w->Document().m_bModified);
