@@ -2,6 +2,7 @@
 // their extension, replacing the document or appended to it.
 
 #include "app/CommandIds.h"
+#include "app/FailureText.h"
 #include "app/QuindelDlg.h"
 #include "iconfiles/AniFile.h"
 #include "iconfiles/FileBytes.h"
@@ -31,13 +32,6 @@ std::string LowerExtension(const std::string& path)
         ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return ext;
 }
-
-struct SFailureText
-{
-    IoFailure failure;
-    const char* key;
-    const char* text;
-};
 
 // Why a file did not open, in the program's words; %s is the file name.
 constexpr SFailureText kOpenFailures[] = {
@@ -258,13 +252,10 @@ size_t CQuindelDlg::KeptCount(const SLoadedImages& loaded)
 
 void CQuindelDlg::ReportOpenFailure(const IoResult& result, const std::string& name)
 {
-    for (const SFailureText& text : kOpenFailures) {
-        if (text.failure == result.failure) {
-            ShowMessage(text.key, text.text, kIconWarning, kButtonsOk, { name });
-            return;
-        }
-    }
-    ShowMessage("icon_not_found_2", "Sorry, images not found in '%s'!", kIconWarning, kButtonsOk, { name });
+    static constexpr SFailureText kFallback { IoFailure::None, "icon_not_found_2",
+        "Sorry, images not found in '%s'!" };
+    const SFailureText& text = FailureText(kOpenFailures, result.failure, kFallback);
+    ShowMessage(text.key, text.text, kIconWarning, kButtonsOk, { name });
 }
 
 void CQuindelDlg::ForgetRecentFile(const std::string& path)

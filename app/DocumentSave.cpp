@@ -3,6 +3,7 @@
 // its file was written and renamed into place.
 
 #include "app/CommandIds.h"
+#include "app/FailureText.h"
 #include "app/QuindelDlg.h"
 #include "iconfiles/AniFile.h"
 #include "iconfiles/IconWriter.h"
@@ -22,13 +23,6 @@ constexpr const char* kIconTypes = "Icon (*.ico)|Cursor (*.cur)|";
 constexpr const char* kExportTypes = "Icon (*.ico)|";
 constexpr int kTypeIcon = 1;
 constexpr int kTypeCursor = 2;
-
-struct SFailureText
-{
-    IoFailure failure;
-    const char* key;
-    const char* text;
-};
 
 // Why a file was not written, in the program's words; %s is the file name.
 constexpr SFailureText kSaveFailures[] = {
@@ -232,13 +226,10 @@ bool CQuindelDlg::ConfirmDroppedEntries(int kind)
 
 void CQuindelDlg::ReportSaveFailure(const IoResult& result, const std::string& name)
 {
-    for (const SFailureText& text : kSaveFailures) {
-        if (text.failure == result.failure) {
-            ShowMessage(text.key, text.text, kIconWarning, kButtonsOk, { name });
-            return;
-        }
-    }
-    ShowMessage("save_failed", "Sorry, file '%s' could not be written!", kIconWarning, kButtonsOk, { name });
+    static constexpr SFailureText kFallback { IoFailure::CannotWrite, "save_failed",
+        "Sorry, file '%s' could not be written!" };
+    const SFailureText& text = FailureText(kSaveFailures, result.failure, kFallback);
+    ShowMessage(text.key, text.text, kIconWarning, kButtonsOk, { name });
 }
 
 bool CQuindelDlg::SaveCurrentImage()

@@ -1,0 +1,29 @@
+#pragma once
+
+// The program's words for a failure kind of the file readers and writers: a
+// language key of section "Msg" with its English text, "%s" the file's name.
+
+#include "platform/IoResult.h"
+
+#include <span>
+
+namespace qn::app {
+
+struct SFailureText
+{
+    IoFailure failure;
+    const char* key;
+    const char* text;
+};
+
+// The table's entry for the failure, or fallback when it names none.
+inline const SFailureText& FailureText(
+    std::span<const SFailureText> table, IoFailure failure, const SFailureText& fallback)
+{
+    for (const SFailureText& entry : table)
+        if (entry.failure == failure)
+            return entry;
+    return fallback;
+}
+
+} // namespace qn::app
