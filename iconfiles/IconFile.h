@@ -7,6 +7,7 @@
 #include "image/Dib.h"
 #include "platform/ByteOrder.h"
 #include "platform/IoResult.h"
+#include "platform/SizeLimits.h"
 #include "platform/WinTypes.h"
 
 #include <string>
@@ -17,11 +18,6 @@ constexpr int kIconEntrySize = 16;
 constexpr int kBitmapHeaderSize = 40;
 constexpr uint16_t kIconType = 1;
 constexpr uint16_t kCursorType = 2;
-// Readers of icon, cursor and animated-cursor files take images up to this size.
-constexpr int kMaxReadIconSide = 32;
-// Largest image block the decoder accepts: the format's directory tops out at
-// 256 pixels, and PNG blocks of a few larger sizes exist in the wild.
-constexpr int kMaxDecodedIconSide = 1024;
 
 // One 16-byte directory entry. For cursors, planes and bitCount hold the hotspot.
 struct SIconDirEntry

@@ -7,6 +7,7 @@
 // the copy operations, never by copying the object.
 
 #include "platform/LogFont.h"
+#include "platform/SizeLimits.h"
 #include "platform/WinTypes.h"
 
 #include <cstddef>
@@ -20,10 +21,7 @@
 // rectangle starts so and contains no point.
 constexpr int kUnsetRectLeft = -9999;
 
-// Largest image Create accepts: far above any picture the program reads, and
-// small enough that every byte count fits comfortably in 32 bits.
-constexpr int kMaxDibSide = 16384;
-constexpr int64_t kMaxDibPixels = int64_t(1) << 28;
+// Create accepts at most kMaxDibSide x kMaxDibSide and kMaxDibPixels pixels.
 
 class CDib
 {
@@ -121,8 +119,8 @@ public:
     int LoadPngFromMemory(const uint8_t* data, size_t size, bool memoryOnly);
     bool SavePng(const std::string& path, int bitDepth, int dpi) const;
     size_t SavePngToMemory(uint8_t* buffer, size_t capacity, int bitDepth, int dpi) const;
-    int BeginApng(const std::string& path, int width, int height, int frameCount, int playCount, int bitDepth,
-        int dpi);
+    int BeginApng(
+        const std::string& path, int width, int height, int frameCount, int playCount, int bitDepth, int dpi);
     int AddApngFrame(const CDib* frame, int delayMs);
     int EndApng(bool finish);
     bool SaveGif(const std::string& path, bool dither) const;
@@ -169,7 +167,8 @@ protected:
     static void DropApngStream(ApngStream* stream);
     static void DropWebPAnimStream(WebPAnimStream* stream);
     std::unique_ptr<ApngStream, void (*)(ApngStream*)> m_apngStream { nullptr, &DropApngStream };
-    std::unique_ptr<WebPAnimStream, void (*)(WebPAnimStream*)> m_webpAnimStream { nullptr, &DropWebPAnimStream };
+    std::unique_ptr<WebPAnimStream, void (*)(WebPAnimStream*)> m_webpAnimStream { nullptr,
+        &DropWebPAnimStream };
 };
 
 // 128 x 128 memory-only checkerboard of 8-pixel squares (top-left white,

@@ -1,5 +1,7 @@
 #include "platform/AppProfile.h"
 
+#include "platform/ByteOrder.h"
+
 #include <cstring>
 
 namespace {
@@ -73,8 +75,7 @@ int GetProfileInt(const std::string& section, const std::string& entry, int defa
     std::vector<uint8_t> data;
     if (!query(section, entry, REG_DWORD, data) || data.size() != 4)
         return defaultValue;
-    return int(
-        uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
+    return int(LoadU32(data.data()));
 }
 
 std::string GetProfileString(
@@ -96,8 +97,8 @@ bool GetProfileBinary(const std::string& section, const std::string& entry, std:
 
 bool WriteProfileInt(const std::string& section, const std::string& entry, int value)
 {
-    uint32_t v = uint32_t(value);
-    const uint8_t bytes[4] = { uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24) };
+    uint8_t bytes[4];
+    StoreU32(bytes, uint32_t(value));
     return write(section, entry, REG_DWORD, bytes);
 }
 

@@ -82,6 +82,14 @@ inline void StoreU32(uint8_t* p, uint32_t v)
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+inline void StoreU32Be(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+
 inline void AppendU16(std::vector<uint8_t>& out, uint16_t v)
 {
     out.push_back(static_cast<uint8_t>(v));
@@ -92,6 +100,18 @@ inline void AppendU32(std::vector<uint8_t>& out, uint32_t v)
 {
     AppendU16(out, static_cast<uint16_t>(v));
     AppendU16(out, static_cast<uint16_t>(v >> 16));
+}
+
+inline void AppendU16Be(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+inline void AppendU32Be(std::vector<uint8_t>& out, uint32_t v)
+{
+    AppendU16Be(out, static_cast<uint16_t>(v >> 16));
+    AppendU16Be(out, static_cast<uint16_t>(v));
 }
 
 inline void AppendBytes(std::vector<uint8_t>& out, const void* bytes, size_t length)

@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/TextEncoding.h"
 
 #include <cerrno>
@@ -129,7 +130,8 @@ bool parseData(std::string_view s, DWORD& type, std::vector<uint8_t>& data)
             v = v * 16 + uint32_t(d);
         }
         type = REG_DWORD;
-        data = { uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24) };
+        data.assign(4, 0);
+        StoreU32(data.data(), v);
         return true;
     }
     if (s.rfind("hex:", 0) == 0) {
@@ -461,8 +463,7 @@ std::string SettingsStore::serialize(const KeyTree& keys) const
                     reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1));
             } else if (value.type == REG_DWORD && value.data.size() == 4) {
                 char buf[16];
-                uint32_t v = uint32_t(value.data[0]) | uint32_t(value.data[1]) << 8
-                    | uint32_t(value.data[2]) << 16 | uint32_t(value.data[3]) << 24;
+                const uint32_t v = LoadU32(value.data.data());
                 std::snprintf(buf, sizeof buf, "dword:%08x", v);
                 out += buf;
             } else if (value.type == REG_BINARY) {

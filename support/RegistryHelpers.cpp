@@ -1,5 +1,7 @@
 #include "support/RegistryHelpers.h"
 
+#include "platform/ByteOrder.h"
+
 #include <cstring>
 #include <vector>
 
@@ -31,8 +33,7 @@ int ReadRegDword(HKEY key, const char* name, int defaultValue)
     std::vector<uint8_t> data;
     if (RegQueryValueExA(key, name, &type, &data) != ERROR_SUCCESS || type != REG_DWORD || data.size() != 4)
         return defaultValue;
-    return int(
-        uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
+    return int(LoadU32(data.data()));
 }
 
 std::string ReadRegString(HKEY key, const char* name, const char* defaultValue)
@@ -49,8 +50,8 @@ std::string ReadRegString(HKEY key, const char* name, const char* defaultValue)
 
 bool WriteRegDword(HKEY key, const char* name, DWORD value)
 {
-    const uint8_t bytes[4]
-        = { uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24) };
+    uint8_t bytes[4];
+    StoreU32(bytes, value);
     return RegSetValueExA(key, name, REG_DWORD, bytes) == ERROR_SUCCESS;
 }
 

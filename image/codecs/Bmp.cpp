@@ -45,24 +45,24 @@ Parsed parse(std::span<const uint8_t> data)
         return p;
     }
     const uint8_t* d = data.data();
-    if (ReadLe16(d) != kBmpSignature) {
+    if (LoadU16(d) != kBmpSignature) {
         p.error = kBmpNotBmp;
         return p;
     }
     BmpHeader& h = p.h;
-    h.offBits = ReadLe32(d + 10);
-    h.infoSize = ReadLe32(d + 14);
+    h.offBits = LoadU32(d + 10);
+    h.infoSize = LoadU32(d + 14);
     // Headers shorter than 40 bytes (OS/2) carry other fields; we do not read them.
     if (h.infoSize < kBmpInfoHeaderSize || h.infoSize > data.size() - kBmpFileHeaderSize) {
         p.error = -100;
         return p;
     }
     const uint8_t* info = d + kBmpFileHeaderSize;
-    h.width = int32_t(ReadLe32(info + 4));
-    h.height = int32_t(ReadLe32(info + 8));
-    h.bitCount = ReadLe16(info + 14);
-    h.compression = ReadLe32(info + 16);
-    h.colorsUsed = ReadLe32(info + 32);
+    h.width = int32_t(LoadU32(info + 4));
+    h.height = int32_t(LoadU32(info + 8));
+    h.bitCount = LoadU16(info + 14);
+    h.compression = LoadU32(info + 16);
+    h.colorsUsed = LoadU32(info + 32);
     p.headerRead = true;
     if (h.compression != kBiRgb) {
         p.error = kBmpCompressed;
@@ -106,7 +106,7 @@ uint32_t tableColour(const uint8_t* table, uint32_t count, uint32_t index)
 {
     if (index >= count)
         return 0xFF000000;
-    return 0xFF000000 | (ReadLe32(table + size_t(index) * 4) & 0xFFFFFF);
+    return 0xFF000000 | (LoadU32(table + size_t(index) * 4) & 0xFFFFFF);
 }
 
 int decodeParsed(const Parsed& p, std::span<const uint8_t> data, PictureSink& sink)
@@ -164,20 +164,20 @@ void appendHeaders(
     const uint32_t offBits = uint32_t(kBmpFileHeaderSize + kBmpInfoHeaderSize) + colours * 4;
     out.push_back('B');
     out.push_back('M');
-    AppendLe32(out, offBits + imageBytes);
-    AppendLe32(out, 0);
-    AppendLe32(out, offBits);
-    AppendLe32(out, uint32_t(kBmpInfoHeaderSize));
-    AppendLe32(out, uint32_t(width));
-    AppendLe32(out, uint32_t(height));
-    AppendLe16(out, 1);
-    AppendLe16(out, uint32_t(bits));
-    AppendLe32(out, kBiRgb);
-    AppendLe32(out, imageBytes);
-    AppendLe32(out, 0);
-    AppendLe32(out, 0);
-    AppendLe32(out, bits <= 8 ? colours : 0);
-    AppendLe32(out, 0);
+    AppendU32(out, offBits + imageBytes);
+    AppendU32(out, 0);
+    AppendU32(out, offBits);
+    AppendU32(out, uint32_t(kBmpInfoHeaderSize));
+    AppendU32(out, uint32_t(width));
+    AppendU32(out, uint32_t(height));
+    AppendU16(out, 1);
+    AppendU16(out, uint16_t(bits));
+    AppendU32(out, kBiRgb);
+    AppendU32(out, imageBytes);
+    AppendU32(out, 0);
+    AppendU32(out, 0);
+    AppendU32(out, bits <= 8 ? colours : 0);
+    AppendU32(out, 0);
 }
 
 bool fitsFile(int width, int height, int bits)
@@ -220,7 +220,7 @@ size_t EncodeBmpIndexed(const uint8_t* indices, int width, int height, const std
     const size_t start = out.size();
     appendHeaders(out, width, height, bits, colours, imageBytes);
     for (uint32_t i = 0; i < colours; ++i)
-        AppendLe32(out, i < palette.size() ? palette[i] & 0xFFFFFF : 0);
+        AppendU32(out, i < palette.size() ? palette[i] & 0xFFFFFF : 0);
     std::vector<uint8_t> line(row);
     for (int y = height - 1; y >= 0; --y) {
         const uint8_t* src = indices + size_t(y) * size_t(width);

@@ -317,8 +317,8 @@ int DecodeGif(std::span<const uint8_t> data, PictureSink& sink)
         const uint8_t* descriptor = nullptr;
         if (!bytes.Read(kDescriptorSize, descriptor))
             return 0;
-        const int width = ReadLe16(descriptor + 4);
-        const int height = ReadLe16(descriptor + 6);
+        const int width = LoadU16(descriptor + 4);
+        const int height = LoadU16(descriptor + 6);
         const uint8_t flags = descriptor[8];
         if (flags & 0x80) {
             colourCount = 2 << (flags & 7);
@@ -464,8 +464,8 @@ bool EncodeGif(const uint8_t* indices, int width, int height, const std::vector<
         return false;
     static const uint8_t kSignature[] = { 'G', 'I', 'F', '8', '9', 'a' };
     out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
-    AppendLe16(out, uint32_t(width));
-    AppendLe16(out, uint32_t(height));
+    AppendU16(out, uint16_t(width));
+    AppendU16(out, uint16_t(height));
     out.push_back(0xE7); // global table of 256 entries, colour resolution 6
     out.push_back(0); // background index
     out.push_back(0); // aspect ratio
@@ -478,10 +478,10 @@ bool EncodeGif(const uint8_t* indices, int width, int height, const std::vector<
     static const uint8_t kGraphicControl[] = { kExtensionIntroducer, kGraphicControlLabel, 4, 1, 0, 0, 0, 0 };
     out.insert(out.end(), std::begin(kGraphicControl), std::end(kGraphicControl));
     out.push_back(kImageSeparator);
-    AppendLe16(out, 0);
-    AppendLe16(out, 0);
-    AppendLe16(out, uint32_t(width));
-    AppendLe16(out, uint32_t(height));
+    AppendU16(out, 0);
+    AppendU16(out, 0);
+    AppendU16(out, uint16_t(width));
+    AppendU16(out, uint16_t(height));
     out.push_back(0); // no local table, not interlaced
     out.push_back(8); // minimum code size
     GifLzwEncoder encoder(out);

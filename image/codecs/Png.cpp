@@ -383,33 +383,6 @@ void ApngDelayFraction(int delayMs, uint16_t& numerator, uint16_t& denominator)
 
 namespace {
 
-void appendBe32(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v >> 24));
-    out.push_back(uint8_t(v >> 16));
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-
-void appendBe16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-
-void storeBe32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-
-uint32_t loadBe32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
 constexpr png_byte kAcTL[5] = "acTL";
 constexpr png_byte kFcTL[5] = "fcTL";
 constexpr png_byte kFdAT[5] = "fdAT";
@@ -483,15 +456,15 @@ namespace {
 std::vector<uint8_t> frameControl(uint32_t sequence, int width, int height, int delayMs)
 {
     std::vector<uint8_t> fc;
-    appendBe32(fc, sequence);
-    appendBe32(fc, uint32_t(width));
-    appendBe32(fc, uint32_t(height));
-    appendBe32(fc, 0);
-    appendBe32(fc, 0);
+    AppendU32Be(fc, sequence);
+    AppendU32Be(fc, uint32_t(width));
+    AppendU32Be(fc, uint32_t(height));
+    AppendU32Be(fc, 0);
+    AppendU32Be(fc, 0);
     uint16_t num = 0, den = 0;
     ApngDelayFraction(delayMs, num, den);
-    appendBe16(fc, num);
-    appendBe16(fc, den);
+    AppendU16Be(fc, num);
+    AppendU16Be(fc, den);
     fc.push_back(0); // dispose: none
     fc.push_back(0); // blend: source
     return fc;
@@ -550,8 +523,8 @@ bool ApngWriter::AddFrame(const PngImage& frame, int delayMs)
         if (ok && s.framesWritten == 0) {
             ok = frame.Width() == s.width && frame.Height() == s.height;
             uint8_t actl[8];
-            storeBe32(actl, uint32_t(s.frameCount));
-            storeBe32(actl + 4, uint32_t(s.playCount));
+            StoreU32Be(actl, uint32_t(s.frameCount));
+            StoreU32Be(actl + 4, uint32_t(s.playCount));
             const auto fctl = frameControl(s.sequence, frame.Width(), frame.Height(), delayMs);
             ok = ok
                 && writeFirstFrame(s.structs.png, s.structs.info, &frame, s.dpi, actl, fctl.data(),
@@ -576,7 +549,7 @@ bool ApngWriter::AddFrame(const PngImage& frame, int delayMs)
                 }
                 uLongf packed = compressBound(uLong(raw.size()));
                 std::vector<uint8_t> fdat(4 + packed);
-                storeBe32(fdat.data(), s.sequence + 1);
+                StoreU32Be(fdat.data(), s.sequence + 1);
                 ok = compress2(fdat.data() + 4, &packed, raw.data(), uLong(raw.size()), 9) == Z_OK;
                 if (ok) {
                     fdat.resize(4 + packed);
@@ -609,10 +582,10 @@ bool ApngWriter::End(bool finish)
     // The control chunk names the frames actually written, whatever Begin was told.
     auto& bytes = state->stream;
     for (size_t pos = 8; pos + 12 <= bytes.size();) {
-        const uint32_t length = loadBe32(&bytes[pos]);
+        const uint32_t length = LoadU32Be(&bytes[pos]);
         if (std::memcmp(&bytes[pos + 4], "acTL", 4) == 0 && length == 8 && pos + 20 <= bytes.size()) {
-            storeBe32(&bytes[pos + 8], uint32_t(state->framesWritten));
-            storeBe32(&bytes[pos + 16], uint32_t(crc32(crc32(0, nullptr, 0), &bytes[pos + 4], 12)));
+            StoreU32Be(&bytes[pos + 8], uint32_t(state->framesWritten));
+            StoreU32Be(&bytes[pos + 16], uint32_t(crc32(crc32(0, nullptr, 0), &bytes[pos + 4], 12)));
             break;
         }
         pos += 12 + size_t(length);

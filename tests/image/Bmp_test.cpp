@@ -29,23 +29,23 @@ struct BmpBuilder
     {
         std::vector<uint8_t> out = { 'B', 'M' };
         const uint32_t off = offBits.value_or(14 + infoSize + uint32_t(table.size()) * 4 + gap);
-        AppendLe32(out, 0);
-        AppendLe32(out, 0);
-        AppendLe32(out, off);
-        AppendLe32(out, infoSize);
-        AppendLe32(out, uint32_t(width));
-        AppendLe32(out, uint32_t(height));
-        AppendLe16(out, 1);
-        AppendLe16(out, bits);
-        AppendLe32(out, compression);
-        AppendLe32(out, 0);
-        AppendLe32(out, 0);
-        AppendLe32(out, 0);
-        AppendLe32(out, colorsUsed);
-        AppendLe32(out, 0);
+        AppendU32(out, 0);
+        AppendU32(out, 0);
+        AppendU32(out, off);
+        AppendU32(out, infoSize);
+        AppendU32(out, uint32_t(width));
+        AppendU32(out, uint32_t(height));
+        AppendU16(out, 1);
+        AppendU16(out, bits);
+        AppendU32(out, compression);
+        AppendU32(out, 0);
+        AppendU32(out, 0);
+        AppendU32(out, 0);
+        AppendU32(out, colorsUsed);
+        AppendU32(out, 0);
         out.resize(14 + infoSize, 0);
         for (uint32_t c : table)
-            AppendLe32(out, c);
+            AppendU32(out, c);
         out.resize(out.size() + gap, 0xEE);
         out.insert(out.end(), pixels.begin(), pixels.end());
         return out;
@@ -99,9 +99,9 @@ TEST(Bmp, WrittenLayout)
     std::vector<uint8_t> indices(6, 1);
     std::vector<uint8_t> file;
     EXPECT_EQ(EncodeBmpIndexed(indices.data(), 3, 2, { 0, 0xFFFFFFFF }, 4, file), 126u);
-    EXPECT_EQ(ReadLe32(&file[2]), 126u); // 118 + two rows of 4 bytes
-    EXPECT_EQ(ReadLe32(&file[10]), 118u);
-    EXPECT_EQ(ReadLe32(&file[46]), 16u);
+    EXPECT_EQ(LoadU32(&file[2]), 126u); // 118 + two rows of 4 bytes
+    EXPECT_EQ(LoadU32(&file[10]), 118u);
+    EXPECT_EQ(LoadU32(&file[46]), 16u);
     EXPECT_EQ(file[118], 0x11);
     EXPECT_EQ(file[119], 0x10);
 
@@ -272,7 +272,7 @@ Image.new('1', (9, 2), 1).save('mono.bmp')
             std::system(("cd '" + dir.path().string() + "' && /usr/bin/convert rgb.bmp BMP:v5.bmp").c_str()),
             0);
         const auto v5 = ReadBytes(dir / "v5.bmp");
-        ASSERT_EQ(ReadLe32(&v5[14]), 124u);
+        ASSERT_EQ(LoadU32(&v5[14]), 124u);
         BufferPictureSink sink;
         EXPECT_EQ(decode(v5, sink), 24);
         EXPECT_EQ(sink.pixels, rgb.pixels);

@@ -42,10 +42,10 @@ struct GifBuilder
     void appendImage(std::vector<uint8_t>& out, const std::vector<uint8_t>& pixels) const
     {
         out.push_back(0x2C);
-        AppendLe16(out, 0);
-        AppendLe16(out, 0);
-        AppendLe16(out, uint32_t(width));
-        AppendLe16(out, uint32_t(height));
+        AppendU16(out, 0);
+        AppendU16(out, 0);
+        AppendU16(out, uint16_t(width));
+        AppendU16(out, uint16_t(height));
         out.push_back(uint8_t(
             (localTable.empty() ? 0 : 0x80 | sizeField(localTable.size())) | (interlaced ? 0x40 : 0)));
         appendTable(out, localTable);
@@ -56,8 +56,8 @@ struct GifBuilder
     std::vector<uint8_t> Build() const
     {
         std::vector<uint8_t> out(signature.begin(), signature.end());
-        AppendLe16(out, uint32_t(width));
-        AppendLe16(out, uint32_t(height));
+        AppendU16(out, uint16_t(width));
+        AppendU16(out, uint16_t(height));
         out.push_back(globalTable.empty() ? 0 : uint8_t(0x80 | sizeField(globalTable.size())));
         out.push_back(0);
         out.push_back(0);

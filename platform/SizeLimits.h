@@ -1,0 +1,32 @@
+#pragma once
+
+// Every size limit a reader or an image applies, in one place, each with the
+// reason for its value. A limit is checked before anything of that size is
+// allocated, so a file that lies about its size costs nothing.
+
+#include <cstdint>
+
+// Largest image an image object holds. Far above any picture the program
+// reads or makes (icons are at most 256 pixels, imports are scaled down), and
+// small enough that a row of 32-bit pixels and every byte count of a whole
+// image (4 x 2^28 = 1 GiB) fit comfortably in 32 and 64-bit arithmetic.
+constexpr int kMaxDibSide = 16384;
+constexpr int64_t kMaxDibPixels = int64_t(1) << 28;
+
+// Largest picture a picture file reader decodes: whatever it decodes goes into
+// an image, so the image's limits are the picture's.
+constexpr int64_t kMaxPictureSide = kMaxDibSide;
+constexpr int64_t kMaxPicturePixels = kMaxDibPixels;
+
+// Largest picture file read into memory: no picture we decode needs more than
+// its uncompressed pixels plus room for metadata (profiles, text, thumbnails).
+constexpr uint64_t kMaxPictureFileBytes = uint64_t(kMaxPicturePixels) * 4 + (uint64_t(64) << 20);
+
+// Images of icon, cursor and animated-cursor files the document takes: it edits
+// images of at most 32 x 32 pixels; larger entries are kept raw, not decoded.
+constexpr int kMaxReadIconSide = 32;
+
+// Largest icon image block decoded at all (the icon search and previews decode
+// blocks the document does not take): the format's directory tops out at 256
+// pixels, and PNG blocks of a few larger sizes exist in the wild.
+constexpr int kMaxDecodedIconSide = 1024;
