@@ -2,6 +2,7 @@
 
 #include "iconfiles/FileBytes.h"
 #include "image/Dib.h"
+#include "image/codecs/DibRows.h"
 #include "image/codecs/Png.h"
 
 #include <algorithm>
@@ -45,100 +46,31 @@ int DecodePngBlock(ByteSpan data, CDib& image)
     return image.GetWidth() == 0 ? 0 : bits;
 }
 
-// Row lengths of the bottom-up DIB rows, in bytes, padded to 4.
-uint64_t ColourRowBytes(uint64_t width, int bitCount)
-{
-    return (width * static_cast<uint64_t>(bitCount) + 31) / 32 * 4;
-}
-
-uint64_t MaskRowBytes(uint64_t width)
-{
-    return (width + 31) / 32 * 4;
-}
-
-int PaletteEntries(int bitCount)
-{
-    switch (bitCount) {
-    case 1:
-        return 2;
-    case 4:
-        return 16;
-    case 8:
-        return 256;
-    default:
-        return 0;
-    }
-}
-
-uint32_t OpaqueFromTable(const uint8_t* entry)
-{
-    return 0xFF000000u | uint32_t { entry[2] } << 16 | uint32_t { entry[1] } << 8 | entry[0];
-}
-
 int DecodeDibBlock(ByteSpan data, CDib& image)
 {
-    if (data.size() < static_cast<size_t>(kBitmapHeaderSize))
+    DibInfoHeader header;
+    if (!ReadDibInfoHeader(data, 0, header) || !DibBitCountSupported(header.bitCount))
         return 0;
-    const auto width = static_cast<int32_t>(LoadU32(data.data() + 4));
-    const int32_t height = static_cast<int32_t>(LoadU32(data.data() + 8)) / 2;
-    const int bitCount = LoadU16(data.data() + 14);
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
+    // The header's height covers the colour rows and the mask below them.
+    DibRows rows;
+    rows.width = header.width;
+    rows.height = header.height / 2;
+    rows.bitCount = header.bitCount;
+    if (rows.width <= 0 || rows.height <= 0 || rows.width > kMaxDecodedIconSide
+        || rows.height > kMaxDecodedIconSide)
         return 0;
-    if (width <= 0 || height <= 0 || width > kMaxDecodedIconSide || height > kMaxDecodedIconSide)
-        return 0;
-
     // The colour table always follows the 40-byte header, whatever its size
-    // field says, and is taken as complete for the depth.
-    const uint64_t table = kBitmapHeaderSize;
-    const uint64_t bits = table + 4u * PaletteEntries(bitCount);
-    const uint64_t colourRow = ColourRowBytes(static_cast<uint64_t>(width), bitCount);
-    const uint64_t mask = bits + colourRow * static_cast<uint64_t>(height);
-    const uint64_t maskRow = MaskRowBytes(static_cast<uint64_t>(width));
-    // 32-bit blocks take their transparency from alpha alone: the mask need not be there.
-    const uint64_t needed = bitCount == 32 ? mask : mask + maskRow * static_cast<uint64_t>(height);
-    if (needed > data.size())
+    // field says, and is taken as complete for the depth; a 1-bit block does
+    // not consult it: set bits are white, clear ones black.
+    rows.tableOffset = kBitmapHeaderSize;
+    rows.tableEntries = DibFullTableEntries(rows.bitCount);
+    rows.pixelOffset = rows.tableOffset + 4u * uint64_t { rows.tableEntries };
+    rows.andMask = true;
+    rows.monochromeIgnoresTable = true;
+    if (DibRowsEnd(rows) > data.size() || !image.Create(rows.width, rows.height, false))
         return 0;
-    if (!image.Create(width, height, false))
-        return 0;
-
-    const uint8_t* base = data.data();
-    uint32_t* pixels = image.GetPixels();
-    const int stride = image.GetStride();
-    for (int r = 0; r < height; ++r) {
-        const uint8_t* row = base + bits + colourRow * static_cast<uint64_t>(r);
-        uint32_t* out = pixels + static_cast<size_t>(height - 1 - r) * static_cast<size_t>(stride);
-        for (int x = 0; x < width; ++x) {
-            uint32_t pixel = 0;
-            switch (bitCount) {
-            case 1: // the table is not consulted: set bits are white, clear ones black
-                pixel = (row[x >> 3] >> (7 - (x & 7)) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
-                break;
-            case 4:
-                pixel = OpaqueFromTable(base + table + 4u * ((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F));
-                break;
-            case 8:
-                pixel = OpaqueFromTable(base + table + 4u * row[x]);
-                break;
-            case 24:
-                pixel = OpaqueFromTable(row + 3 * x);
-                break;
-            default:
-                pixel = LoadU32(row + 4 * x);
-                break;
-            }
-            out[x] = pixel;
-        }
-    }
-    if (bitCount != 32) {
-        for (int r = 0; r < height; ++r) {
-            const uint8_t* row = base + mask + maskRow * static_cast<uint64_t>(r);
-            uint32_t* out = pixels + static_cast<size_t>(height - 1 - r) * static_cast<size_t>(stride);
-            for (int x = 0; x < width; ++x)
-                if (row[x >> 3] >> (7 - (x & 7)) & 1)
-                    out[x] = 0;
-        }
-    }
-    return bitCount;
+    DecodeDibRows(data, rows, image.GetPixels(), static_cast<size_t>(image.GetStride()));
+    return rows.bitCount;
 }
 
 bool IsDocumentDepth(uint32_t bits)

@@ -6,6 +6,7 @@
 // not 0. Images are held by value; pixel data moves between images through
 // the copy operations, never by copying the object.
 
+#include "platform/IoResult.h"
 #include "platform/LogFont.h"
 #include "platform/SizeLimits.h"
 #include "platform/WinTypes.h"
@@ -105,32 +106,34 @@ public:
     void ReduceColors(int nColors, std::span<RGBQUAD> paletteOut = {});
 
     // Picture files (image/codecs/). Readers give 0 on failure and otherwise a
-    // value describing the source; writers replace a file only once all of it
-    // was written.
-    int Load(const std::string& path, bool memoryOnly);
-    int LoadBmp(const std::string& path, bool memoryOnly);
-    int LoadBmpFromMemory(const uint8_t* data, size_t size, bool memoryOnly);
-    bool SaveBmp(const std::string& path, int bitsPerPixel, bool dither) const;
+    // value describing the source; writers give false on failure and replace a
+    // file only once all of it was written. Either puts the reason of a failure
+    // into result when one is given.
+    int Load(const std::string& path, bool memoryOnly, IoResult* result = nullptr);
+    int LoadBmp(const std::string& path, bool memoryOnly, IoResult* result = nullptr);
+    int LoadBmpFromMemory(const uint8_t* data, size_t size, bool memoryOnly, IoResult* result = nullptr);
+    bool SaveBmp(const std::string& path, int bitsPerPixel, bool dither, IoResult* result = nullptr) const;
     size_t WriteBmp4(std::vector<uint8_t>& out, bool dither) const;
     size_t WriteBmp8(std::vector<uint8_t>& out, bool dither) const;
     size_t WriteBmp24(std::vector<uint8_t>& out) const;
     size_t WriteBmp32(std::vector<uint8_t>& out) const;
-    int LoadPng(const std::string& path, uint64_t offset, bool memoryOnly);
-    int LoadPngFromMemory(const uint8_t* data, size_t size, bool memoryOnly);
-    bool SavePng(const std::string& path, int bitDepth, int dpi) const;
+    int LoadPng(const std::string& path, uint64_t offset, bool memoryOnly, IoResult* result = nullptr);
+    int LoadPngFromMemory(const uint8_t* data, size_t size, bool memoryOnly, IoResult* result = nullptr);
+    bool SavePng(const std::string& path, int bitDepth, int dpi, IoResult* result = nullptr) const;
     size_t SavePngToMemory(uint8_t* buffer, size_t capacity, int bitDepth, int dpi) const;
     int BeginApng(
         const std::string& path, int width, int height, int frameCount, int playCount, int bitDepth, int dpi);
     int AddApngFrame(const CDib* frame, int delayMs);
-    int EndApng(bool finish);
-    bool SaveGif(const std::string& path, bool dither) const;
-    bool SaveJpeg(const std::string& path, bool colour, int quality, int dpi) const;
-    int LoadTiff(const std::string& path, bool memoryOnly);
-    int LoadWebP(const std::string& path, bool memoryOnly);
-    bool SaveWebP(const std::string& path, int quality) const;
+    int EndApng(bool finish, IoResult* result = nullptr);
+    bool SaveGif(const std::string& path, bool dither, IoResult* result = nullptr) const;
+    bool SaveJpeg(
+        const std::string& path, bool colour, int quality, int dpi, IoResult* result = nullptr) const;
+    int LoadTiff(const std::string& path, bool memoryOnly, IoResult* result = nullptr);
+    int LoadWebP(const std::string& path, bool memoryOnly, IoResult* result = nullptr);
+    bool SaveWebP(const std::string& path, int quality, IoResult* result = nullptr) const;
     bool BeginAnimatedWebP(int width, int height, int loopCount);
     bool AddAnimatedWebPFrame(const CDib* frame, int quality, int durationMs);
-    bool EndAnimatedWebP(const std::string& path);
+    bool EndAnimatedWebP(const std::string& path, IoResult* result = nullptr);
     static bool SetDefaultIccProfile(const void* data, size_t size);
     static void FreeDefaultIccProfile();
 

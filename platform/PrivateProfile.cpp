@@ -85,15 +85,13 @@ struct ProfileFile
     bool crlf = false;
     bool exists = false;
 
-    // False when the file could not be read; missing tells whether it simply does not exist.
-    bool read(const char* fileName, bool* missing = nullptr)
+    // A failure when the file could not be read; its error is ENOENT when it simply does not exist.
+    IoResult read(const char* fileName)
     {
         std::string bytes;
         IoResult r = ReadWholeFile(fileName, bytes, kMaxProfileFileSize);
-        if (missing)
-            *missing = !r && r.error == ENOENT;
         if (!r)
-            return false;
+            return r;
         exists = true;
         std::string text = DecodeFileText(bytes);
         crlf = text.find("\r\n") != std::string::npos;
@@ -111,17 +109,21 @@ struct ProfileFile
         }
         for (auto& line : lines)
             classify(line);
-        return true;
+        return r;
     }
 
-    bool write(const char* fileName) const
+    bool write(const char* fileName, IoResult* result) const
     {
         std::string out;
         for (const auto& line : lines) {
             out += line.text;
             out += crlf ? "\r\n" : "\n";
         }
-        return bool(WriteFileAtomically(fileName, out));
+        IoResult written = WriteFileAtomically(fileName, out);
+        const bool ok = written.ok();
+        if (result)
+            *result = std::move(written);
+        return ok;
     }
 
     // Index of the first header of section, or lines.size().
@@ -250,24 +252,27 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
     return copyOut(unquoted(file.lines[at].value()), buffer, size);
 }
 
-bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName)
+bool WritePrivateProfileStringA(
+    const char* section, const char* key, const char* value, const char* fileName, IoResult* result)
 {
     if (!section || !fileName)
-        return false;
+        return Report(result, IoFailure::CannotWrite, "no section or file name was given") != 0;
     ProfileFile file;
-    bool missing = false;
-    if (!file.read(fileName, &missing) && !missing)
-        return false; // never replace a file we could not read
+    if (IoResult read = file.read(fileName); !read && read.error != ENOENT) {
+        if (result) // never replace a file we could not read
+            *result = std::move(read);
+        return false;
+    }
     size_t header = file.findSection(section);
     if (!key) {
         if (header == file.lines.size())
             return true;
         file.lines.erase(
             file.lines.begin() + ptrdiff_t(header), file.lines.begin() + ptrdiff_t(file.sectionEnd(header)));
-        return file.write(fileName);
+        return file.write(fileName, result);
     }
     if (std::strchr(key, '\n') || std::strchr(section, '\n') || (value && std::strchr(value, '\n')))
-        return false; // would break the line structure of the file
+        return Report(result, IoFailure::CannotWrite, "a line break would break the lines of the file") != 0;
     auto entry = [&] {
         ProfileLine line;
         line.text = std::string(key) + "=" + value;
@@ -282,7 +287,7 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
         classify(head);
         file.lines.push_back(std::move(head));
         file.lines.push_back(entry());
-        return file.write(fileName);
+        return file.write(fileName, result);
     }
     size_t at = file.findKey(header, key);
     if (!value) {
@@ -298,7 +303,7 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
             --insertAt;
         file.lines.insert(file.lines.begin() + ptrdiff_t(insertAt), entry());
     }
-    return file.write(fileName);
+    return file.write(fileName, result);
 }
 
 bool GetPrivateProfileStructA(
@@ -330,12 +335,12 @@ bool GetPrivateProfileStructA(
     return true;
 }
 
-bool WritePrivateProfileStructA(
-    const char* section, const char* key, const void* data, uint32_t size, const char* fileName)
+bool WritePrivateProfileStructA(const char* section, const char* key, const void* data, uint32_t size,
+    const char* fileName, IoResult* result)
 {
     if (!key)
-        return WritePrivateProfileStringA(section, nullptr, nullptr, fileName);
+        return WritePrivateProfileStringA(section, nullptr, nullptr, fileName, result);
     if (!data)
-        return WritePrivateProfileStringA(section, key, nullptr, fileName);
-    return WritePrivateProfileStringA(section, key, structText(data, size).c_str(), fileName);
+        return WritePrivateProfileStringA(section, key, nullptr, fileName, result);
+    return WritePrivateProfileStringA(section, key, structText(data, size).c_str(), fileName, result);
 }

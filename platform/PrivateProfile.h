@@ -7,6 +7,8 @@
 // Files are read as UTF-8 (or Windows-1252 when not valid UTF-8) and written
 // as UTF-8, by replacing the whole file.
 
+#include "platform/IoResult.h"
+
 #include <cstdint>
 
 // Copies the value into buffer (size bytes with its NUL) and returns the
@@ -18,14 +20,15 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
     char* buffer, uint32_t size, const char* fileName);
 
 // Sets section/key to value, creating the file, section or key as needed. A
-// null key deletes the section, a null value the key.
-bool WritePrivateProfileStringA(
-    const char* section, const char* key, const char* value, const char* fileName);
+// null key deletes the section, a null value the key. False (with the reason
+// in result) when the file could not be read or written.
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName,
+    IoResult* result = nullptr);
 
 // size bytes stored as hexadecimal digits followed by a checksum byte (the sum
 // of the bytes). Reading succeeds only when the length and the checksum agree.
 bool GetPrivateProfileStructA(
     const char* section, const char* key, void* data, uint32_t size, const char* fileName);
 // A null data deletes the key, a null key the section.
-bool WritePrivateProfileStructA(
-    const char* section, const char* key, const void* data, uint32_t size, const char* fileName);
+bool WritePrivateProfileStructA(const char* section, const char* key, const void* data, uint32_t size,
+    const char* fileName, IoResult* result = nullptr);

@@ -57,7 +57,7 @@ LONG RegCloseKey(HKEY key);
 LONG RegQueryValueExA(HKEY key, const char* name, DWORD* type, std::vector<uint8_t>* data);
 // The change is on disk when this returns ERROR_SUCCESS; ERROR_WRITE_FAULT
 // means the value is set for this run but the settings file could not be written
-// (SettingsStore::LastSaveError says why).
+// (SettingsStore::LastSaveResult says why).
 LONG RegSetValueExA(HKEY key, const char* name, DWORD type, std::span<const uint8_t> data);
 LONG RegDeleteValueA(HKEY key, const char* name);
 

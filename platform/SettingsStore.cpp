@@ -188,7 +188,7 @@ void SettingsStore::resetLocked()
     m_dirty = false;
     m_pending.clear();
     m_stamp = FileStamp {};
-    m_saveError.clear();
+    m_saveResult = IoResult::Success();
     m_writeBlocked = false;
 }
 
@@ -221,10 +221,10 @@ std::filesystem::path SettingsStore::FilePath() const
     return m_file;
 }
 
-std::string SettingsStore::LastSaveError() const
+IoResult SettingsStore::LastSaveResult() const
 {
     std::lock_guard lock(m_mutex);
-    return m_saveError;
+    return m_saveResult;
 }
 
 SettingsStore::FileStamp SettingsStore::stampOf(const std::filesystem::path& file)
@@ -284,7 +284,8 @@ SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
     SettingsLoadResult result;
     if (file.empty()) {
         result.status = SettingsLoadResult::Status::Unreadable;
-        result.reason = "No folder for the settings: neither HOME nor XDG_CONFIG_HOME is set.";
+        result.failure = IoResult::Fail(
+            IoFailure::CannotRead, "No folder for the settings: neither HOME nor XDG_CONFIG_HOME is set.");
         m_writeBlocked = true;
         return result;
     }
@@ -298,7 +299,7 @@ SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
         }
         if (read.error != EFBIG) {
             result.status = SettingsLoadResult::Status::Unreadable;
-            result.reason = read.reason;
+            result.failure = read;
             m_writeBlocked = true;
             return result;
         }
@@ -314,11 +315,13 @@ SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
     resetLocked();
     result.status = SettingsLoadResult::Status::Damaged;
     result.setAsidePath = setAsideLocked(why);
+    const IoFailure kind = read ? IoFailure::Damaged : IoFailure::TooLarge;
     if (result.setAsidePath.empty())
-        result.reason = why;
+        result.failure = IoResult::Fail(kind, why);
     else
-        result.reason = "The settings file \"" + file.string() + "\" is damaged (" + why
-            + "). It was kept as \"" + result.setAsidePath.string() + "\" and the default settings apply.";
+        result.failure = IoResult::Fail(kind,
+            "The settings file \"" + file.string() + "\" is damaged (" + why + "). It was kept as \""
+                + result.setAsidePath.string() + "\" and the default settings apply.");
     return result;
 }
 
@@ -597,9 +600,10 @@ void SettingsStore::mergeWithDiskLocked()
         std::filesystem::path aside = setAsideLocked(why);
         m_loadResult.status = SettingsLoadResult::Status::Damaged;
         m_loadResult.setAsidePath = aside;
-        m_loadResult.reason = aside.empty() ? why
-                                            : "The settings file \"" + m_file.string()
-                + "\" was found damaged (" + why + "). It was kept as \"" + aside.string() + "\".";
+        m_loadResult.failure = IoResult::Fail(read ? IoFailure::Damaged : IoFailure::TooLarge,
+            aside.empty() ? why
+                          : "The settings file \"" + m_file.string() + "\" was found damaged (" + why
+                    + "). It was kept as \"" + aside.string() + "\".");
         return;
     }
     // Keys both sides know keep their identity, so open handles stay valid.
@@ -620,8 +624,9 @@ LONG SettingsStore::commitLocked()
     }
     m_dirty = false;
     if (m_writeBlocked) {
-        m_saveError
-            = m_loadResult.reason.empty() ? "The settings file cannot be written." : m_loadResult.reason;
+        m_saveResult = IoResult::Fail(IoFailure::CannotWrite,
+            m_loadResult.failure.reason.empty() ? "The settings file cannot be written."
+                                                : m_loadResult.failure.reason);
         return ERROR_WRITE_FAULT;
     }
     std::error_code ec;
@@ -634,17 +639,17 @@ LONG SettingsStore::commitLocked()
     FolderLock lock(folder / ("." + m_file.filename().string() + ".lock"));
     mergeWithDiskLocked();
     if (m_writeBlocked) {
-        m_saveError = m_loadResult.reason;
+        m_saveResult = IoResult::Fail(IoFailure::CannotWrite, m_loadResult.failure.reason);
         return ERROR_WRITE_FAULT;
     }
     IoResult written = WriteFileAtomically(m_file, serialize(m_keys), mode_t(0600));
     if (!written) {
-        m_saveError = written.reason;
+        m_saveResult = written;
         return ERROR_WRITE_FAULT; // the changes stay pending and go out with the next save
     }
     m_stamp = stampOf(m_file);
     m_pending.clear();
-    m_saveError.clear();
+    m_saveResult = IoResult::Success();
     return ERROR_SUCCESS;
 }
 

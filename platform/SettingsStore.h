@@ -7,6 +7,7 @@
 // another name and reported, never overwritten in place. All members are safe
 // to call from several threads.
 
+#include "platform/IoResult.h"
 #include "platform/Registry.h"
 
 #include <cstdint>
@@ -27,7 +28,9 @@ struct SettingsLoadResult
         Unreadable, // the file exists but cannot be read; it is left alone and not written
     };
     Status status = Status::Missing;
-    std::string reason; // words for the user for Damaged and Unreadable
+    // For Damaged (kind Damaged, or TooLarge for a file larger than any settings
+    // file) and Unreadable (CannotRead): the kind and the words for the user.
+    IoResult failure;
     std::filesystem::path setAsidePath;
     bool ok() const { return status == Status::Loaded || status == Status::Missing; }
 };
@@ -52,8 +55,8 @@ public:
     SettingsLoadResult Open(const std::filesystem::path& file);
     SettingsLoadResult LoadResult() const;
     std::filesystem::path FilePath() const;
-    // Why the last write of the file failed; empty when it succeeded.
-    std::string LastSaveError() const;
+    // The outcome of the last write of the file: why it failed, or success.
+    IoResult LastSaveResult() const;
 
     // Holds back writing the file until the outermost batch ends, for callers
     // that set many values at once.
@@ -144,7 +147,7 @@ private:
     bool m_loaded = false;
     std::filesystem::path m_file;
     SettingsLoadResult m_loadResult;
-    std::string m_saveError;
+    IoResult m_saveResult;
     bool m_writeBlocked = false; // the file could not be read: writing it would lose it
     int m_batchDepth = 0;
     bool m_dirty = false;

@@ -73,25 +73,28 @@ void CHistoryList::Load(HKEY root, const std::string& subKey)
     m_strKey = subKey;
 }
 
-void CHistoryList::Save(HKEY root, const std::string& subKey)
+IoResult CHistoryList::Save(HKEY root, const std::string& subKey)
 {
     if (!root)
         root = m_hRoot;
     const std::string& path = subKey.empty() ? m_strKey : subKey;
-    if (!root)
-        return; // never loaded: no key to write to
+    if (!root) // never loaded: no key to write to
+        return IoResult::Fail(IoFailure::CannotWrite, "the history list has no key to be saved under");
     HKEY key = CreateRegKey(root, path.c_str(), KEY_ALL_ACCESS);
     KeyCloser closer { key };
     if (!key)
-        return;
-    SettingsStore::Batch batch;
-    for (size_t i = 0; i < m_items.size(); ++i)
-        WriteRegString(key, valueName(int(i), false).c_str(), m_items[i].c_str());
-    for (int i = int(m_items.size()); i < m_nMaxCount; ++i)
-        RegDeleteValueA(key, valueName(i, false).c_str());
-    if (m_bOldNames)
-        for (int j = 0; j < kOldNamesRemovedOnSave; ++j)
-            RegDeleteValueA(key, valueName(j, true).c_str());
+        return IoResult::Fail(IoFailure::CannotWrite, "the history list's key cannot be made");
+    {
+        SettingsStore::Batch batch;
+        for (size_t i = 0; i < m_items.size(); ++i)
+            WriteRegString(key, valueName(int(i), false).c_str(), m_items[i].c_str());
+        for (int i = int(m_items.size()); i < m_nMaxCount; ++i)
+            RegDeleteValueA(key, valueName(i, false).c_str());
+        if (m_bOldNames)
+            for (int j = 0; j < kOldNamesRemovedOnSave; ++j)
+                RegDeleteValueA(key, valueName(j, true).c_str());
+    }
+    return SettingsStore::Instance().LastSaveResult();
 }
 
 void CHistoryList::Add(const std::string& item)

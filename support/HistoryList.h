@@ -5,6 +5,7 @@
 // "History.01", ... newest first. The older layout "History.0", "History.1",
 // ... is read once and removed.
 
+#include "platform/IoResult.h"
 #include "platform/Registry.h"
 
 #include <string>
@@ -25,7 +26,9 @@ public:
     // Appends the items stored under root\subKey and remembers the key.
     void Load(HKEY root, const std::string& subKey);
     // Writes the items under root\subKey; a null root and an empty subKey mean the remembered ones.
-    void Save(HKEY root = nullptr, const std::string& subKey = std::string());
+    // The outcome is that of the settings file's last write (inside an outer
+    // batch, the file is written only when that batch ends).
+    IoResult Save(HKEY root = nullptr, const std::string& subKey = std::string());
     // Moves item to the front, or puts it there; items are paths, compared byte for byte.
     void Add(const std::string& item);
     void Remove(const std::string& item);

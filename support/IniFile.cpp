@@ -150,8 +150,10 @@ std::string CIniFile::folded(std::string_view name) const
     return out;
 }
 
-void CIniFile::Load(const std::string& name, bool inMemory, bool caseSensitive)
+void CIniFile::Load(const std::string& name, bool inMemory, bool caseSensitive, IoResult* result)
 {
+    if (result)
+        *result = IoResult::Success();
     m_sections.clear();
     setCaseSensitive(caseSensitive);
     m_bInMemory = false;
@@ -162,8 +164,17 @@ void CIniFile::Load(const std::string& name, bool inMemory, bool caseSensitive)
         return;
     m_bInMemory = true;
     std::string bytes;
-    if (name.empty() || !ReadWholeFile(name, bytes, kMaxFileSize))
-        return; // an unreadable file is an empty store
+    // An unreadable file is an empty store; the caller may still want to say why.
+    if (name.empty()) {
+        Report(result, IoFailure::CannotRead, "no file name was given");
+        return;
+    }
+    IoResult read = ReadWholeFile(name, bytes, kMaxFileSize);
+    if (!read) {
+        if (result)
+            *result = std::move(read);
+        return;
+    }
     Parse(DecodeFileText(bytes), true, caseSensitive);
 }
 
@@ -484,7 +495,7 @@ void CIniFile::WriteStringTable(
         WriteStringArray(section, numbered(key, i), rows[i]);
 }
 
-bool CIniFile::Save(std::string* text) const
+bool CIniFile::Save(std::string* text, IoResult* result) const
 {
     if (!m_bInMemory)
         return false;
@@ -509,9 +520,18 @@ bool CIniFile::Save(std::string* text) const
         return true;
     }
     if (m_strFileName.empty())
-        return false;
-    if (m_bArchiveMember)
-        return saveMember(out);
+        return Report(result, IoFailure::CannotWrite, "no file name was given") != 0;
+    if (m_bArchiveMember) {
+        const bool saved = saveMember(out);
+        if (!saved)
+            Report(result, IoFailure::CannotWrite,
+                "the settings could not be written into \"" + m_strFileName + "\"");
+        return saved;
+    }
     // The old file stays in place until the new text is completely on disk.
-    return bool(WriteFileAtomically(m_strFileName, out));
+    IoResult written = WriteFileAtomically(m_strFileName, out);
+    const bool ok = written.ok();
+    if (result)
+        *result = std::move(written);
+    return ok;
 }

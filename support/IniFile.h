@@ -10,6 +10,7 @@
 // container is loaded through LoadMember, with the archive and the member named
 // apart, and saved back into that archive.
 
+#include "platform/IoResult.h"
 #include "platform/WinTypes.h"
 
 #include <cstdint>
@@ -34,15 +35,18 @@ public:
     CIniFile();
     CIniFile(const std::string& name, bool inMemory, bool caseSensitive);
 
-    void Load(const std::string& name, bool inMemory, bool caseSensitive);
+    // In memory mode a file that cannot be read leaves the store empty; result
+    // (when given) then says why.
+    void Load(const std::string& name, bool inMemory, bool caseSensitive, IoResult* result = nullptr);
     // The store of one member of an archive: always in memory, and empty when the
     // archive or the member is missing or damaged. Save then writes the text back
     // as that member (block-sorted), keeping the archive's other members.
     void LoadMember(const std::string& archive, const std::string& member, bool caseSensitive);
     void Parse(std::string_view text, bool clear, bool caseSensitive);
     bool IsEmpty() const;
-    // Into text when given; otherwise replaces the file (temporary file and rename).
-    bool Save(std::string* text = nullptr) const;
+    // Into text when given; otherwise replaces the file (temporary file and
+    // rename), with the reason of a failure in result.
+    bool Save(std::string* text = nullptr, IoResult* result = nullptr) const;
 
     std::string GetString(
         std::string_view section, std::string_view key, std::string_view defaultValue) const;

@@ -85,7 +85,7 @@ void CLanguageManager::EnumerateLanguages(const std::string& programName, int mi
     }
 }
 
-bool CLanguageManager::SelectLanguage(const std::string& name)
+bool CLanguageManager::SelectLanguage(const std::string& name, IoResult* result)
 {
     std::unique_lock lock(m_mutex);
     if (m_names.empty())
@@ -100,7 +100,7 @@ bool CLanguageManager::SelectLanguage(const std::string& name)
     if (found >= 0 && found == m_nCurrent)
         return false;
     m_nCurrent = found >= 0 ? found : 0;
-    m_ini.Load(m_paths[size_t(m_nCurrent)], true, false);
+    m_ini.Load(m_paths[size_t(m_nCurrent)], true, false, result);
     return true;
 }
 

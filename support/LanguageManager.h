@@ -26,7 +26,9 @@ public:
     // Lists the language files of this program: "*.lng" in the program's folder
     // and then its "langs" subfolder, each folder in file-name order.
     void EnumerateLanguages(const std::string& programName, int minVersion);
-    bool SelectLanguage(const std::string& name);
+    // True when the current language changed. A language file that cannot be
+    // read leaves every text at its default; result (when given) says why.
+    bool SelectLanguage(const std::string& name, IoResult* result = nullptr);
     int FindLanguage(const std::string& name) const;
     std::string GetLanguageName(int index) const;
     int GetLanguageCount() const;

@@ -330,8 +330,8 @@ void CQuindelDlgWidget::ReportUnreadableSettings()
         return;
     std::string text = g_languageManager.GetText(kMessageSection, "settings_unreadable",
         "The settings could not be read, so the program starts with its defaults.");
-    if (!loaded.reason.empty())
-        text += "\r" + loaded.reason;
+    if (!loaded.failure.reason.empty())
+        text += "\r" + loaded.failure.reason;
     if (!loaded.setAsidePath.empty())
         text += "\r" + loaded.setAsidePath.string();
     ShowMessage(text, kIconWarning, kButtonsOk);

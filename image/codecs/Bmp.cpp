@@ -1,6 +1,7 @@
 #include "image/codecs/Bmp.h"
 
 #include "image/codecs/DibPicture.h"
+#include "image/codecs/DibRows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,152 +11,82 @@ namespace {
 constexpr uint16_t kBmpSignature = 0x4D42; // "BM"
 constexpr uint32_t kBiRgb = 0;
 
-struct BmpHeader
-{
-    uint32_t offBits = 0;
-    uint32_t infoSize = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    uint16_t bitCount = 0;
-    uint32_t compression = 0;
-    uint32_t colorsUsed = 0;
-};
-
-uint64_t rowBytes(uint64_t width, int bits)
-{
-    return (width * uint64_t(bits) + 31) / 32 * 4;
-}
-
 struct Parsed
 {
-    int error = 0; // 0 for a file we can decode
+    bool signature = false; // the file header is there and starts with "BM"
     bool headerRead = false; // the info header's fields were read
-    BmpHeader h;
-    uint64_t tableOffset = 0;
-    uint32_t colourCount = 0;
-    uint64_t pixelOffset = 0;
-    uint64_t rowSize = 0;
+    DibInfoHeader info;
+    DibRows rows;
 };
 
-Parsed parse(std::span<const uint8_t> data)
+IoResult fail(IoFailure failure, const char* reason)
 {
-    Parsed p;
-    if (data.size() < kBmpFileHeaderSize + 4) {
-        p.error = 0 - 100;
-        return p;
-    }
-    const uint8_t* d = data.data();
-    if (LoadU16(d) != kBmpSignature) {
-        p.error = kBmpNotBmp;
-        return p;
-    }
-    BmpHeader& h = p.h;
-    h.offBits = LoadU32(d + 10);
-    h.infoSize = LoadU32(d + 14);
+    return IoResult::Fail(failure, reason);
+}
+
+IoResult parse(ByteSpan data, Parsed& p)
+{
+    if (data.size() < 2 || LoadU16(data.data()) != kBmpSignature)
+        return fail(IoFailure::NotThisFormat, "not a BMP file");
+    if (data.size() < kBmpFileHeaderSize + 4)
+        return fail(IoFailure::Damaged, "the BMP file is cut short");
+    p.signature = true;
+    const uint32_t offBits = LoadU32(data.data() + 10);
+    const uint32_t infoSize = LoadU32(data.data() + kBmpFileHeaderSize);
     // Headers shorter than 40 bytes (OS/2) carry other fields; we do not read them.
-    if (h.infoSize < kBmpInfoHeaderSize || h.infoSize > data.size() - kBmpFileHeaderSize) {
-        p.error = -100;
-        return p;
-    }
-    const uint8_t* info = d + kBmpFileHeaderSize;
-    h.width = int32_t(LoadU32(info + 4));
-    h.height = int32_t(LoadU32(info + 8));
-    h.bitCount = LoadU16(info + 14);
-    h.compression = LoadU32(info + 16);
-    h.colorsUsed = LoadU32(info + 32);
+    if (infoSize < kBmpInfoHeaderSize)
+        return fail(IoFailure::Unsupported, "BMP files with OS/2 headers are not read");
+    DibInfoHeader& h = p.info;
+    if (infoSize > data.size() - kBmpFileHeaderSize || !ReadDibInfoHeader(data, kBmpFileHeaderSize, h))
+        return fail(IoFailure::Damaged, "the BMP file is cut short");
     p.headerRead = true;
-    if (h.compression != kBiRgb) {
-        p.error = kBmpCompressed;
-        return p;
-    }
-    const int bits = h.bitCount;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
-        p.error = kBmpNot32Bits;
-        return p;
-    }
-    // Top-down files (negative height) are refused, as are empty and oversized ones.
-    if (!PictureSizeAllowed(h.width, h.height)) {
-        p.error = kBmpNoImage;
-        return p;
-    }
-    p.tableOffset = kBmpFileHeaderSize + uint64_t(h.infoSize);
-    uint64_t tableBytes = 0;
-    if (bits <= 8) {
-        const uint32_t maxColours = 1u << bits;
-        p.colourCount = h.colorsUsed == 0 ? maxColours : h.colorsUsed;
-        if (p.colourCount > maxColours) {
-            p.error = -100;
-            return p;
-        }
-        tableBytes = uint64_t(p.colourCount) * 4;
-    }
+    if (h.compression != kBiRgb)
+        return fail(IoFailure::Unsupported, "compressed BMP files are not read");
+    if (!DibBitCountSupported(h.bitCount))
+        return fail(IoFailure::Unsupported, "BMP files of this colour depth are not read");
+    if (h.height < 0)
+        return fail(IoFailure::Unsupported, "top-down BMP files are not read");
+    if (h.width <= 0 || h.height == 0)
+        return fail(IoFailure::Damaged, "the BMP file has no pixels");
+    if (!PictureSizeAllowed(h.width, h.height))
+        return fail(IoFailure::TooLarge, "the BMP picture is larger than any picture the program reads");
+    DibRows& rows = p.rows;
+    rows.width = h.width;
+    rows.height = h.height;
+    rows.bitCount = h.bitCount;
+    rows.tableOffset = kBmpFileHeaderSize + uint64_t(infoSize);
+    rows.opaqueWithoutAlpha = true;
+    // Only indexed depths take colours from the table; above 8 bits a table
+    // that a writer left in the file is passed over by bfOffBits.
+    const uint32_t fullTable = DibFullTableEntries(h.bitCount);
+    rows.tableEntries = h.colorsUsed == 0 || fullTable == 0 ? fullTable : h.colorsUsed;
+    if (rows.tableEntries > fullTable)
+        return fail(IoFailure::Damaged, "the BMP file's colour table is larger than its depth allows");
     // The pixels start at bfOffBits, which must lie past the headers and the colour
     // table; writers that leave it 0 put the pixels right after them.
-    const uint64_t earliest = p.tableOffset + tableBytes;
-    p.pixelOffset = h.offBits == 0 ? earliest : h.offBits;
-    p.rowSize = rowBytes(uint64_t(h.width), bits);
-    if (p.pixelOffset < earliest || p.pixelOffset > data.size()
-        || p.rowSize * uint64_t(h.height) > data.size() - p.pixelOffset) {
-        p.error = -100;
-        return p;
+    const uint64_t earliest = rows.tableOffset + uint64_t(rows.tableEntries) * 4;
+    rows.pixelOffset = offBits == 0 ? earliest : offBits;
+    if (rows.pixelOffset < earliest || DibRowsEnd(rows) > data.size())
+        return fail(IoFailure::Damaged, "the BMP file is cut short");
+    return IoResult::Success();
+}
+
+int decode(ByteSpan data, PictureSink& sink, IoResult* result, bool only32Bits)
+{
+    Parsed p;
+    IoResult parsed = parse(data, p);
+    if (only32Bits && p.headerRead && p.info.compression == kBiRgb && p.info.bitCount != 32)
+        parsed = fail(IoFailure::Unsupported, "only 32-bit BMP pictures are read from memory");
+    if (!parsed) {
+        if (result)
+            *result = std::move(parsed);
+        return 0;
     }
-    return p;
-}
-
-uint32_t tableColour(const uint8_t* table, uint32_t count, uint32_t index)
-{
-    if (index >= count)
-        return 0xFF000000;
-    return 0xFF000000 | (LoadU32(table + size_t(index) * 4) & 0xFFFFFF);
-}
-
-int decodeParsed(const Parsed& p, std::span<const uint8_t> data, PictureSink& sink)
-{
-    const int width = p.h.width;
-    const int height = p.h.height;
-    uint32_t* pixels = sink.Allocate(width, height);
+    uint32_t* pixels = sink.Allocate(p.rows.width, p.rows.height);
     if (!pixels)
-        return kBmpNoImage;
-    const uint8_t* table = data.data() + p.tableOffset;
-    const int bits = p.h.bitCount;
-    for (int fileRow = 0; fileRow < height; ++fileRow) {
-        const uint8_t* src = data.data() + p.pixelOffset + uint64_t(fileRow) * p.rowSize;
-        uint32_t* dst = pixels + size_t(height - 1 - fileRow) * size_t(width);
-        switch (bits) {
-        case 1:
-            for (int x = 0; x < width; ++x)
-                dst[x] = tableColour(table, p.colourCount, (src[x >> 3] >> (7 - (x & 7))) & 1);
-            break;
-        case 4:
-            for (int x = 0; x < width; ++x)
-                dst[x]
-                    = tableColour(table, p.colourCount, (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));
-            break;
-        case 8:
-            for (int x = 0; x < width; ++x)
-                dst[x] = tableColour(table, p.colourCount, src[x]);
-            break;
-        case 24:
-            for (int x = 0; x < width; ++x, src += 3)
-                dst[x] = 0xFF000000 | (uint32_t(src[2]) << 16) | (uint32_t(src[1]) << 8) | src[0];
-            break;
-        default:
-            std::memcpy(dst, src, size_t(width) * 4);
-            break;
-        }
-    }
-    if (bits == 32) {
-        // Many writers leave the fourth byte 0 in pictures without alpha: such a
-        // picture is opaque, not invisible.
-        const size_t count = size_t(width) * size_t(height);
-        bool anyAlpha = false;
-        for (size_t i = 0; i < count && !anyAlpha; ++i)
-            anyAlpha = (pixels[i] >> 24) != 0;
-        if (!anyAlpha)
-            for (size_t i = 0; i < count; ++i)
-                pixels[i] |= 0xFF000000;
-    }
-    return bits;
+        return Report(result, IoFailure::TooLarge, "the BMP picture is too large to be made");
+    DecodeDibRows(data, p.rows, pixels, size_t(p.rows.width));
+    return p.rows.bitCount;
 }
 
 void appendHeaders(
@@ -180,33 +111,32 @@ void appendHeaders(
     AppendU32(out, 0);
 }
 
+// 4 bits take the fixed 16-colour palette, 8 bits a palette computed for the picture.
+size_t writeIndexedBmp(const CDib& dib, int bits, bool dither, std::vector<uint8_t>& out)
+{
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> palette;
+    if (!ReduceToPalette(dib, 1 << bits, bits == 8, false, dither, indices, palette))
+        return 0;
+    return EncodeBmpIndexed(indices.data(), dib.GetWidth(), dib.GetHeight(), palette, bits, out);
+}
+
 bool fitsFile(int width, int height, int bits)
 {
     return width > 0 && height > 0
-        && rowBytes(uint64_t(width), bits) * uint64_t(height) + 2048 < 0xFFFFFFFFull;
+        && DibRowBytes(uint64_t(width), bits) * uint64_t(height) + 2048 < 0xFFFFFFFFull;
 }
 
 } // namespace
 
-int DecodeBmp(std::span<const uint8_t> data, PictureSink& sink)
+int DecodeBmp(ByteSpan data, PictureSink& sink, IoResult* result)
 {
-    const Parsed p = parse(data);
-    if (p.error != 0)
-        return 0;
-    const int result = decodeParsed(p, data, sink);
-    return result > 0 ? result : 0;
+    return decode(data, sink, result, false);
 }
 
-int DecodeBmp32(std::span<const uint8_t> data, PictureSink& sink)
+int DecodeBmp32(ByteSpan data, PictureSink& sink, IoResult* result)
 {
-    const Parsed p = parse(data);
-    if (p.error == kBmpNotBmp || p.error == kBmpCompressed || p.error == kBmpNot32Bits)
-        return p.error;
-    if (p.headerRead && p.h.bitCount != 32)
-        return kBmpNot32Bits;
-    if (p.error != 0)
-        return p.error == kBmpNoImage ? kBmpNoImage : 0;
-    return decodeParsed(p, data, sink);
+    return decode(data, sink, result, true);
 }
 
 size_t EncodeBmpIndexed(const uint8_t* indices, int width, int height, const std::vector<uint32_t>& palette,
@@ -215,7 +145,7 @@ size_t EncodeBmpIndexed(const uint8_t* indices, int width, int height, const std
     if (!indices || (bits != 4 && bits != 8) || !fitsFile(width, height, bits))
         return 0;
     const uint32_t colours = 1u << bits;
-    const size_t row = size_t(rowBytes(uint64_t(width), bits));
+    const size_t row = size_t(DibRowBytes(uint64_t(width), bits));
     const uint32_t imageBytes = uint32_t(row * size_t(height));
     const size_t start = out.size();
     appendHeaders(out, width, height, bits, colours, imageBytes);
@@ -239,7 +169,7 @@ size_t EncodeBmp24(const PictureView& view, std::vector<uint8_t>& out)
 {
     if (view.Empty() || !fitsFile(view.width, view.height, 24))
         return 0;
-    const size_t row = size_t(rowBytes(uint64_t(view.width), 24));
+    const size_t row = size_t(DibRowBytes(uint64_t(view.width), 24));
     const size_t start = out.size();
     appendHeaders(out, view.width, view.height, 24, 0, uint32_t(row * size_t(view.height)));
     std::vector<uint8_t> line(row, 0);
@@ -270,39 +200,44 @@ size_t EncodeBmp32(const PictureView& view, std::vector<uint8_t>& out)
     return out.size() - start;
 }
 
-int CDib::LoadBmp(const std::string& path, bool memoryOnly)
+int CDib::LoadBmp(const std::string& path, bool memoryOnly, IoResult* result)
 {
-    const auto data = ReadPictureFile(path);
-    if (!data)
-        return 0;
-    DibPictureSink sink(*this, memoryOnly);
-    return DecodeBmp(BytesOf(*data), sink);
+    return LoadPictureFile(*this, path, memoryOnly, &DecodeBmp, result);
 }
 
-int CDib::LoadBmpFromMemory(const uint8_t* data, size_t size, bool memoryOnly)
+int CDib::LoadBmpFromMemory(const uint8_t* data, size_t size, bool memoryOnly, IoResult* result)
 {
     if (!data)
-        return 0;
+        return Report(result, IoFailure::CannotRead, "no data to read");
+    const ByteSpan bytes(data, size);
     DibPictureSink sink(*this, memoryOnly);
-    return DecodeBmp32(std::span(data, size), sink);
+    if (const int bits = DecodeBmp32(bytes, sink, result))
+        return bits;
+    // The memory reader's own codes, judged in the order the header is read:
+    // the bit count before the size and the length of the data.
+    Parsed p;
+    const IoResult parsed = parse(bytes, p);
+    if (!p.signature)
+        return size < kBmpFileHeaderSize + 4 ? 0 : kBmpNotBmp;
+    if (!p.headerRead)
+        return 0;
+    if (p.info.compression != kBiRgb)
+        return kBmpCompressed;
+    if (p.info.bitCount != 32)
+        return kBmpNot32Bits;
+    if (!PictureSizeAllowed(p.info.width, p.info.height))
+        return kBmpNoImage;
+    return parsed ? kBmpNoImage : 0;
 }
 
 size_t CDib::WriteBmp4(std::vector<uint8_t>& out, bool dither) const
 {
-    std::vector<uint8_t> indices;
-    std::vector<uint32_t> palette;
-    if (!ReduceToPalette(*this, 16, false, false, dither, indices, palette))
-        return 0;
-    return EncodeBmpIndexed(indices.data(), GetWidth(), GetHeight(), palette, 4, out);
+    return writeIndexedBmp(*this, 4, dither, out);
 }
 
 size_t CDib::WriteBmp8(std::vector<uint8_t>& out, bool dither) const
 {
-    std::vector<uint8_t> indices;
-    std::vector<uint32_t> palette;
-    if (!ReduceToPalette(*this, 256, true, false, dither, indices, palette))
-        return 0;
-    return EncodeBmpIndexed(indices.data(), GetWidth(), GetHeight(), palette, 8, out);
+    return writeIndexedBmp(*this, 8, dither, out);
 }
 
 size_t CDib::WriteBmp24(std::vector<uint8_t>& out) const
@@ -315,7 +250,7 @@ size_t CDib::WriteBmp32(std::vector<uint8_t>& out) const
     return EncodeBmp32(ViewOf(*this), out);
 }
 
-bool CDib::SaveBmp(const std::string& path, int bitsPerPixel, bool dither) const
+bool CDib::SaveBmp(const std::string& path, int bitsPerPixel, bool dither, IoResult* result) const
 {
     std::vector<uint8_t> out;
     size_t written = 0;
@@ -329,5 +264,6 @@ bool CDib::SaveBmp(const std::string& path, int bitsPerPixel, bool dither) const
         written = WriteBmp24(out);
     else
         written = WriteBmp32(out);
-    return written != 0 && WritePictureFile(path, out);
+    return FinishPictureWrite(
+        written != 0, "the picture could not be made into a BMP file", path, out, result);
 }

@@ -4,23 +4,27 @@
 // files, bottom-up rows.
 
 #include "image/codecs/PictureIo.h"
+#include "platform/IoResult.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-// The file's bit count (1, 4, 8, 24 or 32), or 0 when the data are not a readable BMP.
-int DecodeBmp(std::span<const uint8_t> data, PictureSink& sink);
+// The file's bit count (1, 4, 8, 24 or 32), or 0 with the reason in result
+// when the data are not a readable BMP.
+int DecodeBmp(ByteSpan data, PictureSink& sink, IoResult* result = nullptr);
 
-// Reasons a 32-bit BMP held in memory is refused, as the memory reader reports them.
+// 32 for a readable 32-bit BMP; 0 with the reason otherwise.
+int DecodeBmp32(ByteSpan data, PictureSink& sink, IoResult* result = nullptr);
+
+// What CDib::LoadBmpFromMemory returns when it refuses a file (beside 0 for
+// data too short or damaged): callers of that member tell the cases apart.
 enum BmpMemoryError : int {
     kBmpNotBmp = -1, // no "BM"
     kBmpCompressed = -2,
     kBmpNot32Bits = -3,
     kBmpNoImage = -5, // the picture could not be made
 };
-// 32 for a readable 32-bit BMP; 0 or one of BmpMemoryError otherwise.
-int DecodeBmp32(std::span<const uint8_t> data, PictureSink& sink);
 
 // Whole files appended to out; each returns the file size, 0 for an empty picture.
 // Indexed: 4 or 8 bits, one index per pixel (rows top-down), palette of colour

@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+int LoadPictureFile(
+    CDib& target, const std::string& path, bool memoryOnly, PictureDecoder decode, IoResult* result)
+{
+    const auto data = ReadPictureFile(path, result);
+    if (!data)
+        return 0;
+    DibPictureSink sink(target, memoryOnly);
+    return decode(BytesOf(*data), sink, result);
+}
+
 bool ReduceToPalette(const CDib& dib, int colours, bool computePalette, bool transparentSlot, bool dither,
     std::vector<uint8_t>& indices, std::vector<uint32_t>& palette)
 {

@@ -6,6 +6,8 @@
 #include "image/Dib.h"
 #include "image/codecs/PictureIo.h"
 
+#include <span>
+#include <string>
 #include <vector>
 
 // Decodes straight into a CDib: the picture is created at the decoded size.
@@ -26,6 +28,14 @@ private:
     CDib& m_target;
     bool m_memoryOnly;
 };
+
+// A codec's reader: the file's depth or kind, or 0 with the reason in result.
+using PictureDecoder = int (*)(std::span<const uint8_t> data, PictureSink& sink, IoResult* result);
+
+// Reads the picture file at path into target through decode; 0 with the
+// reason in result when the file cannot be read or decode refuses it.
+int LoadPictureFile(
+    CDib& target, const std::string& path, bool memoryOnly, PictureDecoder decode, IoResult* result);
 
 inline PictureView ViewOf(const CDib& dib)
 {

@@ -279,19 +279,23 @@ int indexMaskFor(int colourCount)
 
 } // namespace
 
-int DecodeGif(std::span<const uint8_t> data, PictureSink& sink)
+int DecodeGif(std::span<const uint8_t> data, PictureSink& sink, IoResult* result)
 {
+    const auto damaged = [result](const char* why) { return Report(result, IoFailure::Damaged, why); };
+    constexpr const char* kCutShort = "the GIF file is cut short";
     ByteReader bytes(data);
     const uint8_t* header = nullptr;
-    if (!bytes.Read(kScreenHeaderSize, header) || std::memcmp(header, "GIF8", 4) != 0)
-        return 0;
+    if (data.size() < 4 || std::memcmp(data.data(), "GIF8", 4) != 0)
+        return Report(result, IoFailure::NotThisFormat, "not a GIF file");
+    if (!bytes.Read(kScreenHeaderSize, header))
+        return damaged(kCutShort);
     std::array<uint32_t, 256> table; // a file without a colour table gets black
     table.fill(0xFF000000);
     int colourCount = 2 << (header[10] & 7);
     if (header[10] & 0x80) {
         const uint8_t* rgb = nullptr;
         if (!bytes.Read(size_t(colourCount) * 3, rgb))
-            return 0;
+            return damaged(kCutShort);
         for (int i = 0; i < colourCount; ++i)
             table[size_t(i)] = colourFromRgb(rgb + i * 3);
     }
@@ -301,22 +305,22 @@ int DecodeGif(std::span<const uint8_t> data, PictureSink& sink)
         if (introducer == kExtensionIntroducer) {
             const int label = bytes.Byte();
             if (label < 0)
-                return 0;
+                return damaged(kCutShort);
             if (label == kGraphicControlLabel) {
                 const uint8_t* gce = nullptr;
                 if (bytes.Byte() != 4 || !bytes.Read(4, gce))
-                    return 0;
+                    return damaged("the GIF file's graphic control block is damaged");
                 transparent = (gce[0] & 1) ? gce[3] : -1;
             }
             if (!bytes.SkipSubBlocks())
-                return 0;
+                return damaged(kCutShort);
             continue;
         }
         if (introducer != kImageSeparator)
-            return 0; // the trailer, or anything else, before any image
+            return damaged("the GIF file holds no image"); // the trailer, or anything else, before any image
         const uint8_t* descriptor = nullptr;
         if (!bytes.Read(kDescriptorSize, descriptor))
-            return 0;
+            return damaged(kCutShort);
         const int width = LoadU16(descriptor + 4);
         const int height = LoadU16(descriptor + 6);
         const uint8_t flags = descriptor[8];
@@ -324,14 +328,17 @@ int DecodeGif(std::span<const uint8_t> data, PictureSink& sink)
             colourCount = 2 << (flags & 7);
             const uint8_t* rgb = nullptr;
             if (!bytes.Read(size_t(colourCount) * 3, rgb))
-                return 0;
+                return damaged(kCutShort);
             for (int i = 0; i < colourCount; ++i)
                 table[size_t(i)] = colourFromRgb(rgb + i * 3);
         }
+        if (width == 0 || height == 0)
+            return damaged("the GIF image has no pixels");
         if (!PictureSizeAllowed(width, height))
-            return 0;
+            return Report(
+                result, IoFailure::TooLarge, "the GIF picture is larger than any picture the program reads");
         if (uint64_t(width) * uint64_t(height) > mostLzwPixels(bytes))
-            return 0;
+            return damaged(kCutShort);
         const int mask = indexMaskFor(colourCount);
         std::array<uint32_t, 256> colours {};
         for (int i = 0; i < 256; ++i) {
@@ -341,9 +348,11 @@ int DecodeGif(std::span<const uint8_t> data, PictureSink& sink)
         }
         uint32_t* pixels = sink.Allocate(width, height);
         if (!pixels)
-            return 0;
+            return Report(result, IoFailure::TooLarge, "the GIF picture is too large to be made");
         LineWriter lines(pixels, width, height, (flags & 0x40) != 0, colours.data());
-        return decodeImage(bytes, lines, width) ? 8 : 0;
+        return decodeImage(bytes, lines, width)
+            ? 8
+            : damaged("the GIF file's image data are damaged or cut short");
     }
 }
 
@@ -491,18 +500,18 @@ bool EncodeGif(const uint8_t* indices, int width, int height, const std::vector<
     return true;
 }
 
-bool CGifReader::Read(std::span<const uint8_t> data)
+bool CGifReader::Read(std::span<const uint8_t> data, IoResult* result)
 {
     if (!m_target)
         return false;
     DibPictureSink sink(*m_target, m_memoryOnly);
-    return DecodeGif(data, sink) != 0;
+    return DecodeGif(data, sink, result) != 0;
 }
 
-bool CGifReader::LoadFile(const std::string& path)
+bool CGifReader::LoadFile(const std::string& path, IoResult* result)
 {
-    const auto data = ReadPictureFile(path);
-    return data && Read(BytesOf(*data));
+    const auto data = ReadPictureFile(path, result);
+    return data && Read(BytesOf(*data), result);
 }
 
 bool CGifWriter::Write(std::vector<uint8_t>& out, bool dither)
@@ -516,13 +525,14 @@ bool CGifWriter::Write(std::vector<uint8_t>& out, bool dither)
     return EncodeGif(indices.data(), m_target->GetWidth(), m_target->GetHeight(), palette, out);
 }
 
-bool CGifWriter::SaveFile(const std::string& path, bool dither)
+bool CGifWriter::SaveFile(const std::string& path, bool dither, IoResult* result)
 {
     std::vector<uint8_t> out;
-    return Write(out, dither) && WritePictureFile(path, out);
+    const bool encoded = Write(out, dither);
+    return FinishPictureWrite(encoded, "the picture could not be made into a GIF file", path, out, result);
 }
 
-bool CDib::SaveGif(const std::string& path, bool dither) const
+bool CDib::SaveGif(const std::string& path, bool dither, IoResult* result) const
 {
-    return CGifWriter(this).SaveFile(path, dither);
+    return CGifWriter(this).SaveFile(path, dither, result);
 }

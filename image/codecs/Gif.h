@@ -5,6 +5,7 @@
 // entry 0 is the transparent colour.
 
 #include "image/codecs/PictureIo.h"
+#include "platform/IoResult.h"
 
 #include <array>
 #include <cstdint>
@@ -14,8 +15,9 @@
 
 class CDib;
 
-// 8 when the first image of the data was read completely, 0 otherwise.
-int DecodeGif(std::span<const uint8_t> data, PictureSink& sink);
+// 8 when the first image of the data was read completely, 0 (with the reason
+// in result) otherwise.
+int DecodeGif(std::span<const uint8_t> data, PictureSink& sink, IoResult* result = nullptr);
 
 // A complete GIF89a stream for width x height indices (rows top-down) and up to
 // 256 palette colours, index 0 transparent. False for an empty picture or a side
@@ -32,8 +34,8 @@ public:
         , m_memoryOnly(memoryOnly)
     {
     }
-    bool LoadFile(const std::string& path);
-    bool Read(std::span<const uint8_t> data);
+    bool LoadFile(const std::string& path, IoResult* result = nullptr);
+    bool Read(std::span<const uint8_t> data, IoResult* result = nullptr);
 
 private:
     CDib* m_target;
@@ -48,7 +50,7 @@ public:
         : m_target(target)
     {
     }
-    bool SaveFile(const std::string& path, bool dither);
+    bool SaveFile(const std::string& path, bool dither, IoResult* result = nullptr);
     bool Write(std::vector<uint8_t>& out, bool dither);
 
 private:

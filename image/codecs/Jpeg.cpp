@@ -46,6 +46,13 @@ void installErrors(ErrorManager& errors)
     errors.base.output_message = &silentOutput;
 }
 
+// Messages of libjpeg that mean a sound file of a kind this build does not read.
+bool isUnsupportedVariant(int code)
+{
+    return code == JERR_ARITH_NOTIMPL || code == JERR_NOT_COMPILED || code == JERR_BAD_PRECISION
+        || code == JERR_CCIR601_NOTIMPL;
+}
+
 bool isIccMarker(const jpeg_saved_marker_ptr m)
 {
     return m->marker == kIccMarker && m->data_length >= kIccHeaderSize
@@ -99,11 +106,17 @@ void chooseTransform(j_decompress_ptr cinfo, DecodeState* state, bool cmyk)
     }
 }
 
+// A long jump out of libjpeg leaves failure Damaged unless the library said it
+// met a variant it was built without; every other refusal sets its kind.
 int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::span<const uint8_t> data,
-    PictureSink* sink, DecodeState* state)
+    PictureSink* sink, DecodeState* state, IoFailure* failure)
 {
-    if (setjmp(errors->jump))
+    *failure = IoFailure::Damaged;
+    if (setjmp(errors->jump)) {
+        if (isUnsupportedVariant(errors->base.msg_code))
+            *failure = IoFailure::Unsupported;
         return 0;
+    }
     jpeg_create_decompress(cinfo);
     jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_save_markers(cinfo, kIccMarker, kMaxMarkerBytes);
@@ -111,8 +124,11 @@ int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::
         return 0;
     const uint64_t width = cinfo->image_width;
     const uint64_t height = cinfo->image_height;
-    if (!PictureSizeAllowed(int64_t(width), int64_t(height)))
+    if (!PictureSizeAllowed(int64_t(width), int64_t(height))) {
+        if (width > 0 && height > 0)
+            *failure = IoFailure::TooLarge;
         return 0;
+    }
     // Huffman-coded data spend at least one bit on every block of the full-size component.
     if (!cinfo->arith_code && ((width + 7) / 8) * ((height + 7) / 8) > uint64_t(data.size()) * 8)
         return 0;
@@ -124,8 +140,10 @@ int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::
     const int w = int(cinfo->output_width);
     const int h = int(cinfo->output_height);
     uint32_t* pixels = sink->Allocate(w, h);
-    if (!pixels)
+    if (!pixels) {
+        *failure = IoFailure::TooLarge;
         return 0;
+    }
     if (!throughRows) {
         while (cinfo->output_scanline < cinfo->output_height) {
             JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + size_t(cinfo->output_scanline) * size_t(w));
@@ -144,15 +162,16 @@ int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::
         }
     }
     jpeg_finish_decompress(cinfo);
+    *failure = IoFailure::None;
     return 24;
 }
 
-int encodeWithLibjpeg(jpeg_compress_struct* cinfo, ErrorManager* errors, const PictureView* view,
+bool encodeWithLibjpeg(jpeg_compress_struct* cinfo, ErrorManager* errors, const PictureView* view,
     const RECT* clip, bool colour, int quality, int dpi, unsigned char** buffer, unsigned long* size,
     uint8_t* line)
 {
     if (setjmp(errors->jump))
-        return 0;
+        return false;
     jpeg_create_compress(cinfo);
     jpeg_mem_dest(cinfo, buffer, size);
     cinfo->image_width = JDIMENSION(view->width);
@@ -186,7 +205,7 @@ int encodeWithLibjpeg(jpeg_compress_struct* cinfo, ErrorManager* errors, const P
         jpeg_write_scanlines(cinfo, &row, 1);
     }
     jpeg_finish_compress(cinfo);
-    return 1;
+    return true;
 }
 
 } // namespace
@@ -221,18 +240,29 @@ std::optional<std::vector<uint8_t>> JoinIccPieces(const std::vector<std::span<co
     return profile;
 }
 
-int DecodeJpeg(std::span<const uint8_t> data, PictureSink& sink)
+int DecodeJpeg(std::span<const uint8_t> data, PictureSink& sink, IoResult* result)
 {
-    if (data.size() < 4)
-        return 0;
+    // Every JPEG stream starts with its start-of-image marker.
+    if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return Report(result, IoFailure::NotThisFormat, "not a JPEG file");
     jpeg_decompress_struct cinfo {};
     ErrorManager errors {};
     installErrors(errors);
     cinfo.err = &errors.base;
     DecodeState state;
-    const int result = decodeWithLibjpeg(&cinfo, &errors, data, &sink, &state);
+    IoFailure failure = IoFailure::None;
+    const int bits = decodeWithLibjpeg(&cinfo, &errors, data, &sink, &state, &failure);
     jpeg_destroy_decompress(&cinfo);
-    return result;
+    if (bits != 0)
+        return bits;
+    switch (failure) {
+    case IoFailure::TooLarge:
+        return Report(result, failure, "the JPEG picture is larger than any picture the program reads");
+    case IoFailure::Unsupported:
+        return Report(result, failure, "this kind of JPEG picture is not read");
+    default:
+        return Report(result, IoFailure::Damaged, "the JPEG file is damaged or cut short");
+    }
 }
 
 bool EncodeJpeg(
@@ -247,7 +277,7 @@ bool EncodeJpeg(
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     std::vector<uint8_t> line(size_t(view.width) * 3);
-    const int ok = encodeWithLibjpeg(
+    const bool ok = encodeWithLibjpeg(
         &cinfo, &errors, &view, clip, colour, std::clamp(quality, 0, 100), dpi, &buffer, &size, line.data());
     jpeg_destroy_compress(&cinfo);
     if (ok && buffer)
@@ -256,8 +286,9 @@ bool EncodeJpeg(
     return ok && size > 0;
 }
 
-bool CDib::SaveJpeg(const std::string& path, bool colour, int quality, int dpi) const
+bool CDib::SaveJpeg(const std::string& path, bool colour, int quality, int dpi, IoResult* result) const
 {
     std::vector<uint8_t> out;
-    return EncodeJpeg(ViewOf(*this), &m_clipRect, colour, quality, dpi, out) && WritePictureFile(path, out);
+    const bool encoded = EncodeJpeg(ViewOf(*this), &m_clipRect, colour, quality, dpi, out);
+    return FinishPictureWrite(encoded, "the picture could not be made into a JPEG file", path, out, result);
 }

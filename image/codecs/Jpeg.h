@@ -4,17 +4,19 @@
 // libjpeg's long jumps never leave Jpeg.cpp.
 
 #include "image/codecs/PictureIo.h"
+#include "platform/IoResult.h"
 #include "platform/WinTypes.h"
 
 #include <optional>
 #include <span>
 #include <vector>
 
-// 24, or 0 when the data are not a readable JPEG (a cut-off file included). Grey
+// 24, or 0 (with the reason in result) when the data are not a readable JPEG
+// (a cut-off file included). Grey
 // and colour files come out as they are; CMYK and YCCK files are converted through
 // their embedded profile when it describes CMYK, else by the inverted-CMYK formula.
 // Other files are colour-managed only while a default source profile is set.
-int DecodeJpeg(std::span<const uint8_t> data, PictureSink& sink);
+int DecodeJpeg(std::span<const uint8_t> data, PictureSink& sink, IoResult* result = nullptr);
 
 // Appends a JPEG of the picture: colour (RGB) or grey, at quality 0..100; dpi 0
 // writes no density. Pixels outside clip are written black.

@@ -2,16 +2,32 @@
 
 #include "platform/AtomicFile.h"
 
-std::optional<std::string> ReadPictureFile(const std::string& path)
+std::optional<std::string> ReadPictureFile(const std::string& path, IoResult* result)
 {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, kMaxPictureFileBytes))
+    IoResult read = ReadWholeFile(path, bytes, kMaxPictureFileBytes);
+    if (!read) {
+        if (result)
+            *result = std::move(read);
         return std::nullopt;
+    }
     return bytes;
 }
 
-bool WritePictureFile(const std::string& path, std::span<const uint8_t> data)
+IoResult WritePictureFile(const std::string& path, std::span<const uint8_t> data)
 {
-    return bool(
-        WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+    return WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+bool FinishPictureWrite(bool encoded, const char* encodeFailure, const std::string& path,
+    std::span<const uint8_t> data, IoResult* result)
+{
+    if (!encoded)
+        return Report(result, IoFailure::CannotWrite, encodeFailure) != 0;
+    IoResult written = WritePictureFile(path, data);
+    const bool ok = written.ok();
+    if (result)
+        *result = std::move(written);
+    return ok;
 }

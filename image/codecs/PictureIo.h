@@ -4,6 +4,7 @@
 // go, how encoders see the pixels, and whole-file reading with a bound.
 
 #include "platform/ByteOrder.h"
+#include "platform/IoResult.h"
 #include "platform/SizeLimits.h"
 
 #include <cstddef>
@@ -70,8 +71,9 @@ struct PictureView
     const uint32_t* Row(int y) const { return pixels + size_t(y) * size_t(stride); }
 };
 
-// The whole picture file, or nothing when it cannot be read or is larger than any picture we read.
-std::optional<std::string> ReadPictureFile(const std::string& path);
+// The whole picture file, or nothing (with the reason) when it cannot be read
+// or is larger than any picture we read.
+std::optional<std::string> ReadPictureFile(const std::string& path, IoResult* result = nullptr);
 
 inline std::span<const uint8_t> BytesOf(const std::string& data)
 {
@@ -79,4 +81,10 @@ inline std::span<const uint8_t> BytesOf(const std::string& data)
 }
 
 // Replaces the file at path with data, through a temporary file in its folder.
-bool WritePictureFile(const std::string& path, std::span<const uint8_t> data);
+IoResult WritePictureFile(const std::string& path, std::span<const uint8_t> data);
+
+// The outcome of a writer: result (when asked for) receives the reason of a
+// failure, an encoder that could not encode as `encodeFailure`, a file that
+// could not be written as the file system's reason. Returns whether all went well.
+bool FinishPictureWrite(bool encoded, const char* encodeFailure, const std::string& path,
+    std::span<const uint8_t> data, IoResult* result);

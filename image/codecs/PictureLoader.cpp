@@ -2,6 +2,7 @@
 #include "image/codecs/DibPicture.h"
 #include "image/codecs/Gif.h"
 #include "image/codecs/Jpeg.h"
+#include "image/codecs/Png.h"
 
 #include <cctype>
 
@@ -25,22 +26,31 @@ std::string lowerExtension(const std::string& path)
 } // namespace
 
 // The extension alone picks the reader; anything unknown is tried as PNG, then JPEG.
-int CDib::Load(const std::string& path, bool memoryOnly)
+int CDib::Load(const std::string& path, bool memoryOnly, IoResult* result)
 {
     const std::string ext = lowerExtension(path);
     if (ext == ".gif")
-        return CGifReader(this, memoryOnly).LoadFile(path) ? kGifResult : 0;
+        return CGifReader(this, memoryOnly).LoadFile(path, result) ? kGifResult : 0;
     if (ext == ".bmp")
-        return LoadBmp(path, memoryOnly);
+        return LoadBmp(path, memoryOnly, result);
     if (ext == ".tiff" || ext == ".tif")
-        return LoadTiff(path, memoryOnly);
+        return LoadTiff(path, memoryOnly, result);
     if (ext == ".webp")
-        return LoadWebP(path, memoryOnly);
-    if (const int png = LoadPng(path, 0, memoryOnly))
-        return png;
-    const auto data = ReadPictureFile(path);
+        return LoadWebP(path, memoryOnly, result);
+    const auto data = ReadPictureFile(path, result);
     if (!data)
         return 0;
     DibPictureSink sink(*this, memoryOnly);
-    return DecodeJpeg(BytesOf(*data), sink);
+    IoResult png;
+    if (const int bits = DecodePng(BytesOf(*data), sink, &png))
+        return bits;
+    IoResult jpeg;
+    if (const int bits = DecodeJpeg(BytesOf(*data), sink, &jpeg))
+        return bits;
+    // Neither reader knew the file: say so; otherwise the reader that did says why it failed.
+    if (png.failure == IoFailure::NotThisFormat && jpeg.failure == IoFailure::NotThisFormat)
+        return Report(result, IoFailure::NotThisFormat, "not a picture file the program reads");
+    if (result)
+        *result = png.failure != IoFailure::NotThisFormat ? std::move(png) : std::move(jpeg);
+    return 0;
 }

@@ -22,12 +22,24 @@ namespace {
 constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
 constexpr png_uint_32 kMaxCachedChunks = 1000;
+// The first chunk's type follows the 8-byte signature and its length field.
+constexpr uint64_t kIhdrTypeOffset = 12;
 
 void silentWarning(png_structp, png_const_charp) { }
 
 [[noreturn]] void longJumpOnError(png_structp png, png_const_charp)
 {
     png_longjmp(png, 1);
+}
+
+// The first chunk is IHDR: its type and 13 bytes of data, then their CRC.
+bool ihdrChecksumHolds(ByteSpan data)
+{
+    constexpr uint64_t kIhdrChecked = 4 + 13;
+    uint32_t stored = 0;
+    if (!ReadU32BeAt(data, kIhdrTypeOffset + kIhdrChecked, stored))
+        return false;
+    return stored == uint32_t(crc32(0, data.data() + kIhdrTypeOffset, uInt(kIhdrChecked)));
 }
 
 struct MemoryReader
@@ -54,9 +66,24 @@ struct ReadStructs
 };
 
 // Everything between setjmp and the last libpng call lives here, with no C++
-// object whose destructor a long jump could skip.
-int decodeWithLibpng(png_structp png, png_infop info, MemoryReader* reader, PictureSink* sink)
+// object whose destructor a long jump could skip. A long jump out of libpng
+// means the stream does not hold together; every other refusal says its kind.
+int decodeWithLibpng(
+    png_structp png, png_infop info, MemoryReader* reader, PictureSink* sink, IoFailure* failure)
 {
+    // libpng refuses a side above its limits with the same long jump as damage;
+    // the header, when its checksum holds, tells the two apart first.
+    const ByteSpan bytes(reader->data, reader->size);
+    uint32_t headerWidth = 0, headerHeight = 0;
+    if (RangeInside(kIhdrTypeOffset, 4, bytes.size())
+        && std::memcmp(reader->data + kIhdrTypeOffset, "IHDR", 4) == 0
+        && ReadU32BeAt(bytes, kIhdrTypeOffset + 4, headerWidth)
+        && ReadU32BeAt(bytes, kIhdrTypeOffset + 8, headerHeight)
+        && (headerWidth > kMaxPictureSide || headerHeight > kMaxPictureSide) && ihdrChecksumHolds(bytes)) {
+        *failure = IoFailure::TooLarge;
+        return 0;
+    }
+    *failure = IoFailure::Damaged;
     if (setjmp(png_jmpbuf(png)))
         return 0;
 
@@ -69,8 +96,10 @@ int decodeWithLibpng(png_structp png, png_infop info, MemoryReader* reader, Pict
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-    if (!PictureSizeAllowed(width, height))
+    if (!PictureSizeAllowed(width, height)) {
+        *failure = IoFailure::TooLarge;
         return 0;
+    }
     const int channels = png_get_channels(png, info);
     const uint64_t minimumRaw = uint64_t(height) * (1 + (uint64_t(width) * channels * bitDepth + 7) / 8);
     if (minimumRaw > uint64_t(reader->size - reader->position) * kMaxInflateRatio)
@@ -99,16 +128,21 @@ int decodeWithLibpng(png_structp png, png_infop info, MemoryReader* reader, Pict
     png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t(width) * 4)
+    if (png_get_rowbytes(png, info) != size_t(width) * 4) {
+        *failure = IoFailure::Unsupported;
         return 0;
+    }
 
     uint32_t* pixels = sink->Allocate(int(width), int(height));
-    if (!pixels)
+    if (!pixels) {
+        *failure = IoFailure::TooLarge;
         return 0;
+    }
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y)
             png_read_row(png, reinterpret_cast<png_bytep>(pixels + size_t(y) * width), nullptr);
     png_read_end(png, nullptr);
+    *failure = IoFailure::None;
     return result;
 }
 
@@ -130,6 +164,18 @@ bool chunksInsideData(ByteSpan data)
         position += kChunkFrameBytes + length;
     }
     return true;
+}
+
+const char* pngFailureReason(IoFailure failure)
+{
+    switch (failure) {
+    case IoFailure::TooLarge:
+        return "the PNG picture is larger than any picture the program reads";
+    case IoFailure::Unsupported:
+        return "this kind of PNG picture is not read";
+    default:
+        return "the PNG file is damaged or cut short";
+    }
 }
 
 void appendToVector(png_structp png, png_bytep data, png_size_t count)
@@ -207,11 +253,11 @@ void setHeader(png_structp png, png_infop info, const PngImage& image, int dpi)
     }
 }
 
-int encodeWithLibpng(png_structp png, png_infop info, const PngImage* image, int dpi, int level,
+bool encodeWithLibpng(png_structp png, png_infop info, const PngImage* image, int dpi, int level,
     std::vector<uint8_t>* out, uint8_t* row)
 {
     if (setjmp(png_jmpbuf(png)))
-        return 0;
+        return false;
     png_set_write_fn(png, out, &appendToVector, &flushNothing);
     png_set_compression_level(png, level);
     setHeader(png, info, *image, dpi);
@@ -221,26 +267,30 @@ int encodeWithLibpng(png_structp png, png_infop info, const PngImage* image, int
         png_write_row(png, row);
     }
     png_write_end(png, nullptr);
-    return 1;
+    return true;
 }
 
 } // namespace
 
-int DecodePng(std::span<const uint8_t> data, PictureSink& sink)
+int DecodePng(std::span<const uint8_t> data, PictureSink& sink, IoResult* result)
 {
     if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0)
-        return 0;
+        return Report(result, IoFailure::NotThisFormat, "not a PNG file");
     if (!chunksInsideData(data))
-        return 0;
+        return Report(result, IoFailure::Damaged, "a part of the PNG file runs past its end");
     ReadStructs s;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &longJumpOnError, &silentWarning);
     if (!s.png)
-        return 0;
+        return Report(result, IoFailure::TooLarge, "not enough memory to read the PNG file");
     s.info = png_create_info_struct(s.png);
     if (!s.info)
-        return 0;
+        return Report(result, IoFailure::TooLarge, "not enough memory to read the PNG file");
     MemoryReader reader { data.data(), data.size(), 0 };
-    return decodeWithLibpng(s.png, s.info, &reader, &sink);
+    IoFailure failure = IoFailure::None;
+    const int bits = decodeWithLibpng(s.png, s.info, &reader, &sink, &failure);
+    if (bits == 0)
+        return Report(result, failure, pngFailureReason(failure));
+    return bits;
 }
 
 size_t PngImage::RowBytes() const
@@ -470,11 +520,11 @@ std::vector<uint8_t> frameControl(uint32_t sequence, int width, int height, int 
     return fc;
 }
 
-int writeFirstFrame(png_structp png, png_infop info, const PngImage* frame, int dpi, const uint8_t* actl,
+bool writeFirstFrame(png_structp png, png_infop info, const PngImage* frame, int dpi, const uint8_t* actl,
     const uint8_t* fctl, size_t fctlSize, std::vector<uint8_t>* out, uint8_t* row)
 {
     if (setjmp(png_jmpbuf(png)))
-        return 0;
+        return false;
     png_set_write_fn(png, out, &appendToVector, &flushNothing);
     png_set_compression_level(png, 9);
     setHeader(png, info, *frame, dpi);
@@ -485,23 +535,23 @@ int writeFirstFrame(png_structp png, png_infop info, const PngImage* frame, int 
         frame->PackRow(y, row);
         png_write_row(png, row);
     }
-    return 1;
+    return true;
 }
 
-int writeChunk(png_structp png, const png_byte* name, const uint8_t* data, size_t size)
+bool writeChunk(png_structp png, const png_byte* name, const uint8_t* data, size_t size)
 {
     if (setjmp(png_jmpbuf(png)))
-        return 0;
+        return false;
     png_write_chunk(png, name, data, size);
-    return 1;
+    return true;
 }
 
-int writeEnd(png_structp png)
+bool writeEnd(png_structp png)
 {
     if (setjmp(png_jmpbuf(png)))
-        return 0;
+        return false;
     png_write_end(png, nullptr);
-    return 1;
+    return true;
 }
 
 bool sameLayout(const PngImage& a, const PngImage& b)
@@ -570,7 +620,7 @@ bool ApngWriter::AddFrame(const PngImage& frame, int delayMs)
     return true;
 }
 
-bool ApngWriter::End(bool finish)
+bool ApngWriter::End(bool finish, IoResult* result)
 {
     if (!m_state)
         return true;
@@ -578,7 +628,7 @@ bool ApngWriter::End(bool finish)
     if (!finish || state->framesWritten == 0)
         return !finish;
     if (!writeEnd(state->structs.png))
-        return false;
+        return Report(result, IoFailure::CannotWrite, "the animated PNG could not be finished") != 0;
     // The control chunk names the frames actually written, whatever Begin was told.
     auto& bytes = state->stream;
     for (size_t pos = 8; pos + 12 <= bytes.size();) {
@@ -590,7 +640,7 @@ bool ApngWriter::End(bool finish)
         }
         pos += 12 + size_t(length);
     }
-    return WritePictureFile(state->path, bytes);
+    return FinishPictureWrite(true, "", state->path, bytes, result);
 }
 
 // CDib's PNG members.
@@ -630,27 +680,30 @@ bool encodeDib(const CDib& dib, int bitDepth, int dpi, int level, std::vector<ui
 
 } // namespace
 
-int CDib::LoadPng(const std::string& path, uint64_t offset, bool memoryOnly)
+int CDib::LoadPng(const std::string& path, uint64_t offset, bool memoryOnly, IoResult* result)
 {
-    const auto data = ReadPictureFile(path);
-    if (!data || offset > data->size())
-        return 0;
-    DibPictureSink sink(*this, memoryOnly);
-    return DecodePng(BytesOf(*data).subspan(size_t(offset)), sink);
-}
-
-int CDib::LoadPngFromMemory(const uint8_t* data, size_t size, bool memoryOnly)
-{
+    const auto data = ReadPictureFile(path, result);
     if (!data)
         return 0;
+    if (offset > data->size())
+        return Report(result, IoFailure::Damaged, "the PNG data lie past the end of the file");
     DibPictureSink sink(*this, memoryOnly);
-    return DecodePng(std::span(data, size), sink);
+    return DecodePng(BytesOf(*data).subspan(size_t(offset)), sink, result);
 }
 
-bool CDib::SavePng(const std::string& path, int bitDepth, int dpi) const
+int CDib::LoadPngFromMemory(const uint8_t* data, size_t size, bool memoryOnly, IoResult* result)
+{
+    if (!data)
+        return Report(result, IoFailure::CannotRead, "no data to read");
+    DibPictureSink sink(*this, memoryOnly);
+    return DecodePng(std::span(data, size), sink, result);
+}
+
+bool CDib::SavePng(const std::string& path, int bitDepth, int dpi, IoResult* result) const
 {
     std::vector<uint8_t> out;
-    return encodeDib(*this, bitDepth, dpi, kFileCompressionLevel, out) && WritePictureFile(path, out);
+    const bool encoded = encodeDib(*this, bitDepth, dpi, kFileCompressionLevel, out);
+    return FinishPictureWrite(encoded, "the picture could not be made into a PNG file", path, out, result);
 }
 
 size_t CDib::SavePngToMemory(uint8_t* buffer, size_t capacity, int bitDepth, int dpi) const
@@ -773,10 +826,10 @@ int CDib::AddApngFrame(const CDib* frame, int delayMs)
     return 1;
 }
 
-int CDib::EndApng(bool finish)
+int CDib::EndApng(bool finish, IoResult* result)
 {
     if (!m_apngStream)
         return 1;
     std::unique_ptr<ApngStream> stream(m_apngStream.release());
-    return stream->writer.End(finish) ? 1 : 0;
+    return stream->writer.End(finish, result) ? 1 : 0;
 }

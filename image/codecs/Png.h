@@ -4,6 +4,7 @@
 // writer. libpng's long jumps never leave Png.cpp.
 
 #include "image/codecs/PictureIo.h"
+#include "platform/IoResult.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,9 +13,9 @@
 #include <vector>
 
 // Channels times bit depth of the file, with 16 turned into 8, 48 into 24 and 64
-// into 32; 0 when the data are not a readable PNG. Every PNG comes out as 8-bit
-// blue, green, red, alpha; pictures without alpha get 255.
-int DecodePng(std::span<const uint8_t> data, PictureSink& sink);
+// into 32; 0 (with the reason in result) when the data are not a readable PNG.
+// Every PNG comes out as 8-bit blue, green, red, alpha; pictures without alpha get 255.
+int DecodePng(std::span<const uint8_t> data, PictureSink& sink, IoResult* result = nullptr);
 
 // How a picture is laid out in the file: a palette (4 or 8 bits per index, entry 0
 // fully transparent), RGB with a colour key for transparent pixels, or RGBA.
@@ -64,7 +65,7 @@ public:
     bool Begin(const std::string& path, int width, int height, int frameCount, int playCount, int dpi);
     bool AddFrame(const PngImage& frame, int delayMs);
     // finish: write the end of the stream and replace the target; otherwise drop the file.
-    bool End(bool finish);
+    bool End(bool finish, IoResult* result = nullptr);
 
     int Width() const;
     int Height() const;

@@ -72,6 +72,18 @@ int mapProc(thandle_t h, void** base, toff_t* size)
 
 void unmapProc(thandle_t, void*, toff_t) { }
 
+// Byte order ("II" or "MM") and the version: 42 for TIFF, 43 for BigTIFF.
+bool isTiffHeader(std::span<const uint8_t> data)
+{
+    if (data.size() < 8)
+        return false;
+    if (data[0] == 'I' && data[1] == 'I')
+        return LoadU16(data.data() + 2) == 42 || LoadU16(data.data() + 2) == 43;
+    if (data[0] == 'M' && data[1] == 'M')
+        return LoadU16Be(data.data() + 2) == 42 || LoadU16Be(data.data() + 2) == 43;
+    return false;
+}
+
 int silentHandler(TIFF*, void*, const char*, const char*, va_list)
 {
     return 1;
@@ -173,21 +185,27 @@ void rasterToColours(uint32_t* pixels, size_t count)
 
 } // namespace
 
-int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink)
+int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* result)
 {
-    if (data.size() < 8)
-        return 0;
+    const auto damaged
+        = [result] { return Report(result, IoFailure::Damaged, "the TIFF file is damaged or cut short"); };
+    const auto tooLarge = [result] {
+        return Report(
+            result, IoFailure::TooLarge, "the TIFF picture is larger than any picture the program reads");
+    };
+    if (!isTiffHeader(data))
+        return Report(result, IoFailure::NotThisFormat, "not a TIFF file");
     MemoryFile file { data.data(), data.size(), 0 };
     std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options)
-        return 0;
+        return tooLarge();
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &silentHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), &silentHandler, nullptr);
     std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("memory", "rm", &file, &readProc, &writeProc,
         &seekProc, &closeProc, &sizeProc, &mapProc, &unmapProc, options.get()));
     if (!tif)
-        return 0;
+        return damaged();
     uint32_t width = 0, height = 0;
     uint16_t photometric = 0, bits = 0, samples = 0, planar = 0, orientation = 0, compression = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
@@ -198,13 +216,15 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink)
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    if (width == 0 || height == 0)
+        return damaged();
     if (!PictureSizeAllowed(width, height))
-        return 0;
+        return tooLarge();
     const uint64_t decodedBytes
         = uint64_t(width) * height * std::max<uint16_t>(samples, 1) * std::max<uint16_t>(bits, 1) / 8;
     const uint64_t ratio = compression == COMPRESSION_NONE ? 1 : kMaxDecompressionRatio;
     if (decodedBytes > uint64_t(data.size()) * ratio)
-        return 0;
+        return damaged();
 
     uint32_t iccSize = 0;
     void* iccData = nullptr;
@@ -221,10 +241,10 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink)
         if (transform) {
             std::vector<uint8_t> raster;
             if (!readRawCmyk(tif.get(), int(width), int(height), planar == PLANARCONFIG_SEPARATE, raster))
-                return 0;
+                return damaged();
             uint32_t* pixels = sink.Allocate(int(width), int(height));
             if (!pixels)
-                return 0;
+                return tooLarge();
             for (uint32_t y = 0; y < height; ++y)
                 transform.Apply(
                     raster.data() + size_t(y) * width * kCmykSamples, pixels + size_t(y) * width, width);
@@ -234,22 +254,20 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink)
 
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), message))
-        return 0;
+        return Report(result, IoFailure::Unsupported, "this kind of TIFF picture is not read");
     uint32_t* pixels = sink.Allocate(int(width), int(height));
     if (!pixels)
-        return 0;
+        return tooLarge();
     if (!TIFFReadRGBAImageOriented(tif.get(), width, height, pixels, ORIENTATION_TOPLEFT, 0))
-        return 0;
+        return damaged();
     rasterToColours(pixels, size_t(width) * height);
     return 1;
 }
 
-int CDib::LoadTiff(const std::string& path, bool memoryOnly)
+int CDib::LoadTiff(const std::string& path, bool memoryOnly, IoResult* result)
 {
-    const auto data = ReadPictureFile(path);
-    DibPictureSink sink(*this, memoryOnly);
-    const int result = data ? DecodeTiff(BytesOf(*data), sink) : 0;
-    if (result == 0)
+    const int read = LoadPictureFile(*this, path, memoryOnly, &DecodeTiff, result);
+    if (read == 0)
         Destroy();
-    return result;
+    return read;
 }

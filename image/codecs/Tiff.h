@@ -4,8 +4,9 @@
 // read raw and colour-managed when a profile describes them).
 
 #include "image/codecs/PictureIo.h"
+#include "platform/IoResult.h"
 
 #include <span>
 
-// 1 when the first image of the data was read, 0 otherwise.
-int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink);
+// 1 when the first image of the data was read, 0 (with the reason in result) otherwise.
+int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* result = nullptr);

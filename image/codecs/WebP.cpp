@@ -39,22 +39,34 @@ bool imageChunkPresent(ByteSpan data)
 
 } // namespace
 
-int DecodeWebP(std::span<const uint8_t> data, PictureSink& sink)
+int DecodeWebP(std::span<const uint8_t> data, PictureSink& sink, IoResult* result)
 {
+    constexpr const char* kDamaged = "the WebP file is damaged or cut short";
+    // A file is a RIFF container of form "WEBP"; a bare bitstream is left to the decoder.
+    const bool riffWebP = data.size() >= 12 && std::memcmp(data.data(), "RIFF", 4) == 0
+        && std::memcmp(data.data() + 8, "WEBP", 4) == 0;
     WebPBitstreamFeatures features {};
-    if (data.empty() || WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK)
-        return 0;
-    if (features.has_animation || !PictureSizeAllowed(features.width, features.height))
-        return 0;
+    const VP8StatusCode status
+        = data.empty() ? VP8_STATUS_NOT_ENOUGH_DATA : WebPGetFeatures(data.data(), data.size(), &features);
+    if (status == VP8_STATUS_UNSUPPORTED_FEATURE)
+        return Report(result, IoFailure::Unsupported, "this kind of WebP picture is not read");
+    if (status != VP8_STATUS_OK)
+        return riffWebP ? Report(result, IoFailure::Damaged, kDamaged)
+                        : Report(result, IoFailure::NotThisFormat, "not a WebP file");
+    if (features.has_animation)
+        return Report(result, IoFailure::Unsupported, "animated WebP pictures are not read");
+    if (!PictureSizeAllowed(features.width, features.height))
+        return Report(
+            result, IoFailure::TooLarge, "the WebP picture is larger than any picture the program reads");
     if (!imageChunkPresent(data))
-        return 0;
+        return Report(result, IoFailure::Damaged, kDamaged);
     uint32_t* pixels = sink.Allocate(features.width, features.height);
     if (!pixels)
-        return 0;
+        return Report(result, IoFailure::TooLarge, "the WebP picture is too large to be made");
     const size_t stride = size_t(features.width) * 4;
     if (!WebPDecodeBGRAInto(data.data(), data.size(), reinterpret_cast<uint8_t*>(pixels),
             stride * size_t(features.height), int(stride)))
-        return 0;
+        return Report(result, IoFailure::Damaged, kDamaged);
     return features.has_alpha ? 32 : 24;
 }
 
@@ -77,19 +89,16 @@ bool EncodeWebP(const PictureView& view, int quality, std::vector<uint8_t>& out)
     return true;
 }
 
-int CDib::LoadWebP(const std::string& path, bool memoryOnly)
+int CDib::LoadWebP(const std::string& path, bool memoryOnly, IoResult* result)
 {
-    const auto data = ReadPictureFile(path);
-    if (!data)
-        return 0;
-    DibPictureSink sink(*this, memoryOnly);
-    return DecodeWebP(BytesOf(*data), sink);
+    return LoadPictureFile(*this, path, memoryOnly, &DecodeWebP, result);
 }
 
-bool CDib::SaveWebP(const std::string& path, int quality) const
+bool CDib::SaveWebP(const std::string& path, int quality, IoResult* result) const
 {
     std::vector<uint8_t> out;
-    return EncodeWebP(ViewOf(*this), quality, out) && WritePictureFile(path, out);
+    const bool encoded = EncodeWebP(ViewOf(*this), quality, out);
+    return FinishPictureWrite(encoded, "the picture could not be made into a WebP file", path, out, result);
 }
 
 struct CDib::WebPAnimStream
@@ -146,19 +155,19 @@ bool CDib::AddAnimatedWebPFrame(const CDib* frame, int quality, int durationMs)
     return accepted;
 }
 
-bool CDib::EndAnimatedWebP(const std::string& path)
+bool CDib::EndAnimatedWebP(const std::string& path, IoResult* result)
 {
     if (!m_webpAnimStream)
-        return false;
+        return Report(result, IoFailure::CannotWrite, "no animation was begun") != 0;
     std::unique_ptr<WebPAnimStream> stream(m_webpAnimStream.release());
     if (path.empty())
-        return false;
-    bool written = false;
+        return Report(result, IoFailure::CannotWrite, "no file name was given") != 0;
     WebPData assembled;
     WebPDataInit(&assembled);
-    if (WebPAnimEncoderAdd(stream->encoder, nullptr, stream->nextFrameTime, nullptr)
-        && WebPAnimEncoderAssemble(stream->encoder, &assembled))
-        written = WritePictureFile(path, std::span(assembled.bytes, assembled.size));
+    const bool encoded = WebPAnimEncoderAdd(stream->encoder, nullptr, stream->nextFrameTime, nullptr)
+        && WebPAnimEncoderAssemble(stream->encoder, &assembled);
+    const bool written = FinishPictureWrite(encoded, "the animation could not be made into a WebP file", path,
+        std::span(assembled.bytes, assembled.size), result);
     WebPDataClear(&assembled);
     return written;
 }

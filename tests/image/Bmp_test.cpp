@@ -170,33 +170,44 @@ TEST(Bmp, PixelsStartAtTheirOffset)
     EXPECT_EQ(sink.pixels, (std::vector<uint32_t> { 0xFFABCDEF, 0xFF000000 }));
 }
 
-TEST(Bmp, MalformedFilesAreRefused)
+TEST(Bmp, MalformedFilesAreRefusedWithTheirKind)
 {
     struct Case
     {
         const char* what;
         std::function<void(BmpBuilder&)> change;
+        IoFailure kind;
     };
     const Case cases[] = {
-        { "bit fields", [](BmpBuilder& b) { b.compression = 3; } },
-        { "top-down", [](BmpBuilder& b) { b.height = -2; } },
-        { "zero width", [](BmpBuilder& b) { b.width = 0; } },
-        { "too wide", [](BmpBuilder& b) { b.width = 20000; } },
-        { "huge", [](BmpBuilder& b) { b.width = 16384, b.height = 16384; } },
-        { "16 bits", [](BmpBuilder& b) { b.bits = 16; } },
-        { "OS/2 header", [](BmpBuilder& b) { b.infoSize = 12; } },
-        { "short pixels", [](BmpBuilder& b) { b.pixels.pop_back(); } },
-        { "offset inside the header", [](BmpBuilder& b) { b.offBits = 20; } },
-        { "offset past the end", [](BmpBuilder& b) { b.offBits = 100000; } },
-        { "too many colours", [](BmpBuilder& b) { b.bits = 4, b.colorsUsed = 17, b.table.assign(17, 0); } },
+        { "bit fields", [](BmpBuilder& b) { b.compression = 3; }, IoFailure::Unsupported },
+        { "top-down", [](BmpBuilder& b) { b.height = -2; }, IoFailure::Unsupported },
+        { "zero width", [](BmpBuilder& b) { b.width = 0; }, IoFailure::Damaged },
+        { "too wide", [](BmpBuilder& b) { b.width = 20000; }, IoFailure::TooLarge },
+        { "huge", [](BmpBuilder& b) { b.width = 16384, b.height = 16384; }, IoFailure::Damaged },
+        { "2^31 pixels", [](BmpBuilder& b) { b.width = 65536, b.height = 32768; }, IoFailure::TooLarge },
+        { "16 bits", [](BmpBuilder& b) { b.bits = 16; }, IoFailure::Unsupported },
+        { "OS/2 header", [](BmpBuilder& b) { b.infoSize = 12; }, IoFailure::Unsupported },
+        { "short pixels", [](BmpBuilder& b) { b.pixels.pop_back(); }, IoFailure::Damaged },
+        { "offset inside the header", [](BmpBuilder& b) { b.offBits = 20; }, IoFailure::Damaged },
+        { "offset past the end", [](BmpBuilder& b) { b.offBits = 100000; }, IoFailure::Damaged },
+        { "too many colours", [](BmpBuilder& b) { b.bits = 4, b.colorsUsed = 17, b.table.assign(17, 0); },
+            IoFailure::Damaged },
     };
     for (const auto& c : cases) {
         BmpBuilder b;
         b.pixels.assign(16, 0);
         c.change(b);
-        BufferPictureSink sink;
-        EXPECT_EQ(decode(b.Build(), sink), 0) << c.what;
+        ExpectRefused(DecodeBmp, b.Build(), c.kind, c.what);
     }
+    ExpectRefused(
+        DecodeBmp, std::vector<uint8_t> { 'G', 'I', 'F', '8', '9', 'a' }, IoFailure::NotThisFormat, "a GIF");
+    BmpBuilder good;
+    good.pixels.assign(16, 0);
+    ExpectRefusedByTheSink(DecodeBmp, good.Build());
+}
+
+TEST(Bmp, CutFilesAreRefused)
+{
     const std::vector<uint8_t> tiny = { 'B', 'M', 0 };
     BufferPictureSink sink;
     EXPECT_EQ(decode(tiny, sink), 0);
@@ -235,12 +246,18 @@ TEST(Bmp, MemoryReaderResults)
     for (const auto& c : cases) {
         auto file = b.Build();
         c.change(file);
+        CDib dib;
+        EXPECT_EQ(dib.LoadBmpFromMemory(file.data(), file.size(), true), c.expected) << c.what;
         BufferPictureSink sink;
-        EXPECT_EQ(DecodeBmp32(file, sink), c.expected) << c.what;
+        IoResult result;
+        EXPECT_EQ(DecodeBmp32(file, sink, &result), c.expected == 32 ? 32 : 0) << c.what;
+        EXPECT_EQ(result.ok(), c.expected == 32) << c.what;
     }
     auto file = b.Build();
     BufferPictureSink refusing(0);
-    EXPECT_EQ(DecodeBmp32(file, refusing), kBmpNoImage);
+    IoResult result;
+    EXPECT_EQ(DecodeBmp32(file, refusing, &result), 0);
+    EXPECT_EQ(result.failure, IoFailure::TooLarge);
 }
 
 TEST(Bmp, FilesFromOtherWritersReadCorrectly)

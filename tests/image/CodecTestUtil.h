@@ -4,12 +4,14 @@
 // with PIL, ImageMagick) to make files our readers must read, and byte helpers.
 
 #include "image/codecs/PictureIo.h"
+#include "platform/IoResult.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -76,5 +78,25 @@ struct CountingSink : PictureSink
         return nullptr;
     }
 };
+
+// Checks that decode refuses data with the kind of failure expected, and words for the user.
+template <class Decode>
+void ExpectRefused(Decode decode, std::span<const uint8_t> data, IoFailure kind, const std::string& what)
+{
+    BufferPictureSink sink;
+    IoResult result;
+    EXPECT_EQ(decode(data, sink, &result), 0) << what;
+    EXPECT_EQ(result.failure, kind) << what;
+    EXPECT_FALSE(result.reason.empty()) << what;
+}
+
+// A readable picture that the sink cannot take is too large to be made.
+template <class Decode> void ExpectRefusedByTheSink(Decode decode, std::span<const uint8_t> data)
+{
+    BufferPictureSink refusing(0);
+    IoResult result;
+    EXPECT_EQ(decode(data, refusing, &result), 0);
+    EXPECT_EQ(result.failure, IoFailure::TooLarge);
+}
 
 } // namespace qn::test

@@ -194,37 +194,44 @@ TEST(Gif, ReaderCases)
     }
 }
 
-TEST(Gif, DamagedFilesAreRefused)
+TEST(Gif, DamagedFilesAreRefusedWithTheirKind)
 {
     const auto good = GifBuilder().Build();
     struct Case
     {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> change;
+        IoFailure kind;
     };
     const Case cases[] = {
-        { "not GIF8", [](std::vector<uint8_t>& f) { f[3] = '9'; } },
-        { "short header", [](std::vector<uint8_t>& f) { f.resize(12); } },
-        { "short colour table", [](std::vector<uint8_t>& f) { f.resize(15); } },
+        { "not GIF8", [](std::vector<uint8_t>& f) { f[3] = '9'; }, IoFailure::NotThisFormat },
+        { "short header", [](std::vector<uint8_t>& f) { f.resize(12); }, IoFailure::Damaged },
+        { "short colour table", [](std::vector<uint8_t>& f) { f.resize(15); }, IoFailure::Damaged },
         { "no image",
             [](std::vector<uint8_t>& f) {
                 f.resize(13 + 6);
                 f.push_back(0x3B);
-            } },
-        { "truncated data", [](std::vector<uint8_t>& f) { f.resize(f.size() - 4); } },
-        { "zero width", [](std::vector<uint8_t>& f) { f[13 + 6 + 7 + 5] = 0; } },
-        { "minimum code size 12", [](std::vector<uint8_t>& f) { f[13 + 6 + 7 + 10] = 12; } },
+            },
+            IoFailure::Damaged },
+        { "truncated data", [](std::vector<uint8_t>& f) { f.resize(f.size() - 4); }, IoFailure::Damaged },
+        { "zero width", [](std::vector<uint8_t>& f) { f[13 + 6 + 7 + 5] = 0; }, IoFailure::Damaged },
+        { "wider than any picture",
+            [](std::vector<uint8_t>& f) { f[13 + 6 + 7 + 5] = 0x20, f[13 + 6 + 7 + 6] = 0x4E; },
+            IoFailure::TooLarge },
+        { "minimum code size 12", [](std::vector<uint8_t>& f) { f[13 + 6 + 7 + 10] = 12; },
+            IoFailure::Damaged },
         { "graphic control of size 5",
             [](std::vector<uint8_t>& f) {
                 f.insert(f.begin() + 19, { 0x21, 0xF9, 5, 1, 0, 0, 0, 0, 0 });
-            } },
+            },
+            IoFailure::Damaged },
     };
     for (const auto& c : cases) {
         auto file = good;
         c.change(file);
-        BufferPictureSink sink;
-        EXPECT_EQ(DecodeGif(file, sink), 0) << c.what;
+        ExpectRefused(DecodeGif, file, c.kind, c.what);
     }
+    ExpectRefusedByTheSink(DecodeGif, good);
     // A cut file is refused unless every pixel was already in it.
     const auto whole = decodeAll(good);
     for (size_t cut = 0; cut < good.size(); ++cut) {

@@ -188,3 +188,34 @@ TEST(JpegDib, SaveThroughTheImageAndDefaultProfile)
     const uint8_t junk[] = { 1, 2, 3 };
     EXPECT_FALSE(CDib::SetDefaultIccProfile(junk, sizeof junk));
 }
+
+TEST(Jpeg, RefusalsSayTheirKind)
+{
+    const auto file = smooth(16, 16, true, 80);
+    size_t sof = 2;
+    while (sof + 9 < file.size() && !(file[sof] == 0xFF && file[sof + 1] == 0xC0))
+        ++sof;
+    ASSERT_LT(sof + 9, file.size());
+    // Frame header: length, precision, height, width.
+    const auto changed = [&](size_t at, std::initializer_list<uint8_t> bytes) {
+        auto out = file;
+        std::copy(bytes.begin(), bytes.end(), out.begin() + long(sof + at));
+        return out;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> data;
+        IoFailure kind;
+    };
+    const Case cases[] = {
+        { "a PNG", { 0x89, 'P', 'N', 'G', 13, 10, 26, 10 }, IoFailure::NotThisFormat },
+        { "cut short", { file.begin(), file.begin() + 100 }, IoFailure::Damaged },
+        { "12-bit samples", changed(4, { 12 }), IoFailure::Unsupported },
+        { "no rows", changed(5, { 0, 0 }), IoFailure::Damaged },
+        { "wider than any picture", changed(7, { 0x4E, 0x20 }), IoFailure::TooLarge },
+    };
+    for (const auto& c : cases)
+        ExpectRefused(DecodeJpeg, c.data, c.kind, c.what);
+    ExpectRefusedByTheSink(DecodeJpeg, file);
+}

@@ -52,3 +52,41 @@ TEST(PictureLoader, TheExtensionPicksTheReader)
             EXPECT_EQ(loaded.GetWidth(), 5) << c.file;
     }
 }
+
+TEST(PictureLoader, FailuresSayTheirKind)
+{
+    TempDir dir;
+    CDib dib;
+    ASSERT_TRUE(dib.Create(5, 4, true));
+    dib.Fill(0xFF102030);
+    ASSERT_TRUE(dib.SavePng((dir / "a.png").string(), 32, 0));
+    auto png = ReadBytes(dir / "a.png");
+    WriteBytes(dir / "cut.png", { png.begin(), png.begin() + long(png.size() / 2) });
+    WriteBytes(dir / "cut.dat", { png.begin(), png.begin() + long(png.size() / 2) });
+    WriteBytes(dir / "text.dat", { 'h', 'e', 'l', 'l', 'o', '\n' });
+    WriteBytes(dir / "text.gif", { 'h', 'e', 'l', 'l', 'o', '\n' });
+    struct Case
+    {
+        const char* file;
+        IoFailure kind;
+    };
+    const Case cases[] = {
+        { "missing.png", IoFailure::CannotRead },
+        { "cut.png", IoFailure::Damaged },
+        { "cut.dat", IoFailure::Damaged }, // the PNG reader knew it: its reason stands
+        { "text.dat", IoFailure::NotThisFormat },
+        { "text.gif", IoFailure::NotThisFormat },
+    };
+    for (const auto& c : cases) {
+        CDib loaded;
+        IoResult result;
+        EXPECT_EQ(loaded.Load((dir / c.file).string(), true, &result), 0) << c.file;
+        EXPECT_EQ(result.failure, c.kind) << c.file;
+        EXPECT_FALSE(result.reason.empty()) << c.file;
+    }
+    IoResult result;
+    EXPECT_FALSE(dib.SavePng((dir / "missing" / "a.png").string(), 32, 0, &result));
+    EXPECT_EQ(result.failure, IoFailure::CannotWrite);
+    EXPECT_FALSE(CDib().SaveBmp((dir / "empty.bmp").string(), 24, false, &result));
+    EXPECT_EQ(result.failure, IoFailure::CannotWrite);
+}

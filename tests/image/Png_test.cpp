@@ -478,3 +478,39 @@ assert px[2] == (255, 0, 0, 255), px
             dir.path()));
     }
 }
+
+TEST(Png, RefusalsSayTheirKind)
+{
+    const auto pixels = TestPattern(4, 4, true);
+    const auto png = encode(MakeRgbaPngImage(viewOf(pixels, 4, 4)));
+    // The header claims width x height, with its CRC made right again.
+    const auto sized = [&png](uint32_t width, uint32_t height) {
+        auto out = png;
+        StoreU32Be(&out[16], width);
+        StoreU32Be(&out[20], height);
+        StoreU32Be(&out[29], uint32_t(crc32(0, &out[12], 17)));
+        return out;
+    };
+    auto badCrc = png;
+    badCrc[20] ^= 0x40;
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> data;
+        IoFailure kind;
+    };
+    const Case cases[] = {
+        { "a GIF", { 'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0 }, IoFailure::NotThisFormat },
+        { "signature only", { png.begin(), png.begin() + 8 }, IoFailure::Damaged },
+        { "cut after the header", { png.begin(), png.begin() + 33 }, IoFailure::Damaged },
+        { "cut in the pixels", { png.begin(), png.end() - 13 }, IoFailure::Damaged },
+        { "header CRC wrong", badCrc, IoFailure::Damaged },
+        { "zero width", sized(0, 4), IoFailure::Damaged },
+        { "16000 x 16000 in a few bytes", sized(16000, 16000), IoFailure::Damaged },
+        { "wider than any picture", sized(20000, 4), IoFailure::TooLarge },
+        { "taller than any picture", sized(4, 0x7FFFFFFF), IoFailure::TooLarge },
+    };
+    for (const auto& c : cases)
+        ExpectRefused(DecodePng, c.data, c.kind, c.what);
+    ExpectRefusedByTheSink(DecodePng, png);
+}

@@ -4,6 +4,7 @@
 #include "image/codecs/Tiff.h"
 #include "testutil/TempDir.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qn::test;
@@ -23,7 +24,85 @@ bool magick(const TempDir& dir, const std::string& args)
     return std::system(("cd '" + dir.path().string() + "' && /usr/bin/convert " + args).c_str()) == 0;
 }
 
+// A grey 8-bit TIFF made field by field: one strip right after the directory.
+struct TiffBuilder
+{
+    uint32_t width = 2;
+    uint32_t height = 2;
+    uint16_t compression = 1;
+    uint16_t photometric = 1;
+    uint32_t stripOffset = 0; // 0: right after the directory
+
+    std::vector<uint8_t> Build() const
+    {
+        struct Entry
+        {
+            uint16_t tag, type;
+            uint32_t value;
+        };
+        constexpr uint16_t kShort = 3, kLong = 4;
+        const std::vector<Entry> entries = { { 256, kLong, width }, { 257, kLong, height },
+            { 258, kShort, 8 }, { 259, kShort, compression }, { 262, kShort, photometric }, { 273, kLong, 0 },
+            { 277, kShort, 1 }, { 278, kLong, height }, { 279, kLong, width * height } };
+        const uint32_t pixels = 8 + 2 + uint32_t(entries.size()) * 12 + 4;
+        std::vector<uint8_t> out = { 'I', 'I', 42, 0 };
+        AppendU32(out, 8);
+        AppendU16(out, uint16_t(entries.size()));
+        for (const Entry& e : entries) {
+            AppendU16(out, e.tag);
+            AppendU16(out, e.type);
+            AppendU32(out, 1);
+            const uint32_t value = e.tag == 273 ? (stripOffset ? stripOffset : pixels) : e.value;
+            if (e.type == kShort) {
+                AppendU16(out, uint16_t(value));
+                AppendU16(out, 0);
+            } else {
+                AppendU32(out, value);
+            }
+        }
+        AppendU32(out, 0);
+        out.resize(out.size() + 4, 0x80);
+        return out;
+    }
+};
+
 } // namespace
+
+TEST(Tiff, RefusalsSayTheirKind)
+{
+    {
+        BufferPictureSink sink;
+        ASSERT_EQ(DecodeTiff(TiffBuilder().Build(), sink), 1);
+        EXPECT_EQ(sink.At(1, 1), 0xFF808080u);
+    }
+    using Bytes = std::vector<uint8_t>;
+    struct Case
+    {
+        const char* what;
+        std::function<void(TiffBuilder&)> fields;
+        std::function<void(Bytes&)> bytes;
+        IoFailure kind;
+    };
+    const Case cases[] = {
+        { "a BMP", nullptr, [](Bytes& f) { f[0] = 'B', f[1] = 'M'; }, IoFailure::NotThisFormat },
+        { "directory past the end", nullptr, [](Bytes& f) { f[4] = 0xF0; }, IoFailure::Damaged },
+        { "wider than any picture", [](TiffBuilder& b) { b.width = 20000; }, nullptr, IoFailure::TooLarge },
+        { "strip outside the file", [](TiffBuilder& b) { b.stripOffset = 0x10000; }, nullptr,
+            IoFailure::Damaged },
+        { "unknown photometric", [](TiffBuilder& b) { b.photometric = 99; }, nullptr,
+            IoFailure::Unsupported },
+    };
+    for (const auto& c : cases) {
+        TiffBuilder b;
+        if (c.fields)
+            c.fields(b);
+        auto file = b.Build();
+        if (c.bytes)
+            c.bytes(file);
+        ExpectRefused(DecodeTiff, file, c.kind, c.what);
+    }
+    ExpectRefusedByTheSink(DecodeTiff, TiffBuilder().Build());
+}
 
 TEST(Tiff, RgbAndStraightAlpha)
 {

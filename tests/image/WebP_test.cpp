@@ -69,7 +69,9 @@ TEST(WebPDib, AnimationStream)
     WebPDemuxReleaseIterator(&it);
     WebPDemuxDelete(demux);
     CDib still;
-    EXPECT_EQ(still.LoadWebP(path, true), 0); // animations are not read as stills
+    IoResult result;
+    EXPECT_EQ(still.LoadWebP(path, true, &result), 0); // animations are not read as stills
+    EXPECT_EQ(result.failure, IoFailure::Unsupported);
 
     EXPECT_FALSE(host.EndAnimatedWebP(path)); // no stream open
     ASSERT_TRUE(host.BeginAnimatedWebP(8, 8, 0));
@@ -91,4 +93,31 @@ TEST(WebPDib, SaveAndLoad)
     const CDib empty;
     EXPECT_FALSE(empty.SaveWebP((dir / "e.webp").string(), 100));
     EXPECT_FALSE(std::filesystem::exists(dir / "e.webp"));
+}
+
+TEST(WebP, RefusalsSayTheirKind)
+{
+    const auto pixels = TestPattern(8, 8, false);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(EncodeWebP({ pixels.data(), 8, 8, 8 }, 80, file));
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> data;
+        IoFailure kind;
+    };
+    const std::string wave = "RIFF\x04\0\0\0WAVEfmt ";
+    const Case cases[] = {
+        { "a WAVE file", { wave.begin(), wave.end() }, IoFailure::NotThisFormat },
+        { "cut short", { file.begin(), file.begin() + long(file.size() / 2) }, IoFailure::Damaged },
+        { "header only", { file.begin(), file.begin() + 12 }, IoFailure::Damaged },
+    };
+    for (const auto& c : cases)
+        ExpectRefused(DecodeWebP, c.data, c.kind, c.what);
+    ExpectRefusedByTheSink(DecodeWebP, file);
+    TempDir dir;
+    IoResult result;
+    CDib dib;
+    EXPECT_EQ(dib.LoadWebP((dir / "missing.webp").string(), true, &result), 0);
+    EXPECT_EQ(result.failure, IoFailure::CannotRead);
 }

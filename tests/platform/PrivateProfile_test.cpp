@@ -110,8 +110,14 @@ TEST_F(PrivateProfileTest, WritesKeepTheRestOfTheFile)
     EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "two\nlines", file().c_str()));
     std::filesystem::remove(file());
     std::filesystem::create_directory(file()); // stands for a file that cannot be read
-    EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "v", file().c_str()));
+    IoResult result;
+    EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "v", file().c_str(), &result));
+    EXPECT_EQ(result.failure, IoFailure::CannotRead);
     EXPECT_TRUE(std::filesystem::is_directory(file()));
+    const std::string unwritable = (m_dir / "missing" / "a.ini").string();
+    EXPECT_FALSE(WritePrivateProfileStructA("A", "k", "v", 1, unwritable.c_str(), &result));
+    EXPECT_EQ(result.failure, IoFailure::CannotWrite);
+    EXPECT_FALSE(result.reason.empty());
     std::filesystem::remove(file());
     std::string fresh = (m_dir / "new.ini").string();
     EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "v", fresh.c_str()));

@@ -274,7 +274,8 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndDefaultsApply)
         writeFile(file(), c.text);
         SettingsLoadResult r = store().Open(file());
         EXPECT_EQ(r.status, SettingsLoadResult::Status::Damaged);
-        EXPECT_FALSE(r.reason.empty());
+        EXPECT_EQ(r.failure.failure, IoFailure::Damaged);
+        EXPECT_FALSE(r.failure.reason.empty());
         ASSERT_FALSE(r.setAsidePath.empty());
         EXPECT_EQ(readFile(r.setAsidePath), c.text); // kept for the user, byte for byte
         EXPECT_FALSE(std::filesystem::exists(file()));
@@ -305,9 +306,11 @@ TEST_F(SettingsStoreTest, FileThatCannotBeReadIsNeverWrittenOver)
     std::filesystem::create_directory(file()); // stands for any file we cannot read
     SettingsLoadResult r = store().Open(file());
     EXPECT_EQ(r.status, SettingsLoadResult::Status::Unreadable);
-    EXPECT_FALSE(r.reason.empty());
+    EXPECT_EQ(r.failure.failure, IoFailure::CannotRead);
+    EXPECT_FALSE(r.failure.reason.empty());
     EXPECT_FALSE(WriteProfileInt("", "X", 1)); // refused, and the reason is there to show
-    EXPECT_FALSE(store().LastSaveError().empty());
+    EXPECT_EQ(store().LastSaveResult().failure, IoFailure::CannotWrite);
+    EXPECT_FALSE(store().LastSaveResult().reason.empty());
     EXPECT_EQ(GetProfileInt("", "X", 0), 1); // still in use for this run
     EXPECT_TRUE(std::filesystem::is_directory(file()));
 }

@@ -138,7 +138,21 @@ TEST_F(HistoryListTest, DestructionSavesToTheLoadedKeyAndAWrongTypeCountsAsMissi
     EXPECT_EQ(again.Items(), std::vector<std::string> { "/a" });
     CHistoryList never;
     never.Add("/x");
-    never.Save(); // no key remembered: writes nothing
+    EXPECT_EQ(never.Save().failure, IoFailure::CannotWrite); // no key remembered: writes nothing
+    EXPECT_TRUE(again.Save().ok());
+}
+
+TEST_F(HistoryListTest, SaveTellsWhyTheSettingsFileWasNotWritten)
+{
+    CHistoryList list;
+    list.Load(HKEY_CURRENT_USER, kKey);
+    list.Add("/a");
+    // A folder where the file should be: the store cannot read it, and so never writes it.
+    std::filesystem::create_directory(m_settings.file());
+    SettingsStore::Instance().Open(m_settings.file());
+    const IoResult saved = list.Save();
+    EXPECT_EQ(saved.failure, IoFailure::CannotWrite);
+    EXPECT_FALSE(saved.reason.empty());
 }
 
 } // namespace

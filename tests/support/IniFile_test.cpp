@@ -214,9 +214,29 @@ TEST(IniFile, SaveFailureLeavesTheOldFile)
     ini.WriteString("S", "k", "new");
     std::filesystem::remove(path);
     std::filesystem::create_directory(path); // the target can no longer be replaced
-    EXPECT_FALSE(ini.Save());
+    IoResult result;
+    EXPECT_FALSE(ini.Save(nullptr, &result));
+    EXPECT_EQ(result.failure, IoFailure::CannotWrite);
+    EXPECT_FALSE(result.reason.empty());
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1); // no stray temporary file
+}
+
+TEST(IniFile, LoadSaysWhyAFileGaveNothing)
+{
+    qn::test::TempDir dir;
+    CIniFile ini;
+    IoResult result;
+    ini.Load((dir / "missing.ini").string(), true, false, &result);
+    EXPECT_EQ(result.failure, IoFailure::CannotRead);
+    EXPECT_TRUE(ini.IsEmpty());
+    ini.Load(dir.path().string(), true, false, &result); // a folder
+    EXPECT_EQ(result.failure, IoFailure::CannotRead);
+    std::ofstream((dir / "a.ini").string()) << "[S]\nk=v\n";
+    result = IoResult::Fail(IoFailure::Damaged, "left from before");
+    ini.Load((dir / "a.ini").string(), true, false, &result);
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(ini.GetString("S", "k", ""), "v");
 }
 
 } // namespace
