@@ -5,6 +5,7 @@
 #include "platform/TextEncoding.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -564,9 +565,13 @@ public:
     explicit FolderLock(const std::filesystem::path& lockFile)
     {
         m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd >= 0)
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+        if (m_fd < 0)
+            return;
+        int locked = -1;
+        while ((locked = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) { }
+        m_held = locked == 0;
     }
+    bool Held() const { return m_held; }
     ~FolderLock()
     {
         if (m_fd >= 0)
@@ -577,7 +582,35 @@ public:
 
 private:
     int m_fd = -1;
+    bool m_held = false;
 };
+
+// A save killed part-way leaves its temporary file (".settings.reg.tmp-XXXXXX")
+// behind; the next save removes such files. Every save makes its temporary file
+// only while it holds the folder lock, and the system drops a lock when its
+// owner dies, so under the lock no running copy is in the middle of a save. The
+// age guards what the lock cannot: a folder shared over a network file system
+// whose locks do not work, and clocks that differ between the machines sharing
+// it. An owner's process id in the name would not do: ids are reused, and other
+// machines or containers have their own.
+constexpr auto kLeftoverAge = std::chrono::hours(24);
+
+void removeLeftoverTempFiles(const std::filesystem::path& folder, const std::string& fileName)
+{
+    const std::string prefix = "." + fileName + ".tmp-";
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) != 0)
+            continue;
+        std::error_code statError;
+        if (!std::filesystem::is_regular_file(it->symlink_status(statError)))
+            continue;
+        const auto modified = std::filesystem::last_write_time(it->path(), statError);
+        if (!statError && now - modified >= kLeftoverAge)
+            std::filesystem::remove(it->path(), statError);
+    }
+}
 
 } // namespace
 
@@ -637,6 +670,9 @@ LONG SettingsStore::commitLocked()
             ::chmod(folder.c_str(), 0700);
     }
     FolderLock lock(folder / ("." + m_file.filename().string() + ".lock"));
+    if (lock.Held())
+        removeLeftoverTempFiles(
+            folder.empty() ? std::filesystem::path(".") : folder, m_file.filename().string());
     mergeWithDiskLocked();
     if (m_writeBlocked) {
         m_saveResult = IoResult::Fail(IoFailure::CannotWrite, m_loadResult.failure.reason);

@@ -3,6 +3,7 @@
 #include "platform/SettingsStore.h"
 #include "testutil/TempDir.h"
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -365,6 +366,29 @@ TEST_F(SettingsStoreTest, KillBetweenWritesLosesNothingThatWasSet)
     // Every write the child reported done is in the file (later ones may be too).
     for (int k = std::max(0, last - 49); k <= last; ++k)
         EXPECT_GE(GetProfileInt("Counter", "Value " + std::to_string(k % 50), -1), k);
+}
+
+TEST_F(SettingsStoreTest, SavesRemoveTemporaryFilesThatKilledSavesLeftBehind)
+{
+    const auto folder = file().parent_path();
+    const auto leftover = folder / ".settings.reg.tmp-a1B2c3";
+    const auto inUse = folder / ".settings.reg.tmp-d4E5f6"; // as young as a save in progress
+    const auto otherFile = folder / ".other.ini.tmp-g7H8i9";
+    const auto link = folder / ".settings.reg.tmp-j0K1l2";
+    for (const auto& p : { leftover, inUse, otherFile })
+        writeFile(p, "part of a save");
+    std::filesystem::create_symlink(otherFile, link);
+    const auto twoDaysAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const auto& p : { leftover, otherFile })
+        std::filesystem::last_write_time(p, twoDaysAgo);
+
+    ASSERT_TRUE(WriteProfileInt("Main", "X", 1));
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(inUse));
+    EXPECT_TRUE(std::filesystem::exists(otherFile)); // another file's, not ours to judge
+    EXPECT_TRUE(std::filesystem::is_symlink(link)); // only plain files are ever ours
+    ASSERT_EQ(store().Open(file()).status, SettingsLoadResult::Status::Loaded);
+    EXPECT_EQ(GetProfileInt("Main", "X", 0), 1);
 }
 
 TEST_F(SettingsStoreTest, ProfileValuesOfAnotherTypeGiveTheDefault)
