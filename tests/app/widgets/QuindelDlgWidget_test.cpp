@@ -17,8 +17,10 @@
 #include <QClipboard>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace qn::app;
@@ -125,6 +127,38 @@ TEST_F(MainWindowTest, CommandLineSwitchesAndTheWorkingFolder)
         EXPECT_EQ(g_lastWorkingFolder, "/started/here/icons/");
         EXPECT_FALSE(w->Document().m_bModified);
     }
+}
+
+TEST_F(MainWindowTest, DroppedLocalFilesReplaceOrJoinTheDocument)
+{
+    auto w = Open();
+    auto iconFile = [this](const char* name, int side) {
+        QImage picture(side, side, QImage::Format_ARGB32);
+        picture.fill(0xFF00AA00);
+        const QString path = QString::fromStdString((m_runtime / name).string());
+        EXPECT_TRUE(picture.save(path, "ICO"));
+        return QUrl::fromLocalFile(path);
+    };
+    const QUrl small = iconFile("small.ico", 16), large = iconFile("large.ico", 32);
+
+    QMimeData onlyWeb;
+    onlyWeb.setUrls({ QUrl("https://example.com/x.ico") });
+    w->OnDropFiles(onlyWeb, false);
+    EXPECT_EQ(w->Document().GetImageCount(), 1);
+    EXPECT_TRUE(w->Document().m_bUntitled);
+
+    // Web addresses are not files: only the two files of this machine are opened.
+    QMimeData mixed;
+    mixed.setUrls({ small, QUrl("https://example.com/x.ico"), large });
+    w->OnDropFiles(mixed, false);
+    ASSERT_EQ(w->Document().GetImageCount(), 2);
+    EXPECT_EQ(w->Document().GetImage(0)->GetWidth(), 16);
+    EXPECT_EQ(w->Document().GetImage(1)->GetWidth(), 32);
+
+    QMimeData more;
+    more.setUrls({ small });
+    w->OnDropFiles(more, true); // Ctrl held: appended
+    EXPECT_EQ(w->Document().GetImageCount(), 3);
 }
 
 TEST_F(MainWindowTest, MessagesKeepTheToolWindowsDisabledWhileTheyAreOpen)
