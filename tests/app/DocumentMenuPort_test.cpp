@@ -1,0 +1,96 @@
+#include "app/FakeDocumentHost.h"
+#include "app/IconsView.h"
+#include "app/commands/DocumentMenuPort.h"
+#include "app/commands/MenuRouter.h"
+
+#include <gtest/gtest.h>
+
+using namespace qn::app;
+using qn::test::DocumentFixture;
+
+namespace {
+
+// The window's half of the port, doing nothing.
+class WindowlessPort : public CDocumentMenuPort
+{
+public:
+    using CDocumentMenuPort::CDocumentMenuPort;
+    SMenuState MenuState() const override { return {}; }
+    int HistoryCount(int) const override { return 0; }
+    void ActivateMainWindow() override { }
+    void OnExit() override { }
+    void ToggleAniPreview() override { }
+    void ToggleAntiAliasing() override { }
+    void ToggleTransparentMode() override { }
+    void SetLockedChannels(uint32_t) override { }
+    uint32_t LockedChannels() const override { return 0; }
+    void ToggleGrid() override { }
+    void OnSetHotspot() override { }
+    void ChooseStripColor() override { }
+    void SelectLanguage(int) override { }
+    void ShowHelp(const std::string&) override { }
+    void OpenSiteLink(const std::string&) override { }
+    void ShowAboutBox() override { }
+};
+
+struct PortFixture : DocumentFixture
+{
+    PortFixture()
+    {
+        for (int i = 1; i < 5; ++i)
+            doc.AddImage(32, 32, 32, nullptr, false);
+        for (int i = 0; i < 5; ++i)
+            doc.GetImage(i)->Fill(0xFF000000u | unsigned(i));
+        strip.SetMetrics(60, 600, 13, 12);
+        strip.AttachScrollBar();
+        port.SetStrip(&strip);
+    }
+    POINT Cell(int i) const { return { 30, 1 + i * strip.CellHeight(0) + 20 }; }
+    CIconsView strip { doc };
+    WindowlessPort port { doc };
+};
+
+// Images 1 to 3 selected from image 0, then image 2 made current another way: deleting
+// the selection removes 1, 2 and 3, each once, and keeps 0 and 4.
+TEST(DocumentMenuPort, DeletingTheSelectionTakesTheCurrentImageOnce)
+{
+    PortFixture f;
+    f.doc.SelectImage(0);
+    f.strip.OnLButtonDown(kMkShift, f.Cell(3));
+    f.doc.SelectImage(2);
+    f.host.answers.push_back(IDYES);
+    EXPECT_TRUE(RouteMenuCommand(f.port, 32953));
+    ASSERT_EQ(f.doc.GetImageCount(), 2);
+    EXPECT_EQ(f.doc.GetImage(0)->GetPixels()[0], 0xFF000000u);
+    EXPECT_EQ(f.doc.GetImage(1)->GetPixels()[0], 0xFF000004u);
+    EXPECT_TRUE(f.strip.ExtraSelection().empty());
+}
+
+TEST(DocumentMenuPort, FamilyItemsAddFromTheCurrentImageAndCropKeepsTheRectangle)
+{
+    PortFixture f;
+    f.doc.SelectImage(3);
+    f.strip.OnLButtonDown(kMkShift, f.Cell(4));
+    EXPECT_TRUE(RouteMenuCommand(f.port, 33007)); // 16 x 16 from the current image
+    ASSERT_EQ(f.doc.GetImageCount(), 6);
+    EXPECT_EQ(f.doc.GetCurrentIndex(), 5);
+    EXPECT_EQ(f.doc.GetImage(5)->GetWidth(), 16);
+    EXPECT_EQ(f.doc.GetImage(5)->GetPixels()[0], 0xFF000003u);
+    EXPECT_TRUE(f.strip.ExtraSelection().empty()) << "adding forgets the strip's indices";
+
+    f.port.CropToSelection({ 2, 4, 10, 8 });
+    EXPECT_EQ(f.doc.GetImage(5)->GetWidth(), 8);
+    EXPECT_EQ(f.doc.GetImage(5)->GetHeight(), 4);
+}
+
+TEST(DocumentMenuPort, WithoutACanvasCanvasCommandsDoNothing)
+{
+    PortFixture f;
+    EXPECT_EQ(f.port.CanvasSelection().left, -9999);
+    EXPECT_TRUE(RouteMenuCommand(f.port, 33021));
+    EXPECT_EQ(f.doc.GetImage(0)->GetWidth(), 32);
+    EXPECT_TRUE(RouteMenuCommand(f.port, 32907));
+    EXPECT_EQ(f.port.CurrentTool(), 0);
+}
+
+} // namespace
