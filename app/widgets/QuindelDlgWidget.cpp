@@ -7,6 +7,9 @@
 #include "app/widgets/CursorPropDlg.h"
 #include "app/widgets/ExportServer.h"
 #include "app/widgets/FileChooser.h"
+#include "app/widgets/IconsViewWidget.h"
+#include "app/widgets/MainMenuBar.h"
+#include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/ProgramIcons.h"
 #include "platform/AppProfile.h"
 #include "platform/SettingsStore.h"
@@ -25,7 +28,9 @@
 #include "ui/UiText.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -191,6 +196,9 @@ void CQuindelDlgWidget::CreateControls()
     button(kIdCloseButton, QRect(w - 21, 3, 20, 20), kIconClose);
     auto* menuPlace = new QWidget(this);
     place(menuPlace, kIdMenuPlaceholder, QRect(3, 25, w - 6, 20));
+    m_menuPort = std::make_unique<CMainWindowMenuPort>(*this);
+    (new QHBoxLayout(menuPlace))->addWidget(CreateMainMenuBar(*m_menuPort, menuPlace));
+    menuPlace->layout()->setContentsMargins(0, 0, 0, 0);
 
     button(kIdNewIconButton, QRect(3, 48, 28, 26), kIconNew);
     CButtonST* open = button(kIdOpenButton, QRect(33, 48, 40, 26), kIconOpen);
@@ -207,7 +215,9 @@ void CQuindelDlgWidget::CreateControls()
 
     m_canvasPlace = new CCanvasPlace(this, m_document.get());
     place(m_canvasPlace, kIdCanvas, QRect(3, 104, w - 109, h - 108));
-    m_stripPlace = new QWidget(this);
+    auto* strip = new CIconsViewWidget(*m_document, *m_menuPort, this);
+    m_menuPort->SetStrip(&strip->Model());
+    m_stripPlace = strip;
     place(m_stripPlace, kIdImageStrip, QRect(w - 103, 104, 82, h - 226));
     m_stripSlider = new CIconSlider(Qt::Vertical, this);
     place(m_stripSlider, kIdStripSlider, QRect(w - 19, 104, 16, h - 226));

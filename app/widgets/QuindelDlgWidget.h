@@ -25,6 +25,7 @@ class QMimeData;
 namespace qn::app {
 
 class CExportServer;
+class CMainWindowMenuPort;
 class CQtFileChooser;
 
 // Controls of the main window.
@@ -138,6 +139,7 @@ private:
     std::unique_ptr<qn::app::CQtFileChooser> m_chooser;
     std::unique_ptr<CQuindelDlg> m_document;
     std::unique_ptr<qn::app::CExportServer> m_exportServer;
+    std::unique_ptr<qn::app::CMainWindowMenuPort> m_menuPort;
     std::array<QWidget*, kToolWindowSlots> m_toolWindows {};
     QMenu* m_recentMenu = nullptr;
     QMenu* m_saveMenu = nullptr;

@@ -1,0 +1,79 @@
+#include "app/widgets/MainWindowMenuPort.h"
+
+#include "app/QuindelDlg.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "canvas/ImagePaintArea.h"
+#include "ui/ButtonST.h"
+
+namespace qn::app {
+namespace {
+
+bool ButtonEnabled(const CQuindelDlgWidget& window, int id)
+{
+    const CButtonST* button = window.Button(id);
+    return !button || button->isEnabled();
+}
+
+} // namespace
+
+CMainWindowMenuPort::CMainWindowMenuPort(CQuindelDlgWidget& window)
+    : CDocumentMenuPort(window.Document())
+    , m_window(window)
+{
+}
+
+SMenuState CMainWindowMenuPort::MenuState() const
+{
+    CQuindelDlg& doc = m_window.Document();
+    SMenuState s;
+    s.addButton = ButtonEnabled(m_window, kIdAddButton);
+    s.deleteButton = ButtonEnabled(m_window, kIdDeleteButton);
+    s.upButton = ButtonEnabled(m_window, kIdMoveUpButton);
+    s.downButton = ButtonEnabled(m_window, kIdMoveDownButton);
+    s.sizeButton = ButtonEnabled(m_window, kIdSizeButton);
+    s.depthButton = ButtonEnabled(m_window, kIdDepthButton);
+    s.typeButton = ButtonEnabled(m_window, kIdTypeButton);
+    s.documentType = doc.m_nDocumentType;
+    if (doc.GetCurrentIndex() >= 0 && doc.GetCurrentIndex() < doc.GetImageCount()) {
+        s.imageWidth = doc.GetCurrentImage()->GetWidth();
+        s.imageHeight = doc.GetCurrentImage()->GetHeight();
+        s.imageDepth = doc.GetImageDepth(doc.GetCurrentIndex());
+    }
+    s.lockedChannels = m_lockedChannels;
+    s.tool = CurrentTool();
+    s.zoomLevel = ZoomLevel();
+    s.hasSelection = CanvasSelection().left != kUnsetRectLeft;
+    return s;
+}
+
+int CMainWindowMenuPort::HistoryCount(int list) const
+{
+    CQuindelDlg& doc = m_window.Document();
+    switch (list) {
+    case 0:
+        return doc.m_iconsHistory.GetCount();
+    case 1:
+        return doc.m_cursorsHistory.GetCount();
+    case 2:
+        return doc.m_executablesHistory.GetCount();
+    case 3:
+        return doc.m_imagesHistory.GetCount();
+    default:
+        return 0;
+    }
+}
+
+void CMainWindowMenuPort::ActivateMainWindow()
+{
+    m_window.activateWindow();
+}
+void CMainWindowMenuPort::OnExit()
+{
+    m_window.OnExit();
+}
+void CMainWindowMenuPort::ShowHelp(const std::string& topic)
+{
+    m_window.ShowHelp(topic);
+}
+
+} // namespace qn::app

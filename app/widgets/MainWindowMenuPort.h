@@ -1,0 +1,41 @@
+#pragma once
+
+// The menu port of the main window: the document's, the strip's and the canvas's
+// commands through CDocumentMenuPort, the window's own through CQuindelDlgWidget.
+
+#include "app/commands/DocumentMenuPort.h"
+
+class CQuindelDlgWidget;
+
+namespace qn::app {
+
+class CMainWindowMenuPort : public CDocumentMenuPort
+{
+public:
+    explicit CMainWindowMenuPort(CQuindelDlgWidget& window);
+
+    SMenuState MenuState() const override;
+    int HistoryCount(int list) const override;
+    void ActivateMainWindow() override;
+    void OnExit() override;
+    void ShowHelp(const std::string& topic) override;
+
+    // The window does not have these parts yet: they change nothing.
+    void ToggleAniPreview() override { }
+    void ToggleAntiAliasing() override { }
+    void ToggleTransparentMode() override { }
+    void SetLockedChannels(uint32_t mask) override { m_lockedChannels = mask; }
+    uint32_t LockedChannels() const override { return m_lockedChannels; }
+    void ToggleGrid() override { }
+    void OnSetHotspot() override { }
+    void ChooseStripColor() override { }
+    void SelectLanguage(int) override { }
+    void OpenSiteLink(const std::string&) override { }
+    void ShowAboutBox() override { }
+
+private:
+    CQuindelDlgWidget& m_window;
+    uint32_t m_lockedChannels = 0;
+};
+
+} // namespace qn::app
