@@ -20,17 +20,17 @@ using namespace qn::test;
 
 namespace {
 
-using Decoder = std::function<int(std::span<const uint8_t>, PictureSink&)>;
+using Decoder = std::function<int(std::span<const uint8_t>, PictureSink&, IoResult*)>;
 
 const std::map<std::string, Decoder>& decoders()
 {
     static const std::map<std::string, Decoder> all = {
-        { "bmp", [](auto d, auto& s) { return DecodeBmp(d, s); } },
-        { "png", [](auto d, auto& s) { return DecodePng(d, s); } },
-        { "gif", [](auto d, auto& s) { return DecodeGif(d, s); } },
-        { "jpeg", [](auto d, auto& s) { return DecodeJpeg(d, s); } },
-        { "tiff", [](auto d, auto& s) { return DecodeTiff(d, s); } },
-        { "webp", [](auto d, auto& s) { return DecodeWebP(d, s); } },
+        { "bmp", [](auto d, auto& s, IoResult* r) { return DecodeBmp(d, s, r); } },
+        { "png", [](auto d, auto& s, IoResult* r) { return DecodePng(d, s, r); } },
+        { "gif", [](auto d, auto& s, IoResult* r) { return DecodeGif(d, s, r); } },
+        { "jpeg", [](auto d, auto& s, IoResult* r) { return DecodeJpeg(d, s, r); } },
+        { "tiff", [](auto d, auto& s, IoResult* r) { return DecodeTiff(d, s, r); } },
+        { "webp", [](auto d, auto& s, IoResult* r) { return DecodeWebP(d, s, r); } },
     };
     return all;
 }
@@ -44,7 +44,7 @@ TEST(PictureFiles, EverySeedIsRead)
     for (const auto& [format, decode] : decoders())
         for (const auto& file : FilesIn(root / format)) {
             BufferPictureSink sink;
-            EXPECT_NE(decode(ReadBytes(file), sink), 0) << file;
+            EXPECT_NE(decode(ReadBytes(file), sink, nullptr), 0) << file;
             EXPECT_GT(sink.width, 0) << file;
             ++read;
         }
@@ -58,14 +58,16 @@ struct Crasher
 {
     const char* file; // under crashers/, in the folder named after its reader
     int result;
+    IoFailure failure;
 };
 
 const Crasher kCrashers[] = {
-    { "png/text-chunk-past-end.png", 0 }, { "bmp/two-giga-pixels.bmp", 0 }, { "gif/code-size-0.gif", 0 },
-    { "gif/code-size-12.gif", 0 },
-    { "gif/fuzz-short-data-large-picture.gif", 0 }, // 194 bytes of data for 1028 x 1028
-    { "tiff/strips-outside.tif", 0 },
-    { "webp/fuzz-image-chunk-cut-short.webp", 0 }, // 43 bytes, 12033 x 329 pixels
+    { "png/text-chunk-past-end.png", 0, IoFailure::Damaged },
+    { "bmp/two-giga-pixels.bmp", 0, IoFailure::TooLarge }, { "gif/code-size-0.gif", 0, IoFailure::Damaged },
+    { "gif/code-size-12.gif", 0, IoFailure::Damaged },
+    { "gif/fuzz-short-data-large-picture.gif", 0, IoFailure::Damaged }, // 194 bytes of data for 1028 x 1028
+    { "tiff/strips-outside.tif", 0, IoFailure::Damaged },
+    { "webp/fuzz-image-chunk-cut-short.webp", 0, IoFailure::Damaged }, // 43 bytes, 12033 x 329 pixels
 };
 
 TEST(PictureFiles, FormerCrashersGiveTheirResult)
@@ -76,7 +78,9 @@ TEST(PictureFiles, FormerCrashersGiveTheirResult)
         ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
         BufferPictureSink sink(int64_t(1) << 22);
         const std::string format = path.parent_path().filename().string();
-        EXPECT_EQ(decoders().at(format)(ReadBytes(path), sink), c.result) << c.file;
+        IoResult result;
+        EXPECT_EQ(decoders().at(format)(ReadBytes(path), sink, &result), c.result) << c.file;
+        EXPECT_EQ(int(result.failure), int(c.failure)) << c.file << ": " << result.reason;
         listed.push_back(c.file);
     }
     for (const auto& [format, decode] : decoders())
