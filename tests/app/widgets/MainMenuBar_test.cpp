@@ -2,6 +2,7 @@
 #include "app/RecordingMenuPort.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/MainMenuBar.h"
+#include "app/widgets/MenuActions.h"
 #include "support/LanguageManager.h"
 #include "ui/ControlId.h"
 #include "ui/LanguageFolder.h"
@@ -22,19 +23,6 @@ namespace {
 QMenu* PullDown(QMenuBar* bar, int index)
 {
     return bar->actions().at(index)->menu();
-}
-
-QAction* ActionOf(QWidget* menu, int id)
-{
-    for (QAction* action : menu->actions()) {
-        if (QMenu* popup = action->menu()) {
-            if (QAction* found = ActionOf(popup, id))
-                return found;
-        } else if (qn::ui::CommandId(action) == id) {
-            return action;
-        }
-    }
-    return nullptr;
 }
 
 TEST(MainMenuBar, BuiltBarCarriesTheTableAndItsIdentifiers)

@@ -1,6 +1,7 @@
 #include "app/Globals.h"
 #include "app/QuindelDlg.h"
 #include "app/widgets/IconsViewWidget.h"
+#include "app/widgets/MenuActions.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
@@ -13,19 +14,6 @@
 using namespace qn::app;
 
 namespace {
-
-QAction* ActionOf(QWidget* menu, int id)
-{
-    for (QAction* action : menu->actions()) {
-        if (QMenu* popup = action->menu()) {
-            if (QAction* found = ActionOf(popup, id))
-                return found;
-        } else if (qn::ui::CommandId(action) == id) {
-            return action;
-        }
-    }
-    return nullptr;
-}
 
 // The main window carries the menu bar over its placeholder and the strip in its place:
 // a menu command reaches the document and the strip shows the new image.
