@@ -19,7 +19,6 @@
 #include "ui/ButtonStyle.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
-#include "ui/DibImage.h"
 #include "ui/EditControls.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
@@ -32,7 +31,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
 
 using namespace qn::app;
@@ -55,37 +53,6 @@ constexpr int kAlphaMax = 255;
 
 const char* const kHistoryKeys[] = { "\\Folders history", "\\Images history", "\\Cursors history",
     "\\Icons history", "\\Executables history" };
-
-// Where the canvas goes: until it comes, the current image is shown at the largest whole
-// zoom that fits, so the user sees what the document holds.
-class CCanvasPlace : public QWidget
-{
-public:
-    CCanvasPlace(QWidget* parent, const CQuindelDlg* document)
-        : QWidget(parent)
-        , m_document(document)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0xBF, 0xCA, 0xD2));
-        if (!m_document || m_document->GetImageCount() < 1)
-            return;
-        const CPaintDib* image = m_document->GetImage(m_document->GetCurrentIndex());
-        if (!image || image->GetWidth() < 1)
-            return;
-        int zoom = std::max(1, std::min(width() / image->GetWidth(), height() / image->GetHeight()));
-        QSize shown(image->GetWidth() * zoom, image->GetHeight() * zoom);
-        QRect target(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
-        p.drawImage(target, qn::ui::DibImage(*image));
-    }
-
-private:
-    const CQuindelDlg* m_document;
-};
 
 struct SMenuItem
 {
@@ -213,8 +180,7 @@ void CQuindelDlgWidget::CreateControls()
     button(kIdMoveUpButton, QRect(w - 103, 78, 48, 22), kIconMoveUp);
     button(kIdMoveDownButton, QRect(w - 52, 78, 49, 22), kIconMoveDown);
 
-    m_canvasPlace = new CCanvasPlace(this, m_document.get());
-    place(m_canvasPlace, kIdCanvas, QRect(3, 104, w - 109, h - 108));
+    CreateCanvas(QRect(3, 104, w - 109, h - 108));
     auto* strip = new CIconsViewWidget(*m_document, *m_menuPort, this);
     m_menuPort->SetStrip(&strip->Model());
     m_stripPlace = strip;
@@ -323,6 +289,7 @@ bool CQuindelDlgWidget::OnInitDialog()
     Document().m_alphaLevel = m_settings.alphaLevel;
     Document().m_matteColor = 0xFF000000u | m_settings.matteColor;
     Document().NewDocument(kDocumentIcon);
+    ApplyCanvasSettings();
     SetCaption(g_appName + " " + g_appVersion + " by Dravik Software");
     TakeFirstLaunch();
     RunCommandLine();
@@ -417,6 +384,7 @@ void CQuindelDlgWidget::OnDestroy()
     m_settings.language = g_languageManager.GetLanguageName(-1);
     m_settings.lastWorkingFolder = g_lastWorkingFolder;
     m_settings.alphaLevel = Document().m_alphaLevel;
+    TakeCanvasSettings();
     m_settings.Write();
 }
 
@@ -475,13 +443,13 @@ void CQuindelDlgWidget::ImageSelected(int index)
     ShowSizeText();
     ShowDepthText();
     RatesChanged();
-    m_canvasPlace->update();
+    ShowCurrentImageOnCanvas();
 }
 
 void CQuindelDlgWidget::SlotsChanged(bool)
 {
     m_stripPlace->update();
-    m_canvasPlace->update();
+    ShowCurrentImageOnCanvas();
 }
 
 void CQuindelDlgWidget::RatesChanged()

@@ -18,6 +18,7 @@
 class CButtonST;
 class CEditEx;
 class CIconSlider;
+class CImagePaintAreaWidget;
 class CQuindelDlg;
 class QMenu;
 class QMimeData;
@@ -69,6 +70,7 @@ public:
     ~CQuindelDlgWidget() override;
 
     CQuindelDlg& Document() { return *m_document; }
+    CImagePaintAreaWidget* Canvas() const { return m_canvas; }
     const SMainWindowSettings& Settings() const { return m_settings; }
     CButtonST* Button(int id) const;
     QMenu* RecentMenu() const { return m_recentMenu; }
@@ -118,6 +120,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateControls();
@@ -131,6 +134,12 @@ private:
     void ShowDepthText();
     void RunOpenMode(int mode);
     void ReportUnreadableSettings();
+    // The canvas (MainWindowCanvas.cpp).
+    void CreateCanvas(const QRect& place);
+    void ApplyCanvasSettings();
+    void ShowCurrentImageOnCanvas();
+    // What the canvas holds goes back into the settings written on close.
+    void TakeCanvasSettings();
 
     std::vector<std::string> m_args;
     std::string m_startFolder;
@@ -152,7 +161,7 @@ private:
     CIconSlider* m_alphaSlider = nullptr;
     CIconSlider* m_stripSlider = nullptr;
     CEditEx* m_rateEdit = nullptr;
-    QWidget* m_canvasPlace = nullptr;
+    CImagePaintAreaWidget* m_canvas = nullptr;
     QWidget* m_stripPlace = nullptr;
     bool m_destroyed = false;
     bool m_closing = false;

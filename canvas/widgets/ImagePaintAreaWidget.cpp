@@ -174,6 +174,12 @@ void CImagePaintAreaWidget::UpdateViewSize()
     m_area.SetScrollBarExtent(int(std::lround(style()->pixelMetric(QStyle::PM_ScrollBarExtent) * ratio)));
 }
 
+void CImagePaintAreaWidget::RefreshZoom()
+{
+    UpdateViewSize();
+    m_area.SetZoom(ZOOM_REFRESH);
+}
+
 void CImagePaintAreaWidget::resizeEvent(QResizeEvent* event)
 {
     // The image is not re-fitted: the owner sets the zoom when it wants to.

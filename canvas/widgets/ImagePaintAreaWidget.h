@@ -27,6 +27,12 @@ public:
     void SetLockedChannels(uint32_t mask) { m_lockMask = mask; }
     void SetGridVisible(bool visible);
     void SetEffectDialogOpen(bool open) { m_effectDialogOpen = open; }
+    // Takes the widget's present size as the canvas's view; the owner calls it
+    // before it gives the canvas an image to fit.
+    void UpdateViewSize();
+    // The same, then re-fits the image at the current zoom level; the owner calls
+    // it after it laid the canvas out.
+    void RefreshZoom();
 
     // CanvasHost.
     void SetModified() override;
@@ -69,7 +75,6 @@ protected:
 private:
     POINT DevicePoint(const QPointF& logical) const;
     unsigned Flags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) const;
-    void UpdateViewSize();
     void PlaceScrollBars();
 
     CImagePaintArea m_area { this };

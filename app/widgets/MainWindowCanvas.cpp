@@ -1,0 +1,81 @@
+// The main window's canvas: made in the canvas's place, given the current image
+// and the remembered tool, colours and zoom, and re-fitted whenever the window's
+// size changes.
+
+#include "app/QuindelDlg.h"
+#include "app/widgets/IconsViewWidget.h"
+#include "app/widgets/MainWindowMenuPort.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "ui/ControlId.h"
+
+#include <QResizeEvent>
+
+using namespace qn::app;
+
+void CQuindelDlgWidget::CreateCanvas(const QRect& place)
+{
+    m_canvas = new CImagePaintAreaWidget(this);
+    qn::ui::SetControlId(m_canvas, kIdCanvas);
+    m_canvas->setGeometry(place);
+    m_menuPort->SetCanvas(&m_canvas->Area());
+    connect(m_canvas, &CImagePaintAreaWidget::modified, this, [this] { Document().m_bModified = true; });
+    connect(m_canvas, &CImagePaintAreaWidget::linkedWindowsNeedRepaint, this, [this] {
+        if (m_stripPlace)
+            m_stripPlace->update();
+    });
+}
+
+// What the canvas starts with: the current image, the remembered tool, pen size,
+// brush alphas and colours, and the remembered zoom (the zoom list's entry is one
+// above the canvas's level).
+void CQuindelDlgWidget::ApplyCanvasSettings()
+{
+    CImagePaintArea& area = m_canvas->Area();
+    area.SetTool(ClampLastTool(m_settings.lastTool) - kFirstToolButton);
+    area.SetPenSize(m_settings.penSize);
+    area.SetFirstColor(m_settings.lastColor);
+    area.SetBackgroundColor(m_settings.transpColor);
+    area.SetSecondColor(m_settings.lastColor2);
+    area.SetFirstAlpha(uint8_t(255 - (m_settings.transparency & 0xFF)));
+    area.SetSecondAlpha(uint8_t(255 - (m_settings.transparency2 & 0xFF)));
+    ShowCurrentImageOnCanvas();
+    area.SetZoom(m_settings.zoom - 1);
+}
+
+void CQuindelDlgWidget::TakeCanvasSettings()
+{
+    const CImagePaintArea& area = m_canvas->Area();
+    // The hotspot tool has no button to come back to.
+    m_settings.lastTool = ClampLastTool(area.GetTool() + kFirstToolButton);
+    m_settings.penSize = area.GetPenSize();
+    m_settings.lastColor = area.GetFirstColor();
+    m_settings.lastColor2 = area.GetSecondColor();
+    m_settings.transpColor = area.GetBackgroundColor();
+    m_settings.transparency = 255 - area.GetFirstAlpha();
+    m_settings.transparency2 = 255 - area.GetSecondAlpha();
+    m_settings.zoom = area.GetZoomLevel() + 1;
+}
+
+void CQuindelDlgWidget::ShowCurrentImageOnCanvas()
+{
+    if (!m_canvas)
+        return;
+    CQuindelDlg& doc = Document();
+    const int index = doc.GetCurrentIndex();
+    if (index < 0 || index >= doc.GetImageCount())
+        return;
+    // The canvas's view must be the widget's present size before the image is
+    // fitted into it, or a fit of a view not laid out yet falls back to zoom 1.
+    m_canvas->UpdateViewSize();
+    m_canvas->Area().SetImage(doc.GetCurrentImage(), doc.GetHistory(index));
+}
+
+void CQuindelDlgWidget::resizeEvent(QResizeEvent* event)
+{
+    CToolDlg::resizeEvent(event);
+    // The controls are laid out again by now: the image is fitted to the canvas's
+    // new size, but not while the window is minimised.
+    if (m_canvas && !isMinimized())
+        m_canvas->RefreshZoom();
+}
