@@ -191,14 +191,8 @@ void CImagePaintArea::DrawOverlays(CDib* target, POINT cursor) const
 
     // The selection as drawn: normalised and cut to the image.
     RECT selection {};
-    if (HasSelection()) {
-        RECT s = m_selection;
-        if (s.right <= s.left)
-            s = RECT { s.right - 1, s.top, s.left + 1, s.bottom };
-        if (s.bottom <= s.top)
-            s = RECT { s.left, s.bottom - 1, s.right, s.top + 1 };
-        selection = IntersectRects(s, RECT { 0, 0, width, height });
-    }
+    if (HasSelection())
+        selection = IntersectRects(NormalisedSelection(m_selection), RECT { 0, 0, width, height });
     if (!selection.IsEmpty() && !(selection.Width() == 1 && selection.Height() == 1)) {
         const int x0 = BlockMiddle(origin.x, selection.left, scale);
         const int x1 = BlockMiddle(origin.x, selection.right - 1, scale);

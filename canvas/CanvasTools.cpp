@@ -47,17 +47,17 @@ void CImagePaintArea::RestoreBase()
         m_baseImage.CopyTo(m_image);
 }
 
-void CImagePaintArea::OnLButtonDown(unsigned /*flags*/, POINT point)
+void CImagePaintArea::OnLButtonDown(unsigned flags, POINT point)
 {
-    Press(false, point);
+    Press(false, flags, point);
 }
 
-void CImagePaintArea::OnRButtonDown(unsigned /*flags*/, POINT point)
+void CImagePaintArea::OnRButtonDown(unsigned flags, POINT point)
 {
-    Press(true, point);
+    Press(true, flags, point);
 }
 
-void CImagePaintArea::Press(bool right, POINT point)
+void CImagePaintArea::Press(bool right, unsigned flags, POINT point)
 {
     if (!m_image)
         return;
@@ -77,7 +77,10 @@ void CImagePaintArea::Press(bool right, POINT point)
     if (takesSnapshot)
         SaveUndoState();
     SaveLockedChannels(false);
-    ActOnPress(right, p);
+    if (m_tool == TOOL_SELECT && !right)
+        SelectPress(flags, point, p);
+    else
+        ActOnPress(right, p);
     RestoreLockedChannels(false);
     m_host->Invalidate();
     m_host->SetCapture();
@@ -129,7 +132,7 @@ void CImagePaintArea::OnMouseMove(unsigned flags, POINT point)
         return;
     g_lastMousePos = p;
     if (m_tool == TOOL_SELECT)
-        m_host->SetCursor(CanvasCursor::Arrow);
+        m_host->SetCursor(UpdateSelectCursor(point));
 
     const bool subPixel = m_tool == TOOL_TEXT && g_antiAliasing;
     const POINT shown
@@ -221,6 +224,10 @@ void CImagePaintArea::ActOnDrag(bool right, unsigned flags, POINT p)
     case TOOL_BLUR:
         PaintBlur(p, color);
         break;
+    case TOOL_SELECT:
+        if (!right)
+            SelectDrag(p);
+        return;
     default:
         return;
     }
@@ -262,6 +269,8 @@ void CImagePaintArea::ActOnRelease(bool right, unsigned flags, POINT p)
         if (right) {
             SaveUndoState();
             RemoveSelection();
+        } else {
+            SelectRelease();
         }
         break;
     case TOOL_POLYLINE:

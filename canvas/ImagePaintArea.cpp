@@ -342,14 +342,9 @@ void CImagePaintArea::UpdateStatusText(int x, int y, int left, int top, int righ
     if (left != 0 || top != 0 || right != 0 || bottom != 0) {
         size = Pair(right - left, bottom - top);
     } else if (HasSelection()) {
-        const int w = std::abs(m_selection.right - m_selection.left);
-        const int h = std::abs(m_selection.bottom - m_selection.top);
-        // A selection whose right or bottom lies before its start covers the
-        // pixels from the one before to the one after, both included.
-        const int width = m_selection.right <= m_selection.left ? w + 2 : w;
-        const int height = m_selection.bottom <= m_selection.top ? h + 2 : h;
-        if (!(width == 1 && height == 1))
-            size = Pair(width, height);
+        const RECT s = NormalisedSelection(m_selection);
+        if (!(s.Width() == 1 && s.Height() == 1))
+            size = Pair(s.Width(), s.Height());
     }
     m_host->SetStatusText(CanvasStatus::Size, size);
 
@@ -371,7 +366,7 @@ CanvasCursor CImagePaintArea::OnSetCursor(POINT client) const
         return CanvasCursor::Default;
     switch (m_tool) {
     case TOOL_SELECT:
-        return CanvasCursor::Arrow;
+        return UpdateSelectCursor(client);
     case TOOL_PEN:
         return CanvasCursor::Pen;
     case TOOL_LINE:

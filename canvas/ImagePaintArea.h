@@ -53,6 +53,17 @@ enum class ScrollAction {
 };
 constexpr int kScrollPage = 32;
 
+// Hit codes of the selection: bits of the edges the point lies on, 1 inside.
+constexpr int kHitInside = 1;
+constexpr int kHitRight = 2;
+constexpr int kHitBottom = 4;
+constexpr int kHitLeft = 8;
+constexpr int kHitTop = 16;
+
+// A selection with its right or bottom before its start, turned around so
+// that both end pixels stay inside.
+RECT NormalisedSelection(RECT selection);
+
 // While set, painting the canvas does not repaint the image strip.
 extern bool g_suppressLinkedRedraw;
 extern bool g_hoverTimerRunning;
@@ -170,6 +181,21 @@ public:
     const CPaintDib& FloatingLayer() const { return m_floatingLayer; }
     const CPaintDib& BaseImage() const { return m_baseImage; }
 
+    // Selection (CanvasSelection.cpp).
+    int GetSelectMode() const { return m_selectMode; }
+    // Lifts the selected pixels into the floating layer, leaving a transparent hole.
+    void FloatSelection();
+    void SelectAll();
+    // Erases the selected area (the lifted pixels, or the area that limits
+    // another tool) with an undo state; false without a selection.
+    bool DeleteSelection();
+    void RestoreSelectionBase();
+    int HitTestSelection(POINT client) const;
+    CanvasCursor UpdateSelectCursor(POINT client) const;
+    // The image and rectangle an image operation works on; false when the
+    // area lies outside the image.
+    bool GetTargetArea(CDib** target, RECT* area);
+
     // Written directly by the tool panels and the main window.
     int m_penShape = kShapeSquare;
     int m_eraserShape = kShapeSquare;
@@ -200,7 +226,7 @@ private:
     bool IsFigureTool() const { return m_tool == TOOL_POLYLINE || m_tool == TOOL_POLYGON; }
     bool FigureInProgress() const { return m_vertexCount != 0; }
     POINT MapForTool(POINT client) const;
-    void Press(bool right, POINT point);
+    void Press(bool right, unsigned flags, POINT point);
     void ActOnPress(bool right, POINT p);
     void ActOnDrag(bool right, unsigned flags, POINT p);
     void ActOnRelease(bool right, unsigned flags, POINT p);
@@ -217,6 +243,13 @@ private:
     void AutoScroll();
     void RestoreBase();
     void MarkImageChanged() { m_imageChanged = true; }
+
+    // The select tool's own press, drag and release (CanvasSelection.cpp).
+    void SelectPress(unsigned flags, POINT client, POINT p);
+    void SelectDrag(POINT p);
+    void SelectRelease();
+    RECT ImageRect() const;
+    void ClipToSelection();
 
     // Undo (CanvasUndo.cpp).
     void RestoreState(const CUndoState& state, int oldWidth, int oldHeight);

@@ -312,6 +312,13 @@ uint32_t CPaintDib::GetPixel(int x, int y) const
 
 void CPaintDib::FillRect(int left, int top, int right, int bottom, uint32_t color)
 {
+    // A selection kept while another tool paints limits every primitive, a
+    // plain rectangle (the pen's square dab) as much as a patterned one.
+    const RECT area = UsableArea(*this);
+    left = std::max(left, area.left);
+    top = std::max(top, area.top);
+    right = std::min(right, area.right - 1);
+    bottom = std::min(bottom, area.bottom - 1);
     if (!ClipRectToImage(&left, &top, &right, &bottom))
         return;
     if (!UsablePattern()) {

@@ -62,8 +62,8 @@ public:
     // The pixel inside the clip rectangle, else 0.
     uint32_t GetPixel(int x, int y) const;
 
-    // Without a usable fill pattern like CDib::FillRect (the clip rectangle
-    // does not apply); with one through ApplyMask, so it does.
+    // Cut to the clip rectangle; without a usable fill pattern otherwise like
+    // CDib::FillRect, with one painted through ApplyMask.
     void FillRect(int left, int top, int right, int bottom, uint32_t color) override;
 
     // Shapes, lines and text (image/PaintShapes.cpp). Each is drawn into a coverage

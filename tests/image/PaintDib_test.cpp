@@ -304,11 +304,24 @@ TEST_F(PaintDibTest, GetPixelAndFillRect)
     EXPECT_EQ(dib.GetPixel(0, 0), 0u);
     EXPECT_EQ(dib.GetPixel(100, 2), 0u);
 
-    // Without a pattern the clip rectangle does not limit the fill.
+    // The plain image's fill ignores the clip rectangle; the painting image's
+    // fill keeps to it without a pattern too, so a selection limits the pen.
     CPaintDib solid = Image(4, 4, 0);
     solid.m_clipRect = RECT { 1, 1, 3, 3 };
-    CDib& asDib = solid;
-    asDib.FillRect(0, 0, 3, 3, 0xFF00FF00);
+    solid.CDib::FillRect(0, 0, 3, 3, 0xFF00FF00);
+    EXPECT_EQ(Px(solid, 0, 0), 0xFF00FF00u);
+    for (const RECT clip : { RECT { 1, 1, 3, 3 }, RECT { -5, 2, 2, 40 } }) {
+        CPaintDib painted = Image(4, 4, 0);
+        painted.m_clipRect = clip;
+        CDib& asDib = painted;
+        asDib.FillRect(-1, 0, 3, 3, 0xFF00FF00);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(Px(painted, x, y), PtInRect(clip, POINT { x, y }) ? 0xFF00FF00u : 0u)
+                    << x << "," << y;
+    }
+    solid.m_clipRect = RECT { 2, 2, 3, 3 };
+    solid.FillRect(0, 0, 0, 0, 0xFFFF0000); // wholly outside the clip: nothing
     EXPECT_EQ(Px(solid, 0, 0), 0xFF00FF00u);
 
     // With a pattern it goes through the mask, so the clip rectangle holds.
