@@ -22,39 +22,11 @@ constexpr uint32_t kArrowEdge = 0xFF0B1E2E;
 constexpr std::array<uint32_t, 9> kCells { 0xFFE8483B, 0xFFF2A93B, 0xFFF7E04B, 0xFF58C25A, 0xFF3FB8E0,
     0xFF5A6CE0, 0xFFB65AD6, 0xFFFFFFFF, 0xFF2B2B2B };
 
-// Keeps the painting options as they were, whatever the drawing sets.
-class OptionsGuard
-{
-public:
-    OptionsGuard()
-        : m_antiAliasing(g_antiAliasing)
-        , m_transparent(g_transparentMode)
-        , m_pattern(g_usePatternFill)
-        , m_locked(g_lockedChannels)
-    {
-        g_antiAliasing = true;
-        g_transparentMode = true;
-        g_usePatternFill = false;
-        g_lockedChannels = 0;
-    }
-    ~OptionsGuard()
-    {
-        g_antiAliasing = m_antiAliasing;
-        g_transparentMode = m_transparent;
-        g_usePatternFill = m_pattern;
-        g_lockedChannels = m_locked;
-    }
-
-private:
-    bool m_antiAliasing, m_transparent, m_pattern;
-    uint32_t m_locked;
-};
-
 } // namespace
 
 void DrawProgramIcon(CPaintDib& image, int size)
 {
-    OptionsGuard options;
+    ArtworkPaintingScope options;
     image.Create(size, size, true);
     const double k = size / kUnits;
     auto u = [k](double units) { return static_cast<int>(std::lround(units * k)); };

@@ -27,3 +27,26 @@ int ClampedAntiAliasingLevel()
 {
     return std::clamp(g_antiAliasingLevel, kMinAntiAliasingLevel, kMaxAntiAliasingLevel);
 }
+
+ArtworkPaintingScope::ArtworkPaintingScope()
+    : m_antiAliasing(g_antiAliasing)
+    , m_level(g_antiAliasingLevel)
+    , m_transparent(g_transparentMode)
+    , m_pattern(g_usePatternFill)
+    , m_locked(g_lockedChannels)
+{
+    g_antiAliasing = true;
+    g_antiAliasingLevel = kDefaultAntiAliasingLevel;
+    g_transparentMode = true;
+    g_usePatternFill = false;
+    g_lockedChannels = 0;
+}
+
+ArtworkPaintingScope::~ArtworkPaintingScope()
+{
+    g_antiAliasing = m_antiAliasing;
+    g_antiAliasingLevel = m_level;
+    g_transparentMode = m_transparent;
+    g_usePatternFill = m_pattern;
+    g_lockedChannels = m_locked;
+}

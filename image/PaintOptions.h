@@ -39,3 +39,22 @@ extern COLORREF g_transpColor;
 
 // Puts every option back to its start value (and empties the fill pattern).
 void ResetPaintingOptions();
+
+// Plain painting for the program's own artwork (its icon, the tool cursors): smoothed,
+// solid shapes laid over the picture, whatever the user chose; the options are as they
+// were again when the scope ends.
+class ArtworkPaintingScope
+{
+public:
+    ArtworkPaintingScope();
+    ~ArtworkPaintingScope();
+    ArtworkPaintingScope(const ArtworkPaintingScope&) = delete;
+    ArtworkPaintingScope& operator=(const ArtworkPaintingScope&) = delete;
+
+private:
+    bool m_antiAliasing;
+    int m_level;
+    bool m_transparent;
+    bool m_pattern;
+    uint32_t m_locked;
+};

@@ -1,5 +1,6 @@
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 
+#include "canvas/widgets/ToolCursors.h"
 #include "ui/DibImage.h"
 
 #include <QCursor>
@@ -82,38 +83,10 @@ void CImagePaintAreaWidget::SetStatusText(CanvasStatus window, const std::string
 
 void CImagePaintAreaWidget::SetCursor(CanvasCursor cursor)
 {
-    switch (cursor) {
-    case CanvasCursor::SizeNWSE:
-        setCursor(Qt::SizeFDiagCursor);
-        break;
-    case CanvasCursor::SizeNESW:
-        setCursor(Qt::SizeBDiagCursor);
-        break;
-    case CanvasCursor::SizeNS:
-        setCursor(Qt::SizeVerCursor);
-        break;
-    case CanvasCursor::SizeWE:
-        setCursor(Qt::SizeHorCursor);
-        break;
-    case CanvasCursor::SizeAll:
-        setCursor(Qt::SizeAllCursor);
-        break;
-    case CanvasCursor::Pen:
-    case CanvasCursor::Fill:
-    case CanvasCursor::Line:
-    case CanvasCursor::Rectangle:
-    case CanvasCursor::Ellipse:
-    case CanvasCursor::PickColor:
-    case CanvasCursor::Polyline:
-        setCursor(Qt::CrossCursor);
-        break;
-    case CanvasCursor::Arrow:
-        setCursor(Qt::ArrowCursor);
-        break;
-    case CanvasCursor::Default:
+    if (cursor == CanvasCursor::Default)
         unsetCursor();
-        break;
-    }
+    else
+        setCursor(ToolCursor(cursor, devicePixelRatioF()));
 }
 
 POINT CImagePaintAreaWidget::CursorPos() const
