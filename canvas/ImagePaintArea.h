@@ -11,6 +11,7 @@
 #include "canvas/Tools.h"
 #include "canvas/UndoHistory.h"
 #include "image/PaintDib.h"
+#include "platform/IoResult.h"
 #include "platform/LogFont.h"
 #include "platform/WinTypes.h"
 
@@ -30,6 +31,9 @@ constexpr int kMaxZoomLevel = 12;
 // The hover timer keeps the status texts right until the pointer leaves the image.
 constexpr int kHoverTimerId = 10;
 constexpr int kHoverTimerMs = 100;
+
+// Pictures up to this size are pasted as they are; larger ones need scaling down.
+constexpr int kMaxPasteSide = 32;
 
 // Vertices of a figure in progress, the moving point included.
 constexpr int kMaxPolyVertices = 128;
@@ -76,6 +80,8 @@ struct ScrollBarState
     bool visible = false;
     int maximum = 0; // range 0..maximum; 0 when nothing scrolls
 };
+
+class ClipboardPort;
 
 class CImagePaintArea
 {
@@ -195,6 +201,14 @@ public:
     // The image and rectangle an image operation works on; false when the
     // area lies outside the image.
     bool GetTargetArea(CDib** target, RECT* area);
+
+    // Clipboard (CanvasClipboard.cpp). Copy takes the floating layer, the
+    // selected area or the whole image. Paste floats a picture of at most
+    // kMaxPasteSide at the top-left corner, with an undo state; false with the
+    // reason when nothing was pasted.
+    bool CopyToClipboard(ClipboardPort& port);
+    bool PasteFromClipboard(const ClipboardPort& port, IoResult* result);
+    void PasteFloating(const CDib& picture);
 
     // Written directly by the tool panels and the main window.
     int m_penShape = kShapeSquare;

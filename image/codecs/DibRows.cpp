@@ -27,8 +27,53 @@ private:
     uint32_t m_entries;
 };
 
+// One channel of a bit-field pixel: the bits under its mask, scaled to 0..255.
+class FieldChannel
+{
+public:
+    explicit FieldChannel(uint32_t mask)
+        : m_mask(mask)
+    {
+        if (mask == 0)
+            return;
+        while (!(mask & 1)) {
+            mask >>= 1;
+            ++m_shift;
+        }
+        m_maximum = mask;
+    }
+    bool Empty() const { return m_maximum == 0; }
+    uint32_t operator()(uint32_t word) const
+    {
+        if (m_maximum == 0)
+            return 0;
+        const uint64_t value = (word & m_mask) >> m_shift;
+        return uint32_t((value * 255 + m_maximum / 2) / m_maximum);
+    }
+
+private:
+    uint32_t m_mask;
+    int m_shift = 0;
+    uint64_t m_maximum = 0;
+};
+
+void decodeFieldRow(const uint8_t* src, const DibRows& rows, uint32_t* dst)
+{
+    const FieldChannel red(rows.masks[0]), green(rows.masks[1]), blue(rows.masks[2]), alpha(rows.masks[3]);
+    for (int x = 0; x < rows.width; ++x) {
+        const uint32_t word
+            = rows.bitCount == 16 ? LoadU16(src + size_t(x) * 2) : LoadU32(src + size_t(x) * 4);
+        const uint32_t a = alpha.Empty() ? 255 : alpha(word);
+        dst[x] = a << 24 | red(word) << 16 | green(word) << 8 | blue(word);
+    }
+}
+
 void decodeRow(const uint8_t* src, const DibRows& rows, const ColourTable& table, uint32_t* dst)
 {
+    if (rows.bitFields) {
+        decodeFieldRow(src, rows, dst);
+        return;
+    }
     const int width = rows.width;
     switch (rows.bitCount) {
     case 1:
@@ -96,15 +141,16 @@ void DecodeDibRows(ByteSpan data, const DibRows& rows, uint32_t* pixels, size_t 
     const uint64_t colourRow = DibRowBytes(width, rows.bitCount);
     const uint8_t* colours = data.data() + rows.pixelOffset;
     for (int r = 0; r < rows.height; ++r) {
-        uint32_t* dst = pixels + static_cast<size_t>(rows.height - 1 - r) * stride;
-        decodeRow(colours + colourRow * static_cast<uint64_t>(r), rows, table, dst);
+        const int y = rows.topDown ? r : rows.height - 1 - r;
+        decodeRow(colours + colourRow * static_cast<uint64_t>(r), rows, table, pixels + size_t(y) * stride);
     }
     if (readsMask(rows)) {
         const uint64_t maskRow = DibRowBytes(width, 1);
         const uint8_t* mask = colours + colourRow * static_cast<uint64_t>(rows.height);
         for (int r = 0; r < rows.height; ++r) {
             const uint8_t* bits = mask + maskRow * static_cast<uint64_t>(r);
-            uint32_t* dst = pixels + static_cast<size_t>(rows.height - 1 - r) * stride;
+            const int y = rows.topDown ? r : rows.height - 1 - r;
+            uint32_t* dst = pixels + size_t(y) * stride;
             for (int x = 0; x < rows.width; ++x)
                 if (bits[x >> 3] >> (7 - (x & 7)) & 1)
                     dst[x] = 0;

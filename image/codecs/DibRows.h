@@ -44,6 +44,12 @@ struct DibRows
     // BMP files: many writers leave the fourth byte 0 in 32-bit pictures without
     // alpha; when no pixel has alpha, the picture is opaque, not invisible.
     bool opaqueWithoutAlpha = false;
+    // 16 and 32-bit pixels whose red, green, blue and alpha lie where these
+    // masks say (each scaled to 8 bits); an alpha mask of 0 makes them opaque.
+    bool bitFields = false;
+    uint32_t masks[4] {}; // red, green, blue, alpha
+    // Rows stored top-down (a negative height in the header).
+    bool topDown = false;
 };
 
 constexpr bool DibBitCountSupported(int bitCount)
@@ -69,6 +75,6 @@ constexpr uint32_t DibFullTableEntries(int bitCount)
 uint64_t DibRowsEnd(const DibRows& rows);
 
 // Fills width x height colour words (rows top-down, stride in pixels). The
-// caller has checked a positive size, a supported depth, and that the table
-// and DibRowsEnd lie inside data.
+// caller has checked a positive size, a supported depth (16 only with bit
+// fields), and that the table and DibRowsEnd lie inside data.
 void DecodeDibRows(ByteSpan data, const DibRows& rows, uint32_t* pixels, size_t stride);

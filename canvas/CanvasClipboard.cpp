@@ -1,0 +1,149 @@
+#include "canvas/ClipboardPort.h"
+#include "canvas/ImagePaintArea.h"
+#include "image/ColorValue.h"
+#include "image/codecs/DibPicture.h"
+#include "image/codecs/PackedDib.h"
+#include "image/codecs/Png.h"
+
+#include <array>
+
+namespace {
+
+// PNG on the clipboard: quick to make, the picture is small.
+constexpr int kClipboardPngCompression = 6;
+
+using Decoder = int (*)(ByteSpan, PictureSink&, IoResult*);
+
+int DecodeOurDib(ByteSpan data, PictureSink& sink, IoResult* result)
+{
+    return DecodePackedDib(data, sink, result);
+}
+
+struct Format
+{
+    const char* mime;
+    Decoder decode;
+};
+
+constexpr std::array<Format, 3> kReadOrder { {
+    { kClipboardDibMime, &DecodeOurDib },
+    { kClipboardPngMime, &DecodePng },
+    { kClipboardBmpMime, &DecodeBmpFileAnyLayout },
+} };
+
+} // namespace
+
+bool ClipboardHasPicture(const ClipboardPort& port)
+{
+    for (const Format& format : kReadOrder)
+        if (port.HasFormat(format.mime))
+            return true;
+    return port.HasPlatformPicture();
+}
+
+bool ReadClipboardPicture(const ClipboardPort& port, CDib* picture, IoResult* result)
+{
+    IoResult first;
+    for (const Format& format : kReadOrder) {
+        if (!port.HasFormat(format.mime))
+            continue;
+        const std::vector<uint8_t> bytes = port.Data(format.mime);
+        DibPictureSink sink(*picture, false);
+        IoResult why;
+        if (format.decode(ByteSpan(bytes.data(), bytes.size()), sink, &why) != 0) {
+            picture->m_clipRect = RECT { 0, 0, picture->GetWidth(), picture->GetHeight() };
+            return true;
+        }
+        if (first.ok())
+            first = why;
+    }
+    if (port.HasPlatformPicture() && port.PlatformPicture(picture) && picture->GetWidth() > 0)
+        return true;
+    if (first.ok())
+        first = IoResult::Fail(IoFailure::NotThisFormat, "the clipboard holds no picture");
+    if (result)
+        *result = first;
+    return false;
+}
+
+bool WriteClipboardPicture(ClipboardPort& port, const CDib& picture, uint32_t backgroundRgb)
+{
+    const PictureView view = ViewOf(picture);
+    if (view.Empty())
+        return false;
+    std::vector<uint32_t> words(size_t(view.width) * size_t(view.height));
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x) {
+            const uint32_t pixel = view.Row(y)[x];
+            words[size_t(y) * size_t(view.width) + size_t(x)]
+                = (pixel >> 24) ? pixel : (backgroundRgb & 0x00FFFFFF);
+        }
+    std::vector<ClipboardItem> items;
+    items.push_back(
+        { kClipboardDibMime, EncodePackedDib32({ words.data(), view.width, view.height, view.width }) });
+    std::vector<uint8_t> png;
+    if (EncodePng(MakeRgbaPngImage(view), 0, kClipboardPngCompression, png))
+        items.push_back({ kClipboardPngMime, std::move(png) });
+    return port.SetContents(items, picture);
+}
+
+bool CImagePaintArea::CopyToClipboard(ClipboardPort& port)
+{
+    if (!m_image)
+        return false;
+    const uint32_t background = SwapRedBlue(m_backgroundColor);
+    if (HasSelection() && m_tool == TOOL_SELECT)
+        return WriteClipboardPicture(port, m_floatingLayer, background);
+    if (!HasSelection())
+        return WriteClipboardPicture(port, *m_image, background);
+    // A selection kept by another tool: its area, copied out of the image;
+    // whatever of it lies outside the image is transparent.
+    const RECT s = NormalisedSelection(m_selection);
+    CPaintDib area;
+    if (!area.Create(s.Width(), s.Height(), false))
+        return false;
+    area.CopyFrom(m_image, -s.left, -s.top);
+    return WriteClipboardPicture(port, area, background);
+}
+
+bool CImagePaintArea::PasteFromClipboard(const ClipboardPort& port, IoResult* result)
+{
+    if (!m_image)
+        return false;
+    CPaintDib picture;
+    if (!ReadClipboardPicture(port, &picture, result))
+        return false;
+    if (picture.GetWidth() > kMaxPasteSide || picture.GetHeight() > kMaxPasteSide) {
+        // Larger pictures are for the import window, which scales them down;
+        // until it exists they stay out of the document.
+        Report(result, IoFailure::TooLarge,
+            "the picture is " + std::to_string(picture.GetWidth()) + " x "
+                + std::to_string(picture.GetHeight()) + " pixels; images are at most 32 x 32");
+        return false;
+    }
+    SaveUndoState();
+    PasteFloating(picture);
+    return true;
+}
+
+void CImagePaintArea::PasteFloating(const CDib& picture)
+{
+    if (!m_image || picture.GetWidth() < 1)
+        return;
+    // A layer afloat is dropped where it lies, and the picture floats over
+    // the image at its top-left corner.
+    CompositeFloatingLayer();
+    m_vertexCount = 0;
+    if (m_tool != TOOL_SELECT) {
+        m_previousTool = m_tool;
+        m_tool = TOOL_SELECT;
+    }
+    m_image->m_clipRect = ImageRect();
+    m_image->CopyTo(&m_baseImage);
+    picture.CopyTo(&m_floatingLayer);
+    m_selection = RECT { 0, 0, picture.GetWidth(), picture.GetHeight() };
+    ClipToSelection();
+    CompositeFloatingLayer();
+    MarkImageChanged();
+    m_host->Invalidate();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The system clipboard as the canvas and the main window see it. The widgets
+// implement it over QClipboard; tests fake it. Pictures are read from the
+// formats in the order below, the first that gives a picture wins; a copy
+// offers our own format, PNG and a picture for other programs at once.
+
+#include "image/Dib.h"
+#include "platform/IoResult.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Our own format: the 32-bit packed bitmap (header, then bottom-up rows,
+// straight alpha): what a copy in this editor gives back unchanged.
+constexpr const char* kClipboardDibMime = "application/x-quindel-nemi-dib";
+constexpr const char* kClipboardPngMime = "image/png";
+constexpr const char* kClipboardBmpMime = "image/bmp";
+
+struct ClipboardItem
+{
+    std::string mime;
+    std::vector<uint8_t> bytes;
+};
+
+class ClipboardPort
+{
+public:
+    virtual ~ClipboardPort() = default;
+
+    virtual bool HasFormat(const std::string& mime) const = 0;
+    virtual std::vector<uint8_t> Data(const std::string& mime) const = 0;
+    // Any other picture the clipboard holds, decoded by the platform into
+    // straight colour words; false when it holds none.
+    virtual bool HasPlatformPicture() const = 0;
+    virtual bool PlatformPicture(CDib* picture) const = 0;
+    // Replaces the contents with the items and, for programs that read none
+    // of them, the picture itself. False when the clipboard refused.
+    virtual bool SetContents(const std::vector<ClipboardItem>& items, const CDib& picture) = 0;
+};
+
+// True when one of the formats we read is offered (the paste commands' state).
+bool ClipboardHasPicture(const ClipboardPort& port);
+
+// The clipboard's picture in reading order. False with the reason (the
+// first format's failure when none of them gave a picture).
+bool ReadClipboardPicture(const ClipboardPort& port, CDib* picture, IoResult* result);
+
+// Puts the picture on the clipboard in every format we offer. Pixels of
+// alpha 0 carry the background's red, green and blue in our format, as
+// other editors expect of a transparent pixel.
+bool WriteClipboardPicture(ClipboardPort& port, const CDib& picture, uint32_t backgroundRgb);
