@@ -7,17 +7,28 @@
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "image/PaintOptions.h"
 #include "ui/ControlId.h"
 
 #include <QResizeEvent>
 
 using namespace qn::app;
 
+namespace {
+
+// The zoom list and the status texts sit in a row under the canvas.
+constexpr int kReadoutRowHeight = 18;
+constexpr int kReadoutRowGap = 4;
+
+} // namespace
+
 void CQuindelDlgWidget::CreateCanvas(const QRect& place)
 {
     m_canvas = new CImagePaintAreaWidget(this);
     qn::ui::SetControlId(m_canvas, kIdCanvas);
-    m_canvas->setGeometry(place);
+    m_canvas->setGeometry(place.adjusted(0, 0, 0, -(kReadoutRowHeight + kReadoutRowGap)));
+    CreateCanvasReadouts(
+        QRect(place.left(), place.bottom() + 1 - kReadoutRowHeight, place.width(), kReadoutRowHeight));
     m_menuPort->SetCanvas(&m_canvas->Area());
     connect(m_canvas, &CImagePaintAreaWidget::modified, this, [this] { Document().m_bModified = true; });
     connect(m_canvas, &CImagePaintAreaWidget::linkedWindowsNeedRepaint, this, [this] {
@@ -39,8 +50,13 @@ void CQuindelDlgWidget::ApplyCanvasSettings()
     area.SetSecondColor(m_settings.lastColor2);
     area.SetFirstAlpha(uint8_t(255 - (m_settings.transparency & 0xFF)));
     area.SetSecondAlpha(uint8_t(255 - (m_settings.transparency2 & 0xFF)));
+    m_canvas->SetGridVisible(m_settings.showGrid);
+    g_antiAliasing = m_settings.antiAliasing;
+    g_antiAliasingLevel = m_settings.antiAliasingLevel;
+    SetLockedChannels(m_settings.lockedChannels);
     ShowCurrentImageOnCanvas();
-    area.SetZoom(m_settings.zoom - 1);
+    SetZoom(m_settings.zoom - 1);
+    UpdateColorInfo();
 }
 
 void CQuindelDlgWidget::TakeCanvasSettings()
@@ -69,6 +85,7 @@ void CQuindelDlgWidget::ShowCurrentImageOnCanvas()
     // fitted into it, or a fit of a view not laid out yet falls back to zoom 1.
     m_canvas->UpdateViewSize();
     m_canvas->Area().SetImage(doc.GetCurrentImage(), doc.GetHistory(index));
+    ShowUndoButtons();
 }
 
 void CQuindelDlgWidget::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,7 @@
 #include "app/QuindelDlg.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "canvas/ImagePaintArea.h"
+#include "image/PaintOptions.h"
 #include "ui/ButtonST.h"
 
 namespace qn::app {
@@ -39,7 +40,11 @@ SMenuState CMainWindowMenuPort::MenuState() const
         s.imageHeight = doc.GetCurrentImage()->GetHeight();
         s.imageDepth = doc.GetImageDepth(doc.GetCurrentIndex());
     }
-    s.lockedChannels = m_lockedChannels;
+    s.undoButton = m_window.UndoButtons().undo;
+    s.redoButton = m_window.UndoButtons().redo;
+    s.antiAliasing = g_antiAliasing;
+    s.grid = m_window.GridShown();
+    s.lockedChannels = m_window.LockedChannels();
     s.tool = CurrentTool();
     s.zoomLevel = ZoomLevel();
     s.hasSelection = CanvasSelection().left != kUnsetRectLeft;
@@ -74,6 +79,43 @@ void CMainWindowMenuPort::OnExit()
 void CMainWindowMenuPort::ShowHelp(const std::string& topic)
 {
     m_window.ShowHelp(topic);
+}
+
+void CMainWindowMenuPort::SelectTool(int tool)
+{
+    m_window.SelectTool(tool);
+}
+void CMainWindowMenuPort::Undo()
+{
+    m_window.OnUndo();
+}
+void CMainWindowMenuPort::Redo()
+{
+    m_window.OnRedo();
+}
+void CMainWindowMenuPort::SetZoom(int level)
+{
+    m_window.SetZoom(level);
+}
+void CMainWindowMenuPort::ToggleAntiAliasing()
+{
+    m_window.ToggleAntiAliasing();
+}
+void CMainWindowMenuPort::SetLockedChannels(uint32_t mask)
+{
+    m_window.SetLockedChannels(mask);
+}
+uint32_t CMainWindowMenuPort::LockedChannels() const
+{
+    return m_window.LockedChannels();
+}
+void CMainWindowMenuPort::ToggleGrid()
+{
+    m_window.ToggleGrid();
+}
+void CMainWindowMenuPort::OnSetHotspot()
+{
+    m_window.OnSetHotspot();
 }
 
 } // namespace qn::app

@@ -20,14 +20,20 @@ public:
     void OnExit() override;
     void ShowHelp(const std::string& topic) override;
 
+    // The canvas commands that the window's readouts follow.
+    void SelectTool(int tool) override;
+    void Undo() override;
+    void Redo() override;
+    void SetZoom(int level) override;
+    void ToggleAntiAliasing() override;
+    void SetLockedChannels(uint32_t mask) override;
+    uint32_t LockedChannels() const override;
+    void ToggleGrid() override;
+    void OnSetHotspot() override;
+
     // The window does not have these parts yet: they change nothing.
     void ToggleAniPreview() override { }
-    void ToggleAntiAliasing() override { }
     void ToggleTransparentMode() override { }
-    void SetLockedChannels(uint32_t mask) override { m_lockedChannels = mask; }
-    uint32_t LockedChannels() const override { return m_lockedChannels; }
-    void ToggleGrid() override { }
-    void OnSetHotspot() override { }
     void ChooseStripColor() override { }
     void SelectLanguage(int) override { }
     void OpenSiteLink(const std::string&) override { }
@@ -35,7 +41,6 @@ public:
 
 private:
     CQuindelDlgWidget& m_window;
-    uint32_t m_lockedChannels = 0;
 };
 
 } // namespace qn::app

@@ -250,6 +250,10 @@ void CQuindelDlgWidget::AnchorControls()
         { kIdHelpButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
         { qn::ui::kIdCaption, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT },
         { kIdCanvas, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT },
+        { kIdZoomList, ANCHOR_BOTTOM_LEFT, SIZE { 25, 100 } },
+        { kIdPositionText, SIZE { 25, 100 }, SIZE { 50, 100 } },
+        { kIdSizeText, SIZE { 50, 100 }, SIZE { 75, 100 } },
+        { kIdColourText, SIZE { 75, 100 }, ANCHOR_BOTTOM_RIGHT },
         { kIdAddButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
         { kIdDeleteButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
         { kIdMoveUpButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
@@ -421,19 +425,7 @@ void CQuindelDlgWidget::SetCaption(const std::string& text)
 
 void CQuindelDlgWidget::ShowSizeText()
 {
-    const CPaintDib* image = Document().GetCurrentImage();
-    Button(kIdSizeButton)->setText(QString("%1 x %2").arg(image->GetWidth()).arg(image->GetHeight()));
-}
-
-void CQuindelDlgWidget::ShowDepthText()
-{
-    unsigned depth = Document().GetImageDepth(Document().GetCurrentIndex());
-    const char* name = depth == 1 ? "Mono"
-        : depth == 4              ? "16 colors"
-        : depth == 8              ? "256 colors"
-        : depth == 24             ? "True-color"
-                                  : "32 bits color";
-    Button(kIdDepthButton)->setText(qn::ui::ToQt(g_languageManager.GetText("Main_colors", name, name)));
+    Button(kIdSizeButton)->setText(qn::ui::ToQt(ImageSizeText(*Document().GetCurrentImage())));
 }
 
 void CQuindelDlgWidget::ImageSelected(int index)
@@ -441,14 +433,21 @@ void CQuindelDlgWidget::ImageSelected(int index)
     if (index < 0 || index >= Document().GetImageCount())
         return;
     ShowSizeText();
-    ShowDepthText();
+    SetDepthLabel(Document().GetImageDepth(index));
     RatesChanged();
     ShowCurrentImageOnCanvas();
+    static_cast<CIconsViewWidget*>(m_stripPlace)->ScrollToImage(index);
 }
 
 void CQuindelDlgWidget::SlotsChanged(bool)
 {
     m_stripPlace->update();
+    // The current image may have changed its size or depth in place.
+    const int index = Document().GetCurrentIndex();
+    if (index >= 0 && index < Document().GetImageCount()) {
+        ShowSizeText();
+        SetDepthLabel(Document().GetImageDepth(index));
+    }
     ShowCurrentImageOnCanvas();
 }
 
@@ -462,9 +461,7 @@ void CQuindelDlgWidget::RatesChanged()
 
 void CQuindelDlgWidget::DocumentTypeApplied(int type)
 {
-    static const char* const kTypeNames[] = { "Icon", "Cursor", "Ani-cursor" };
-    const char* name = kTypeNames[std::clamp(type, 0, 2)];
-    Button(kIdTypeButton)->setText(qn::ui::ToQt(g_languageManager.GetText("Main_type", name, name)));
+    Button(kIdTypeButton)->setText(qn::ui::ToQt(DocumentTypeText(type)));
     bool animated = type == kDocumentAniCursor;
     for (int id : { kIdRateSlider, kIdRateEdit, kIdSpeedSlider, kIdAniPreview })
         FindControl(this, id)->setVisible(animated);

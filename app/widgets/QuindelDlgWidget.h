@@ -6,6 +6,7 @@
 // canvas, the image strip and the main menu take the places left for them.
 
 #include "app/DocumentPorts.h"
+#include "app/MainWindowReadouts.h"
 #include "app/MainWindowSettings.h"
 #include "ui/MainWindowPort.h"
 #include "ui/ToolDlg.h"
@@ -19,6 +20,8 @@ class CButtonST;
 class CEditEx;
 class CIconSlider;
 class CImagePaintAreaWidget;
+class CTranspStatic;
+class QComboBox;
 class CQuindelDlg;
 class QMenu;
 class QMimeData;
@@ -53,6 +56,10 @@ constexpr int kIdRateEdit = 1093;
 constexpr int kIdAniPreview = 1094;
 constexpr int kIdAlphaSlider = 1095;
 constexpr int kIdMenuPlaceholder = 1169;
+constexpr int kIdPositionText = 1044;
+constexpr int kIdSizeText = 1046;
+constexpr int kIdColourText = 1048;
+constexpr int kIdZoomList = 1166;
 
 // Commands the window serves itself.
 constexpr int kCmdExit = 57665;
@@ -94,6 +101,25 @@ public:
     // Where a later window goes: 0 effects toolbar .. 6 library window.
     void SetToolWindow(int slot, QWidget* window);
 
+    // Readouts, tool selection and the canvas's commands (MainWindowReadouts.cpp).
+    void SelectTool(int tool);
+    void UpdateColorInfo();
+    void SetDepthLabel(unsigned depth);
+    void OnSetHotspot();
+    // A notice the canvas posted: kCanvasNoticeChanged or kCanvasNoticeHotspot.
+    void OnCanvasNotice(int code);
+    void OnUndo();
+    void OnRedo();
+    // The zoom list follows the canvas's level.
+    void SetZoom(int level);
+    void SetLockedChannels(uint32_t mask);
+    uint32_t LockedChannels() const { return m_settings.lockedChannels; }
+    void ToggleGrid();
+    bool GridShown() const { return m_settings.showGrid; }
+    void ToggleAntiAliasing();
+    const qn::app::SColorReadouts& ColorReadouts() const { return m_colorReadouts; }
+    qn::app::SUndoButtons UndoButtons() const { return m_undoButtons; }
+
     // CMainWindowPort
     QWidget* MainWindow() const override;
     SInterfaceColors InterfaceColors() const override { return m_colours; }
@@ -113,6 +139,12 @@ public:
     void RecentFilesChanged() override { BuildOpenMenu(); }
     bool RunCursorPropertiesDialog(std::string& title, std::string& author, const std::string& durationLine,
         const std::string& framesLine) override;
+    void RemoveCanvasSelection() override;
+    void SaveCanvasUndoState() override;
+    void UndoCanvas() override;
+    int CanvasTool() const override;
+    uint32_t CanvasBackground() const override;
+    void HotspotChanged() override;
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -121,6 +153,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void CreateControls();
@@ -131,7 +164,6 @@ private:
     // The chosen command of a drop-down button; with 0 the button's menu is shown first.
     int ChosenCommand(int buttonId, QMenu* menu);
     void ShowSizeText();
-    void ShowDepthText();
     void RunOpenMode(int mode);
     void ReportUnreadableSettings();
     // The canvas (MainWindowCanvas.cpp).
@@ -140,6 +172,8 @@ private:
     void ShowCurrentImageOnCanvas();
     // What the canvas holds goes back into the settings written on close.
     void TakeCanvasSettings();
+    void CreateCanvasReadouts(const QRect& row);
+    void ShowUndoButtons();
 
     std::vector<std::string> m_args;
     std::string m_startFolder;
@@ -162,6 +196,10 @@ private:
     CIconSlider* m_stripSlider = nullptr;
     CEditEx* m_rateEdit = nullptr;
     CImagePaintAreaWidget* m_canvas = nullptr;
+    QComboBox* m_zoomList = nullptr;
+    std::array<CTranspStatic*, 3> m_statusTexts {};
+    qn::app::SColorReadouts m_colorReadouts;
+    qn::app::SUndoButtons m_undoButtons;
     QWidget* m_stripPlace = nullptr;
     bool m_destroyed = false;
     bool m_closing = false;

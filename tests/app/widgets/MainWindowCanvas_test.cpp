@@ -1,14 +1,21 @@
+#include "app/CommandIds.h"
 #include "app/Globals.h"
 #include "app/QuindelDlg.h"
+#include "app/widgets/MenuActions.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "image/PaintOptions.h"
 #include "platform/AppProfile.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
+#include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMenuBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace qn::app;
@@ -39,6 +46,42 @@ protected:
         const CPaintDib* image = area.GetImage();
         return std::min(
             (area.ClientWidth() - 1) / image->GetWidth(), (area.ClientHeight() - 1) / image->GetHeight());
+    }
+
+    void TearDown() override { ResetPaintingOptions(); }
+
+    // A main-menu command as the user chooses it: its pull-down opens first, so the
+    // item takes the state it shows then.
+    static void Choose(CQuindelDlgWidget& w, int command)
+    {
+        QMenuBar* bar = qn::ui::FindControl(&w, kIdMenuPlaceholder)->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        QAction* action = ActionOf(bar, command);
+        ASSERT_NE(action, nullptr) << command;
+        for (QObject* holder : action->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(holder))
+                emit menu->aboutToShow();
+        ASSERT_TRUE(action->isEnabled()) << command;
+        action->trigger();
+    }
+
+    static void Click(CImagePaintArea& area, POINT imagePoint)
+    {
+        const POINT origin = area.ImageOrigin();
+        const int scale = int(area.GetScale());
+        const POINT p { origin.x + imagePoint.x * scale + scale / 2,
+            origin.y + imagePoint.y * scale + scale / 2 };
+        area.OnLButtonDown(kMouseLeft, p);
+        area.OnLButtonUp(0, p);
+    }
+
+    // A wheel turn over a control that leaves it to the window, as the canvas does.
+    static void Wheel(CQuindelDlgWidget& w, QWidget* over, int delta)
+    {
+        const QPointF at = QPointF(over->mapTo(&w, QPoint(over->width() / 2, over->height() / 2)));
+        QWheelEvent event(at, w.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&w, &event);
     }
 
     qn::test::TempSettings m_settings;
@@ -117,6 +160,94 @@ TEST_F(MainWindowCanvasTest, StoredToolColoursAndZoomComeBackAndGoBackOnClose)
     EXPECT_EQ(GetProfileInt("", "Zoom", 0), 5);
     EXPECT_EQ(GetProfileInt("", "Pen size", 0), 5);
     EXPECT_EQ(GetProfileInt("", "Transparency 2", 0), 55);
+}
+
+TEST_F(MainWindowCanvasTest, ToolCommandsSelectTheToolAndRefreshTheColourReadoutsExceptThePicker)
+{
+    auto w = Open();
+    CImagePaintArea& area = w->Canvas()->Area();
+    EXPECT_EQ(w->ColorReadouts().first.text, "128 255 128");
+    area.SetFirstColor(0xFF010203);
+    Choose(*w, 32923); // Pick color
+    EXPECT_EQ(area.GetTool(), TOOL_PICK_COLOR);
+    EXPECT_EQ(w->ColorReadouts().first.text, "128 255 128");
+    Choose(*w, 32911); // Line
+    EXPECT_EQ(area.GetTool(), TOOL_LINE);
+    EXPECT_EQ(w->ColorReadouts().first.text, "1 2 3");
+}
+
+TEST_F(MainWindowCanvasTest, UndoAndRedoCommandsActOnTheCanvasAndFollowItsHistory)
+{
+    auto w = Open();
+    CImagePaintArea& area = w->Canvas()->Area();
+    const CPaintDib* image = w->Document().GetCurrentImage();
+    EXPECT_EQ(w->UndoButtons(), (SUndoButtons { false, false }));
+    Click(area, { 4, 5 });
+    EXPECT_EQ(image->GetPixel(4, 5), 0xFF80FF80u);
+    EXPECT_EQ(w->UndoButtons(), (SUndoButtons { true, false }));
+    Choose(*w, 32879); // Undo
+    EXPECT_EQ(image->GetPixel(4, 5) >> 24, 0u);
+    EXPECT_EQ(w->UndoButtons(), (SUndoButtons { false, true }));
+    Choose(*w, 32880); // Redo
+    EXPECT_EQ(image->GetPixel(4, 5), 0xFF80FF80u);
+    // Another image brings its own history's states.
+    ASSERT_TRUE(w->Document().AddImage(16, 16, 32, nullptr, true));
+    EXPECT_EQ(w->UndoButtons(), (SUndoButtons { false, false }));
+}
+
+TEST_F(MainWindowCanvasTest, ChannelLocksReachTheCanvasAndTheAlphaLockThePaintingLibrary)
+{
+    auto w = Open();
+    Choose(*w, 33041); // red
+    EXPECT_EQ(w->LockedChannels(), 0x00FF0000u);
+    EXPECT_EQ(w->Canvas()->LockedChannels(), 0x00FF0000u);
+    EXPECT_EQ(g_lockedChannels, 0u);
+    Choose(*w, 33044); // alpha
+    EXPECT_EQ(w->Canvas()->LockedChannels(), 0xFFFF0000u);
+    EXPECT_EQ(g_lockedChannels, 0xFF000000u);
+    Choose(*w, 33041);
+    EXPECT_EQ(w->Canvas()->LockedChannels(), 0xFF000000u);
+    EXPECT_TRUE(w->OnExit());
+    EXPECT_EQ(uint32_t(GetProfileInt("", "Locked channels", 0)), 0xFF000000u);
+}
+
+TEST_F(MainWindowCanvasTest, WheelOverTheCanvasZoomsWithinTheLevelsAndTheListFollows)
+{
+    auto w = Open();
+    CImagePaintArea& area = w->Canvas()->Area();
+    auto* list = static_cast<QComboBox*>(qn::ui::FindControl(w.get(), kIdZoomList));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentIndex(), 0);
+    Wheel(*w, w->Canvas(), 3 * 120);
+    EXPECT_EQ(area.GetZoomLevel(), 2);
+    EXPECT_EQ(area.GetScale(), 2.0);
+    EXPECT_EQ(list->currentIndex(), 3);
+    Wheel(*w, w->Canvas(), 20 * 120);
+    EXPECT_EQ(area.GetZoomLevel(), kMaxZoomLevel);
+    Wheel(*w, w->Canvas(), -30 * 120);
+    EXPECT_EQ(area.GetZoomLevel(), kZoomIntegerFit);
+    // Elsewhere the wheel does not zoom.
+    Wheel(*w, w->Button(kIdSizeButton), 120);
+    EXPECT_EQ(area.GetZoomLevel(), kZoomIntegerFit);
+    // Choosing an entry of the list sets its level.
+    list->setCurrentIndex(5);
+    emit list->activated(5);
+    EXPECT_EQ(area.GetZoomLevel(), 4);
+}
+
+TEST_F(MainWindowCanvasTest, HotspotPlacedOnTheCanvasBecomesTheDocumentsHotspot)
+{
+    auto w = Open();
+    CQuindelDlg& doc = w->Document();
+    doc.SetDocumentType(kCmdTypeCursor);
+    Choose(*w, 32956); // Set hotspot point for cursor
+    CImagePaintArea& area = w->Canvas()->Area();
+    EXPECT_EQ(area.GetTool(), TOOL_HOTSPOT);
+    Click(area, { 6, 11 });
+    QCoreApplication::processEvents(); // the canvas posts its notice
+    EXPECT_EQ(doc.m_nHotspotX, 6);
+    EXPECT_EQ(doc.m_nHotspotY, 11);
+    EXPECT_TRUE(doc.m_bModified);
 }
 
 } // namespace

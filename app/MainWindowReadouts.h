@@ -1,0 +1,71 @@
+#pragma once
+
+// What the main window shows of the document and the canvas, worked out without
+// a window: the size, depth and document-type texts, the three colour readouts,
+// whether Undo and Redo can act, and the hotspot handed between the document
+// and the canvas's hotspot tool. The window only puts these on its controls.
+
+#include "platform/WinTypes.h"
+
+#include <cstdint>
+#include <string>
+
+class CDib;
+class CImagePaintArea;
+class CQuindelDlg;
+class CUndoHistory;
+
+namespace qn::app {
+
+// "32 x 32": the size button's text.
+std::string ImageSizeText(const CDib& image);
+
+// The depth button's text, from section "Main_colors" by the depth's menu command:
+// any depth but 1, 4, 8 and 24 is shown as 32 bits.
+struct SDepthLabel
+{
+    unsigned depth;
+    int key;
+    const char* text;
+};
+SDepthLabel DepthLabelOf(unsigned depth);
+std::string DepthLabelText(unsigned depth);
+
+// The type button's text, from section "Main_type" by the type's menu command.
+std::string DocumentTypeText(int type);
+
+// A colour swatch: the face colour and the text on it.
+struct SColorReadout
+{
+    COLORREF face = 0;
+    std::string text;
+    bool operator==(const SColorReadout&) const = default;
+};
+struct SColorReadouts
+{
+    SColorReadout first;
+    SColorReadout second;
+    SColorReadout background;
+    bool operator==(const SColorReadouts&) const = default;
+};
+// The profile's "RGB view format"; checked where it is used, never trusted here.
+std::string RgbViewFormatSetting();
+// The two brush colours say "Transp" when fully transparent; the background never does.
+SColorReadouts ColorReadoutsOf(const CImagePaintArea& canvas, const std::string& rgbFormat);
+
+// Undo acts when the history holds a state before the current one, Redo when states
+// were undone; no history, neither.
+struct SUndoButtons
+{
+    bool undo = false;
+    bool redo = false;
+    bool operator==(const SUndoButtons&) const = default;
+};
+SUndoButtons UndoButtonsOf(const CUndoHistory* history);
+
+// The hotspot tool starts on the document's hotspot, (0, 0) when it has none.
+void ShowHotspotOnCanvas(CQuindelDlg& document, CImagePaintArea& canvas);
+// The hotspot the tool placed becomes the current image's, scaled to the other sizes.
+void TakeHotspotFromCanvas(CQuindelDlg& document, const CImagePaintArea& canvas);
+
+} // namespace qn::app

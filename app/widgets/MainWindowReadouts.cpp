@@ -1,0 +1,210 @@
+// The main window's readouts and the canvas commands it serves itself: tool
+// selection, the colour, depth and undo readouts, the hotspot tool, undo and
+// redo, zoom with its list and the wheel, channel locks, the grid and
+// anti-aliasing. What can be worked out without a window is in
+// app/MainWindowReadouts.cpp and app/commands/WindowCommands.cpp.
+
+#include "app/MainWindowReadouts.h"
+
+#include "app/QuindelDlg.h"
+#include "app/commands/WindowCommands.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "image/PaintOptions.h"
+#include "support/LanguageManager.h"
+#include "ui/BitmapView.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlId.h"
+#include "ui/UiText.h"
+
+#include <QComboBox>
+#include <QWheelEvent>
+
+using namespace qn::app;
+
+namespace {
+
+constexpr int kMaxZoomCommand = 32930;
+constexpr int kFitToAreaCommand = 32931;
+// Levels 1 to 10 scale by themselves; 11 and 12 by these.
+constexpr int kLevelScales[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 20 };
+
+// The entry of a zoom level in the zoom list: level -1 is the first entry.
+int ZoomListIndex(int level)
+{
+    return level + 1;
+}
+
+// A menu item's text without its key.
+QString MenuItemText(int command, const char* text)
+{
+    const std::string translated = g_languageManager.GetTextById("Main_menu", command, text);
+    return qn::ui::ToQt(translated.substr(0, translated.find('\t')));
+}
+
+} // namespace
+
+void CQuindelDlgWidget::CreateCanvasReadouts(const QRect& row)
+{
+    const int part = row.width() / 4;
+    m_zoomList = new QComboBox(this);
+    qn::ui::SetControlId(m_zoomList, kIdZoomList);
+    m_zoomList->setGeometry(row.x(), row.y(), part - 2, row.height());
+    m_zoomList->addItem(MenuItemText(kMaxZoomCommand, "Max zoom"));
+    m_zoomList->addItem(MenuItemText(kFitToAreaCommand, "Fit to area"));
+    for (int scale : kLevelScales)
+        m_zoomList->addItem(QString("%1%").arg(scale * 100));
+    connect(m_zoomList, &QComboBox::activated, this, [this](int index) { SetZoom(index - 1); });
+
+    const int ids[] = { kIdPositionText, kIdSizeText, kIdColourText };
+    for (size_t i = 0; i < m_statusTexts.size(); ++i) {
+        auto* text = new CTranspStatic(this);
+        qn::ui::SetControlId(text, ids[i]);
+        const int left = row.x() + part * int(i + 1);
+        const int right = i + 1 == m_statusTexts.size() ? row.right() + 1 : left + part;
+        text->setGeometry(left, row.y(), right - left - 2, row.height());
+        m_statusTexts[i] = text;
+    }
+    connect(
+        m_canvas, &CImagePaintAreaWidget::statusTextChanged, this, [this](int window, const QString& text) {
+            if (window >= 0 && size_t(window) < m_statusTexts.size())
+                m_statusTexts[size_t(window)]->setText(text);
+        });
+    connect(m_canvas, &CImagePaintAreaWidget::undoEnabled, this,
+        [this](bool enable) { m_undoButtons.undo = enable; });
+    connect(m_canvas, &CImagePaintAreaWidget::redoEnabled, this,
+        [this](bool enable) { m_undoButtons.redo = enable; });
+    connect(m_canvas, &CImagePaintAreaWidget::canvasNotice, this, [this](int code) { OnCanvasNotice(code); });
+}
+
+void CQuindelDlgWidget::SelectTool(int tool)
+{
+    // The tool option panels and tool buttons come with their own windows.
+    m_canvas->Area().SetTool(tool);
+    if (tool != TOOL_PICK_COLOR)
+        UpdateColorInfo();
+}
+
+void CQuindelDlgWidget::UpdateColorInfo()
+{
+    // Shown by the colour toolbar's swatches once it exists.
+    m_colorReadouts = ColorReadoutsOf(m_canvas->Area(), RgbViewFormatSetting());
+}
+
+void CQuindelDlgWidget::SetDepthLabel(unsigned depth)
+{
+    Button(kIdDepthButton)->setText(qn::ui::ToQt(DepthLabelText(depth)));
+}
+
+void CQuindelDlgWidget::ShowUndoButtons()
+{
+    m_undoButtons = UndoButtonsOf(m_canvas->Area().GetHistory());
+}
+
+void CQuindelDlgWidget::OnSetHotspot()
+{
+    ShowHotspotOnCanvas(Document(), m_canvas->Area());
+    SelectTool(TOOL_HOTSPOT);
+}
+
+void CQuindelDlgWidget::OnCanvasNotice(int code)
+{
+    CImagePaintArea& area = m_canvas->Area();
+    if (code == kCanvasNoticeHotspot) {
+        TakeHotspotFromCanvas(Document(), area);
+        SelectTool(area.GetTool());
+        return;
+    }
+    if (code != kCanvasNoticeChanged)
+        return;
+    m_settings.transparency = 255 - area.GetFirstAlpha();
+    m_settings.transparency2 = 255 - area.GetSecondAlpha();
+    SelectTool(area.GetTool());
+    UpdateColorInfo();
+}
+
+void CQuindelDlgWidget::OnUndo()
+{
+    m_canvas->Area().Undo(true, false);
+    ShowSizeText();
+    SelectTool(m_canvas->Area().GetTool());
+}
+
+void CQuindelDlgWidget::OnRedo()
+{
+    m_canvas->Area().Redo(true);
+    ShowSizeText();
+    SelectTool(m_canvas->Area().GetTool());
+}
+
+void CQuindelDlgWidget::SetZoom(int level)
+{
+    CImagePaintArea& area = m_canvas->Area();
+    area.SetZoom(level);
+    m_zoomList->setCurrentIndex(ZoomListIndex(area.GetZoomLevel()));
+}
+
+void CQuindelDlgWidget::SetLockedChannels(uint32_t mask)
+{
+    m_settings.lockedChannels = mask;
+    // The painting library reads the alpha lock itself; the canvas guards the others.
+    g_lockedChannels = mask & 0xFF000000u;
+    m_canvas->SetLockedChannels(mask);
+    m_canvas->update();
+}
+
+void CQuindelDlgWidget::ToggleGrid()
+{
+    m_settings.showGrid = !m_settings.showGrid;
+    m_canvas->SetGridVisible(m_settings.showGrid);
+}
+
+void CQuindelDlgWidget::ToggleAntiAliasing()
+{
+    m_settings.antiAliasing = !m_settings.antiAliasing;
+    g_antiAliasing = m_settings.antiAliasing;
+    m_canvas->update();
+}
+
+void CQuindelDlgWidget::wheelEvent(QWheelEvent* event)
+{
+    // Wheel turns the canvas does not use come here; over the canvas they zoom.
+    if (!m_canvas->geometry().contains(event->position().toPoint())) {
+        CToolDlg::wheelEvent(event);
+        return;
+    }
+    SetZoom(WheelZoomLevel(m_canvas->Area().GetZoomLevel(), event->angleDelta().y()));
+    event->accept();
+}
+
+void CQuindelDlgWidget::RemoveCanvasSelection()
+{
+    m_canvas->Area().RemoveSelection();
+}
+
+void CQuindelDlgWidget::SaveCanvasUndoState()
+{
+    m_canvas->Area().SaveUndoState();
+}
+
+void CQuindelDlgWidget::UndoCanvas()
+{
+    m_canvas->Area().Undo(true, false);
+}
+
+int CQuindelDlgWidget::CanvasTool() const
+{
+    return m_canvas->Area().GetTool();
+}
+
+uint32_t CQuindelDlgWidget::CanvasBackground() const
+{
+    return m_canvas->Area().GetBackgroundColor();
+}
+
+void CQuindelDlgWidget::HotspotChanged()
+{
+    const CQuindelDlg& doc = *m_document;
+    if (doc.m_nHotspotX >= 0)
+        m_canvas->Area().SetAnchorPoint(doc.m_nHotspotX, doc.m_nHotspotY);
+}
