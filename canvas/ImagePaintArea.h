@@ -179,6 +179,24 @@ public:
     void SaveLockedChannels(bool alphaAlways);
     void RestoreLockedChannels(bool alphaAlways);
 
+    // Image operations (CanvasImageOps.cpp). Each works on the floating layer
+    // while the select tool holds one, on the selected area while another tool
+    // keeps a selection, or on the whole image.
+    void FlipHorizontal();
+    void FlipVertical();
+    // Clockwise on screen; 90, 180 and 270 (or -90) turn exactly, 0 only lifts
+    // what would turn, other angles turn freely (smoothed when smooth).
+    void Rotate(double degrees, bool smooth, int unused);
+    void InvertColors();
+    // Drops the selection and fills the whole image: alpha 0 or 255 replaces
+    // every pixel, other alphas blend over it.
+    void FillImage(uint32_t argb);
+    // A convolution (kernel of size x size) or, with a null kernel, the blur;
+    // the effect dialogs take the undo step themselves.
+    void ApplyFilter(int strength, bool keepAlpha, const double* kernel, int size);
+    void DrawShadow(int blur, int dx, int dy, uint32_t argb, bool inner);
+    void SmartBlur(int strength, int threshold);
+
     // Selection state the tools and the undo states share.
     RECT GetSelection() const { return m_selection; }
     bool HasSelection() const { return m_selection.left != kUnsetRectLeft; }
@@ -267,6 +285,13 @@ private:
 
     // Undo (CanvasUndo.cpp).
     void RestoreState(const CUndoState& state, int oldWidth, int oldHeight);
+
+    // Image operations (CanvasImageOps.cpp).
+    CPaintDib* LiftSelection();
+    void LiftForFreeRotation();
+    void FlipTarget(bool horizontal);
+    // With an undo step, change(target, area) on the target area, when it lies in the target.
+    template <typename Change> void ChangeTargetArea(Change change);
 
     CanvasHost* m_host;
 

@@ -1,0 +1,252 @@
+#include "image/ImageOps.h"
+
+#include "image/ColorValue.h"
+#include "image/TwoPassScale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+const double kShadowKernel[kShadowKernelSize * kShadowKernelSize] = {
+    5, 10, 10, 10, 5, //
+    10, 25, 25, 25, 10, //
+    10, 25, 25, 25, 10, //
+    10, 25, 25, 25, 10, //
+    5, 10, 10, 10, 5, //
+};
+
+namespace {
+
+// The turned bounding box, in the turned image's coordinates; the corner
+// coordinates are truncated before they are compared.
+struct TurnBox
+{
+    int left, top, right, bottom;
+};
+
+template <typename Real> TurnBox TurnedBox(int width, int height, Real c, Real s)
+{
+    const Real w = Real(width), h = Real(height);
+    const int xs[] = { int(w * c), int(-h * s), int(w * c - h * s) };
+    const int ys[] = { int(w * s), int(h * c), int(w * s + h * c) };
+    TurnBox box { std::min({ 0, xs[0], xs[1], xs[2] }), std::min({ 0, ys[0], ys[1], ys[2] }),
+        std::max({ xs[0], xs[1], xs[2] }), std::max({ ys[0], ys[1], ys[2] }) };
+    // A box that truncation made empty would lose the pixels it should hold.
+    box.right = std::max(box.right, box.left + 1);
+    box.bottom = std::max(box.bottom, box.top + 1);
+    return box;
+}
+
+// Fills out (already created, at least the box's size) with the source turned
+// by the angle whose cosine and sine are given.
+template <typename Real> void TurnInto(const CDib& source, const TurnBox& box, Real c, Real s, CDib* out)
+{
+    const int w = source.GetWidth(), h = source.GetHeight();
+    const uint32_t* pixels = source.GetPixels();
+    const int stride = source.GetStride();
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            // The inverse turn of the destination point finds its source pixel.
+            const int sx = int(Real(x) * c + Real(y) * s);
+            const int sy = int(Real(y) * c - Real(x) * s);
+            if (sx < 0 || sy < 0 || sx >= w || sy >= h)
+                continue;
+            out->BlendPixel(x - box.left, y - box.top, pixels[size_t(sy) * size_t(stride) + size_t(sx)]);
+        }
+    }
+}
+
+uint8_t Red(uint32_t p)
+{
+    return uint8_t(p >> 16);
+}
+uint8_t Green(uint32_t p)
+{
+    return uint8_t(p >> 8);
+}
+uint8_t Blue(uint32_t p)
+{
+    return uint8_t(p);
+}
+
+// The shadow pixel for a pixel of the shifted shape whose alpha is a.
+uint32_t ShadowPixel(uint32_t shapeAlpha, uint32_t color)
+{
+    if (shapeAlpha == 255)
+        return color;
+    if (shapeAlpha == 0)
+        return 0;
+    const uint32_t colorAlpha = color >> 24;
+    uint32_t alpha = shapeAlpha * colorAlpha / 255;
+    if (alpha == 0 && colorAlpha != 0)
+        alpha = 1;
+    return (color & 0x00FFFFFF) | (alpha << 24);
+}
+
+// The inner shadow's mix of target colour t and shadow colour s of alpha sa; t's alpha stays.
+uint32_t InnerShadowPixel(uint32_t t, uint32_t s)
+{
+    const uint32_t sa = s >> 24;
+    uint32_t rgb;
+    if (sa == 255) {
+        rgb = s & 0x00FFFFFF;
+    } else if (sa == 0) {
+        rgb = t & 0x00FFFFFF;
+    } else {
+        rgb = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const uint32_t tc = (t >> shift) & 0xFF, sc = (s >> shift) & 0xFF;
+            rgb |= ((tc * (255 - sa) + sc * sa) / 255) << shift;
+        }
+    }
+    return (t & 0xFF000000) | rgb;
+}
+
+constexpr int kSmartBlurRadius = 2;
+constexpr int kSmartBlurCells = (2 * kSmartBlurRadius + 1) * (2 * kSmartBlurRadius + 1);
+// The threshold is a percentage of the largest colour distance, three channels of 256.
+constexpr double kSmartBlurDistanceRange = 768;
+
+} // namespace
+
+bool RotateFree(const CDib& source, double degrees, CPaintDib* out)
+{
+    if (!out || !source.GetPixels())
+        return false;
+    const float theta = float(degrees) * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(theta), s = std::sin(theta);
+    const TurnBox box = TurnedBox(source.GetWidth(), source.GetHeight(), c, s);
+    if (!out->Create(box.right - box.left, box.bottom - box.top, false))
+        return false;
+    TurnInto(source, box, c, s, out);
+    return true;
+}
+
+bool RotateFreeSmooth(const CDib& source, double degrees, int factor, CPaintDib* out)
+{
+    if (!out || !source.GetPixels())
+        return false;
+    const int k = std::max(factor, 1);
+    const int w = source.GetWidth() * k, h = source.GetHeight() * k;
+    // Drawing onto another image needs both on the drawing surface.
+    CDib surface, large;
+    if (!surface.Create(source.GetWidth(), source.GetHeight(), false) || !large.Create(w, h, false))
+        return false;
+    surface.CopyFrom(&source, 0, 0);
+    const RECT whole { 0, 0, w, h };
+    surface.Draw(&large, &whole);
+
+    const double theta = degrees * std::numbers::pi / 180.0;
+    const double c = std::cos(theta), s = std::sin(theta);
+    const TurnBox box = TurnedBox(w, h, c, s);
+    // Sides rounded up to whole blocks of k, so the reduction divides evenly.
+    const int turnedWidth = (box.right - box.left + k - 1) / k * k;
+    const int turnedHeight = (box.bottom - box.top + k - 1) / k * k;
+    CPaintDib turned;
+    if (!turned.Create(turnedWidth, turnedHeight, false))
+        return false;
+    TurnInto(large, box, c, s, &turned);
+    if (!out->Create(turnedWidth / k, turnedHeight / k, false))
+        return false;
+    turned.ReduceInto(out);
+    return true;
+}
+
+void InvertRect(CDib* image, const RECT& area)
+{
+    if (!image || !image->GetPixels())
+        return;
+    const RECT r = IntersectRects(area, RECT { 0, 0, image->GetWidth(), image->GetHeight() });
+    uint32_t* pixels = image->GetPixels();
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t* row = pixels + size_t(y) * size_t(image->GetStride());
+        for (int x = r.left; x < r.right; ++x)
+            row[x] = (row[x] & 0xFF000000) | InvertColor(row[x]);
+    }
+}
+
+void DropShadow(CPaintDib* target, int blur, int dx, int dy, uint32_t color, bool inner)
+{
+    if (!target || !target->GetPixels())
+        return;
+    const int w = target->GetWidth(), h = target->GetHeight();
+    CPaintDib a, b;
+    if (!a.Create(w, h, false) || !b.Create(w, h, false))
+        return;
+    target->PasteTo(&b, dx, dy);
+    for (int i = 0; i < w * h; ++i) {
+        uint32_t& p = b.GetPixels()[i];
+        const uint32_t alpha = p >> 24;
+        p = ShadowPixel(inner ? 255 - alpha : alpha, color);
+    }
+    if (blur < kShadowGaussianFrom) {
+        b.CopyTo(&a);
+        a.Convolve(kShadowKernel, kShadowKernelSize, blur * 20, false);
+    } else {
+        // A negative width selects the Gaussian filter of that width.
+        b.ResampleTo(&a, -blur / 5.0, -1, -1, -1, -1, false, kResampleBilinear);
+    }
+    if (!inner) {
+        a.AlphaBlendAt(target, 0, 0, 255);
+        a.CopyTo(target);
+        return;
+    }
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = target->GetPixels() + size_t(y) * size_t(target->GetStride());
+        const uint32_t* shadow = a.GetPixels() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x)
+            row[x] = InnerShadowPixel(row[x], shadow[x]);
+    }
+}
+
+void SmartBlurRect(CDib* image, const RECT& area, int strength, int threshold)
+{
+    if (!image || !image->GetPixels())
+        return;
+    const RECT r = IntersectRects(area, RECT { 0, 0, image->GetWidth(), image->GetHeight() });
+    if (r.IsEmpty())
+        return;
+    const std::vector<uint32_t> copy(
+        image->GetPixels(), image->GetPixels() + size_t(image->GetStride()) * size_t(image->GetHeight()));
+    const int stride = image->GetStride();
+    const int t = int(threshold * kSmartBlurDistanceRange / 100);
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            const uint32_t p = copy[size_t(y) * size_t(stride) + size_t(x)];
+            double weightSum = 0, redSum = 0, greenSum = 0, blueSum = 0;
+            for (int j = -kSmartBlurRadius; j <= kSmartBlurRadius; ++j) {
+                for (int i = -kSmartBlurRadius; i <= kSmartBlurRadius; ++i) {
+                    const int nx = x + i, ny = y + j;
+                    if (nx < r.left || ny < r.top || nx >= r.right || ny >= r.bottom)
+                        continue;
+                    const uint32_t q = copy[size_t(ny) * size_t(stride) + size_t(nx)];
+                    if ((q >> 24) == 0)
+                        continue;
+                    const int d = std::abs(Red(q) - Red(p)) + std::abs(Green(q) - Green(p))
+                        + std::abs(Blue(q) - Blue(p));
+                    if (d > t)
+                        continue;
+                    double w = 1;
+                    if (d > t / 2 && t > 0)
+                        w *= double(t - d) / t * 0.5;
+                    // Strength moves the weights from the centre alone to all of them.
+                    if (i == 0 && j == 0)
+                        w = kSmartBlurCells - (kSmartBlurCells - w) * strength / 100;
+                    else
+                        w = strength * w / 100;
+                    weightSum += w;
+                    redSum += w * Red(q);
+                    greenSum += w * Green(q);
+                    blueSum += w * Blue(q);
+                }
+            }
+            if (weightSum <= 0)
+                continue;
+            const auto channel
+                = [weightSum](double sum) { return uint32_t(std::min(sum / weightSum + 0.5, 255.0)); };
+            image->SetPixel(x, y,
+                (p & 0xFF000000) | (channel(redSum) << 16) | (channel(greenSum) << 8) | channel(blueSum));
+        }
+    }
+}
