@@ -54,6 +54,14 @@ constexpr int kCmdCreate8BitFormats = 33061;
 constexpr int kCmdCreateAllFormats = 33062;
 constexpr int kCmdSortForWindowsXP = 33065;
 
+// Effects that change the canvas's target at once (the Effects menu and the effects panel).
+constexpr int kCmdFlipHorizontal = 32894;
+constexpr int kCmdFlipVertical = 32895;
+constexpr int kCmdRotateClockwise = 32896;
+constexpr int kCmdRotateCounterClockwise = 32897;
+constexpr int kCmdRotateHalf = 32898;
+constexpr int kCmdInvert = 33024;
+
 // Document type button (1082) and its menu.
 constexpr int kCmdTypeIcon = 32807;
 constexpr int kCmdTypeCursor = 32806;

@@ -1,5 +1,6 @@
 #include "app/commands/DocumentMenuPort.h"
 
+#include "app/CommandIds.h"
 #include "app/IconsView.h"
 #include "app/QuindelDlg.h"
 #include "canvas/ImagePaintArea.h"
@@ -190,6 +191,50 @@ void CDocumentMenuPort::CancelPolyline()
 {
     if (m_canvas)
         m_canvas->CancelPolyline();
+}
+
+void CDocumentMenuPort::RunEffect(int commandId)
+{
+    if (!m_canvas)
+        return;
+    switch (commandId) {
+    case kCmdFlipHorizontal:
+        m_canvas->FlipHorizontal();
+        break;
+    case kCmdFlipVertical:
+        m_canvas->FlipVertical();
+        break;
+    case kCmdRotateClockwise:
+        m_canvas->Rotate(90.0, false, 0);
+        break;
+    case kCmdRotateCounterClockwise:
+        m_canvas->Rotate(270.0, false, 0);
+        break;
+    case kCmdRotateHalf:
+        m_canvas->Rotate(180.0, false, 0);
+        break;
+    case kCmdInvert:
+        m_canvas->InvertColors();
+        break;
+    default:
+        return;
+    }
+    // A mirror or turn of a kept selection switches the canvas to the select
+    // tool: the tool is selected again so that the window shows it.
+    SelectTool(m_canvas->GetTool());
+}
+
+void CDocumentMenuPort::ClearAll()
+{
+    // The background colour's alpha byte is 0, so every pixel becomes transparent.
+    if (m_canvas)
+        m_canvas->FillImage(m_canvas->GetBackgroundColor());
+}
+
+void CDocumentMenuPort::FillByFirstBrushColor()
+{
+    if (m_canvas)
+        m_canvas->FillImage(m_canvas->GetFirstColor());
 }
 
 } // namespace qn::app

@@ -55,6 +55,9 @@ public:
     void AddPolyPoint() override;
     void RemoveLastPolyPoint() override;
     void CancelPolyline() override;
+    void RunEffect(int commandId) override;
+    void ClearAll() override;
+    void FillByFirstBrushColor() override;
 
 protected:
     CQuindelDlg& Document() { return m_document; }

@@ -19,6 +19,14 @@ void OnRemoveSelection(CMenuPort& port, int)
 {
     port.RemoveSelection();
 }
+void OnClearAll(CMenuPort& port, int)
+{
+    port.ClearAll();
+}
+void OnFillByFirstBrushColor(CMenuPort& port, int)
+{
+    port.FillByFirstBrushColor();
+}
 void OnLanguage(CMenuPort& port, int id)
 {
     port.SelectLanguage(id - kCmdLanguageFirst);
@@ -27,7 +35,7 @@ void OnLanguage(CMenuPort& port, int id)
 constexpr EActivate kNo = EActivate::No;
 constexpr EActivate kYes = EActivate::Before;
 
-// Copy, cut, paste, clearing, filling and select-all act on the canvas's selection and
+// Copy, cut, paste and select-all act on the canvas's selection and
 // floating layer, which the canvas does not offer yet; the options dialog does not exist yet.
 constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, 32879, "Undo\tCtrl+Z", OnUndo, rules::UndoButton, kYes },
@@ -38,8 +46,8 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, 32878, "Paste\tCtrl+V", nullptr, rules::Paste, kYes },
     { EMenuRow::Command, 33020, "Paste as new image", nullptr, rules::PasteAsNewImage, kYes },
     Separator(),
-    { EMenuRow::Command, 32922, "Clear all\tAlt+C", nullptr, nullptr, kYes },
-    { EMenuRow::Command, 32986, "Fill by first brush color", nullptr, nullptr, kYes },
+    { EMenuRow::Command, 32922, "Clear all\tAlt+C", OnClearAll, nullptr, kYes },
+    { EMenuRow::Command, 32986, "Fill by first brush color", OnFillByFirstBrushColor, nullptr, kYes },
     Separator(),
     { EMenuRow::Command, 32987, "Select all\tCtrl+A", nullptr, nullptr, kYes },
     { EMenuRow::Command, 32988, "Remove selection\tCtrl+D", OnRemoveSelection, rules::Selection, kYes },

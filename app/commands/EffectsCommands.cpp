@@ -1,27 +1,33 @@
-// The Effects pull-down. The effect dialogs and the canvas's flips, turns and
-// inversion are not part of the program yet, so every item is shown disabled.
+// The Effects pull-down. The mirrors, turns and the inversion change the canvas's
+// target at once; the effects with dialogs are not part of the program yet, so their
+// items are shown disabled.
 
 #include "app/commands/MenuTable.h"
 
 namespace qn::app {
 namespace {
 
+void OnEffect(CMenuPort& port, int id)
+{
+    port.RunEffect(id);
+}
+
 constexpr EActivate kNo = EActivate::No;
 constexpr EActivate kYes = EActivate::Before;
 
 constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, 32887, "Brightness - Intensity - Contrast ...\tF5", nullptr, nullptr, kNo },
-    { EMenuRow::Command, 33024, "Invert", nullptr, nullptr, kYes },
+    { EMenuRow::Command, 33024, "Invert", OnEffect, nullptr, kYes },
     { EMenuRow::Command, 33025, "Opacity ...", nullptr, nullptr, kNo },
     Separator(),
     { EMenuRow::Command, 32892, "Blur ...\tF7", nullptr, nullptr, kNo },
     Separator(),
-    { EMenuRow::Command, 32894, "Flip horizontal", nullptr, nullptr, kYes },
-    { EMenuRow::Command, 32895, "Flip vertical", nullptr, nullptr, kYes },
+    { EMenuRow::Command, 32894, "Flip horizontal", OnEffect, nullptr, kYes },
+    { EMenuRow::Command, 32895, "Flip vertical", OnEffect, nullptr, kYes },
     Separator(),
-    { EMenuRow::Command, 32896, "Rotate 90\xC2\xB0 CW", nullptr, nullptr, kYes },
-    { EMenuRow::Command, 32897, "Rotate 90\xC2\xB0 CCW", nullptr, nullptr, kYes },
-    { EMenuRow::Command, 32898, "Rotate 180\xC2\xB0", nullptr, nullptr, kYes },
+    { EMenuRow::Command, 32896, "Rotate 90\xC2\xB0 CW", OnEffect, nullptr, kYes },
+    { EMenuRow::Command, 32897, "Rotate 90\xC2\xB0 CCW", OnEffect, nullptr, kYes },
+    { EMenuRow::Command, 32898, "Rotate 180\xC2\xB0", OnEffect, nullptr, kYes },
     { EMenuRow::Command, 32899, "Custom rotate ...", nullptr, nullptr, kNo },
 };
 

@@ -120,6 +120,13 @@ public:
     virtual uint32_t LockedChannels() const = 0;
     virtual void ToggleGrid() = 0;
     virtual void OnSetHotspot() = 0;
+    // The effects that change the canvas's target at once: the mirrors (32894, 32895),
+    // the turns (32896 clockwise, 32897 counter-clockwise, 32898 half) and the inversion
+    // (33024). Other identifiers change nothing.
+    virtual void RunEffect(int commandId) = 0;
+    // The whole current image becomes transparent, or takes the first brush colour.
+    virtual void ClearAll() = 0;
+    virtual void FillByFirstBrushColor() = 0;
 
     // ----- Windows and pages.
     virtual void ChooseStripColor() = 0;

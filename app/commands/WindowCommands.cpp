@@ -58,6 +58,7 @@ constexpr SAlias kAliases[] = {
     { 1020, 32879 }, // undo
     { 1023, 32880 }, // redo
     { 113, 32988 }, // remove selection
+    { 33067, 32922 }, // clear all
     { 1013, 32904 }, // anti-aliasing
     { 1012, 32905 }, // transparent mode
     { 57670, 57670 }, // help index

@@ -85,7 +85,8 @@ TEST(CommandStates, RulesFollowTheirSources)
         { "paste", [](SMenuState& s) { s.clipboardHasPicture = true; }, 32878, kOff },
         { "gradient fill", [](SMenuState& s) { s.gradientFill = true; }, 32984, kOff },
         { "library save", [](SMenuState& s) { s.librarySave = true; }, 32925, kOff },
-        { "flip", [](SMenuState&) {}, 32894, kOff },
+        { "opacity", [](SMenuState&) {}, 33025, kOff },
+        { "flip without a rule", [](SMenuState&) {}, 32894, kOn },
     };
     for (const SCase& c : cases) {
         SMenuState state;

@@ -2,6 +2,7 @@
 #include "app/IconsView.h"
 #include "app/commands/DocumentMenuPort.h"
 #include "app/commands/MenuRouter.h"
+#include "canvas/FakeCanvasHost.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,38 @@ TEST(DocumentMenuPort, WithoutACanvasCanvasCommandsDoNothing)
     EXPECT_EQ(f.doc.GetImage(0)->GetWidth(), 32);
     EXPECT_TRUE(RouteMenuCommand(f.port, 32907));
     EXPECT_EQ(f.port.CurrentTool(), 0);
+}
+
+// The flips, turns, inversion and fills of the menus change the canvas's image, and
+// undo gives a turned image its size back.
+TEST(DocumentMenuPort, EffectsAndFillsReachTheCanvas)
+{
+    PortFixture f;
+    ASSERT_TRUE(f.doc.AddImage(16, 24, 32, nullptr, true));
+    const int index = f.doc.GetCurrentIndex();
+    CPaintDib* image = f.doc.GetCurrentImage();
+    image->Fill(0xFF102030);
+    image->GetPixels()[0] = 0xFFFF0000;
+    qn::test::FakeCanvasHost host;
+    CImagePaintArea canvas(&host);
+    canvas.SetViewSize(40, 40);
+    canvas.SetImage(image, f.doc.GetHistory(index));
+    f.port.SetCanvas(&canvas);
+
+    EXPECT_TRUE(RouteMenuCommand(f.port, 32896));
+    ASSERT_EQ(image->GetWidth(), 24);
+    EXPECT_EQ(image->GetPixels()[23], 0xFFFF0000u); // top-left went to the top-right corner
+    EXPECT_TRUE(RouteMenuCommand(f.port, 33024));
+    EXPECT_EQ(image->GetPixels()[0], 0xFFEFDFCFu);
+    EXPECT_TRUE(RouteMenuCommand(f.port, 32879)); // undo
+    EXPECT_TRUE(RouteMenuCommand(f.port, 32879));
+    ASSERT_EQ(image->GetWidth(), 16);
+    EXPECT_EQ(image->GetPixels()[0], 0xFFFF0000u);
+
+    EXPECT_TRUE(RouteMenuCommand(f.port, 32986));
+    EXPECT_EQ(image->GetPixels()[5], 0xFF000000u); // the first brush colour
+    EXPECT_TRUE(RouteMenuCommand(f.port, 32922));
+    EXPECT_EQ(image->GetPixels()[5] >> 24, 0u);
 }
 
 } // namespace

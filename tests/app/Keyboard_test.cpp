@@ -81,6 +81,7 @@ TEST(WindowCommands, ButtonsAndKeysReachTheirOperations)
         { 32772, "Activate ResizeImage(32772)" },
         { 1014, "OnExit" },
         { 110, "Activate AddImageByCommand(32935)" },
+        { 33067, "Activate ClearAll" }, // Alt+C
         // Polyline keys do nothing without the polyline or polygon tool.
         { 32769, "" },
         { 32770, "" },

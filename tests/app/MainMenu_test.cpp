@@ -179,6 +179,14 @@ TEST(MenuRouting, EveryHandlerReachesItsOperation)
         { 32879, "Activate Undo" },
         { 32880, "Activate Redo" },
         { 32988, "Activate RemoveSelection" },
+        { 32922, "Activate ClearAll" },
+        { 32986, "Activate FillByFirstBrushColor" },
+        { 33024, "Activate RunEffect(33024)" },
+        { 32894, "Activate RunEffect(32894)" },
+        { 32895, "Activate RunEffect(32895)" },
+        { 32896, "Activate RunEffect(32896)" },
+        { 32897, "Activate RunEffect(32897)" },
+        { 32898, "Activate RunEffect(32898)" },
         { 33300, "SelectLanguage(0)" },
         { 33337, "SelectLanguage(37)" },
         { 32906, "Activate SelectTool(0)" },
@@ -277,7 +285,7 @@ TEST(MenuRouting, PreconditionsAndUnknownCommands)
 
     // No handler: the none placeholders, a dismissed context menu, the shell's icon-size
     // refresh, which has no meaning here, and operations not in the program yet.
-    for (int id : { 0, 30000, 30400, 32985, 32990, 32877, 32878, 33020, 33024, 32887, 32970, 33101 }) {
+    for (int id : { 0, 30000, 30400, 32985, 32990, 32877, 32878, 33020, 33025, 32887, 32899, 32970, 33101 }) {
         RecordingMenuPort port;
         EXPECT_FALSE(RouteMenuCommand(port, id)) << id;
         EXPECT_TRUE(port.calls.empty()) << id;

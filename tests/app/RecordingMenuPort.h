@@ -90,6 +90,9 @@ public:
     uint32_t LockedChannels() const override { return locks; }
     void ToggleGrid() override { Add("ToggleGrid"); }
     void OnSetHotspot() override { Add("OnSetHotspot"); }
+    void RunEffect(int id) override { Add("RunEffect", id); }
+    void ClearAll() override { Add("ClearAll"); }
+    void FillByFirstBrushColor() override { Add("FillByFirstBrushColor"); }
     void ChooseStripColor() override { Add("ChooseStripColor"); }
     void SelectLanguage(int index) override { Add("SelectLanguage", index); }
     void ShowHelp(const std::string& topic) override { calls.push_back("ShowHelp(" + topic + ")"); }
