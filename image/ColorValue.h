@@ -15,6 +15,20 @@ constexpr uint32_t SwapRedBlue(uint32_t color)
     return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
 }
 
+// The channels of a colour word.
+constexpr uint8_t RedOf(uint32_t color)
+{
+    return uint8_t(color >> 16);
+}
+constexpr uint8_t GreenOf(uint32_t color)
+{
+    return uint8_t(color >> 8);
+}
+constexpr uint8_t BlueOf(uint32_t color)
+{
+    return uint8_t(color);
+}
+
 // Each of the three low bytes becomes 255 minus itself; the top byte is 0.
 constexpr uint32_t InvertColor(uint32_t color)
 {

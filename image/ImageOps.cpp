@@ -57,19 +57,6 @@ template <typename Real> void TurnInto(const CDib& source, const TurnBox& box, R
     }
 }
 
-uint8_t Red(uint32_t p)
-{
-    return uint8_t(p >> 16);
-}
-uint8_t Green(uint32_t p)
-{
-    return uint8_t(p >> 8);
-}
-uint8_t Blue(uint32_t p)
-{
-    return uint8_t(p);
-}
-
 // The shadow pixel for a pixel of the shifted shape whose alpha is a.
 uint32_t ShadowPixel(uint32_t shapeAlpha, uint32_t color)
 {
@@ -223,8 +210,8 @@ void SmartBlurRect(CDib* image, const RECT& area, int strength, int threshold)
                     const uint32_t q = copy[size_t(ny) * size_t(stride) + size_t(nx)];
                     if ((q >> 24) == 0)
                         continue;
-                    const int d = std::abs(Red(q) - Red(p)) + std::abs(Green(q) - Green(p))
-                        + std::abs(Blue(q) - Blue(p));
+                    const int d = std::abs(RedOf(q) - RedOf(p)) + std::abs(GreenOf(q) - GreenOf(p))
+                        + std::abs(BlueOf(q) - BlueOf(p));
                     if (d > t)
                         continue;
                     double w = 1;
@@ -236,9 +223,9 @@ void SmartBlurRect(CDib* image, const RECT& area, int strength, int threshold)
                     else
                         w = strength * w / 100;
                     weightSum += w;
-                    redSum += w * Red(q);
-                    greenSum += w * Green(q);
-                    blueSum += w * Blue(q);
+                    redSum += w * RedOf(q);
+                    greenSum += w * GreenOf(q);
+                    blueSum += w * BlueOf(q);
                 }
             }
             if (weightSum <= 0)

@@ -1,5 +1,6 @@
 #include "image/codecs/Png.h"
 
+#include "image/ColorValue.h"
 #include "image/codecs/DibPicture.h"
 #include "platform/AtomicFile.h"
 #include "platform/ByteOrder.h"
@@ -206,19 +207,6 @@ struct WriteStructs
     ~WriteStructs() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
-uint8_t red(uint32_t c)
-{
-    return uint8_t(c >> 16);
-}
-uint8_t green(uint32_t c)
-{
-    return uint8_t(c >> 8);
-}
-uint8_t blue(uint32_t c)
-{
-    return uint8_t(c);
-}
-
 // IHDR, pHYs, PLTE and tRNS for a layout; png_write_info is left to the caller.
 void setHeader(png_structp png, png_infop info, const PngImage& image, int dpi)
 {
@@ -240,15 +228,15 @@ void setHeader(png_structp png, png_infop info, const PngImage& image, int dpi)
         png_color entries[256] {};
         const size_t count = size_t(1) << image.indexBits;
         for (size_t i = 0; i < image.palette.size() && i < count; ++i)
-            entries[i] = { red(image.palette[i]), green(image.palette[i]), blue(image.palette[i]) };
+            entries[i] = { RedOf(image.palette[i]), GreenOf(image.palette[i]), BlueOf(image.palette[i]) };
         png_set_PLTE(png, info, entries, int(count));
         png_byte alpha = 0;
         png_set_tRNS(png, info, &alpha, 1, nullptr);
     } else if (image.kind == PngImage::Kind::Rgb) {
         png_color_16 key {};
-        key.red = red(image.key);
-        key.green = green(image.key);
-        key.blue = blue(image.key);
+        key.red = RedOf(image.key);
+        key.green = GreenOf(image.key);
+        key.blue = BlueOf(image.key);
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
 }
@@ -325,18 +313,18 @@ void PngImage::PackRow(int y, uint8_t* out) const
     if (kind == Kind::Rgb) {
         for (int x = 0; x < w; ++x) {
             const uint32_t c = (src[x] >> 24) == 0 ? key : src[x];
-            out[0] = red(c);
-            out[1] = green(c);
-            out[2] = blue(c);
+            out[0] = RedOf(c);
+            out[1] = GreenOf(c);
+            out[2] = BlueOf(c);
             out += 3;
         }
         return;
     }
     for (int x = 0; x < w; ++x) {
         const uint32_t c = src[x];
-        out[0] = red(c);
-        out[1] = green(c);
-        out[2] = blue(c);
+        out[0] = RedOf(c);
+        out[1] = GreenOf(c);
+        out[2] = BlueOf(c);
         out[3] = uint8_t(c >> 24);
         out += 4;
     }
