@@ -117,5 +117,10 @@ void CMainWindowMenuPort::OnSetHotspot()
 {
     m_window.OnSetHotspot();
 }
+void CMainWindowMenuPort::RunEffect(int commandId)
+{
+    CDocumentMenuPort::RunEffect(commandId);
+    m_window.ShowSizeText();
+}
 
 } // namespace qn::app

@@ -30,6 +30,7 @@ public:
     uint32_t LockedChannels() const override;
     void ToggleGrid() override;
     void OnSetHotspot() override;
+    void RunEffect(int commandId) override;
 
     // The window does not have these parts yet: they change nothing.
     void ToggleAniPreview() override { }

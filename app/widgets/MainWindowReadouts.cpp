@@ -150,6 +150,8 @@ void CQuindelDlgWidget::SetLockedChannels(uint32_t mask)
     // The painting library reads the alpha lock itself; the canvas guards the others.
     g_lockedChannels = mask & 0xFF000000u;
     m_canvas->SetLockedChannels(mask);
+    // The next composite takes the newly locked channels from under the floating layer.
+    m_canvas->Area().RestoreSelectionBase();
     m_canvas->update();
 }
 

@@ -105,6 +105,8 @@ public:
     void SelectTool(int tool);
     void UpdateColorInfo();
     void SetDepthLabel(unsigned depth);
+    // The size button shows the current image's size (a turn may have changed it).
+    void ShowSizeText();
     void OnSetHotspot();
     // A notice the canvas posted: kCanvasNoticeChanged or kCanvasNoticeHotspot.
     void OnCanvasNotice(int code);
@@ -163,7 +165,6 @@ private:
     void RunCommandLine();
     // The chosen command of a drop-down button; with 0 the button's menu is shown first.
     int ChosenCommand(int buttonId, QMenu* menu);
-    void ShowSizeText();
     void RunOpenMode(int mode);
     void ReportUnreadableSettings();
     // The canvas (MainWindowCanvas.cpp).

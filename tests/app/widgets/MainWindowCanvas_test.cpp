@@ -211,6 +211,25 @@ TEST_F(MainWindowCanvasTest, ChannelLocksReachTheCanvasAndTheAlphaLockThePaintin
     EXPECT_EQ(uint32_t(GetProfileInt("", "Locked channels", 0)), 0xFF000000u);
 }
 
+TEST_F(MainWindowCanvasTest, EffectAndFillCommandsChangeTheCanvasImageAndTheSizeButtonFollows)
+{
+    auto w = Open();
+    ASSERT_TRUE(w->Document().AddImage(16, 24, 32, nullptr, true));
+    const CPaintDib* image = w->Document().GetCurrentImage();
+    CImagePaintArea& area = w->Canvas()->Area();
+    Click(area, { 0, 0 });
+    Choose(*w, 32896); // Rotate 90° CW
+    EXPECT_EQ(image->GetWidth(), 24);
+    EXPECT_EQ(image->GetPixel(23, 0), 0xFF80FF80u);
+    EXPECT_EQ(w->Button(kIdSizeButton)->text(), "24 x 16");
+    Choose(*w, 32879); // Undo
+    EXPECT_EQ(w->Button(kIdSizeButton)->text(), "16 x 24");
+    Choose(*w, 33024); // Invert
+    EXPECT_EQ(image->GetPixel(0, 0), 0xFF7F007Fu);
+    Choose(*w, 32922); // Clear all
+    EXPECT_EQ(image->GetPixel(0, 0) >> 24, 0u);
+}
+
 TEST_F(MainWindowCanvasTest, WheelOverTheCanvasZoomsWithinTheLevelsAndTheListFollows)
 {
     auto w = Open();
