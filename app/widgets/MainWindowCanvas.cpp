@@ -2,13 +2,14 @@
 // and the remembered tool, colours and zoom, and re-fitted whenever the window's
 // size changes.
 
+#include "app/CanvasSettings.h"
 #include "app/QuindelDlg.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
-#include "image/PaintOptions.h"
 #include "ui/ControlId.h"
+#include "ui/IconSlider.h"
 
 #include <QResizeEvent>
 
@@ -16,9 +17,13 @@ using namespace qn::app;
 
 namespace {
 
-// The zoom list and the status texts sit in a row under the canvas.
+// The zoom list and the status texts sit in a row under the canvas, the pen size in
+// one under that.
 constexpr int kReadoutRowHeight = 18;
 constexpr int kReadoutRowGap = 4;
+constexpr int kReadoutRowStep = kReadoutRowHeight + kReadoutRowGap;
+constexpr int kMinPenSize = 1;
+constexpr int kMaxPenSlider = 64;
 
 } // namespace
 
@@ -26,9 +31,10 @@ void CQuindelDlgWidget::CreateCanvas(const QRect& place)
 {
     m_canvas = new CImagePaintAreaWidget(this);
     qn::ui::SetControlId(m_canvas, kIdCanvas);
-    m_canvas->setGeometry(place.adjusted(0, 0, 0, -(kReadoutRowHeight + kReadoutRowGap)));
-    CreateCanvasReadouts(
-        QRect(place.left(), place.bottom() + 1 - kReadoutRowHeight, place.width(), kReadoutRowHeight));
+    m_canvas->setGeometry(place.adjusted(0, 0, 0, -2 * kReadoutRowStep));
+    const QRect penRow(
+        place.left(), place.bottom() + 1 - kReadoutRowHeight, place.width(), kReadoutRowHeight);
+    CreateCanvasReadouts(penRow.translated(0, -kReadoutRowStep), penRow);
     m_menuPort->SetCanvas(&m_canvas->Area());
     connect(m_canvas, &CImagePaintAreaWidget::modified, this, [this] { Document().m_bModified = true; });
     connect(m_canvas, &CImagePaintAreaWidget::linkedWindowsNeedRepaint, this, [this] {
@@ -42,17 +48,9 @@ void CQuindelDlgWidget::CreateCanvas(const QRect& place)
 // above the canvas's level).
 void CQuindelDlgWidget::ApplyCanvasSettings()
 {
-    CImagePaintArea& area = m_canvas->Area();
-    area.SetTool(ClampLastTool(m_settings.lastTool) - kFirstToolButton);
-    area.SetPenSize(m_settings.penSize);
-    area.SetFirstColor(m_settings.lastColor);
-    area.SetBackgroundColor(m_settings.transpColor);
-    area.SetSecondColor(m_settings.lastColor2);
-    area.SetFirstAlpha(uint8_t(255 - (m_settings.transparency & 0xFF)));
-    area.SetSecondAlpha(uint8_t(255 - (m_settings.transparency2 & 0xFF)));
+    ApplySettingsToCanvas(m_settings, m_canvas->Area());
+    m_penSizeSlider->SetRangeAndPos(kMinPenSize, kMaxPenSlider, m_settings.penSize);
     m_canvas->SetGridVisible(m_settings.showGrid);
-    g_antiAliasing = m_settings.antiAliasing;
-    g_antiAliasingLevel = m_settings.antiAliasingLevel;
     SetLockedChannels(m_settings.lockedChannels);
     ShowCurrentImageOnCanvas();
     SetZoom(m_settings.zoom - 1);
@@ -64,7 +62,7 @@ void CQuindelDlgWidget::TakeCanvasSettings()
     const CImagePaintArea& area = m_canvas->Area();
     // The hotspot tool has no button to come back to.
     m_settings.lastTool = ClampLastTool(area.GetTool() + kFirstToolButton);
-    m_settings.penSize = area.GetPenSize();
+    m_settings.penSize = m_penSizeSlider->value();
     m_settings.lastColor = area.GetFirstColor();
     m_settings.lastColor2 = area.GetSecondColor();
     m_settings.transpColor = area.GetBackgroundColor();

@@ -43,6 +43,7 @@ SMenuState CMainWindowMenuPort::MenuState() const
     s.undoButton = m_window.UndoButtons().undo;
     s.redoButton = m_window.UndoButtons().redo;
     s.antiAliasing = g_antiAliasing;
+    s.transparentMode = m_window.TransparentMode();
     s.grid = m_window.GridShown();
     s.lockedChannels = m_window.LockedChannels();
     s.tool = CurrentTool();
@@ -100,6 +101,10 @@ void CMainWindowMenuPort::SetZoom(int level)
 void CMainWindowMenuPort::ToggleAntiAliasing()
 {
     m_window.ToggleAntiAliasing();
+}
+void CMainWindowMenuPort::ToggleTransparentMode()
+{
+    m_window.ToggleTransparentMode();
 }
 void CMainWindowMenuPort::SetLockedChannels(uint32_t mask)
 {

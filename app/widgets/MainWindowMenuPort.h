@@ -26,6 +26,7 @@ public:
     void Redo() override;
     void SetZoom(int level) override;
     void ToggleAntiAliasing() override;
+    void ToggleTransparentMode() override;
     void SetLockedChannels(uint32_t mask) override;
     uint32_t LockedChannels() const override;
     void ToggleGrid() override;
@@ -34,7 +35,6 @@ public:
 
     // The window does not have these parts yet: they change nothing.
     void ToggleAniPreview() override { }
-    void ToggleTransparentMode() override { }
     void ChooseStripColor() override { }
     void SelectLanguage(int) override { }
     void OpenSiteLink(const std::string&) override { }

@@ -15,6 +15,7 @@
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
+#include "ui/IconSlider.h"
 #include "ui/UiText.h"
 
 #include <QComboBox>
@@ -24,6 +25,7 @@ using namespace qn::app;
 
 namespace {
 
+constexpr int kPenLabelWidth = 60;
 constexpr int kMaxZoomCommand = 32930;
 constexpr int kFitToAreaCommand = 32931;
 // Levels 1 to 10 scale by themselves; 11 and 12 by these.
@@ -44,10 +46,12 @@ QString MenuItemText(int command, const char* text)
 
 } // namespace
 
-void CQuindelDlgWidget::CreateCanvasReadouts(const QRect& row)
+void CQuindelDlgWidget::CreateCanvasReadouts(const QRect& row, const QRect& penRow)
 {
     const int part = row.width() / 4;
     m_zoomList = new QComboBox(this);
+    // The window's keys are its tools' keys: a focused list would take them as a search.
+    m_zoomList->setFocusPolicy(Qt::NoFocus);
     qn::ui::SetControlId(m_zoomList, kIdZoomList);
     m_zoomList->setGeometry(row.x(), row.y(), part - 2, row.height());
     m_zoomList->addItem(MenuItemText(kMaxZoomCommand, "Max zoom"));
@@ -65,6 +69,19 @@ void CQuindelDlgWidget::CreateCanvasReadouts(const QRect& row)
         text->setGeometry(left, row.y(), right - left - 2, row.height());
         m_statusTexts[i] = text;
     }
+    auto* penLabel = new CTranspStatic(this);
+    qn::ui::SetControlId(penLabel, kIdPenSizeLabel);
+    penLabel->setGeometry(penRow.x(), penRow.y(), kPenLabelWidth, penRow.height());
+    penLabel->setText(qn::ui::ToQt(g_languageManager.GetText("Main", "pen_size", "Pen size")));
+    m_penSizeSlider = new CIconSlider(Qt::Horizontal, this);
+    qn::ui::SetControlId(m_penSizeSlider, kIdPenSizeSlider);
+    m_penSizeSlider->setGeometry(
+        penRow.x() + kPenLabelWidth, penRow.y(), penRow.width() - kPenLabelWidth, penRow.height());
+    connect(m_penSizeSlider, &QSlider::valueChanged, this, [this](int size) {
+        m_settings.penSize = size;
+        m_canvas->Area().SetPenSize(size);
+    });
+
     connect(
         m_canvas, &CImagePaintAreaWidget::statusTextChanged, this, [this](int window, const QString& text) {
             if (window >= 0 && size_t(window) < m_statusTexts.size())
@@ -165,6 +182,13 @@ void CQuindelDlgWidget::ToggleAntiAliasing()
 {
     m_settings.antiAliasing = !m_settings.antiAliasing;
     g_antiAliasing = m_settings.antiAliasing;
+    m_canvas->update();
+}
+
+void CQuindelDlgWidget::ToggleTransparentMode()
+{
+    m_settings.transparentMode = !m_settings.transparentMode;
+    m_canvas->Area().m_transparentMode = m_settings.transparentMode;
     m_canvas->update();
 }
 

@@ -254,6 +254,8 @@ void CQuindelDlgWidget::AnchorControls()
         { kIdPositionText, SIZE { 25, 100 }, SIZE { 50, 100 } },
         { kIdSizeText, SIZE { 50, 100 }, SIZE { 75, 100 } },
         { kIdColourText, SIZE { 75, 100 }, ANCHOR_BOTTOM_RIGHT },
+        { kIdPenSizeLabel, ANCHOR_BOTTOM_LEFT, ANCHOR_NONE },
+        { kIdPenSizeSlider, ANCHOR_BOTTOM_LEFT, ANCHOR_BOTTOM_RIGHT },
         { kIdAddButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
         { kIdDeleteButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
         { kIdMoveUpButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },

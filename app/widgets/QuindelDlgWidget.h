@@ -60,6 +60,8 @@ constexpr int kIdPositionText = 1044;
 constexpr int kIdSizeText = 1046;
 constexpr int kIdColourText = 1048;
 constexpr int kIdZoomList = 1166;
+constexpr int kIdPenSizeSlider = 1035;
+constexpr int kIdPenSizeLabel = 1163;
 
 // Commands the window serves itself.
 constexpr int kCmdExit = 57665;
@@ -119,6 +121,8 @@ public:
     void ToggleGrid();
     bool GridShown() const { return m_settings.showGrid; }
     void ToggleAntiAliasing();
+    void ToggleTransparentMode();
+    bool TransparentMode() const { return m_settings.transparentMode; }
     const qn::app::SColorReadouts& ColorReadouts() const { return m_colorReadouts; }
     qn::app::SUndoButtons UndoButtons() const { return m_undoButtons; }
 
@@ -173,7 +177,8 @@ private:
     void ShowCurrentImageOnCanvas();
     // What the canvas holds goes back into the settings written on close.
     void TakeCanvasSettings();
-    void CreateCanvasReadouts(const QRect& row);
+    // The zoom list and status texts in the first row, the pen size in the second.
+    void CreateCanvasReadouts(const QRect& row, const QRect& penRow);
     void ShowUndoButtons();
 
     std::vector<std::string> m_args;
@@ -198,6 +203,7 @@ private:
     CEditEx* m_rateEdit = nullptr;
     CImagePaintAreaWidget* m_canvas = nullptr;
     QComboBox* m_zoomList = nullptr;
+    CIconSlider* m_penSizeSlider = nullptr;
     std::array<CTranspStatic*, 3> m_statusTexts {};
     qn::app::SColorReadouts m_colorReadouts;
     qn::app::SUndoButtons m_undoButtons;

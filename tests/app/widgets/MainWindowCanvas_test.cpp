@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenuBar>
+#include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -228,6 +229,31 @@ TEST_F(MainWindowCanvasTest, EffectAndFillCommandsChangeTheCanvasImageAndTheSize
     EXPECT_EQ(image->GetPixel(0, 0), 0xFF7F007Fu);
     Choose(*w, 32922); // Clear all
     EXPECT_EQ(image->GetPixel(0, 0) >> 24, 0u);
+}
+
+TEST_F(MainWindowCanvasTest, PenSizeSliderAndPaintingSwitchesReachTheCanvasAndAreKept)
+{
+    {
+        auto w = Open();
+        CImagePaintArea& area = w->Canvas()->Area();
+        auto* slider = static_cast<QSlider*>(qn::ui::FindControl(w.get(), kIdPenSizeSlider));
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->value(), 1);
+        slider->setValue(6);
+        EXPECT_EQ(area.GetPenSize(), 6);
+        EXPECT_TRUE(area.m_transparentMode);
+        Choose(*w, 32905); // Transparent mode
+        EXPECT_FALSE(area.m_transparentMode);
+        Choose(*w, 32904); // Anti-aliasing
+        EXPECT_FALSE(g_antiAliasing);
+        Choose(*w, 33039); // Grid on edit area
+        EXPECT_TRUE(w->GridShown());
+        EXPECT_TRUE(w->OnExit());
+    }
+    EXPECT_EQ(GetProfileInt("", "Pen size", 0), 6);
+    EXPECT_EQ(GetProfileInt("", "Transparent mode", 1), 0);
+    EXPECT_EQ(GetProfileInt("", "Anti-aliasing", 1), 0);
+    EXPECT_EQ(GetProfileInt("", "Show grid", 0), 1);
 }
 
 TEST_F(MainWindowCanvasTest, WheelOverTheCanvasZoomsWithinTheLevelsAndTheListFollows)
