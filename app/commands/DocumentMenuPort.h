@@ -12,6 +12,8 @@
 class CIconsView;
 class CImagePaintArea;
 class CQuindelDlg;
+class ClipboardPort;
+struct IoResult;
 
 namespace qn::app {
 
@@ -23,6 +25,7 @@ public:
     // Either may be null while the window has none; their commands then do nothing.
     void SetStrip(CIconsView* strip) { m_strip = strip; }
     void SetCanvas(CImagePaintArea* canvas) { m_canvas = canvas; }
+    void SetClipboard(ClipboardPort* clipboard) { m_clipboard = clipboard; }
 
     bool QuerySaveDocument() override;
     void NewDocument(int type) override;
@@ -58,18 +61,27 @@ public:
     void RunEffect(int commandId) override;
     void ClearAll() override;
     void FillByFirstBrushColor() override;
+    void Copy() override;
+    void Cut() override;
+    void OnDelete() override;
+    void Paste() override;
+    void PasteAsNewImage() override;
+    void SelectAll() override;
 
 protected:
     CQuindelDlg& Document() { return m_document; }
+    bool ClipboardHasPicture() const;
 
 private:
     std::vector<int> OtherSelected() const;
     // Adding, moving and loading images leave the strip's indices stale.
     void ForgetStripSelection();
+    void TellPasteRefused(const IoResult& why);
 
     CQuindelDlg& m_document;
     CIconsView* m_strip = nullptr;
     CImagePaintArea* m_canvas = nullptr;
+    ClipboardPort* m_clipboard = nullptr;
 };
 
 } // namespace qn::app

@@ -19,6 +19,22 @@ void OnRemoveSelection(CMenuPort& port, int)
 {
     port.RemoveSelection();
 }
+void OnCopy(CMenuPort& port, int)
+{
+    port.Copy();
+}
+void OnCut(CMenuPort& port, int)
+{
+    port.Cut();
+}
+void OnPaste(CMenuPort& port, int)
+{
+    port.Paste();
+}
+void OnPasteAsNewImage(CMenuPort& port, int)
+{
+    port.PasteAsNewImage();
+}
 void OnClearAll(CMenuPort& port, int)
 {
     port.ClearAll();
@@ -26,6 +42,10 @@ void OnClearAll(CMenuPort& port, int)
 void OnFillByFirstBrushColor(CMenuPort& port, int)
 {
     port.FillByFirstBrushColor();
+}
+void OnSelectAll(CMenuPort& port, int)
+{
+    port.SelectAll();
 }
 void OnLanguage(CMenuPort& port, int id)
 {
@@ -35,21 +55,20 @@ void OnLanguage(CMenuPort& port, int id)
 constexpr EActivate kNo = EActivate::No;
 constexpr EActivate kYes = EActivate::Before;
 
-// Copy, cut, paste and select-all act on the canvas's selection and
-// floating layer, which the canvas does not offer yet; the options dialog does not exist yet.
+// The options dialog does not exist yet.
 constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, 32879, "Undo\tCtrl+Z", OnUndo, rules::UndoButton, kYes },
     { EMenuRow::Command, 32880, "Redo\tCtrl+Y", OnRedo, rules::RedoButton, kYes },
     Separator(),
-    { EMenuRow::Command, 32877, "Copy\tCtrl+C", nullptr, nullptr, kYes },
-    { EMenuRow::Command, 32934, "Cut\tCtrl+X", nullptr, nullptr, kYes },
-    { EMenuRow::Command, 32878, "Paste\tCtrl+V", nullptr, rules::Paste, kYes },
-    { EMenuRow::Command, 33020, "Paste as new image", nullptr, rules::PasteAsNewImage, kYes },
+    { EMenuRow::Command, 32877, "Copy\tCtrl+C", OnCopy, nullptr, kYes },
+    { EMenuRow::Command, 32934, "Cut\tCtrl+X", OnCut, nullptr, kYes },
+    { EMenuRow::Command, 32878, "Paste\tCtrl+V", OnPaste, rules::Paste, kYes },
+    { EMenuRow::Command, 33020, "Paste as new image", OnPasteAsNewImage, rules::PasteAsNewImage, kYes },
     Separator(),
     { EMenuRow::Command, 32922, "Clear all\tAlt+C", OnClearAll, nullptr, kYes },
     { EMenuRow::Command, 32986, "Fill by first brush color", OnFillByFirstBrushColor, nullptr, kYes },
     Separator(),
-    { EMenuRow::Command, 32987, "Select all\tCtrl+A", nullptr, nullptr, kYes },
+    { EMenuRow::Command, 32987, "Select all\tCtrl+A", OnSelectAll, nullptr, kYes },
     { EMenuRow::Command, 32988, "Remove selection\tCtrl+D", OnRemoveSelection, rules::Selection, kYes },
     Separator(),
     { EMenuRow::Command, 32970, "Options ...\tF12", nullptr, nullptr, kNo },

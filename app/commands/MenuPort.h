@@ -127,6 +127,15 @@ public:
     // The whole current image becomes transparent, or takes the first brush colour.
     virtual void ClearAll() = 0;
     virtual void FillByFirstBrushColor() = 0;
+    // The clipboard and the selection: Copy takes the floating layer, the
+    // selected area or the image; OnDelete erases the selected area, or all of
+    // the image without a selection; Cut is Copy then OnDelete.
+    virtual void Copy() = 0;
+    virtual void Cut() = 0;
+    virtual void OnDelete() = 0;
+    virtual void Paste() = 0;
+    virtual void PasteAsNewImage() = 0;
+    virtual void SelectAll() = 0;
 
     // ----- Windows and pages.
     virtual void ChooseStripColor() = 0;

@@ -58,6 +58,9 @@ constexpr SAlias kAliases[] = {
     { 1020, 32879 }, // undo
     { 1023, 32880 }, // redo
     { 113, 32988 }, // remove selection
+    { 112, 32987 }, // select all
+    { 1039, 32877 }, // copy
+    { 1042, 32878 }, // paste
     { 33067, 32922 }, // clear all
     { 1013, 32904 }, // anti-aliasing
     { 1012, 32905 }, // transparent mode
@@ -141,6 +144,9 @@ bool RouteWindowCommand(CMenuPort& port, int id)
             port.RemoveLastPolyPoint();
         else
             port.CancelPolyline();
+        return true;
+    case 32814: // Del
+        port.OnDelete();
         return true;
     case 1097:
         port.SelectLastImage();

@@ -21,6 +21,7 @@ CMainWindowMenuPort::CMainWindowMenuPort(CQuindelDlgWidget& window)
     : CDocumentMenuPort(window.Document())
     , m_window(window)
 {
+    SetClipboard(&m_clipboard);
 }
 
 SMenuState CMainWindowMenuPort::MenuState() const
@@ -49,6 +50,7 @@ SMenuState CMainWindowMenuPort::MenuState() const
     s.tool = CurrentTool();
     s.zoomLevel = ZoomLevel();
     s.hasSelection = CanvasSelection().left != kUnsetRectLeft;
+    s.clipboardHasPicture = ClipboardHasPicture();
     return s;
 }
 

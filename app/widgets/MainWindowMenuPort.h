@@ -4,6 +4,7 @@
 // commands through CDocumentMenuPort, the window's own through CQuindelDlgWidget.
 
 #include "app/commands/DocumentMenuPort.h"
+#include "canvas/widgets/QtClipboard.h"
 
 class CQuindelDlgWidget;
 
@@ -42,6 +43,7 @@ public:
 
 private:
     CQuindelDlgWidget& m_window;
+    CQtClipboard m_clipboard;
 };
 
 } // namespace qn::app

@@ -81,8 +81,11 @@ TEST(CommandStates, RulesFollowTheirSources)
         { "exit without a rule", [](SMenuState&) {}, 57665, kOn },
         { "about without a rule", [](SMenuState&) {}, 57664, kOn },
         { "zoom in without a rule", [](SMenuState&) {}, 32932, kOn },
+        { "paste", [](SMenuState& s) { s.clipboardHasPicture = true; }, 32878, kOn },
+        { "nothing to paste", [](SMenuState&) {}, 32878, kOff },
+        { "paste as new image", [](SMenuState& s) { s.clipboardHasPicture = true; }, 33020, kOn },
+        { "copy without a rule", [](SMenuState&) {}, 32877, kOn },
         // Operations the program does not have yet stay disabled, whatever they would show.
-        { "paste", [](SMenuState& s) { s.clipboardHasPicture = true; }, 32878, kOff },
         { "gradient fill", [](SMenuState& s) { s.gradientFill = true; }, 32984, kOff },
         { "library save", [](SMenuState& s) { s.librarySave = true; }, 32925, kOff },
         { "opacity", [](SMenuState&) {}, 33025, kOff },

@@ -2,7 +2,11 @@
 #include "app/IconsView.h"
 #include "app/commands/DocumentMenuPort.h"
 #include "app/commands/MenuRouter.h"
+#include "app/commands/WindowCommands.h"
 #include "canvas/FakeCanvasHost.h"
+#include "canvas/FakeClipboard.h"
+#include "canvas/ImagePaintArea.h"
+#include "image/codecs/Png.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,62 @@ TEST(DocumentMenuPort, EffectsAndFillsReachTheCanvas)
     EXPECT_EQ(image->GetPixels()[5], 0xFF000000u); // the first brush colour
     EXPECT_TRUE(RouteMenuCommand(f.port, 32922));
     EXPECT_EQ(image->GetPixels()[5] >> 24, 0u);
+}
+
+TEST(DocumentMenuPort, ClipboardCommandsReachTheCanvas)
+{
+    PortFixture f;
+    qn::test::FakeCanvasHost canvasHost;
+    CImagePaintArea canvas(&canvasHost);
+    qn::test::FakeClipboard clipboard;
+    f.port.SetCanvas(&canvas);
+    f.port.SetClipboard(&clipboard);
+    f.doc.SelectImage(2);
+    canvas.SetViewSize(33, 33);
+    canvas.SetImage(f.doc.GetCurrentImage(), f.doc.GetHistory(2));
+    canvas.SetBackgroundColor(0x00FFFFFF);
+
+    // Ctrl+A lifts the whole image; Ctrl+C offers it; Paste as new image makes image 5 of it.
+    EXPECT_TRUE(RouteWindowCommand(f.port, 112));
+    EXPECT_EQ(canvas.GetSelection(), (RECT { 0, 0, 32, 32 }));
+    EXPECT_TRUE(RouteWindowCommand(f.port, 1039));
+    ASSERT_TRUE(clipboard.HasFormat(kClipboardDibMime));
+    EXPECT_TRUE(RouteMenuCommand(f.port, 33020));
+    ASSERT_EQ(f.doc.GetImageCount(), 6);
+    EXPECT_EQ(f.doc.GetCurrentIndex(), 5);
+    EXPECT_EQ(canvas.GetImage(), f.doc.GetCurrentImage());
+    canvas.CompositeFloatingLayer();
+    EXPECT_EQ(f.doc.GetImage(5)->GetPixels()[0], 0xFF000002u);
+
+    // Del erases the lifted pixels; without a selection it clears the image.
+    EXPECT_TRUE(RouteWindowCommand(f.port, 32814));
+    EXPECT_EQ(f.doc.GetImage(5)->GetPixels()[0], 0u);
+    canvas.SetFirstColor(0xFF00FF00);
+    EXPECT_TRUE(RouteMenuCommand(f.port, 32986));
+    EXPECT_EQ(f.doc.GetImage(5)->GetPixels()[0], 0xFF00FF00u);
+    EXPECT_TRUE(RouteMenuCommand(f.port, 32934)); // cut: copied, then cleared to transparent
+    EXPECT_EQ(f.doc.GetImage(5)->GetPixels()[0], 0x00FFFFFFu);
+    CPaintDib copied;
+    ASSERT_TRUE(ReadClipboardPicture(clipboard, &copied, nullptr));
+    EXPECT_EQ(copied.GetPixels()[0], 0xFF00FF00u);
+
+    // A picture larger than 32 x 32 adds no image and says why.
+    CPaintDib large;
+    large.Create(40, 20, false);
+    std::vector<uint8_t> png;
+    EncodePng(MakeRgbaPngImage({ large.GetPixels(), 40, 20, large.GetStride() }), 0, 6, png);
+    clipboard.formats = { { kClipboardPngMime, png } };
+    EXPECT_TRUE(RouteMenuCommand(f.port, 33020));
+    EXPECT_TRUE(RouteWindowCommand(f.port, 1042));
+    EXPECT_EQ(f.doc.GetImageCount(), 6);
+    ASSERT_EQ(f.host.messages.size(), 2u);
+    EXPECT_NE(f.host.messages[0].text.find("40 x 20"), std::string::npos) << f.host.messages[0].text;
+    EXPECT_FALSE(canvas.HasSelection());
+
+    // Nothing on the clipboard: nothing happens, and nothing is said.
+    clipboard.formats.clear();
+    EXPECT_TRUE(RouteWindowCommand(f.port, 1042));
+    EXPECT_EQ(f.host.messages.size(), 2u);
 }
 
 } // namespace

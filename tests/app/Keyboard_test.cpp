@@ -82,6 +82,10 @@ TEST(WindowCommands, ButtonsAndKeysReachTheirOperations)
         { 1014, "OnExit" },
         { 110, "Activate AddImageByCommand(32935)" },
         { 33067, "Activate ClearAll" }, // Alt+C
+        { 1039, "Activate Copy" },
+        { 1042, "Activate Paste" },
+        { 112, "Activate SelectAll" },
+        { 32814, "OnDelete" },
         // Polyline keys do nothing without the polyline or polygon tool.
         { 32769, "" },
         { 32770, "" },
@@ -97,7 +101,7 @@ TEST(WindowCommands, ButtonsAndKeysReachTheirOperations)
         RouteWindowCommand(polyline, id);
     EXPECT_EQ(polyline.Joined(), "AddPolyPoint RemoveLastPolyPoint CancelPolyline");
     RecordingMenuPort none;
-    EXPECT_FALSE(RouteWindowCommand(none, 1039)); // copy: not in the program yet
+    EXPECT_FALSE(RouteWindowCommand(none, 1025)); // screen capture: not in the program yet
 }
 
 TEST(WindowCommands, WheelStepsAndLockMasks)

@@ -285,7 +285,7 @@ TEST(MenuRouting, PreconditionsAndUnknownCommands)
 
     // No handler: the none placeholders, a dismissed context menu, the shell's icon-size
     // refresh, which has no meaning here, and operations not in the program yet.
-    for (int id : { 0, 30000, 30400, 32985, 32990, 32877, 32878, 33020, 33025, 32887, 32899, 32970, 33101 }) {
+    for (int id : { 0, 30000, 30400, 32985, 32990, 33025, 32887, 32899, 32970, 33101 }) {
         RecordingMenuPort port;
         EXPECT_FALSE(RouteMenuCommand(port, id)) << id;
         EXPECT_TRUE(port.calls.empty()) << id;

@@ -78,6 +78,12 @@ public:
     void AddPolyPoint() override { Add("AddPolyPoint"); }
     void RemoveLastPolyPoint() override { Add("RemoveLastPolyPoint"); }
     void CancelPolyline() override { Add("CancelPolyline"); }
+    void Copy() override { Add("Copy"); }
+    void Cut() override { Add("Cut"); }
+    void OnDelete() override { Add("OnDelete"); }
+    void Paste() override { Add("Paste"); }
+    void PasteAsNewImage() override { Add("PasteAsNewImage"); }
+    void SelectAll() override { Add("SelectAll"); }
     void ToggleAntiAliasing() override { Add("ToggleAntiAliasing"); }
     void ToggleTransparentMode() override { Add("ToggleTransparentMode"); }
     void SetLockedChannels(uint32_t mask) override

@@ -1,0 +1,81 @@
+// The Edit menu's clipboard and selection commands on the document's canvas.
+
+#include "app/DocumentPorts.h"
+#include "app/QuindelDlg.h"
+#include "app/commands/DocumentMenuPort.h"
+#include "canvas/ClipboardPort.h"
+#include "canvas/ImagePaintArea.h"
+#include "support/TextFormat.h"
+
+namespace qn::app {
+
+bool CDocumentMenuPort::ClipboardHasPicture() const
+{
+    return m_clipboard && ::ClipboardHasPicture(*m_clipboard);
+}
+
+void CDocumentMenuPort::Copy()
+{
+    if (m_canvas && m_clipboard)
+        m_canvas->CopyToClipboard(*m_clipboard);
+}
+
+void CDocumentMenuPort::OnDelete()
+{
+    if (m_canvas && !m_canvas->DeleteSelection())
+        ClearAll();
+}
+
+void CDocumentMenuPort::Cut()
+{
+    Copy();
+    OnDelete();
+}
+
+void CDocumentMenuPort::Paste()
+{
+    if (!m_canvas || !m_clipboard)
+        return;
+    IoResult why;
+    if (!m_canvas->PasteFromClipboard(*m_clipboard, &why))
+        TellPasteRefused(why);
+}
+
+void CDocumentMenuPort::PasteAsNewImage()
+{
+    if (!m_canvas || !m_clipboard)
+        return;
+    CPaintDib picture;
+    IoResult why;
+    if (!ReadClipboardPicture(*m_clipboard, &picture, &why)) {
+        TellPasteRefused(why);
+        return;
+    }
+    // A picture the document cannot take as it is adds no image; the paste
+    // below then says why.
+    if (picture.GetWidth() <= kMaxPasteSide && picture.GetHeight() <= kMaxPasteSide) {
+        ForgetStripSelection();
+        if (!m_document.AddImage(picture.GetWidth(), picture.GetHeight(), 32, nullptr, true))
+            return;
+        const int index = m_document.GetCurrentIndex();
+        m_canvas->SetImage(m_document.GetCurrentImage(), m_document.GetHistory(index));
+    }
+    Paste();
+}
+
+void CDocumentMenuPort::TellPasteRefused(const IoResult& why)
+{
+    // Nothing offered: the paste items are disabled then, and a key press does nothing.
+    if (!ClipboardHasPicture())
+        return;
+    m_document.ShowMessage("paste_refused", "Sorry, the picture on the clipboard cannot be pasted: %s.",
+        kIconWarning, kButtonsOk, { why.reason });
+}
+
+void CDocumentMenuPort::SelectAll()
+{
+    if (m_canvas)
+        m_canvas->SelectAll();
+}
+
+} // namespace qn::app

@@ -1,0 +1,230 @@
+#!/usr/bin/python3
+"""Tried as a new user would: the real program on a real X server with its own settings.
+  copy-new:  select part of an icon with the mouse, copy it, paste it as a new image through the
+             Edit menu, save, and count the images with icotool; the copy is also read back as
+             PNG by another program (xclip).
+  xclip-png: another program (xclip) puts a PNG on the clipboard; Paste floats it at the
+             image's top-left corner; the saved icon holds its pixels.
+The menus are used throughout (their items sit where the built-in texts put them).
+Run under xvfb-run; arguments: the program and the case."""
+
+import io
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+# Where the menus' titles and the items used sit in the window.
+FILE_MENU, SAVE_OBJECT = (22, 34), (79, 212)
+EDIT_MENU, COPY, PASTE, PASTE_AS_NEW_IMAGE = (59, 34), (87, 100), (88, 144), (130, 166)
+DRAW_MENU, SELECT_TOOL = (101, 34), (173, 434)
+CLOSE_BUTTON = (-11, 13)  # from the right edge
+RED = (200, 40, 90, 255)
+RED_SPAN = (2, 16)  # the red quadrant's columns and rows in the fixture
+DIB_MIME = "application/x-quindel-nemi-dib"
+TIMEOUT = 20.0
+
+
+def run(*args, **kwargs):
+    return subprocess.run([*map(str, args)], check=True, capture_output=True, **kwargs).stdout
+
+
+def xdotool(*args):
+    return run("xdotool", *args, text=True)
+
+
+def wait_for(what, probe):
+    end = time.time() + TIMEOUT
+    while time.time() < end:
+        result = probe()
+        if result:
+            return result
+        time.sleep(0.1)
+    sys.exit(f"timed out waiting for {what}")
+
+
+def window_named(part):
+    def probe():
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", part], capture_output=True, text=True)
+        found = out.stdout.split()
+        return int(found[0]) if found else None
+    return probe
+
+
+def geometry(window):
+    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def make_fixture(path):
+    # Transparent corners and a colour per quadrant; the red quadrant is top-left.
+    base = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
+    for x in range(2, 30):
+        for y in range(2, 30):
+            base.putpixel((x, y), (200 if x < 16 else 20, 40 if y < 16 else 180, 90, 255))
+    base.save(path, format="ICO", sizes=[(32, 32)])
+    return base
+
+
+def find_canvas():
+    """The screen position of image pixel (0, 0) and the canvas's scale, from where the red
+    quadrant shows: its widest red run on screen is the canvas's (the strip's thumbnail is small)."""
+    shot = Image.open(io.BytesIO(run("import", "-window", "root", "png:-"))).convert("RGB")
+    pixels, (width, height) = shot.load(), shot.size
+    best = (0, 0, 0)  # run length, x, first row
+    for y in range(height):
+        x = 0
+        while x < width:
+            if pixels[x, y] != RED[:3]:
+                x += 1
+                continue
+            start = x
+            while x < width and pixels[x, y] == RED[:3]:
+                x += 1
+            if x - start > best[0]:
+                best = (x - start, start, y)
+    span = RED_SPAN[1] - RED_SPAN[0]
+    if best[0] < span:
+        sys.exit("the canvas does not show the icon")
+    scale = best[0] / span
+    return best[1] - RED_SPAN[0] * scale, best[2] - RED_SPAN[0] * scale, scale
+
+
+def on_screen(canvas, x, y):
+    left, top, scale = canvas
+    return int(left + (x + 0.5) * scale), int(top + (y + 0.5) * scale)
+
+
+def saved_images(path):
+    """The images of an icon file, as icotool extracts them."""
+    with tempfile.TemporaryDirectory() as out:
+        run("icotool", "-x", "-o", out, path)
+        images = []
+        for name in sorted(os.listdir(out)):
+            with Image.open(os.path.join(out, name)) as image:
+                images.append(image.convert("RGBA"))
+        return images
+
+
+def choose(origin, title, item):
+    for x, y in (title, item):
+        xdotool("mousemove", origin[0] + x, origin[1] + y)
+        xdotool("click", 1)
+        time.sleep(0.5)
+
+
+def message_box(main_window):
+    def probe():
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quindel Nemi$"],
+                             capture_output=True, text=True)
+        found = [int(w) for w in out.stdout.split() if int(w) != main_window]
+        return found[0] if found else None
+    return probe
+
+
+def save_and_read(origin, path, main_window):
+    before = os.path.getmtime(path)
+    choose(origin, FILE_MENU, SAVE_OBJECT)
+    question = wait_for("the question whether to save", message_box(main_window))
+    xdotool("windowfocus", "--sync", question)
+    xdotool("key", "Return")  # Yes
+    wait_for("the saved file", lambda: os.path.getmtime(path) != before)
+    time.sleep(0.5)
+    return saved_images(path)
+
+
+def copy_and_paste_as_new_image(origin, path, window):
+    canvas = find_canvas()
+    choose(origin, DRAW_MENU, SELECT_TOOL)
+    # Image pixels 3..10 by 4..9, inside the red quadrant: an 8 x 6 selection.
+    xdotool("mousemove", *on_screen(canvas, 3, 4))
+    xdotool("mousedown", 1)
+    for step in range(1, 5):
+        xdotool("mousemove", *on_screen(canvas, 3 + step * 7 // 4, 4 + step * 5 // 4))
+        time.sleep(0.05)
+    xdotool("mouseup", 1)
+    time.sleep(0.3)
+    choose(origin, EDIT_MENU, COPY)
+
+    # Other programs read the copy as PNG, with its alpha.
+    targets = run("xclip", "-selection", "clipboard", "-t", "TARGETS", "-o", text=True).split()
+    if "image/png" not in targets or DIB_MIME not in targets:
+        sys.exit(f"the clipboard offers {targets}")
+    copied = Image.open(io.BytesIO(run("xclip", "-selection", "clipboard", "-t", "image/png", "-o"))).convert("RGBA")
+    if copied.size != (8, 6) or set(copied.getdata()) != {RED}:
+        sys.exit(f"xclip reads a {copied.size} picture of {set(copied.getdata())}")
+
+    choose(origin, EDIT_MENU, PASTE_AS_NEW_IMAGE)
+    images = save_and_read(origin, path, window)
+    sizes = sorted(image.size for image in images)
+    if sizes != [(8, 6), (32, 32)]:
+        sys.exit(f"the saved icon holds images of {sizes}")
+    pasted = next(image for image in images if image.size == (8, 6))
+    if set(pasted.getdata()) != {RED}:
+        sys.exit(f"the new image holds {set(pasted.getdata())}")
+
+
+def paste_png_of_another_program(origin, path, window, home, fixture):
+    picture = Image.new("RGBA", (6, 5))
+    for x in range(6):
+        for y in range(5):
+            picture.putpixel((x, y), (x * 40, y * 50, 100 + x, 255))
+    png = os.path.join(home, "other.png")
+    picture.save(png)
+    # xclip serves the clipboard until it is ended.
+    server = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png])
+    try:
+        time.sleep(0.5)
+        choose(origin, EDIT_MENU, PASTE)
+        images = save_and_read(origin, path, window)
+    finally:
+        server.kill()
+        server.wait()
+    if len(images) != 1 or images[0].size != (32, 32):
+        sys.exit(f"the saved icon holds {[image.size for image in images]}")
+    saved = images[0]
+    for x in range(6):
+        for y in range(5):
+            if saved.getpixel((x, y)) != picture.getpixel((x, y)):
+                sys.exit(f"pixel {x},{y}: saved {saved.getpixel((x, y))}, pasted {picture.getpixel((x, y))}")
+    if saved.getpixel((10, 10)) != fixture.getpixel((10, 10)):
+        sys.exit(f"pixel 10,10 changed to {saved.getpixel((10, 10))}")
+
+
+def main():
+    program, case = os.path.abspath(sys.argv[1]), sys.argv[2]
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ)
+        runtime = os.path.join(home, "runtime")
+        os.mkdir(runtime, 0o700)
+        env.update(QUINDEL_CONFIG_HOME=os.path.join(home, "settings"), XDG_DATA_HOME=os.path.join(home, "data"),
+                   XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_RUNTIME_DIR=runtime, HOME=home)
+        env.pop("QT_QPA_PLATFORM", None)
+        path = os.path.join(home, "fixture.ico")
+        fixture = make_fixture(path)
+        app = subprocess.Popen([program, path], cwd=home, env=env)
+        try:
+            window = wait_for("the main window", window_named("fixture.ico"))
+            x, y, width, _ = geometry(window)
+            time.sleep(1.0)
+            if case == "copy-new":
+                copy_and_paste_as_new_image((x, y), path, window)
+            else:
+                paste_png_of_another_program((x, y), path, window, home, fixture)
+            xdotool("mousemove", x + width + CLOSE_BUTTON[0], y + CLOSE_BUTTON[1])
+            xdotool("click", 1)
+            code = app.wait(timeout=TIMEOUT)
+            if code != 0:
+                sys.exit(f"the program ended with {code}")
+        finally:
+            if app.poll() is None:
+                app.kill()
+                app.wait()
+    print(f"{case}: done")
+
+
+if __name__ == "__main__":
+    main()
