@@ -17,56 +17,19 @@ import time
 
 from PIL import Image
 
+from xprogram import close_window, geometry, make_fixture, program_env, running, wait_for, window_named, xdotool
+
 # Where the menus' titles and the items used sit in the window.
 FILE_MENU, SAVE_OBJECT = (22, 34), (79, 212)
 EDIT_MENU, COPY, PASTE, PASTE_AS_NEW_IMAGE = (59, 34), (87, 100), (88, 144), (130, 166)
 DRAW_MENU, SELECT_TOOL = (101, 34), (173, 434)
-CLOSE_BUTTON = (-11, 13)  # from the right edge
 RED = (200, 40, 90, 255)
 RED_SPAN = (2, 16)  # the red quadrant's columns and rows in the fixture
 DIB_MIME = "application/x-quindel-nemi-dib"
-TIMEOUT = 20.0
 
 
 def run(*args, **kwargs):
     return subprocess.run([*map(str, args)], check=True, capture_output=True, **kwargs).stdout
-
-
-def xdotool(*args):
-    return run("xdotool", *args, text=True)
-
-
-def wait_for(what, probe):
-    end = time.time() + TIMEOUT
-    while time.time() < end:
-        result = probe()
-        if result:
-            return result
-        time.sleep(0.1)
-    sys.exit(f"timed out waiting for {what}")
-
-
-def window_named(part):
-    def probe():
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", part], capture_output=True, text=True)
-        found = out.stdout.split()
-        return int(found[0]) if found else None
-    return probe
-
-
-def geometry(window):
-    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-def make_fixture(path):
-    # Transparent corners and a colour per quadrant; the red quadrant is top-left.
-    base = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
-    for x in range(2, 30):
-        for y in range(2, 30):
-            base.putpixel((x, y), (200 if x < 16 else 20, 40 if y < 16 else 180, 90, 255))
-    base.save(path, format="ICO", sizes=[(32, 32)])
-    return base
 
 
 def find_canvas():
@@ -197,32 +160,18 @@ def paste_png_of_another_program(origin, path, window, home, fixture):
 def main():
     program, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ)
-        runtime = os.path.join(home, "runtime")
-        os.mkdir(runtime, 0o700)
-        env.update(QUINDEL_CONFIG_HOME=os.path.join(home, "settings"), XDG_DATA_HOME=os.path.join(home, "data"),
-                   XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_RUNTIME_DIR=runtime, HOME=home)
-        env.pop("QT_QPA_PLATFORM", None)
+        env = program_env(home)
         path = os.path.join(home, "fixture.ico")
-        fixture = make_fixture(path)
-        app = subprocess.Popen([program, path], cwd=home, env=env)
-        try:
+        fixture = make_fixture(path, [(32, 32)])
+        with running([program, path], home, env) as app:
             window = wait_for("the main window", window_named("fixture.ico"))
-            x, y, width, _ = geometry(window)
+            origin = geometry(window)[:2]
             time.sleep(1.0)
             if case == "copy-new":
-                copy_and_paste_as_new_image((x, y), path, window)
+                copy_and_paste_as_new_image(origin, path, window)
             else:
-                paste_png_of_another_program((x, y), path, window, home, fixture)
-            xdotool("mousemove", x + width + CLOSE_BUTTON[0], y + CLOSE_BUTTON[1])
-            xdotool("click", 1)
-            code = app.wait(timeout=TIMEOUT)
-            if code != 0:
-                sys.exit(f"the program ended with {code}")
-        finally:
-            if app.poll() is None:
-                app.kill()
-                app.wait()
+                paste_png_of_another_program(origin, path, window, home, fixture)
+            close_window(app, window)
     print(f"{case}: done")
 
 

@@ -1,0 +1,90 @@
+"""What the tests that drive the real program on an X server share: xdotool, waiting, the
+program's own settings and folders, the quadrant fixture, and starting and closing it."""
+
+import contextlib
+import os
+import subprocess
+import sys
+import time
+
+from PIL import Image
+
+CLOSE_BUTTON = (-11, 13)  # from the window's right edge
+TIMEOUT = 20.0
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True, text=True).stdout
+
+
+def wait_for(what, probe):
+    end = time.time() + TIMEOUT
+    while time.time() < end:
+        result = probe()
+        if result:
+            return result
+        time.sleep(0.1)
+    sys.exit(f"timed out waiting for {what}")
+
+
+def visible_windows():
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], capture_output=True, text=True).stdout
+    return [int(w) for w in out.split()]
+
+
+def geometry(window):
+    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def window_named(part):
+    def probe():
+        for w in visible_windows():
+            name = subprocess.run(["xdotool", "getwindowname", str(w)], capture_output=True, text=True).stdout
+            if part in name:
+                return w
+        return None
+    return probe
+
+
+def make_fixture(path, sizes):
+    """An icon with transparent corners and a colour per quadrant, red at the top left."""
+    base = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
+    for x in range(32):
+        for y in range(32):
+            if 2 <= x < 30 and 2 <= y < 30:
+                base.putpixel((x, y), (200 if x < 16 else 20, 40 if y < 16 else 180, 90, 255))
+    base.save(path, format="ICO", sizes=sizes)
+    return base
+
+
+def program_env(home):
+    """Settings, data and runtime folders of the program's own, inside home."""
+    env = dict(os.environ)
+    runtime = os.path.join(home, "runtime")
+    os.mkdir(runtime, 0o700)
+    env.update(QUINDEL_CONFIG_HOME=os.path.join(home, "settings"), XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_RUNTIME_DIR=runtime, HOME=home)
+    env.pop("QT_QPA_PLATFORM", None)
+    return env
+
+
+@contextlib.contextmanager
+def running(args, cwd, env):
+    app = subprocess.Popen(args, cwd=cwd, env=env)
+    try:
+        yield app
+    finally:
+        if app.poll() is None:
+            app.kill()
+            app.wait()
+
+
+def close_window(app, window):
+    """The window's close button, then the program must end well."""
+    x, y, width, _ = geometry(window)
+    xdotool("mousemove", x + width + CLOSE_BUTTON[0], y + CLOSE_BUTTON[1])
+    xdotool("click", 1)
+    code = app.wait(timeout=TIMEOUT)
+    if code != 0:
+        sys.exit(f"the program ended with {code}")
