@@ -6,19 +6,17 @@
 #include "app/Globals.h"
 #include "app/QuindelDlg.h"
 #include "app/RecentMenu.h"
+#include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
-#include "ui/DibImage.h"
 #include "ui/EditControls.h"
 #include "ui/IconSlider.h"
 #include "ui/UiText.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -33,8 +31,6 @@ using namespace qn::app;
 
 namespace {
 
-// The largest clipboard picture that becomes an image of its own size.
-constexpr int kMaxPastedSide = 32;
 constexpr int kSnapBelow = 4;
 constexpr int kSnapRight = 2;
 
@@ -266,19 +262,9 @@ void CQuindelDlgWidget::OnExportRequest()
     if (isMinimized())
         showNormal();
     activateWindow();
-    QImage picture = QApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32);
-    if (picture.isNull())
-        return;
-    CPaintDib image;
-    if (!image.Create(picture.width(), picture.height(), true))
-        return;
-    QImage target = qn::ui::DibImage(image);
-    for (int y = 0; y < picture.height(); ++y)
-        std::copy_n(picture.constScanLine(y), picture.width() * 4, target.scanLine(y));
-    if (picture.width() <= kMaxPastedSide && picture.height() <= kMaxPastedSide)
-        Document().AddImage(picture.width(), picture.height(), kMinimalDocumentDepth, &image, true);
-    else
-        PasteIntoSelection(image);
+    // The menu's Paste as new image: the same formats, and the same refusal of
+    // pictures larger than an image can be.
+    m_menuPort->PasteAsNewImage();
 }
 
 void CQuindelDlgWidget::MoveToolWindows(const QRect& before, const QRect& after)
