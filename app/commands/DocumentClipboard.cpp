@@ -37,8 +37,12 @@ void CDocumentMenuPort::Paste()
     if (!m_canvas || !m_clipboard)
         return;
     IoResult why;
-    if (!m_canvas->PasteFromClipboard(*m_clipboard, &why))
+    if (!m_canvas->PasteFromClipboard(*m_clipboard, &why)) {
         TellPasteRefused(why);
+        return;
+    }
+    // The paste switched the canvas to the select tool: the window shows it.
+    SelectTool(m_canvas->GetTool());
 }
 
 void CDocumentMenuPort::PasteAsNewImage()
