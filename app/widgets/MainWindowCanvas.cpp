@@ -23,15 +23,18 @@ constexpr int kReadoutRowHeight = 18;
 constexpr int kReadoutRowGap = 4;
 constexpr int kReadoutRowStep = kReadoutRowHeight + kReadoutRowGap;
 constexpr int kMinPenSize = 1;
+// Two tool buttons a row and a gap left of the canvas.
+constexpr int kToolColumnWidth = 2 * 24 + 2;
 constexpr int kMaxPenSlider = 64;
 
 } // namespace
 
 void CQuindelDlgWidget::CreateCanvas(const QRect& place)
 {
+    CreateToolButtons(place.topLeft());
     m_canvas = new CImagePaintAreaWidget(this);
     qn::ui::SetControlId(m_canvas, kIdCanvas);
-    m_canvas->setGeometry(place.adjusted(0, 0, 0, -2 * kReadoutRowStep));
+    m_canvas->setGeometry(place.adjusted(kToolColumnWidth, 0, 0, -2 * kReadoutRowStep));
     const QRect penRow(
         place.left(), place.bottom() + 1 - kReadoutRowHeight, place.width(), kReadoutRowHeight);
     CreateCanvasReadouts(penRow.translated(0, -kReadoutRowStep), penRow);
@@ -52,6 +55,7 @@ void CQuindelDlgWidget::ApplyCanvasSettings()
     m_penSizeSlider->SetRangeAndPos(kMinPenSize, kMaxPenSlider, m_settings.penSize);
     m_canvas->SetGridVisible(m_settings.showGrid);
     SetLockedChannels(m_settings.lockedChannels);
+    ShowToolStates();
     ShowCurrentImageOnCanvas();
     SetZoom(m_settings.zoom - 1);
     UpdateColorInfo();

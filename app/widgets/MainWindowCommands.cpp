@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "app/QuindelDlg.h"
 #include "app/RecentMenu.h"
+#include "app/commands/WindowCommands.h"
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
@@ -170,7 +171,9 @@ void CQuindelDlgWidget::OnCommand(int id)
         doc.m_alphaLevel = m_alphaSlider->value();
         return;
     default:
-        CToolDlg::OnCommand(id);
+        // The tool column, the locks, Undo and Redo go where their keys go.
+        if (!RouteWindowCommand(*m_menuPort, id))
+            CToolDlg::OnCommand(id);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/QuindelDlg.h"
 #include "app/commands/WindowCommands.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "app/widgets/ToolButtons.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "image/PaintOptions.h"
 #include "support/LanguageManager.h"
@@ -26,6 +27,14 @@ using namespace qn::app;
 namespace {
 
 constexpr int kPenLabelWidth = 60;
+constexpr int kStripColumnGap = 4;
+constexpr int kButtonIconSide = 16;
+constexpr int kToolButtonSide = 22;
+constexpr int kToolButtonStep = 24;
+constexpr int kFirstSwitchRow = 8;
+constexpr int kSwitchGap = 8;
+// Right of the Save button in the top row.
+constexpr QRect kUndoButtonPlace(121, 48, 28, 26);
 constexpr int kMaxZoomCommand = 32930;
 constexpr int kFitToAreaCommand = 32931;
 // Levels 1 to 10 scale by themselves; 11 and 12 by these.
@@ -87,17 +96,80 @@ void CQuindelDlgWidget::CreateCanvasReadouts(const QRect& row, const QRect& penR
             if (window >= 0 && size_t(window) < m_statusTexts.size())
                 m_statusTexts[size_t(window)]->setText(text);
         });
-    connect(m_canvas, &CImagePaintAreaWidget::undoEnabled, this,
-        [this](bool enable) { m_undoButtons.undo = enable; });
-    connect(m_canvas, &CImagePaintAreaWidget::redoEnabled, this,
-        [this](bool enable) { m_undoButtons.redo = enable; });
+    connect(m_canvas, &CImagePaintAreaWidget::undoEnabled, this, [this](bool enable) {
+        m_undoButtons.undo = enable;
+        Button(kIdUndoButton)->setEnabled(enable);
+    });
+    connect(m_canvas, &CImagePaintAreaWidget::redoEnabled, this, [this](bool enable) {
+        m_undoButtons.redo = enable;
+        Button(kIdRedoButton)->setEnabled(enable);
+    });
     connect(m_canvas, &CImagePaintAreaWidget::canvasNotice, this, [this](int code) { OnCanvasNotice(code); });
+}
+
+void CQuindelDlgWidget::LayOutStripColumn(bool animated)
+{
+    const QWidget* below = qn::ui::FindControl(this, animated ? kIdAniPreview : kIdAlphaSlider);
+    const int bottom = below->y() - kStripColumnGap;
+    for (int id : { kIdImageStrip, kIdStripSlider }) {
+        QWidget* control = qn::ui::FindControl(this, id);
+        control->setGeometry(control->x(), control->y(), control->width(), bottom - control->y());
+        ReanchorControl(control);
+    }
+    if (animated) {
+        // The saved rates were just taken from the rates: no scaling is in effect.
+        QSignalBlocker quiet(m_speedSlider);
+        m_speedSlider->setValue(0);
+    }
+}
+
+void CQuindelDlgWidget::CreateToolButtons(QPoint columnTopLeft)
+{
+    RegisterToolButtonIcons();
+    auto make = [this](int id, unsigned icon, QRect place) {
+        auto* button = new CButtonST(this);
+        qn::ui::SetControlId(button, id);
+        button->setGeometry(place);
+        button->SetIcon(icon, 0, kButtonIconSide, kButtonIconSide);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    make(kIdUndoButton, kIconUndo, kUndoButtonPlace)->setEnabled(false);
+    make(kIdRedoButton, kIconRedo, kUndoButtonPlace.translated(kUndoButtonPlace.width() + 2, 0))
+        ->setEnabled(false);
+    for (const SToolColumnButton& b : ToolColumnButtons()) {
+        // The switches and locks stand apart from the tools.
+        const int gap = b.row >= kFirstSwitchRow ? kSwitchGap : 0;
+        make(b.id, b.icon,
+            QRect(columnTopLeft + QPoint(b.column * kToolButtonStep, b.row * kToolButtonStep + gap),
+                QSize(kToolButtonSide, kToolButtonSide)));
+    }
+}
+
+void CQuindelDlgWidget::ShowToolStates()
+{
+    const int tool = m_canvas->Area().GetTool();
+    const uint32_t locks = m_settings.lockedChannels;
+    for (const SToolColumnButton& b : ToolColumnButtons()) {
+        bool pressed = false;
+        if (const int buttonTool = ToolOfButton(b.id); buttonTool >= 0)
+            pressed = buttonTool == tool;
+        else if (const uint32_t bits = LockMaskOfCommand(b.id))
+            pressed = (locks & bits) != 0;
+        else if (b.id == kIdAntiAliasingButton)
+            pressed = g_antiAliasing;
+        else if (b.id == kIdTransparentModeButton)
+            pressed = m_settings.transparentMode;
+        if (CButtonST* button = Button(b.id); button && button->GetCheck() != pressed)
+            button->SetCheck(pressed);
+    }
 }
 
 void CQuindelDlgWidget::SelectTool(int tool)
 {
     // The tool option panels and tool buttons come with their own windows.
     m_canvas->Area().SetTool(tool);
+    ShowToolStates();
     if (tool != TOOL_PICK_COLOR)
         UpdateColorInfo();
 }
@@ -116,6 +188,8 @@ void CQuindelDlgWidget::SetDepthLabel(unsigned depth)
 void CQuindelDlgWidget::ShowUndoButtons()
 {
     m_undoButtons = UndoButtonsOf(m_canvas->Area().GetHistory());
+    Button(kIdUndoButton)->setEnabled(m_undoButtons.undo);
+    Button(kIdRedoButton)->setEnabled(m_undoButtons.redo);
 }
 
 void CQuindelDlgWidget::OnSetHotspot()
@@ -170,6 +244,7 @@ void CQuindelDlgWidget::SetLockedChannels(uint32_t mask)
     // The next composite takes the newly locked channels from under the floating layer.
     m_canvas->Area().RestoreSelectionBase();
     m_canvas->update();
+    ShowToolStates();
 }
 
 void CQuindelDlgWidget::ToggleGrid()
@@ -183,6 +258,7 @@ void CQuindelDlgWidget::ToggleAntiAliasing()
     m_settings.antiAliasing = !m_settings.antiAliasing;
     g_antiAliasing = m_settings.antiAliasing;
     m_canvas->update();
+    ShowToolStates();
 }
 
 void CQuindelDlgWidget::ToggleTransparentMode()
@@ -190,6 +266,7 @@ void CQuindelDlgWidget::ToggleTransparentMode()
     m_settings.transparentMode = !m_settings.transparentMode;
     m_canvas->Area().m_transparentMode = m_settings.transparentMode;
     m_canvas->update();
+    ShowToolStates();
 }
 
 void CQuindelDlgWidget::wheelEvent(QWheelEvent* event)

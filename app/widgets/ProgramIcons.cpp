@@ -11,20 +11,7 @@
 
 namespace qn::app {
 
-namespace {
-
-// Pictures are drawn on a 16-unit square, at 16 and 32 pixels so that they stay sharp on
-// dense screens.
-using Drawing = std::function<void(QPainter&)>;
-
-constexpr QColor kInk(40, 52, 64);
-constexpr QColor kBlue(46, 110, 170);
-constexpr QColor kGreen(52, 150, 70);
-constexpr QColor kRed(196, 58, 48);
-constexpr QColor kPaper(250, 250, 246);
-constexpr QColor kFolder(232, 184, 72);
-
-QIcon Glyph(const Drawing& draw)
+QIcon Glyph(const std::function<void(QPainter&)>& draw)
 {
     QIcon icon;
     for (int size : { 16, 32 }) {
@@ -44,6 +31,8 @@ QPen Pen(const QColor& colour, double width)
 {
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
+
+namespace {
 
 void Arrow(QPainter& p, bool up)
 {

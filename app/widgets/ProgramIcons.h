@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
+#include <QPen>
+#include <functional>
+
+class QPainter;
 
 // Resource numbers of the main window's pictures.
 namespace qn::app {
@@ -19,6 +24,20 @@ constexpr unsigned kIconMinimize = 204;
 constexpr unsigned kIconCaption = 205;
 constexpr unsigned kIconMenuCheck = 305;
 constexpr unsigned kIconMenuRadio = 306;
+
+// The pictures' palette.
+constexpr QColor kInk(40, 52, 64);
+constexpr QColor kBlue(46, 110, 170);
+constexpr QColor kGreen(52, 150, 70);
+constexpr QColor kRed(196, 58, 48);
+constexpr QColor kPaper(250, 250, 246);
+constexpr QColor kFolder(232, 184, 72);
+
+// A picture drawn on a 16-unit square, at 16 and 32 pixels so that it stays sharp on dense
+// screens.
+QIcon Glyph(const std::function<void(QPainter&)>& draw);
+// The pictures' pen: round ends and joins.
+QPen Pen(const QColor& colour, double width);
 
 // The program icon at the usual window icon sizes.
 QIcon ProgramIcon();

@@ -467,6 +467,7 @@ void CQuindelDlgWidget::DocumentTypeApplied(int type)
     bool animated = type == kDocumentAniCursor;
     for (int id : { kIdRateSlider, kIdRateEdit, kIdSpeedSlider, kIdAniPreview })
         FindControl(this, id)->setVisible(animated);
+    LayOutStripColumn(animated);
 }
 
 bool CQuindelDlgWidget::RunCursorPropertiesDialog(

@@ -180,6 +180,12 @@ private:
     // The zoom list and status texts in the first row, the pen size in the second.
     void CreateCanvasReadouts(const QRect& row, const QRect& penRow);
     void ShowUndoButtons();
+    // The tool column and the Undo and Redo buttons (ToolButtons.cpp and MainWindowReadouts.cpp).
+    void CreateToolButtons(QPoint columnTopLeft);
+    // The pressed tool, the painting switches and the locks as the buttons show them.
+    void ShowToolStates();
+    // The strip reaches down to the animated-cursor controls, or without them to the alpha slider.
+    void LayOutStripColumn(bool animated);
 
     std::vector<std::string> m_args;
     std::string m_startFolder;

@@ -1,8 +1,10 @@
 #include "app/CommandIds.h"
 #include "app/Globals.h"
 #include "app/QuindelDlg.h"
+#include "app/commands/WindowCommands.h"
 #include "app/widgets/MenuActions.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "app/widgets/ToolButtons.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "image/PaintOptions.h"
 #include "platform/AppProfile.h"
@@ -177,6 +179,31 @@ TEST_F(MainWindowCanvasTest, ToolCommandsSelectTheToolAndRefreshTheColourReadout
     EXPECT_EQ(w->ColorReadouts().first.text, "1 2 3");
 }
 
+TEST_F(MainWindowCanvasTest, ToolColumnButtonsSelectAndShowTheToolTheLocksAndTheSwitches)
+{
+    auto w = Open();
+    CImagePaintArea& area = w->Canvas()->Area();
+    EXPECT_TRUE(w->Button(kIdToolPen)->GetCheck());
+    EXPECT_TRUE(w->Button(kIdAntiAliasingButton)->GetCheck());
+    EXPECT_TRUE(w->Button(kIdTransparentModeButton)->GetCheck());
+    QTest::mouseClick(w->Button(kIdToolFill), Qt::LeftButton);
+    EXPECT_EQ(area.GetTool(), TOOL_FILL);
+    EXPECT_TRUE(w->Button(kIdToolFill)->GetCheck());
+    EXPECT_FALSE(w->Button(kIdToolPen)->GetCheck());
+    // The hotspot tool has no button: none shows pressed.
+    w->Document().SetDocumentType(kCmdTypeCursor);
+    w->OnSetHotspot();
+    for (const SToolColumnButton& b : ToolColumnButtons())
+        if (ToolOfButton(b.id) >= 0)
+            EXPECT_FALSE(w->Button(b.id)->GetCheck()) << b.id;
+    QTest::mouseClick(w->Button(kIdLockGreen), Qt::LeftButton);
+    EXPECT_EQ(w->LockedChannels(), 0x0000FF00u);
+    EXPECT_TRUE(w->Button(kIdLockGreen)->GetCheck());
+    QTest::mouseClick(w->Button(kIdAntiAliasingButton), Qt::LeftButton);
+    EXPECT_FALSE(g_antiAliasing);
+    EXPECT_FALSE(w->Button(kIdAntiAliasingButton)->GetCheck());
+}
+
 TEST_F(MainWindowCanvasTest, UndoAndRedoCommandsActOnTheCanvasAndFollowItsHistory)
 {
     auto w = Open();
@@ -191,6 +218,14 @@ TEST_F(MainWindowCanvasTest, UndoAndRedoCommandsActOnTheCanvasAndFollowItsHistor
     EXPECT_EQ(w->UndoButtons(), (SUndoButtons { false, true }));
     Choose(*w, 32880); // Redo
     EXPECT_EQ(image->GetPixel(4, 5), 0xFF80FF80u);
+    EXPECT_EQ(w->UndoButtons(), (SUndoButtons { true, false }));
+    // The Undo and Redo buttons follow and act the same.
+    EXPECT_TRUE(w->Button(kIdUndoButton)->isEnabled());
+    EXPECT_FALSE(w->Button(kIdRedoButton)->isEnabled());
+    QTest::mouseClick(w->Button(kIdUndoButton), Qt::LeftButton);
+    EXPECT_EQ(image->GetPixel(4, 5) >> 24, 0u);
+    EXPECT_FALSE(w->Button(kIdUndoButton)->isEnabled());
+    EXPECT_TRUE(w->Button(kIdRedoButton)->isEnabled());
     // Another image brings its own history's states.
     ASSERT_TRUE(w->Document().AddImage(16, 16, 32, nullptr, true));
     EXPECT_EQ(w->UndoButtons(), (SUndoButtons { false, false }));
@@ -293,6 +328,23 @@ TEST_F(MainWindowCanvasTest, HotspotPlacedOnTheCanvasBecomesTheDocumentsHotspot)
     EXPECT_EQ(doc.m_nHotspotX, 6);
     EXPECT_EQ(doc.m_nHotspotY, 11);
     EXPECT_TRUE(doc.m_bModified);
+}
+
+TEST_F(MainWindowCanvasTest, StripTakesTheRoomOfTheAnimatedCursorControlsWhenTheyHide)
+{
+    auto w = Open();
+    auto bottomOf = [&](int id) { return qn::ui::FindControl(w.get(), id)->geometry().bottom(); };
+    auto topOf = [&](int id) { return qn::ui::FindControl(w.get(), id)->geometry().top(); };
+    EXPECT_EQ(bottomOf(kIdImageStrip) + 1 + 4, topOf(kIdAlphaSlider));
+    EXPECT_EQ(bottomOf(kIdStripSlider), bottomOf(kIdImageStrip));
+    w->Document().SetDocumentType(kCmdTypeAniCursor);
+    EXPECT_TRUE(qn::ui::FindControl(w.get(), kIdAniPreview)->isVisible());
+    EXPECT_EQ(bottomOf(kIdImageStrip) + 1 + 4, topOf(kIdAniPreview));
+    // The layout keeps while the window grows.
+    w->resize(w->width(), w->height() + 100);
+    EXPECT_EQ(bottomOf(kIdImageStrip) + 1 + 4, topOf(kIdAniPreview));
+    w->Document().SetDocumentType(kCmdTypeIcon);
+    EXPECT_EQ(bottomOf(kIdImageStrip) + 1 + 4, topOf(kIdAlphaSlider));
 }
 
 } // namespace
