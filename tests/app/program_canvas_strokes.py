@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""Tried as a new user would: the real program on a real X server opens an icon, the user picks
+tools with their buttons and draws a line, a fill, an ellipse and a pen dot with the mouse on the
+canvas, undoes once and saves. The saved pixels must be what the Qt-free canvas makes of the
+same strokes (predict_strokes, run with the same settings folder and view size).
+Run under xvfb-run; arguments: the program and the predicting program."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+from xprogram import (close_window, geometry, make_fixture, program_env, running, visible_windows, wait_for,
+                      window_named, xdotool)
+
+# Where the canvas sits in the window laid out at its first-start size, and how much of the
+# window's width and height it does not take (the strip column, the rows above and below).
+CANVAS_AT = (53, 104)
+CANVAS_LESS = (159, 152)
+SAVE_BUTTON = (95, 61)
+UNDO_BUTTON = (135, 61)
+# The tool column left of the canvas: buttons 22 pixels square, 24 apart, two a row.
+TOOL_COLUMN_AT = (3, 104)
+TOOL_BUTTON_STEP = 24
+# The tools the strokes use, by their keys, at (row, column) in the tool column.
+TOOL_BUTTONS = {"p": (0, 1), "l": (1, 0), "e": (2, 1), "f": (4, 1)}
+
+
+def predicted(predictor, fixture, view, env):
+    out = subprocess.run([predictor, fixture, str(view[0]), str(view[1])], check=True, capture_output=True,
+                         text=True, env=env).stdout.splitlines()
+    split = next(i for i, line in enumerate(out) if line.startswith("pixels "))
+    width, height = map(int, out[split].split()[1:])
+    rows = [[int(word, 16) for word in line.split()] for line in out[split + 1:]]
+    if len(rows) != height or any(len(row) != width for row in rows):
+        sys.exit("the prediction is not a whole picture")
+    # Colour words are 0xAARRGGBB.
+    pixels = {(x, y): ((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, v >> 24)
+              for y, row in enumerate(rows) for x, v in enumerate(row)}
+    return out[:split], (width, height), pixels
+
+
+def click(at):
+    xdotool("mousemove", *at)
+    xdotool("click", 1)
+
+
+def perform(actions, window, canvas):
+    """Each line of the prediction as the user does it: a tool's key as its button in the window, undo
+    as the Undo button, the mouse on the canvas."""
+    for action in actions:
+        words = action.split()
+        if words[0] == "key" and words[1] == "ctrl+z":
+            click((window[0] + UNDO_BUTTON[0], window[1] + UNDO_BUTTON[1]))
+        elif words[0] == "key":
+            row, column = TOOL_BUTTONS[words[1]]
+            click((window[0] + TOOL_COLUMN_AT[0] + column * TOOL_BUTTON_STEP + TOOL_BUTTON_STEP // 2,
+                   window[1] + TOOL_COLUMN_AT[1] + row * TOOL_BUTTON_STEP + TOOL_BUTTON_STEP // 2))
+        elif words[0] == "move":
+            xdotool("mousemove", canvas[0] + int(words[1]), canvas[1] + int(words[2]))
+        elif words[0] == "down":
+            xdotool("mousedown", 1)
+        elif words[0] == "up":
+            xdotool("mouseup", 1)
+        else:
+            sys.exit(f"unknown action {action!r}")
+
+
+def saved_pixels(path, size):
+    with Image.open(path) as icon:
+        icon.size = size
+        icon.load()
+        got = icon.convert("RGBA")
+    return {(x, y): got.getpixel((x, y)) for x in range(size[0]) for y in range(size[1])}
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    predictor = os.path.abspath(sys.argv[2])
+    with tempfile.TemporaryDirectory() as home:
+        env = program_env(home)
+        fixture = os.path.join(home, "fixture.ico")
+        make_fixture(fixture, [(32, 32)])
+        before = os.stat(fixture).st_mtime_ns
+
+        with running([program, fixture], home, env) as app:
+            main_window = wait_for("the main window", window_named("fixture.ico"))
+            x, y, width, height = geometry(main_window)
+            view = (width - CANVAS_LESS[0], height - CANVAS_LESS[1])
+            actions, size, expected = predicted(predictor, fixture, view, env)
+            if expected == saved_pixels(fixture, size):
+                sys.exit("the strokes change nothing: the test would prove nothing")
+
+            perform(actions, (x, y), (x + CANVAS_AT[0], y + CANVAS_AT[1]))
+
+            click((x + SAVE_BUTTON[0], y + SAVE_BUTTON[1]))
+            question = wait_for("the save question", lambda: next(
+                (w for w in visible_windows() if w != main_window), None))
+            xdotool("windowfocus", "--sync", question)
+            xdotool("key", "Return")
+            wait_for("the saved file", lambda: os.stat(fixture).st_mtime_ns != before)
+            got = wait_for("a readable saved file", lambda: saved_pixels(fixture, size))
+            for point in sorted(expected, key=lambda p: (p[1], p[0])):
+                if got[point] != expected[point]:
+                    sys.exit(f"pixel {point}: saved {got[point]}, the canvas core made {expected[point]}")
+
+            close_window(app, main_window)
+    print("drawn, undone, saved and read back as predicted")
+
+
+if __name__ == "__main__":
+    main()
