@@ -31,6 +31,42 @@ constexpr std::array<Format, 3> kReadOrder { {
     { kClipboardBmpMime, &DecodeBmpFileAnyLayout },
 } };
 
+// Refuses a picture larger than the caller takes before its pixels are
+// decoded, and remembers its size for the message.
+class CappedPictureSink : public PictureSink
+{
+public:
+    CappedPictureSink(CDib& target, int maxSide)
+        : m_inner(target, false)
+        , m_maxSide(maxSide)
+    {
+    }
+    uint32_t* Allocate(int width, int height) override
+    {
+        if (width > m_maxSide || height > m_maxSide) {
+            m_refused = { width, height };
+            return nullptr;
+        }
+        return m_inner.Allocate(width, height);
+    }
+    SIZE Refused() const { return m_refused; }
+
+private:
+    DibPictureSink m_inner;
+    int m_maxSide;
+    SIZE m_refused {};
+};
+
+IoResult TooLargeToPaste(int width, int height, int maxSide)
+{
+    // Larger pictures are for the import window, which scales them down;
+    // until it exists they stay out of the document.
+    const std::string side = std::to_string(maxSide);
+    return IoResult::Fail(IoFailure::TooLarge,
+        "the picture is " + std::to_string(width) + " x " + std::to_string(height)
+            + " pixels; images are at most " + side + " x " + side);
+}
+
 } // namespace
 
 bool ClipboardHasPicture(const ClipboardPort& port)
@@ -41,24 +77,32 @@ bool ClipboardHasPicture(const ClipboardPort& port)
     return port.HasPlatformPicture();
 }
 
-bool ReadClipboardPicture(const ClipboardPort& port, CDib* picture, IoResult* result)
+bool ReadClipboardPicture(const ClipboardPort& port, CDib* picture, IoResult* result, int maxSide)
 {
     IoResult first;
     for (const Format& format : kReadOrder) {
         if (!port.HasFormat(format.mime))
             continue;
         const std::vector<uint8_t> bytes = port.Data(format.mime);
-        DibPictureSink sink(*picture, false);
+        CappedPictureSink sink(*picture, maxSide);
         IoResult why;
         if (format.decode(ByteSpan(bytes.data(), bytes.size()), sink, &why) != 0) {
             picture->m_clipRect = RECT { 0, 0, picture->GetWidth(), picture->GetHeight() };
             return true;
         }
+        if (sink.Refused().cx > 0)
+            why = TooLargeToPaste(sink.Refused().cx, sink.Refused().cy, maxSide);
         if (first.ok())
             first = why;
     }
-    if (port.HasPlatformPicture() && port.PlatformPicture(picture) && picture->GetWidth() > 0)
-        return true;
+    // A picture refused for its size is not decoded again by the platform.
+    if (first.failure != IoFailure::TooLarge && port.HasPlatformPicture() && port.PlatformPicture(picture)
+        && picture->GetWidth() > 0) {
+        if (picture->GetWidth() <= maxSide && picture->GetHeight() <= maxSide)
+            return true;
+        first = TooLargeToPaste(picture->GetWidth(), picture->GetHeight(), maxSide);
+        picture->Destroy();
+    }
     if (first.ok())
         first = IoResult::Fail(IoFailure::NotThisFormat, "the clipboard holds no picture");
     if (result)
@@ -111,16 +155,8 @@ bool CImagePaintArea::PasteFromClipboard(const ClipboardPort& port, IoResult* re
     if (!m_image)
         return false;
     CPaintDib picture;
-    if (!ReadClipboardPicture(port, &picture, result))
+    if (!ReadClipboardPicture(port, &picture, result, kMaxPasteSide))
         return false;
-    if (picture.GetWidth() > kMaxPasteSide || picture.GetHeight() > kMaxPasteSide) {
-        // Larger pictures are for the import window, which scales them down;
-        // until it exists they stay out of the document.
-        Report(result, IoFailure::TooLarge,
-            "the picture is " + std::to_string(picture.GetWidth()) + " x "
-                + std::to_string(picture.GetHeight()) + " pixels; images are at most 32 x 32");
-        return false;
-    }
     SaveUndoState();
     PasteFloating(picture);
     return true;

@@ -51,19 +51,15 @@ void CDocumentMenuPort::PasteAsNewImage()
         return;
     CPaintDib picture;
     IoResult why;
-    if (!ReadClipboardPicture(*m_clipboard, &picture, &why)) {
+    if (!ReadClipboardPicture(*m_clipboard, &picture, &why, kMaxPasteSide)) {
         TellPasteRefused(why);
         return;
     }
-    // A picture the document cannot take as it is adds no image; the paste
-    // below then says why.
-    if (picture.GetWidth() <= kMaxPasteSide && picture.GetHeight() <= kMaxPasteSide) {
-        ForgetStripSelection();
-        if (!m_document.AddImage(picture.GetWidth(), picture.GetHeight(), 32, nullptr, true))
-            return;
-        const int index = m_document.GetCurrentIndex();
-        m_canvas->SetImage(m_document.GetCurrentImage(), m_document.GetHistory(index));
-    }
+    ForgetStripSelection();
+    if (!m_document.AddImage(picture.GetWidth(), picture.GetHeight(), 32, nullptr, true))
+        return;
+    const int index = m_document.GetCurrentIndex();
+    m_canvas->SetImage(m_document.GetCurrentImage(), m_document.GetHistory(index));
     Paste();
 }
 

@@ -50,6 +50,29 @@ std::vector<uint8_t> OurDibOf(const CDib& dib)
     return EncodePackedDib32({ dib.GetPixels(), dib.GetWidth(), dib.GetHeight(), dib.GetStride() });
 }
 
+// A PNG whose header claims width x height over the one pixel it holds.
+std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> png = PngOf(Picture(1, 1));
+    constexpr size_t kIhdrType = 12, kIhdrData = 16, kIhdrCrc = 29;
+    for (int i = 0; i < 4; ++i) {
+        png[kIhdrData + size_t(i)] = uint8_t(width >> (24 - 8 * i));
+        png[kIhdrData + 4 + size_t(i)] = uint8_t(height >> (24 - 8 * i));
+    }
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = kIhdrType; i < kIhdrCrc; ++i) {
+        crc ^= png[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i)
+        png[kIhdrCrc + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+    // Enough bytes after it that the claimed rows could inflate from them.
+    png.resize(png.size() + size_t(uint64_t(width) * 4 * height / 1000), 0);
+    return png;
+}
+
 class CanvasClipboard : public testing::Test
 {
 protected:
@@ -186,4 +209,23 @@ TEST_F(CanvasClipboard, PicturesLargerThan32AreRefusedAndNeverEnterTheImage)
         EXPECT_EQ(canvas.history.nCount, 1) << "no undo state for a refused paste";
         EXPECT_EQ(canvas.At(0, 0), 0xFF00FF00u);
     }
+}
+
+TEST_F(CanvasClipboard, AHugePictureIsRefusedBeforeItIsDecoded)
+{
+    // 4000 x 3000 is a picture the readers take (48 MB of pixels); pasting
+    // refuses it by its header, not after making it and failing on its data.
+    FakeClipboard port;
+    port.formats[kClipboardPngMime] = PngClaiming(4000, 3000);
+    IoResult why;
+    EXPECT_FALSE(f.canvas.PasteFromClipboard(port, &why));
+    EXPECT_EQ(why.failure, IoFailure::TooLarge);
+    EXPECT_NE(why.reason.find("4000 x 3000"), std::string::npos) << why.reason;
+
+    // The platform's picture is held to the same size.
+    FakeClipboard platform;
+    platform.platformPicture.Create(40, 8, false);
+    EXPECT_FALSE(f.canvas.PasteFromClipboard(platform, &why));
+    EXPECT_NE(why.reason.find("40 x 8"), std::string::npos) << why.reason;
+    EXPECT_FALSE(f.canvas.HasSelection());
 }
