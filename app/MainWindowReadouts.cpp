@@ -97,6 +97,32 @@ SUndoButtons UndoButtonsOf(const CUndoHistory* history)
     return { history->CanUndo(), history->CanRedo() };
 }
 
+int g_selectButtonState = kSelectFoundNothing;
+
+int SelectButtonState(const CImagePaintArea& canvas)
+{
+    if (!canvas.HasSelection())
+        return kSelectFoundNothing;
+    return canvas.GetTool() == TOOL_SELECT ? kSelectFoundSelectTool : kSelectFoundOtherTool;
+}
+
+int OnSelectDoubleClick(int state, CImagePaintArea& canvas)
+{
+    switch (state) {
+    case kSelectFoundNothing:
+        canvas.SelectAll();
+        return TOOL_SELECT;
+    case kSelectFoundOtherTool:
+        return canvas.GetPreviousTool();
+    case kSelectFoundSelectTool:
+        canvas.SaveUndoState();
+        canvas.RemoveSelection();
+        return -1;
+    default:
+        return -1;
+    }
+}
+
 void ShowHotspotOnCanvas(CQuindelDlg& document, CImagePaintArea& canvas)
 {
     if (document.m_nHotspotX < 0) {

@@ -63,6 +63,18 @@ struct SUndoButtons
 };
 SUndoButtons UndoButtonsOf(const CUndoHistory* history);
 
+// What the select button's last click found, for its double click: no selection, a
+// selection while another tool was active, a selection while the select tool was.
+constexpr int kSelectFoundNothing = 0;
+constexpr int kSelectFoundOtherTool = 1;
+constexpr int kSelectFoundSelectTool = 2;
+extern int g_selectButtonState;
+int SelectButtonState(const CImagePaintArea& canvas);
+// The select button's double click: selects the whole image, goes back to the tool before,
+// or drops the selection (with an undo step), by the state its first click found. Answers
+// the tool the window selects next, or -1 for none.
+int OnSelectDoubleClick(int state, CImagePaintArea& canvas);
+
 // The hotspot tool starts on the document's hotspot, (0, 0) when it has none.
 void ShowHotspotOnCanvas(CQuindelDlg& document, CImagePaintArea& canvas);
 // The hotspot the tool placed becomes the current image's, scaled to the other sizes.

@@ -86,7 +86,7 @@ void CMainWindowMenuPort::ShowHelp(const std::string& topic)
 
 void CMainWindowMenuPort::SelectTool(int tool)
 {
-    m_window.SelectTool(tool);
+    m_window.SelectToolByCommand(tool);
 }
 void CMainWindowMenuPort::Undo()
 {

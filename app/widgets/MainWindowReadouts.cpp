@@ -8,6 +8,7 @@
 
 #include "app/QuindelDlg.h"
 #include "app/commands/WindowCommands.h"
+#include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
@@ -20,7 +21,9 @@
 #include "ui/UiText.h"
 
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QWheelEvent>
+#include <functional>
 
 using namespace qn::app;
 
@@ -28,6 +31,7 @@ namespace {
 
 constexpr int kPenLabelWidth = 60;
 constexpr int kStripColumnGap = 4;
+constexpr int kClearAllCommand = 33067;
 constexpr int kButtonIconSide = 16;
 constexpr int kToolButtonSide = 22;
 constexpr int kToolButtonStep = 24;
@@ -52,6 +56,31 @@ QString MenuItemText(int command, const char* text)
     const std::string translated = g_languageManager.GetTextById("Main_menu", command, text);
     return qn::ui::ToQt(translated.substr(0, translated.find('\t')));
 }
+
+// Runs an action on a button's double click instead of the click the second press would make.
+class CDoubleClickFilter : public QObject
+{
+public:
+    CDoubleClickFilter(QObject* button, std::function<void()> action)
+        : QObject(button)
+        , m_action(std::move(action))
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick
+            || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        m_action();
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 } // namespace
 
@@ -144,6 +173,19 @@ void CQuindelDlgWidget::CreateToolButtons(QPoint columnTopLeft)
             QRect(columnTopLeft + QPoint(b.column * kToolButtonStep, b.row * kToolButtonStep + gap),
                 QSize(kToolButtonSide, kToolButtonSide)));
     }
+    ConnectToolDoubleClicks();
+}
+
+void CQuindelDlgWidget::ConnectToolDoubleClicks()
+{
+    new CDoubleClickFilter(Button(kIdToolSelect), [this] {
+        const int tool = OnSelectDoubleClick(g_selectButtonState, m_canvas->Area());
+        if (tool >= 0)
+            SelectTool(tool);
+        m_canvas->update();
+    });
+    new CDoubleClickFilter(
+        Button(kIdToolEraser), [this] { RouteWindowCommand(*m_menuPort, kClearAllCommand); });
 }
 
 void CQuindelDlgWidget::ShowToolStates()
@@ -163,6 +205,13 @@ void CQuindelDlgWidget::ShowToolStates()
         if (CButtonST* button = Button(b.id); button && button->GetCheck() != pressed)
             button->SetCheck(pressed);
     }
+}
+
+void CQuindelDlgWidget::SelectToolByCommand(int tool)
+{
+    if (tool == TOOL_SELECT)
+        g_selectButtonState = SelectButtonState(m_canvas->Area());
+    SelectTool(tool);
 }
 
 void CQuindelDlgWidget::SelectTool(int tool)

@@ -105,6 +105,9 @@ public:
 
     // Readouts, tool selection and the canvas's commands (MainWindowReadouts.cpp).
     void SelectTool(int tool);
+    // A tool command of the user's (button, key or menu): the select tool's also records what
+    // its button's double click will act on.
+    void SelectToolByCommand(int tool);
     void UpdateColorInfo();
     void SetDepthLabel(unsigned depth);
     // The size button shows the current image's size (a turn may have changed it).
@@ -182,6 +185,8 @@ private:
     void ShowUndoButtons();
     // The tool column and the Undo and Redo buttons (ToolButtons.cpp and MainWindowReadouts.cpp).
     void CreateToolButtons(QPoint columnTopLeft);
+    // The select button's and the eraser's double clicks.
+    void ConnectToolDoubleClicks();
     // The pressed tool, the painting switches and the locks as the buttons show them.
     void ShowToolStates();
     // The strip reaches down to the animated-cursor controls, or without them to the alpha slider.

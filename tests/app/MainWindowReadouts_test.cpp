@@ -98,3 +98,39 @@ TEST(MainWindowReadoutsTest, HotspotToolStartsOnTheDocumentsHotspotAndGivesItsPo
     EXPECT_EQ(d.doc.GetImageHotspot(1).y, 10);
     EXPECT_TRUE(d.doc.m_bModified);
 }
+
+TEST(MainWindowReadoutsTest, SelectButtonDoubleClickActsOnWhatItsFirstClickFound)
+{
+    {
+        // Nothing selected: the whole image is selected and lifted.
+        CanvasFixture f(32, 32, 0xFF102030);
+        EXPECT_EQ(SelectButtonState(f.canvas), kSelectFoundNothing);
+        EXPECT_EQ(OnSelectDoubleClick(kSelectFoundNothing, f.canvas), TOOL_SELECT);
+        EXPECT_TRUE(f.canvas.HasSelection());
+        EXPECT_EQ(f.canvas.GetSelection().right, 32);
+    }
+    {
+        // A part of the image selected and kept while another tool is active: the first
+        // click finds it and selects the select tool; the double click goes back.
+        CanvasFixture f(32, 32, 0xFF102030);
+        f.canvas.SetTool(TOOL_SELECT);
+        f.Stroke({ { 4, 4 }, { 12, 12 } });
+        f.canvas.SetTool(TOOL_LINE);
+        ASSERT_TRUE(f.canvas.HasSelection());
+        EXPECT_EQ(SelectButtonState(f.canvas), kSelectFoundOtherTool);
+        f.canvas.SetTool(TOOL_SELECT);
+        EXPECT_EQ(OnSelectDoubleClick(kSelectFoundOtherTool, f.canvas), TOOL_LINE);
+    }
+    {
+        // A selection while the select tool is active: dropped, with an undo step.
+        CanvasFixture f(32, 32, 0xFF102030);
+        f.canvas.SetTool(TOOL_SELECT);
+        f.Stroke({ { 4, 4 }, { 12, 12 } });
+        EXPECT_EQ(SelectButtonState(f.canvas), kSelectFoundSelectTool);
+        const int before = f.history.nCount;
+        EXPECT_EQ(OnSelectDoubleClick(kSelectFoundSelectTool, f.canvas), -1);
+        EXPECT_FALSE(f.canvas.HasSelection());
+        EXPECT_EQ(f.history.nCount, before + 1);
+        EXPECT_EQ(f.At(20, 20), 0xFF102030u);
+    }
+}

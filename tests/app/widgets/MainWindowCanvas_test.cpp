@@ -204,6 +204,31 @@ TEST_F(MainWindowCanvasTest, ToolColumnButtonsSelectAndShowTheToolTheLocksAndThe
     EXPECT_FALSE(w->Button(kIdAntiAliasingButton)->GetCheck());
 }
 
+TEST_F(MainWindowCanvasTest, DoubleClicksOnTheSelectButtonAndTheEraser)
+{
+    auto w = Open();
+    CImagePaintArea& area = w->Canvas()->Area();
+    const CPaintDib* image = w->Document().GetCurrentImage();
+    Click(area, { 2, 2 });
+    ASSERT_EQ(image->GetPixel(2, 2) >> 24, 0xFFu);
+    // The first click finds no selection, so the double click selects the whole image.
+    QTest::mouseClick(w->Button(kIdToolSelect), Qt::LeftButton);
+    QTest::mouseDClick(w->Button(kIdToolSelect), Qt::LeftButton);
+    EXPECT_EQ(area.GetTool(), TOOL_SELECT);
+    EXPECT_TRUE(area.HasSelection());
+    EXPECT_EQ(area.GetSelection().right, 32);
+    // Clicked again with the selection and the select tool: the double click drops it.
+    QTest::mouseClick(w->Button(kIdToolSelect), Qt::LeftButton);
+    QTest::mouseDClick(w->Button(kIdToolSelect), Qt::LeftButton);
+    EXPECT_FALSE(area.HasSelection());
+    EXPECT_EQ(image->GetPixel(2, 2) >> 24, 0xFFu);
+    // The eraser's double click clears the whole image.
+    QTest::mouseClick(w->Button(kIdToolEraser), Qt::LeftButton);
+    QTest::mouseDClick(w->Button(kIdToolEraser), Qt::LeftButton);
+    EXPECT_EQ(area.GetTool(), TOOL_ERASER);
+    EXPECT_EQ(image->GetPixel(2, 2) >> 24, 0u);
+}
+
 TEST_F(MainWindowCanvasTest, UndoAndRedoCommandsActOnTheCanvasAndFollowItsHistory)
 {
     auto w = Open();
