@@ -8,7 +8,6 @@
 
 #include "app/QuindelDlg.h"
 #include "app/commands/WindowCommands.h"
-#include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
@@ -21,9 +20,7 @@
 #include "ui/UiText.h"
 
 #include <QComboBox>
-#include <QMouseEvent>
 #include <QWheelEvent>
-#include <functional>
 
 using namespace qn::app;
 
@@ -31,14 +28,6 @@ namespace {
 
 constexpr int kPenLabelWidth = 60;
 constexpr int kStripColumnGap = 4;
-constexpr int kClearAllCommand = 33067;
-constexpr int kButtonIconSide = 16;
-constexpr int kToolButtonSide = 22;
-constexpr int kToolButtonStep = 24;
-constexpr int kFirstSwitchRow = 8;
-constexpr int kSwitchGap = 8;
-// Right of the Save button in the top row.
-constexpr QRect kUndoButtonPlace(121, 48, 28, 26);
 constexpr int kMaxZoomCommand = 32930;
 constexpr int kFitToAreaCommand = 32931;
 // Levels 1 to 10 scale by themselves; 11 and 12 by these.
@@ -56,31 +45,6 @@ QString MenuItemText(int command, const char* text)
     const std::string translated = g_languageManager.GetTextById("Main_menu", command, text);
     return qn::ui::ToQt(translated.substr(0, translated.find('\t')));
 }
-
-// Runs an action on a button's double click instead of the click the second press would make.
-class CDoubleClickFilter : public QObject
-{
-public:
-    CDoubleClickFilter(QObject* button, std::function<void()> action)
-        : QObject(button)
-        , m_action(std::move(action))
-    {
-        button->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::MouseButtonDblClick
-            || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-            return false;
-        m_action();
-        return true;
-    }
-
-private:
-    std::function<void()> m_action;
-};
 
 } // namespace
 
@@ -149,61 +113,6 @@ void CQuindelDlgWidget::LayOutStripColumn(bool animated)
         // The saved rates were just taken from the rates: no scaling is in effect.
         QSignalBlocker quiet(m_speedSlider);
         m_speedSlider->setValue(0);
-    }
-}
-
-void CQuindelDlgWidget::CreateToolButtons(QPoint columnTopLeft)
-{
-    RegisterToolButtonIcons();
-    auto make = [this](int id, unsigned icon, QRect place) {
-        auto* button = new CButtonST(this);
-        qn::ui::SetControlId(button, id);
-        button->setGeometry(place);
-        button->SetIcon(icon, 0, kButtonIconSide, kButtonIconSide);
-        button->setFocusPolicy(Qt::NoFocus);
-        return button;
-    };
-    make(kIdUndoButton, kIconUndo, kUndoButtonPlace)->setEnabled(false);
-    make(kIdRedoButton, kIconRedo, kUndoButtonPlace.translated(kUndoButtonPlace.width() + 2, 0))
-        ->setEnabled(false);
-    for (const SToolColumnButton& b : ToolColumnButtons()) {
-        // The switches and locks stand apart from the tools.
-        const int gap = b.row >= kFirstSwitchRow ? kSwitchGap : 0;
-        make(b.id, b.icon,
-            QRect(columnTopLeft + QPoint(b.column * kToolButtonStep, b.row * kToolButtonStep + gap),
-                QSize(kToolButtonSide, kToolButtonSide)));
-    }
-    ConnectToolDoubleClicks();
-}
-
-void CQuindelDlgWidget::ConnectToolDoubleClicks()
-{
-    new CDoubleClickFilter(Button(kIdToolSelect), [this] {
-        const int tool = OnSelectDoubleClick(g_selectButtonState, m_canvas->Area());
-        if (tool >= 0)
-            SelectTool(tool);
-        m_canvas->update();
-    });
-    new CDoubleClickFilter(
-        Button(kIdToolEraser), [this] { RouteWindowCommand(*m_menuPort, kClearAllCommand); });
-}
-
-void CQuindelDlgWidget::ShowToolStates()
-{
-    const int tool = m_canvas->Area().GetTool();
-    const uint32_t locks = m_settings.lockedChannels;
-    for (const SToolColumnButton& b : ToolColumnButtons()) {
-        bool pressed = false;
-        if (const int buttonTool = ToolOfButton(b.id); buttonTool >= 0)
-            pressed = buttonTool == tool;
-        else if (const uint32_t bits = LockMaskOfCommand(b.id))
-            pressed = (locks & bits) != 0;
-        else if (b.id == kIdAntiAliasingButton)
-            pressed = g_antiAliasing;
-        else if (b.id == kIdTransparentModeButton)
-            pressed = m_settings.transparentMode;
-        if (CButtonST* button = Button(b.id); button && button->GetCheck() != pressed)
-            button->SetCheck(pressed);
     }
 }
 

@@ -183,7 +183,7 @@ private:
     // The zoom list and status texts in the first row, the pen size in the second.
     void CreateCanvasReadouts(const QRect& row, const QRect& penRow);
     void ShowUndoButtons();
-    // The tool column and the Undo and Redo buttons (ToolButtons.cpp and MainWindowReadouts.cpp).
+    // The tool column and the Undo and Redo buttons (MainWindowToolColumn.cpp).
     void CreateToolButtons(QPoint columnTopLeft);
     // The select button's and the eraser's double clicks.
     void ConnectToolDoubleClicks();

@@ -1,0 +1,112 @@
+// The main window's tool column and its Undo and Redo buttons: made with their
+// pictures, pressed as the canvas and the window hold the tool, the painting
+// switches and the locks, and the double clicks of the select button and the
+// eraser.
+
+#include "app/MainWindowReadouts.h"
+#include "app/commands/WindowCommands.h"
+#include "app/widgets/MainWindowMenuPort.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "app/widgets/ToolButtons.h"
+#include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "image/PaintOptions.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlId.h"
+
+#include <QMouseEvent>
+#include <functional>
+
+using namespace qn::app;
+
+namespace {
+
+constexpr int kClearAllCommand = 33067;
+constexpr int kButtonIconSide = 16;
+constexpr int kToolButtonSide = 22;
+constexpr int kToolButtonStep = 24;
+constexpr int kFirstSwitchRow = 8;
+constexpr int kSwitchGap = 8;
+// Right of the Save button in the top row.
+constexpr QRect kUndoButtonPlace(121, 48, 28, 26);
+
+// Runs an action on a button's double click instead of the click the second press would make.
+class CDoubleClickFilter : public QObject
+{
+public:
+    CDoubleClickFilter(QObject* button, std::function<void()> action)
+        : QObject(button)
+        , m_action(std::move(action))
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick
+            || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        m_action();
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+void CQuindelDlgWidget::CreateToolButtons(QPoint columnTopLeft)
+{
+    RegisterToolButtonIcons();
+    auto make = [this](int id, unsigned icon, QRect place) {
+        auto* button = new CButtonST(this);
+        qn::ui::SetControlId(button, id);
+        button->setGeometry(place);
+        button->SetIcon(icon, 0, kButtonIconSide, kButtonIconSide);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    make(kIdUndoButton, kIconUndo, kUndoButtonPlace)->setEnabled(false);
+    make(kIdRedoButton, kIconRedo, kUndoButtonPlace.translated(kUndoButtonPlace.width() + 2, 0))
+        ->setEnabled(false);
+    for (const SToolColumnButton& b : ToolColumnButtons()) {
+        // The switches and locks stand apart from the tools.
+        const int gap = b.row >= kFirstSwitchRow ? kSwitchGap : 0;
+        make(b.id, b.icon,
+            QRect(columnTopLeft + QPoint(b.column * kToolButtonStep, b.row * kToolButtonStep + gap),
+                QSize(kToolButtonSide, kToolButtonSide)));
+    }
+    ConnectToolDoubleClicks();
+}
+
+void CQuindelDlgWidget::ConnectToolDoubleClicks()
+{
+    new CDoubleClickFilter(Button(kIdToolSelect), [this] {
+        const int tool = OnSelectDoubleClick(g_selectButtonState, m_canvas->Area());
+        if (tool >= 0)
+            SelectTool(tool);
+        m_canvas->update();
+    });
+    new CDoubleClickFilter(
+        Button(kIdToolEraser), [this] { RouteWindowCommand(*m_menuPort, kClearAllCommand); });
+}
+
+void CQuindelDlgWidget::ShowToolStates()
+{
+    const int tool = m_canvas->Area().GetTool();
+    const uint32_t locks = m_settings.lockedChannels;
+    for (const SToolColumnButton& b : ToolColumnButtons()) {
+        bool pressed = false;
+        if (const int buttonTool = ToolOfButton(b.id); buttonTool >= 0)
+            pressed = buttonTool == tool;
+        else if (const uint32_t bits = LockMaskOfCommand(b.id))
+            pressed = (locks & bits) != 0;
+        else if (b.id == kIdAntiAliasingButton)
+            pressed = g_antiAliasing;
+        else if (b.id == kIdTransparentModeButton)
+            pressed = m_settings.transparentMode;
+        if (CButtonST* button = Button(b.id); button && button->GetCheck() != pressed)
+            button->SetCheck(pressed);
+    }
+}
