@@ -87,6 +87,8 @@ void CQuindelDlgWidget::ShowCurrentImageOnCanvas()
     // fitted into it, or a fit of a view not laid out yet falls back to zoom 1.
     m_canvas->UpdateViewSize();
     m_canvas->Area().SetImage(doc.GetCurrentImage(), doc.GetHistory(index));
+    // Each image keeps its own hotspot: the hotspot tool shows the one of this image.
+    HotspotChanged();
     ShowUndoButtons();
 }
 

@@ -353,6 +353,10 @@ TEST_F(MainWindowCanvasTest, HotspotPlacedOnTheCanvasBecomesTheDocumentsHotspot)
     EXPECT_EQ(doc.m_nHotspotX, 6);
     EXPECT_EQ(doc.m_nHotspotY, 11);
     EXPECT_TRUE(doc.m_bModified);
+    // Another image shows its own hotspot, the placed one scaled to its size.
+    ASSERT_TRUE(doc.AddImage(16, 16, 32, nullptr, true));
+    EXPECT_EQ(area.GetAnchorPoint().x, 3);
+    EXPECT_EQ(area.GetAnchorPoint().y, 5);
 }
 
 TEST_F(MainWindowCanvasTest, StripTakesTheRoomOfTheAnimatedCursorControlsWhenTheyHide)
