@@ -196,6 +196,19 @@ void CQuindelDlg::ResizeCanvas(int index, int width, int height, RECT source)
             destination.top += (height - h) / 2;
             destination.bottom += (height - h) / 2;
         }
+    } else {
+        // A selection moved partly off the image still crops 1:1: what lies outside the
+        // old image stays transparent instead of the rest being stretched over it.
+        const RECT inside { std::max(source.left, 0), std::max(source.top, 0), std::min(source.right, w),
+            std::min(source.bottom, h) };
+        if (inside.right <= inside.left || inside.bottom <= inside.top) {
+            source = RECT {};
+            destination = RECT {};
+        } else {
+            destination = RECT { inside.left - source.left, inside.top - source.top,
+                inside.right - source.left, inside.bottom - source.top };
+            source = inside;
+        }
     }
     slot.Create(width, height, false);
     slot.Fill(0);

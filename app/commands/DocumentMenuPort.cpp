@@ -4,6 +4,7 @@
 #include "app/IconsView.h"
 #include "app/QuindelDlg.h"
 #include "canvas/ImagePaintArea.h"
+#include "image/ColorValue.h"
 
 namespace qn::app {
 
@@ -226,9 +227,10 @@ void CDocumentMenuPort::RunEffect(int commandId)
 
 void CDocumentMenuPort::ClearAll()
 {
-    // The background colour's alpha byte is 0, so every pixel becomes transparent.
+    // Every pixel becomes transparent (alpha 0) in the background's colour, which the
+    // canvas keeps as a COLORREF and the image as a pixel word.
     if (m_canvas)
-        m_canvas->FillImage(m_canvas->GetBackgroundColor());
+        m_canvas->FillImage(SwapRedBlue(m_canvas->GetBackgroundColor()));
 }
 
 void CDocumentMenuPort::FillByFirstBrushColor()

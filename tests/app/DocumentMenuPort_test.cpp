@@ -126,8 +126,9 @@ TEST(DocumentMenuPort, EffectsAndFillsReachTheCanvas)
 
     EXPECT_TRUE(RouteMenuCommand(f.port, 32986));
     EXPECT_EQ(image->GetPixels()[5], 0xFF000000u); // the first brush colour
+    canvas.SetBackgroundColor(0x00302010); // a COLORREF: red 0x10, blue 0x30
     EXPECT_TRUE(RouteMenuCommand(f.port, 32922));
-    EXPECT_EQ(image->GetPixels()[5] >> 24, 0u);
+    EXPECT_EQ(image->GetPixels()[5], 0x00102030u) << "transparent, keeping the background's colour";
 }
 
 TEST(DocumentMenuPort, ClipboardCommandsReachTheCanvas)

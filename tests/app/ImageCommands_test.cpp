@@ -181,7 +181,9 @@ TEST(ImageCommandsTest, ResizeCanvasCropsOrCentresWithoutScaling)
         { 16, 16, 32, 32, { -1, -1, -1, -1 }, 8, 8, 0, 0 },
         { 16, 16, 31, 31, { -1, -1, -1, -1 }, 7, 7, 0, 0 },
         { 32, 16, 24, 24, { -1, -1, -1, -1 }, 0, 4, 0, 0 },
-        { 32, 32, 16, 8, { 4, 4, 20, 12 }, 0, 0, 4, 4 },
+        { 32, 32, 16, 8, { 4, 4, 20, 12 }, 0, 0, 4, 4 }, // a crop
+        { 16, 16, 16, 12, { -4, -2, 12, 10 }, 4, 2, 0, 0 }, // a selection moved off the top-left
+        { 16, 16, 16, 16, { 8, 8, 24, 24 }, 0, 0, 8, 8 }, // and off the bottom-right
     };
     for (const Case& c : cases) {
         DocumentFixture f;
