@@ -3,6 +3,7 @@
 #include "app/QuindelDlg.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "canvas/ImagePaintArea.h"
+#include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "image/PaintOptions.h"
 #include "ui/ButtonST.h"
 
@@ -119,6 +120,12 @@ uint32_t CMainWindowMenuPort::LockedChannels() const
 void CMainWindowMenuPort::ToggleGrid()
 {
     m_window.ToggleGrid();
+}
+void CMainWindowMenuPort::CancelPolyline()
+{
+    CDocumentMenuPort::CancelPolyline();
+    if (QWidget* canvas = m_window.Canvas())
+        canvas->update();
 }
 void CMainWindowMenuPort::OnSetHotspot()
 {

@@ -32,6 +32,8 @@ public:
     uint32_t LockedChannels() const override;
     void ToggleGrid() override;
     void OnSetHotspot() override;
+    // Enter drops the figure in progress, which the canvas then no longer shows.
+    void CancelPolyline() override;
     void RunEffect(int commandId) override;
 
     // The window does not have these parts yet: they change nothing.
