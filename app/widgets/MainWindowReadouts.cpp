@@ -74,7 +74,8 @@ void CQuindelDlgWidget::CreateCanvasReadouts(const QRect& row, const QRect& penR
     auto* penLabel = new CTranspStatic(this);
     qn::ui::SetControlId(penLabel, kIdPenSizeLabel);
     penLabel->setGeometry(penRow.x(), penRow.y(), kPenLabelWidth, penRow.height());
-    penLabel->setText(qn::ui::ToQt(g_languageManager.GetText("Main", "pen_size", "Pen size")));
+    // Translated with the window by its identifier.
+    penLabel->setText(QStringLiteral("Pen size"));
     m_penSizeSlider = new CIconSlider(Qt::Horizontal, this);
     qn::ui::SetControlId(m_penSizeSlider, kIdPenSizeSlider);
     m_penSizeSlider->setGeometry(
