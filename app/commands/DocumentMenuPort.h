@@ -26,6 +26,7 @@ public:
     void SetStrip(CIconsView* strip) { m_strip = strip; }
     void SetCanvas(CImagePaintArea* canvas) { m_canvas = canvas; }
     void SetClipboard(ClipboardPort* clipboard) { m_clipboard = clipboard; }
+    CImagePaintArea* Canvas() const { return m_canvas; }
 
     bool QuerySaveDocument() override;
     void NewDocument(int type) override;

@@ -196,39 +196,6 @@ void CQuindelDlgWidget::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void CQuindelDlgWidget::RunOpenMode(int mode)
-{
-    CButtonST* open = Button(kIdOpenButton);
-    unsigned saved = open->m_nMenuResult;
-    open->m_nMenuResult = static_cast<unsigned>(mode);
-    Document().ShowOpenDialog(mode);
-    open->m_nMenuResult = saved;
-}
-
-void CQuindelDlgWidget::OnOpenObject()
-{
-    RunOpenMode(kOpenModeDialog);
-}
-
-void CQuindelDlgWidget::OnOpenMode32795()
-{
-    RunOpenMode(kOpenModeNothing);
-}
-
-bool CQuindelDlgWidget::TranslateAccelerator(const QKeyEvent& key)
-{
-    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
-    if (key.key() == Qt::Key_F3 && mods == Qt::NoModifier)
-        OnOpenObject();
-    else if (key.key() == Qt::Key_F3 && mods == Qt::AltModifier)
-        OnOpenMode32795();
-    else if (key.key() == Qt::Key_F4 && mods == Qt::AltModifier)
-        OnCommand(kIdCloseButton);
-    else
-        return false;
-    return true;
-}
-
 void CQuindelDlgWidget::keyPressEvent(QKeyEvent* event)
 {
     if (TranslateAccelerator(*event))

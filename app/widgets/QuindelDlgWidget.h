@@ -91,9 +91,6 @@ public:
     // What the window writes back when it goes: placement, settings and recent lists.
     void OnDestroy();
     void BuildOpenMenu();
-    // F3 and Alt+F3: the Open button's open command and its "nothing" mode, for one call.
-    void OnOpenObject();
-    void OnOpenMode32795();
     // Files dropped on the window; ctrl appends them to the document.
     void OnDropFiles(const QMimeData& data, bool ctrl);
     // Another program asked for the clipboard's picture as a new image.
@@ -172,7 +169,6 @@ private:
     void RunCommandLine();
     // The chosen command of a drop-down button; with 0 the button's menu is shown first.
     int ChosenCommand(int buttonId, QMenu* menu);
-    void RunOpenMode(int mode);
     void ReportUnreadableSettings();
     // The canvas (MainWindowCanvas.cpp).
     void CreateCanvas(const QRect& place);

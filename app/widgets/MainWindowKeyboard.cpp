@@ -1,0 +1,18 @@
+// The main window's keys: every key goes through the one keyboard table, so a key reaches
+// its command once, whichever window of the program has the focus.
+
+#include "app/commands/MenuTable.h"
+#include "app/commands/WindowCommands.h"
+#include "app/widgets/MainMenuBar.h"
+#include "app/widgets/MainWindowMenuPort.h"
+#include "app/widgets/QuindelDlgWidget.h"
+
+#include <QKeyEvent>
+
+using namespace qn::app;
+
+bool CQuindelDlgWidget::TranslateAccelerator(const QKeyEvent& key)
+{
+    const int command = CommandOfKeyEvent(key);
+    return command != kCmdNone && RouteWindowCommand(*m_menuPort, command);
+}

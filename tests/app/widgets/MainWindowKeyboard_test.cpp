@@ -1,0 +1,89 @@
+#include "app/Globals.h"
+#include "app/QuindelDlg.h"
+#include "app/widgets/IconsViewWidget.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "testutil/TempDir.h"
+#include "testutil/TempSettings.h"
+#include "ui/ControlId.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace qn::app;
+
+namespace {
+
+class MainWindowKeys : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitProgramGlobals();
+        std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.path().string()));
+        m_window
+            = std::make_unique<CQuindelDlgWidget>(std::vector<std::string> { "quindel-nemi" }, "/home/user");
+        m_window->show();
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    CQuindelDlg& Doc() { return m_window->Document(); }
+
+    qn::test::TempSettings m_settings;
+    qn::test::TempDir m_runtime;
+    std::unique_ptr<CQuindelDlgWidget> m_window;
+};
+
+// A key reaches its command once, whether the window or one of its controls (the strip, the
+// menu bar) has the focus: the control's key filter and the window's own key handler never
+// both run it.
+TEST_F(MainWindowKeys, AKeyRunsItsCommandOnceFromAnyControl)
+{
+    QWidget* strip = m_window->findChild<CIconsViewWidget*>();
+    QWidget* bar = m_window->findChild<QMenuBar*>();
+    ASSERT_TRUE(strip && bar);
+    QTest::keyClick(m_window.get(), Qt::Key_D, Qt::AltModifier); // duplicate
+    EXPECT_EQ(Doc().GetImageCount(), 2);
+    QTest::keyClick(strip, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(Doc().GetImageCount(), 3);
+    QTest::keyClick(bar, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(Doc().GetImageCount(), 4);
+
+    QTest::keyClick(strip, Qt::Key_Home);
+    EXPECT_EQ(Doc().GetCurrentIndex(), 0);
+    QTest::keyClick(m_window.get(), Qt::Key_End);
+    EXPECT_EQ(Doc().GetCurrentIndex(), 3);
+    QTest::keyClick(m_window.get(), Qt::Key_Up, Qt::ControlModifier); // move up
+    EXPECT_EQ(Doc().GetCurrentIndex(), 2);
+    // Not in the table: nothing happens.
+    QTest::keyClick(m_window.get(), Qt::Key_D);
+    EXPECT_EQ(Doc().GetImageCount(), 4);
+}
+
+// Keys are bound only by the table: no action or shortcut object of the window holds a key,
+// although the menu labels show them.
+TEST_F(MainWindowKeys, NoKeyIsBoundOutsideTheTable)
+{
+    int labelsWithKeys = 0;
+    for (QAction* action : m_window->findChildren<QAction*>()) {
+        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+        labelsWithKeys += action->text().contains('\t');
+    }
+    EXPECT_GT(labelsWithKeys, 20);
+    EXPECT_TRUE(m_window->findChildren<QShortcut*>().isEmpty());
+}
+
+// Alt+F4 is the table's exit: an unchanged document closes the window.
+TEST_F(MainWindowKeys, AltF4Exits)
+{
+    Doc().m_bModified = false;
+    QTest::keyClick(m_window.get(), Qt::Key_F4, Qt::AltModifier);
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+} // namespace
