@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
+#include <QWheelEvent>
 
 using namespace qn::app;
 
@@ -172,4 +173,14 @@ void CIconsViewWidget::timerEvent(QTimerEvent* event)
         ReportScroll();
         update();
     }
+}
+
+void CIconsViewWidget::wheelEvent(QWheelEvent* event)
+{
+    if (!onWheel) {
+        event->ignore();
+        return;
+    }
+    onWheel(event->angleDelta().y());
+    event->accept();
 }

@@ -31,6 +31,8 @@ public:
     std::function<void(int max, int pos)> onScrollRange;
     // The user asked for another selection colour (double click).
     std::function<void()> onChooseColor;
+    // The wheel turned over the strip by delta (120 a notch); the slider scrolls it.
+    std::function<void(int delta)> onWheel;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +42,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void UpdateMetrics();

@@ -169,6 +169,10 @@ void CQuindelDlgWidget::OnCommand(int id)
         return;
     case kIdAlphaSlider:
         doc.m_alphaLevel = m_alphaSlider->value();
+        m_stripPlace->update();
+        return;
+    case kIdStripSlider:
+        OnStripSlider();
         return;
     default:
         // The tool column, the locks, Undo and Redo go where their keys go.

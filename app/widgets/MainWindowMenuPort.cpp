@@ -131,6 +131,10 @@ void CMainWindowMenuPort::OnSetHotspot()
 {
     m_window.OnSetHotspot();
 }
+void CMainWindowMenuPort::ChooseStripColor()
+{
+    m_window.ChooseStripColor();
+}
 void CMainWindowMenuPort::RunEffect(int commandId)
 {
     CDocumentMenuPort::RunEffect(commandId);

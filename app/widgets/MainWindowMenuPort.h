@@ -35,10 +35,10 @@ public:
     // Enter drops the figure in progress, which the canvas then no longer shows.
     void CancelPolyline() override;
     void RunEffect(int commandId) override;
+    void ChooseStripColor() override;
 
     // The window does not have these parts yet: they change nothing.
     void ToggleAniPreview() override { }
-    void ChooseStripColor() override { }
     void SelectLanguage(int) override { }
     void OpenSiteLink(const std::string&) override { }
     void ShowAboutBox() override { }

@@ -187,6 +187,7 @@ void CQuindelDlgWidget::CreateControls()
     place(m_stripPlace, kIdImageStrip, QRect(w - 103, 104, 82, h - 226));
     m_stripSlider = new CIconSlider(Qt::Vertical, this);
     place(m_stripSlider, kIdStripSlider, QRect(w - 19, 104, 16, h - 226));
+    ConnectStrip();
 
     button(kIdAniPreview, QRect(w - 103, h - 118, 100, 36), kIconAniPreview);
     m_rateSlider = new CIconSlider(Qt::Horizontal, this);
@@ -291,7 +292,8 @@ bool CQuindelDlgWidget::OnInitDialog()
     m_rateSlider->SetRangeAndPos(0, kRateMax, 0);
     m_speedSlider->SetRangeAndPos(-kSpeedRange, kSpeedRange, 0);
     m_alphaSlider->SetRangeAndPos(kAlphaMin, kAlphaMax, m_settings.alphaLevel);
-    m_stripSlider->SetRangeAndPos(0, 0, 0);
+    Strip()->Model().m_selectionColor = m_settings.previewColor;
+    Strip()->UpdateLayout();
     Document().m_alphaLevel = m_settings.alphaLevel;
     Document().m_matteColor = 0xFF000000u | m_settings.matteColor;
     Document().NewDocument(kDocumentIcon);
@@ -391,6 +393,7 @@ void CQuindelDlgWidget::OnDestroy()
     m_settings.lastWorkingFolder = g_lastWorkingFolder;
     m_settings.alphaLevel = Document().m_alphaLevel;
     TakeCanvasSettings();
+    m_settings.previewColor = Strip()->Model().m_selectionColor;
     m_settings.Write();
 }
 
@@ -438,12 +441,14 @@ void CQuindelDlgWidget::ImageSelected(int index)
     SetDepthLabel(Document().GetImageDepth(index));
     RatesChanged();
     ShowCurrentImageOnCanvas();
-    static_cast<CIconsViewWidget*>(m_stripPlace)->ScrollToImage(index);
+    Strip()->ScrollToImage(index);
 }
 
-void CQuindelDlgWidget::SlotsChanged(bool)
+void CQuindelDlgWidget::SlotsChanged(bool toStart)
 {
-    m_stripPlace->update();
+    if (toStart)
+        Strip()->SetScrollPos(0);
+    Strip()->UpdateLayout();
     // The current image may have changed its size or depth in place.
     const int index = Document().GetCurrentIndex();
     if (index >= 0 && index < Document().GetImageCount()) {

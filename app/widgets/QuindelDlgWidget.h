@@ -17,6 +17,7 @@
 #include <vector>
 
 class CButtonST;
+class CIconsViewWidget;
 class CEditEx;
 class CIconSlider;
 class CImagePaintAreaWidget;
@@ -95,6 +96,12 @@ public:
     void OnDropFiles(const QMimeData& data, bool ctrl);
     // Another program asked for the clipboard's picture as a new image.
     void OnExportRequest();
+    // The image strip: its slider's position and the wheel over it scroll it; the selection
+    // colour behind the current and the selected images is the user's choice.
+    CIconsViewWidget* Strip() const;
+    void OnStripSlider();
+    void OnStripWheel(int delta);
+    void ChooseStripColor();
     // The tool windows follow the main window as it is dragged from `before` to `after`.
     void MoveToolWindows(const QRect& before, const QRect& after);
     // Where a later window goes: 0 effects toolbar .. 6 library window.
@@ -187,6 +194,8 @@ private:
     void ShowToolStates();
     // The strip reaches down to the animated-cursor controls, or without them to the alpha slider.
     void LayOutStripColumn(bool animated);
+    void ConnectStrip();
+    void PlaceStripSlider(int max, int pos);
 
     std::vector<std::string> m_args;
     std::string m_startFolder;

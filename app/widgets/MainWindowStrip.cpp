@@ -1,0 +1,84 @@
+// The image strip in the main window: the slider beside it is its scroll bar, the wheel
+// over it moves that slider, and the colour behind the selected images is chosen here.
+
+#include "app/commands/WindowCommands.h"
+#include "app/widgets/IconsViewWidget.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "ui/IconSlider.h"
+#include "ui/Ports.h"
+
+#include <QColorDialog>
+
+using namespace qn::app;
+
+namespace {
+
+// Room between the strip and its slider while the slider shows.
+constexpr int kStripSliderGap = 2;
+
+QColor FromColorRef(COLORREF c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+COLORREF ToColorRef(const QColor& c)
+{
+    return COLORREF(c.red()) | COLORREF(c.green()) << 8 | COLORREF(c.blue()) << 16;
+}
+
+} // namespace
+
+CIconsViewWidget* CQuindelDlgWidget::Strip() const
+{
+    return static_cast<CIconsViewWidget*>(m_stripPlace);
+}
+
+void CQuindelDlgWidget::ConnectStrip()
+{
+    CIconsViewWidget* strip = Strip();
+    strip->Model().m_frameColor = m_colours.middle;
+    strip->onScrollRange = [this](int max, int pos) { PlaceStripSlider(max, pos); };
+    strip->onWheel = [this](int delta) { OnStripWheel(delta); };
+    strip->onChooseColor = [this] { ChooseStripColor(); };
+}
+
+// When the cells fit, the slider hides and the strip takes its place; the row heights do not
+// depend on it, so the range stays the same either way.
+void CQuindelDlgWidget::PlaceStripSlider(int max, int pos)
+{
+    m_stripSlider->SetRangeAndPos(0, max, pos);
+    const bool shown = max > 0;
+    QRect strip = m_stripPlace->geometry();
+    const QRect slider = m_stripSlider->geometry();
+    strip.setRight(shown ? slider.left() - kStripSliderGap - 1 : slider.right());
+    if (m_stripSlider->isVisibleTo(this) != shown)
+        m_stripSlider->setVisible(shown);
+    if (strip != m_stripPlace->geometry()) {
+        m_stripPlace->setGeometry(strip);
+        if (IsInitialised())
+            ReanchorControl(m_stripPlace);
+    }
+}
+
+void CQuindelDlgWidget::OnStripSlider()
+{
+    Strip()->SetScrollPos(m_stripSlider->value());
+}
+
+void CQuindelDlgWidget::OnStripWheel(int delta)
+{
+    // The slider keeps the position inside its range; the strip takes what it kept.
+    m_stripSlider->setValue(WheelStripPosition(m_stripSlider->value(), delta));
+    m_stripSlider->update();
+    OnStripSlider();
+}
+
+void CQuindelDlgWidget::ChooseStripColor()
+{
+    CIconsView& model = Strip()->Model();
+    QColorDialog dialog(FromColorRef(model.m_selectionColor), this);
+    if (qn::ui::GetModalRunner().RunModal(dialog) != QDialog::Accepted)
+        return;
+    model.m_selectionColor = ToColorRef(dialog.selectedColor());
+    m_stripPlace->update();
+}
