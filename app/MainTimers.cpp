@@ -1,5 +1,9 @@
 #include "app/MainTimers.h"
 
+#include "image/Dib.h"
+
+#include <algorithm>
+
 namespace qn::app {
 
 void CAniPreview::Start(uint32_t now)
@@ -50,6 +54,19 @@ POINT CaptureOrigin(POINT pointer, int w, int h, int screenWidth, int screenHeig
     if (top + h > screenHeight)
         top = screenHeight - h;
     return { left, top };
+}
+
+void StoreCapture(CDib& target, const uint32_t* pixels, int stride)
+{
+    const RECT clip = target.m_clipRect;
+    const int left = std::max(0, int(clip.left)), top = std::max(0, int(clip.top));
+    const int right = std::min(target.GetWidth(), int(clip.right));
+    const int bottom = std::min(target.GetHeight(), int(clip.bottom));
+    uint32_t* out = target.GetPixels();
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            out[size_t(y) * size_t(target.GetStride()) + size_t(x)]
+                = pixels[size_t(y) * size_t(stride) + size_t(x)] | 0xFF000000u;
 }
 
 } // namespace qn::app

@@ -6,6 +6,8 @@
 
 #include "platform/WinTypes.h"
 
+class CDib;
+
 #include <cstdint>
 #include <span>
 
@@ -53,5 +55,9 @@ SPasteButtons WatchClipboard(bool pictureOnClipboard, bool addButtonEnabled);
 // The screen rectangle (left, top) a capture of a w x h target copies around the
 // pointer, kept on a screen of the given size.
 POINT CaptureOrigin(POINT pointer, int w, int h, int screenWidth, int screenHeight);
+
+// A captured screen area (rows of 0x??RRGGBB words, top row first, the target's size) into
+// the target: only inside its clip rectangle, and opaque there, as a screen has no alpha.
+void StoreCapture(CDib& target, const uint32_t* pixels, int stride);
 
 } // namespace qn::app

@@ -27,6 +27,7 @@ public:
     void SetCanvas(CImagePaintArea* canvas) { m_canvas = canvas; }
     void SetClipboard(ClipboardPort* clipboard) { m_clipboard = clipboard; }
     CImagePaintArea* Canvas() const { return m_canvas; }
+    bool ClipboardHasPicture() const;
 
     bool QuerySaveDocument() override;
     void NewDocument(int type) override;
@@ -71,7 +72,6 @@ public:
 
 protected:
     CQuindelDlg& Document() { return m_document; }
-    bool ClipboardHasPicture() const;
 
 private:
     std::vector<int> OtherSelected() const;

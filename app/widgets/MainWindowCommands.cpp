@@ -174,6 +174,12 @@ void CQuindelDlgWidget::OnCommand(int id)
     case kIdStripSlider:
         OnStripSlider();
         return;
+    case kIdAniPreview:
+        ToggleAniPreview();
+        return;
+    case kIdScreenCapture:
+        SwitchScreenCapture();
+        return;
     default:
         // The tool column, the locks, Undo and Redo go where their keys go.
         if (!RouteWindowCommand(*m_menuPort, id))

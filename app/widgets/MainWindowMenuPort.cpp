@@ -52,6 +52,7 @@ SMenuState CMainWindowMenuPort::MenuState() const
     s.zoomLevel = ZoomLevel();
     s.hasSelection = CanvasSelection().left != kUnsetRectLeft;
     s.clipboardHasPicture = ClipboardHasPicture();
+    s.aniPreviewRunning = m_window.AniPreviewRunning();
     return s;
 }
 
@@ -131,6 +132,11 @@ void CMainWindowMenuPort::OnSetHotspot()
 {
     m_window.OnSetHotspot();
 }
+void CMainWindowMenuPort::ToggleAniPreview()
+{
+    m_window.ToggleAniPreview();
+}
+
 void CMainWindowMenuPort::ChooseStripColor()
 {
     m_window.ChooseStripColor();

@@ -36,9 +36,9 @@ public:
     void CancelPolyline() override;
     void RunEffect(int commandId) override;
     void ChooseStripColor() override;
+    void ToggleAniPreview() override;
 
     // The window does not have these parts yet: they change nothing.
-    void ToggleAniPreview() override { }
     void SelectLanguage(int) override { }
     void OpenSiteLink(const std::string&) override { }
     void ShowAboutBox() override { }

@@ -10,6 +10,7 @@
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/MainMenuBar.h"
 #include "app/widgets/MainWindowMenuPort.h"
+#include "app/widgets/PreviewBitmap.h"
 #include "app/widgets/ProgramIcons.h"
 #include "platform/AppProfile.h"
 #include "platform/SettingsStore.h"
@@ -189,7 +190,10 @@ void CQuindelDlgWidget::CreateControls()
     place(m_stripSlider, kIdStripSlider, QRect(w - 19, 104, 16, h - 226));
     ConnectStrip();
 
-    button(kIdAniPreview, QRect(w - 103, h - 118, 100, 36), kIconAniPreview);
+    auto* preview = new CPreviewBitmap(this);
+    place(preview, kIdAniPreview, QRect(w - 103, h - 118, 100, 36));
+    preview->SetIcon(kIconAniPreview, 0, kIconSide, kIconSide);
+    preview->m_backgroundColor = m_colours.controls;
     m_rateSlider = new CIconSlider(Qt::Horizontal, this);
     place(m_rateSlider, kIdRateSlider, QRect(w - 103, h - 79, 70, 18));
     m_rateEdit = new CEditEx(this);
@@ -294,6 +298,7 @@ bool CQuindelDlgWidget::OnInitDialog()
     m_alphaSlider->SetRangeAndPos(kAlphaMin, kAlphaMax, m_settings.alphaLevel);
     Strip()->Model().m_selectionColor = m_settings.previewColor;
     Strip()->UpdateLayout();
+    StartTimers();
     Document().m_alphaLevel = m_settings.alphaLevel;
     Document().m_matteColor = 0xFF000000u | m_settings.matteColor;
     Document().NewDocument(kDocumentIcon);

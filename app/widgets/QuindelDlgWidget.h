@@ -6,6 +6,7 @@
 // canvas, the image strip and the main menu take the places left for them.
 
 #include "app/DocumentPorts.h"
+#include "app/MainTimers.h"
 #include "app/MainWindowReadouts.h"
 #include "app/MainWindowSettings.h"
 #include "ui/MainWindowPort.h"
@@ -26,6 +27,7 @@ class QComboBox;
 class CQuindelDlg;
 class QMenu;
 class QMimeData;
+class QTimer;
 
 namespace qn::app {
 
@@ -41,6 +43,7 @@ constexpr int kIdHelpButton = 1016;
 constexpr int kIdOpenButton = 1017;
 constexpr int kIdSaveButton = 1018;
 constexpr int kIdCaptionIcon = 1021;
+constexpr int kIdScreenCapture = 1025;
 constexpr int kIdSizeButton = 1026;
 constexpr int kIdDepthButton = 1029;
 constexpr int kIdAddButton = 1033;
@@ -49,6 +52,7 @@ constexpr int kIdMoveUpButton = 1037;
 constexpr int kIdMoveDownButton = 1038;
 constexpr int kIdStripSlider = 1040;
 constexpr int kIdImageStrip = 1041;
+constexpr int kIdPasteButton = 1042;
 constexpr int kIdNewIconButton = 1045;
 constexpr int kIdSpeedSlider = 1049;
 constexpr int kIdTypeButton = 1082;
@@ -63,6 +67,7 @@ constexpr int kIdColourText = 1048;
 constexpr int kIdZoomList = 1166;
 constexpr int kIdPenSizeSlider = 1035;
 constexpr int kIdPenSizeLabel = 1163;
+constexpr int kIdPasteAsNewButton = 1208;
 
 // Commands the window serves itself.
 constexpr int kCmdExit = 57665;
@@ -102,6 +107,16 @@ public:
     void OnStripSlider();
     void OnStripWheel(int delta);
     void ChooseStripColor();
+    // The window's timers: 9 the animated-cursor preview, 10 the screen capture, 20 the
+    // clipboard watch. Each tick is this call, so tests drive them.
+    void OnTimer(int id);
+    void ToggleAniPreview();
+    bool AniPreviewRunning() const { return m_aniPreview.Running(); }
+    // Screen capture into the current image around the pointer, where the display lets a
+    // program read the screen.
+    void SwitchScreenCapture();
+    bool IsCapturing() const { return m_bCapturing; }
+    bool TimerRunning(int id) const;
     // The tool windows follow the main window as it is dragged from `before` to `after`.
     void MoveToolWindows(const QRect& before, const QRect& after);
     // Where a later window goes: 0 effects toolbar .. 6 library window.
@@ -150,6 +165,7 @@ public:
     void SetCaption(const std::string& text) override;
     void RatesChanged() override;
     void RecentFilesChanged() override { BuildOpenMenu(); }
+    void StopAniPreview() override;
     bool RunCursorPropertiesDialog(std::string& title, std::string& author, const std::string& durationLine,
         const std::string& framesLine) override;
     void RemoveCanvasSelection() override;
@@ -195,6 +211,11 @@ private:
     // The strip reaches down to the animated-cursor controls, or without them to the alpha slider.
     void LayOutStripColumn(bool animated);
     void ConnectStrip();
+    void StartTimers();
+    QTimer* Timer(int id) const;
+    void OnAniPreviewTimer();
+    void OnScreenCaptureTimer();
+    void OnClipboardTimer();
     void PlaceStripSlider(int max, int pos);
 
     std::vector<std::string> m_args;
@@ -224,6 +245,11 @@ private:
     qn::app::SColorReadouts m_colorReadouts;
     qn::app::SUndoButtons m_undoButtons;
     QWidget* m_stripPlace = nullptr;
+    qn::app::CAniPreview m_aniPreview;
+    QTimer* m_aniTimer = nullptr;
+    QTimer* m_captureTimer = nullptr;
+    QTimer* m_clipboardTimer = nullptr;
+    bool m_bCapturing = false;
     bool m_destroyed = false;
     bool m_closing = false;
 };

@@ -1,4 +1,5 @@
 #include "app/MainTimers.h"
+#include "image/Dib.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -44,6 +45,26 @@ TEST(MainTimers, PasteButtonsAndCaptureRectangle)
     const POINT origin = CaptureOrigin({ 5, 3 }, 32, 32, 1920, 1080);
     EXPECT_EQ(origin.x, 0);
     EXPECT_EQ(origin.y, 0);
+}
+
+// A capture changes only the pixels inside the target's clip rectangle, and makes them opaque.
+TEST(ScreenCapture, StoresInsideTheClipRectangleOnlyAndOpaque)
+{
+    CDib target;
+    ASSERT_TRUE(target.Create(4, 3, true));
+    target.Fill(0x11223344);
+    target.m_clipRect = RECT { 1, 1, 3, 3 };
+    std::vector<uint32_t> screen(4 * 3);
+    for (size_t i = 0; i < screen.size(); ++i)
+        screen[i] = 0x00ABCD00u + uint32_t(i);
+    StoreCapture(target, screen.data(), 4);
+    const uint32_t* p = target.GetPixels();
+    const int stride = target.GetStride();
+    EXPECT_EQ(p[0], 0x11223344u);
+    EXPECT_EQ(p[stride + 1], 0xFFABCD05u);
+    EXPECT_EQ(p[2 * stride + 2], 0xFFABCD0Au);
+    EXPECT_EQ(p[stride + 3], 0x11223344u);
+    EXPECT_EQ(p[3], 0x11223344u);
 }
 
 } // namespace

@@ -1,0 +1,191 @@
+// The main window's timers: the animated-cursor preview steps through the frames by their
+// rates, the screen capture copies the screen around the pointer into the image, and the
+// clipboard watch keeps the paste buttons in step with what the clipboard holds.
+
+#include "app/QuindelDlg.h"
+#include "app/widgets/MainWindowMenuPort.h"
+#include "app/widgets/PreviewBitmap.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "canvas/ImagePaintArea.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlId.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <chrono>
+#include <vector>
+
+using namespace qn::app;
+
+namespace {
+
+// A millisecond tick that only moves forward; it wraps like the preview's arithmetic expects.
+uint32_t TickCount()
+{
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void EnableControl(QWidget* window, int id, bool enable)
+{
+    if (QWidget* control = qn::ui::FindControl(window, id))
+        control->setEnabled(enable);
+}
+
+} // namespace
+
+void CQuindelDlgWidget::StartTimers()
+{
+    auto make = [this](int id, int ms) {
+        auto* timer = new QTimer(this);
+        timer->setInterval(ms);
+        connect(timer, &QTimer::timeout, this, [this, id] { OnTimer(id); });
+        return timer;
+    };
+    if (m_clipboardTimer)
+        return;
+    m_aniTimer = make(kTimerAniPreview, kAniPreviewMs);
+    m_captureTimer = make(kTimerScreenCapture, kScreenCaptureMs);
+    m_clipboardTimer = make(kTimerClipboardWatch, kClipboardWatchMs);
+    m_clipboardTimer->start();
+}
+
+QTimer* CQuindelDlgWidget::Timer(int id) const
+{
+    switch (id) {
+    case kTimerAniPreview:
+        return m_aniTimer;
+    case kTimerScreenCapture:
+        return m_captureTimer;
+    case kTimerClipboardWatch:
+        return m_clipboardTimer;
+    default:
+        return nullptr;
+    }
+}
+
+bool CQuindelDlgWidget::TimerRunning(int id) const
+{
+    const QTimer* timer = Timer(id);
+    return timer && timer->isActive();
+}
+
+void CQuindelDlgWidget::OnTimer(int id)
+{
+    switch (id) {
+    case kTimerAniPreview:
+        OnAniPreviewTimer();
+        return;
+    case kTimerScreenCapture:
+        OnScreenCaptureTimer();
+        return;
+    case kTimerClipboardWatch:
+        OnClipboardTimer();
+        return;
+    default:
+        CToolDlg::OnTimer(id);
+    }
+}
+
+void CQuindelDlgWidget::ToggleAniPreview()
+{
+    if (m_aniPreview.Running()) {
+        StopAniPreview();
+        return;
+    }
+    if (!m_aniTimer)
+        return;
+    // The first frame shows once its time has passed, as the preview moves on to the next.
+    m_aniPreview.Start(TickCount());
+    m_aniTimer->start();
+}
+
+void CQuindelDlgWidget::StopAniPreview()
+{
+    m_aniPreview.Stop();
+    if (m_aniTimer)
+        m_aniTimer->stop();
+    auto* preview = static_cast<CPreviewBitmap*>(Button(kIdAniPreview));
+    preview->m_pImage = nullptr;
+    preview->update();
+}
+
+void CQuindelDlgWidget::OnAniPreviewTimer()
+{
+    CQuindelDlg& doc = Document();
+    std::vector<uint32_t> rates(size_t(std::max(0, doc.GetImageCount())));
+    for (size_t i = 0; i < rates.size(); ++i)
+        rates[i] = doc.GetRate(int(i));
+    const int frame = m_aniPreview.Tick(TickCount(), rates);
+    if (frame == -2) {
+        StopAniPreview();
+        return;
+    }
+    if (frame < 0)
+        return;
+    auto* preview = static_cast<CPreviewBitmap*>(Button(kIdAniPreview));
+    preview->m_pImage = doc.GetImage(frame);
+    preview->repaint();
+}
+
+void CQuindelDlgWidget::SwitchScreenCapture()
+{
+    if (m_bCapturing) {
+        m_captureTimer->stop();
+        m_bCapturing = false;
+        return;
+    }
+    CImagePaintArea* canvas = m_menuPort->Canvas();
+    // The capture fills the whole image; a selection's floating layer is not a target yet,
+    // so the capture waits until the selection is gone rather than paint under it.
+    if (!m_captureTimer || (canvas && canvas->HasSelection()))
+        return;
+    if (canvas)
+        canvas->SaveUndoState();
+    m_captureTimer->start();
+    m_bCapturing = true;
+}
+
+void CQuindelDlgWidget::OnScreenCaptureTimer()
+{
+    CPaintDib* target = Document().GetCurrentImage();
+    const int w = target->GetWidth(), h = target->GetHeight();
+    const QPoint pointer = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen || w < 1 || h < 1)
+        return;
+    const QRect area = screen->geometry();
+    const POINT origin = CaptureOrigin(
+        { pointer.x() - area.left(), pointer.y() - area.top() }, w, h, area.width(), area.height());
+    QImage shot = screen->grabWindow(0, origin.x, origin.y, w, h).toImage();
+    // Some displays (Wayland, no display at all) do not let a program read the screen.
+    if (shot.isNull()) {
+        SwitchScreenCapture();
+        return;
+    }
+    if (shot.size() != QSize(w, h))
+        shot = shot.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    shot = shot.convertToFormat(QImage::Format_RGB32);
+    CImagePaintArea* canvas = m_menuPort->Canvas();
+    if (canvas)
+        canvas->SaveLockedChannels(false);
+    StoreCapture(*target, reinterpret_cast<const uint32_t*>(shot.constBits()), int(shot.bytesPerLine() / 4));
+    if (canvas)
+        canvas->RestoreLockedChannels(false);
+    for (int id : { kIdCanvas, kIdImageStrip })
+        if (QWidget* control = qn::ui::FindControl(this, id))
+            control->update();
+}
+
+void CQuindelDlgWidget::OnClipboardTimer()
+{
+    const CButtonST* add = Button(kIdAddButton);
+    const SPasteButtons buttons = WatchClipboard(m_menuPort->ClipboardHasPicture(), !add || add->isEnabled());
+    EnableControl(this, kIdPasteButton, buttons.paste);
+    EnableControl(this, kIdPasteAsNewButton, buttons.pasteAsNewImage);
+}
