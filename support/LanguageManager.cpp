@@ -131,6 +131,12 @@ int CLanguageManager::GetLanguageCount() const
     return int(m_names.size());
 }
 
+std::string CLanguageManager::ListedLanguageName(int index) const
+{
+    std::shared_lock lock(m_mutex);
+    return index >= 0 && size_t(index) < m_names.size() ? m_names[size_t(index)] : std::string();
+}
+
 std::string CLanguageManager::GetLanguagePath(int index) const
 {
     std::shared_lock lock(m_mutex);

@@ -31,6 +31,9 @@ public:
     bool SelectLanguage(const std::string& name, IoResult* result = nullptr);
     int FindLanguage(const std::string& name) const;
     std::string GetLanguageName(int index) const;
+    // The display name of a listed language whether or not a language is current (the
+    // Language menu lists them all, also before one is chosen); "" beyond the list.
+    std::string ListedLanguageName(int index) const;
     int GetLanguageCount() const;
     std::string GetLanguagePath(int index) const;
 

@@ -26,10 +26,6 @@ void OnForum(CMenuPort& port, int)
 {
     port.OpenSiteLink("/forum/");
 }
-void OnAbout(CMenuPort& port, int)
-{
-    port.ShowAboutBox();
-}
 // Starting another program named by a setting would let whoever writes the settings
 // choose what runs, so the command only ever shows its help topic.
 void OnRunSiblingTool(CMenuPort& port, int)
@@ -39,7 +35,7 @@ void OnRunSiblingTool(CMenuPort& port, int)
 
 constexpr EActivate kNo = EActivate::No;
 
-// The update check is not part of the program yet.
+// The update check and the about box are not part of the program yet.
 constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, 57670, "Index\tF1", OnHelpIndex, nullptr, kNo },
     { EMenuRow::Command, 33078, "Icon collections (internet) ...", OnIconCollections, nullptr, kNo },
@@ -50,13 +46,12 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, 33101, "Check for Updates", nullptr, nullptr, kNo },
     { EMenuRow::Command, 33102, "Check for Updates at Startup", nullptr, rules::CheckUpdateAtStartup, kNo },
     Separator(),
-    { EMenuRow::Command, 57664, "About ...", OnAbout, nullptr, kNo },
+    { EMenuRow::Command, 57664, "About ...", nullptr, nullptr, kNo },
 };
 
 constexpr SMenuRow kHiddenRows[] = {
     { EMenuRow::Command, 33026, "", OnForum, nullptr, kNo },
     { EMenuRow::Command, 33053, "", OnRunSiblingTool, nullptr, kNo },
-    { EMenuRow::Command, 33104, "", OnAbout, nullptr, kNo },
 };
 
 } // namespace

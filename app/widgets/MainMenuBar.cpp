@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 namespace qn::app {
 namespace {
@@ -112,6 +114,30 @@ QMenu* FindMenuOf(QWidget* menu, int id)
     return nullptr;
 }
 
+namespace {
+
+// count actions for menu, the ones it has reused in order. A pop-up is filled again while
+// one of its own items is being chosen, so no action is deleted under the choice: extra
+// ones leave the menu at once and are deleted once the choice is over.
+std::vector<QAction*> ReuseActions(QMenu* menu, size_t count)
+{
+    std::vector<QAction*> actions;
+    for (QAction* action : menu->actions()) {
+        if (actions.size() < count) {
+            action->setSeparator(false);
+            actions.push_back(action);
+        } else {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    while (actions.size() < count)
+        actions.push_back(AddAction(menu, {}));
+    return actions;
+}
+
+} // namespace
+
 void FillLanguageMenu(QMenuBar* bar, const std::vector<std::string>& languages, int current)
 {
     QMenu* menu = FindMenuOf(bar, kCmdLanguageFirst);
@@ -122,18 +148,16 @@ void FillLanguageMenu(QMenuBar* bar, const std::vector<std::string>& languages, 
         menu->actions().front()->setChecked(true);
         return;
     }
-    QAction* template_ = menu->actions().front();
+    const std::vector<QAction*> actions = ReuseActions(menu, languages.size());
     for (size_t i = 0; i < languages.size(); ++i) {
-        QAction* action = AddAction(menu, ui::ToQt(languages[i]));
-        const int id = kCmdLanguageFirst + int(i);
-        ui::SetCommandId(action, id);
+        QAction* action = actions[i];
+        action->setText(ui::ToQt(languages[i]));
+        ui::SetCommandId(action, kCmdLanguageFirst + int(i));
         action->setCheckable(int(i) == current);
         action->setChecked(int(i) == current);
         // Only the first languages have a command; later ones are listed but cannot be chosen.
         action->setEnabled(i < size_t(kLanguageCommands));
     }
-    menu->removeAction(template_);
-    delete template_;
 }
 
 void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries)
@@ -144,15 +168,20 @@ void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::st
         menu = FindMenuOf(bar, placeholderId + 1);
     if (!menu)
         return;
-    menu->clear();
     if (entries.empty()) {
-        QAction* none = AddAction(menu, QStringLiteral("none"));
+        QAction* none = ReuseActions(menu, 1).front();
+        none->setText(QStringLiteral("none"));
         ui::SetCommandId(none, placeholderId);
         none->setEnabled(false);
         return;
     }
-    for (size_t n = 0; n < entries.size() && n < size_t(kHistoryItemsShown); ++n)
-        ui::SetCommandId(AddAction(menu, ui::ToQt(entries[n])), placeholderId + 1 + int(n));
+    const size_t shown = std::min(entries.size(), size_t(kHistoryItemsShown));
+    const std::vector<QAction*> actions = ReuseActions(menu, shown);
+    for (size_t n = 0; n < shown; ++n) {
+        actions[n]->setText(ui::ToQt(entries[n]));
+        ui::SetCommandId(actions[n], placeholderId + 1 + int(n));
+        actions[n]->setEnabled(true);
+    }
 }
 
 void PostMenuCommand(CMenuPort& port, QObject* context, int id)

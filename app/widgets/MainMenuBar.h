@@ -33,7 +33,8 @@ QMenuBar* CreateMainMenuBar(CMenuPort& port, QWidget* parent);
 void ApplyMenuStates(QMenu* menu, const SMenuState& state);
 
 // The Language pop-up: one item per language name (33300 + index), the current one
-// checked; with no language the template's "English (default)" stays, checked.
+// checked; with no language the template's "English (default)" stays, checked. It can be
+// filled again after the language changed.
 void FillLanguageMenu(QMenuBar* bar, const std::vector<std::string>& languages, int current);
 
 // A history pop-up (placeholder 30000, 30100, 30200 or 30400): entry n gets identifier

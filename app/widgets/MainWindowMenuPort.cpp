@@ -5,6 +5,7 @@
 #include "canvas/ImagePaintArea.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "image/PaintOptions.h"
+#include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 
 namespace qn::app {
@@ -46,6 +47,7 @@ SMenuState CMainWindowMenuPort::MenuState() const
     s.redoButton = m_window.UndoButtons().redo;
     s.antiAliasing = g_antiAliasing;
     s.transparentMode = m_window.TransparentMode();
+    s.language = g_languageManager.FindLanguage("");
     s.grid = m_window.GridShown();
     s.lockedChannels = m_window.LockedChannels();
     s.tool = CurrentTool();
@@ -140,6 +142,14 @@ void CMainWindowMenuPort::ToggleAniPreview()
 void CMainWindowMenuPort::ChooseStripColor()
 {
     m_window.ChooseStripColor();
+}
+void CMainWindowMenuPort::SelectLanguage(int index)
+{
+    m_window.SelectLanguage(index);
+}
+void CMainWindowMenuPort::OpenSiteLink(const std::string& pathAndQuery)
+{
+    m_window.OpenSiteLink(pathAndQuery);
 }
 void CMainWindowMenuPort::RunEffect(int commandId)
 {

@@ -37,10 +37,10 @@ public:
     void RunEffect(int commandId) override;
     void ChooseStripColor() override;
     void ToggleAniPreview() override;
+    void SelectLanguage(int index) override;
+    void OpenSiteLink(const std::string& pathAndQuery) override;
 
     // The window does not have these parts yet: they change nothing.
-    void SelectLanguage(int) override { }
-    void OpenSiteLink(const std::string&) override { }
     void ShowAboutBox() override { }
 
 private:

@@ -299,6 +299,7 @@ bool CQuindelDlgWidget::OnInitDialog()
     Strip()->Model().m_selectionColor = m_settings.previewColor;
     Strip()->UpdateLayout();
     StartTimers();
+    TranslateMainMenu();
     Document().m_alphaLevel = m_settings.alphaLevel;
     Document().m_matteColor = 0xFF000000u | m_settings.matteColor;
     Document().NewDocument(kDocumentIcon);

@@ -26,6 +26,7 @@ class CTranspStatic;
 class QComboBox;
 class CQuindelDlg;
 class QMenu;
+class QMenuBar;
 class QMimeData;
 class QTimer;
 
@@ -117,6 +118,12 @@ public:
     void SwitchScreenCapture();
     bool IsCapturing() const { return m_bCapturing; }
     bool TimerRunning(int id) const;
+    // The main menu's own commands (MainWindowMenuCommands.cpp): the interface's language,
+    // the recent-file pop-ups and the pages of the web site.
+    QMenuBar* MainMenu() const;
+    void SelectLanguage(int index);
+    void RefreshInterface() override;
+    void OpenSiteLink(const std::string& pathAndQuery);
     // The tool windows follow the main window as it is dragged from `before` to `after`.
     void MoveToolWindows(const QRect& before, const QRect& after);
     // Where a later window goes: 0 effects toolbar .. 6 library window.
@@ -164,7 +171,11 @@ public:
     void DocumentTypeApplied(int type) override;
     void SetCaption(const std::string& text) override;
     void RatesChanged() override;
-    void RecentFilesChanged() override { BuildOpenMenu(); }
+    void RecentFilesChanged() override
+    {
+        BuildOpenMenu();
+        FillHistoryMenus();
+    }
     void StopAniPreview() override;
     bool RunCursorPropertiesDialog(std::string& title, std::string& author, const std::string& durationLine,
         const std::string& framesLine) override;
@@ -211,6 +222,8 @@ private:
     // The strip reaches down to the animated-cursor controls, or without them to the alpha slider.
     void LayOutStripColumn(bool animated);
     void ConnectStrip();
+    void TranslateMainMenu();
+    void FillHistoryMenus();
     void StartTimers();
     QTimer* Timer(int id) const;
     void OnAniPreviewTimer();

@@ -79,7 +79,6 @@ TEST(CommandStates, RulesFollowTheirSources)
         { "library history item", [](SMenuState&) {}, 30401, kOn },
         { "none placeholder", [](SMenuState&) {}, 30000, kOff },
         { "exit without a rule", [](SMenuState&) {}, 57665, kOn },
-        { "about without a rule", [](SMenuState&) {}, 57664, kOn },
         { "zoom in without a rule", [](SMenuState&) {}, 32932, kOn },
         { "paste", [](SMenuState& s) { s.clipboardHasPicture = true; }, 32878, kOn },
         { "nothing to paste", [](SMenuState&) {}, 32878, kOff },
@@ -89,6 +88,7 @@ TEST(CommandStates, RulesFollowTheirSources)
         { "gradient fill", [](SMenuState& s) { s.gradientFill = true; }, 32984, kOff },
         { "library save", [](SMenuState& s) { s.librarySave = true; }, 32925, kOff },
         { "opacity", [](SMenuState&) {}, 33025, kOff },
+        { "about box", [](SMenuState&) {}, 57664, kOff },
         { "flip without a rule", [](SMenuState&) {}, 32894, kOn },
     };
     for (const SCase& c : cases) {

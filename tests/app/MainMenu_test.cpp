@@ -261,8 +261,6 @@ TEST(MenuRouting, EveryHandlerReachesItsOperation)
         { 32903, "OpenSiteLink($LNG/support/?discount=ico-qnd)" },
         { 33026, "OpenSiteLink(/forum/)" },
         { 33053, "ShowHelp(hoskel.html)" },
-        { 57664, "ShowAboutBox" },
-        { 33104, "ShowAboutBox" },
     };
     for (const SRoute& route : routes) {
         RecordingMenuPort port;
@@ -285,7 +283,7 @@ TEST(MenuRouting, PreconditionsAndUnknownCommands)
 
     // No handler: the none placeholders, a dismissed context menu, the shell's icon-size
     // refresh, which has no meaning here, and operations not in the program yet.
-    for (int id : { 0, 30000, 30400, 32985, 32990, 33025, 32887, 32899, 32970, 33101 }) {
+    for (int id : { 0, 30000, 30400, 32985, 32990, 33025, 32887, 32899, 32970, 33101, 57664, 33104 }) {
         RecordingMenuPort port;
         EXPECT_FALSE(RouteMenuCommand(port, id)) << id;
         EXPECT_TRUE(port.calls.empty()) << id;

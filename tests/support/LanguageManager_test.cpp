@@ -53,8 +53,10 @@ TEST(LanguageManager, ListsOnlyThisProgramsFilesInAStableOrder)
     EXPECT_EQ(manager.GetLanguagePath(1), folder.path("b.lng"));
     EXPECT_EQ(manager.GetLanguagePath(2), folder.path("langs/b.lng"));
     EXPECT_EQ(manager.GetLanguagePath(3), folder.path("langs/c.lng"));
-    // Names are there only once a language is current.
+    // Names are there only once a language is current; the list's own names always are.
     EXPECT_EQ(manager.GetLanguageName(0), "");
+    EXPECT_EQ(manager.ListedLanguageName(2), "Bravo again");
+    EXPECT_EQ(manager.ListedLanguageName(4), "");
     EXPECT_EQ(manager.FindLanguage(""), -1);
     EXPECT_TRUE(manager.SelectLanguage("bravo again"));
     EXPECT_EQ(manager.FindLanguage(""), 2);

@@ -9,9 +9,11 @@
 #include "ui/Translate.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -121,6 +123,27 @@ TEST(MainMenuBar, LanguageAndHistoryPopupsFollowTheirLists)
     EXPECT_EQ(qn::ui::CommandId(icons->actions().at(1)), 30002);
     FillHistoryMenu(bar, 30000, {});
     EXPECT_FALSE(ActionOf(bar, 30000)->isEnabled());
+}
+
+// Choosing a recent file or a language fills its pop-up again while the choice is still
+// being delivered: the chosen item stays alive until then.
+TEST(MainMenuBar, APopupFilledAgainByItsOwnChoiceKeepsTheChosenItem)
+{
+    RecordingMenuPort port;
+    QWidget window;
+    QMenuBar* bar = CreateMainMenuBar(port, &window);
+    FillHistoryMenu(bar, 30000, { "/a.ico", "/b.ico", "/c.ico" });
+    QMenu* icons = FindMenuOf(bar, 30001);
+    ASSERT_NE(icons, nullptr);
+    QObject::connect(
+        icons, &QMenu::triggered, icons, [bar](QAction*) { FillHistoryMenu(bar, 30000, { "/c.ico" }); });
+    QPointer<QAction> chosen = ActionOf(bar, 30003);
+    chosen->trigger();
+    EXPECT_FALSE(chosen.isNull());
+    ASSERT_EQ(icons->actions().size(), 1);
+    EXPECT_EQ(icons->actions().at(0)->text(), "/c.ico");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(chosen.isNull());
 }
 
 TEST(MainMenuBar, WithoutLanguagesEnglishStaysChecked)

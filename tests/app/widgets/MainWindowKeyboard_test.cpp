@@ -1,41 +1,32 @@
-#include "app/Globals.h"
+#include "MainWindowFixture.h"
 #include "app/QuindelDlg.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/QuindelDlgWidget.h"
-#include "testutil/TempDir.h"
-#include "testutil/TempSettings.h"
 #include "ui/ControlId.h"
 
 #include <QAction>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QTest>
-#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace qn::app;
 
 namespace {
 
-class MainWindowKeys : public ::testing::Test
+class MainWindowKeys : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        InitProgramGlobals();
-        std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.path().string()));
-        m_window
-            = std::make_unique<CQuindelDlgWidget>(std::vector<std::string> { "quindel-nemi" }, "/home/user");
-        m_window->show();
+        MainWindowFixture::SetUp();
+        m_window = OpenWindow();
         m_window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     }
 
     CQuindelDlg& Doc() { return m_window->Document(); }
 
-    qn::test::TempSettings m_settings;
-    qn::test::TempDir m_runtime;
     std::unique_ptr<CQuindelDlgWidget> m_window;
 };
 

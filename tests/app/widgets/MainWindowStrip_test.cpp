@@ -1,10 +1,8 @@
-#include "app/Globals.h"
+#include "MainWindowFixture.h"
 #include "app/QuindelDlg.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "platform/AppProfile.h"
-#include "testutil/TempDir.h"
-#include "testutil/TempSettings.h"
 #include "ui/ControlId.h"
 #include "ui/FakeMainWindow.h"
 #include "ui/IconSlider.h"
@@ -12,28 +10,18 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QWheelEvent>
-#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace qn::app;
 
 namespace {
 
-class MainWindowStrip : public ::testing::Test
+class MainWindowStrip : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        InitProgramGlobals();
-        std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.path().string()));
-    }
-
     std::unique_ptr<CQuindelDlgWidget> Open()
     {
-        auto w
-            = std::make_unique<CQuindelDlgWidget>(std::vector<std::string> { "quindel-nemi" }, "/home/user");
-        w->show();
+        auto w = OpenWindow();
         m_strip = w->Strip();
         m_slider = static_cast<CIconSlider*>(qn::ui::FindControl(w.get(), kIdStripSlider));
         return w;
@@ -49,8 +37,6 @@ protected:
 
     int StripPos() const { return m_strip->Model().GetScrollPos(); }
 
-    qn::test::TempSettings m_settings;
-    qn::test::TempDir m_runtime;
     CIconsViewWidget* m_strip = nullptr;
     CIconSlider* m_slider = nullptr;
 };

@@ -1,33 +1,26 @@
+#include "MainWindowFixture.h"
 #include "app/CommandIds.h"
-#include "app/Globals.h"
 #include "app/QuindelDlg.h"
 #include "app/widgets/PreviewBitmap.h"
 #include "app/widgets/QuindelDlgWidget.h"
-#include "testutil/TempDir.h"
-#include "testutil/TempSettings.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QTest>
-#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace qn::app;
 
 namespace {
 
-class MainWindowTimers : public ::testing::Test
+class MainWindowTimers : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        InitProgramGlobals();
-        std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.path().string()));
-        m_window
-            = std::make_unique<CQuindelDlgWidget>(std::vector<std::string> { "quindel-nemi" }, "/home/user");
-        m_window->show();
+        MainWindowFixture::SetUp();
+        m_window = OpenWindow();
         m_preview = static_cast<CPreviewBitmap*>(m_window->Button(kIdAniPreview));
     }
 
@@ -46,8 +39,6 @@ protected:
         }
     }
 
-    qn::test::TempSettings m_settings;
-    qn::test::TempDir m_runtime;
     std::unique_ptr<CQuindelDlgWidget> m_window;
     CPreviewBitmap* m_preview = nullptr;
 };

@@ -1,0 +1,45 @@
+#include "app/SiteUrl.h"
+
+#include "app/Globals.h"
+
+namespace qn::app {
+namespace {
+
+constexpr std::string_view kLanguageMarker = "$LNG";
+constexpr size_t kMaxPathWord = 16;
+
+} // namespace
+
+bool IsPlainPathWord(std::string_view word)
+{
+    if (word.empty() || word.size() > kMaxPathWord)
+        return false;
+    for (char c : word) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '-' || c == '_';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+std::string BuildSiteUrl(std::string_view pathAndQuery, std::string_view languagePart, bool testMode)
+{
+    std::string site(kSiteAddress);
+    while (!site.empty() && site.back() == '/')
+        site.pop_back();
+    if (testMode) {
+        if (const size_t www = site.find("://www."); www != std::string::npos)
+            site.replace(www + 3, 4, "test.");
+    }
+    const std::string language = IsPlainPathWord(languagePart) ? "/" + std::string(languagePart) : "";
+    std::string path(pathAndQuery);
+    for (size_t at = path.find(kLanguageMarker); at != std::string::npos;
+         at = path.find(kLanguageMarker, at + language.size()))
+        path.replace(at, kLanguageMarker.size(), language);
+    if (path.empty() || path.front() != '/')
+        path.insert(path.begin(), '/');
+    return site + path;
+}
+
+} // namespace qn::app

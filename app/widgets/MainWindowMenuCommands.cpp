@@ -1,0 +1,103 @@
+// The main menu's commands that the window answers itself: the language of the
+// interface, the recent-file pop-ups and the pages of the web site.
+
+#include "app/Globals.h"
+#include "app/QuindelDlg.h"
+#include "app/SiteUrl.h"
+#include "app/commands/MenuTable.h"
+#include "app/widgets/MainMenuBar.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "support/LanguageManager.h"
+#include "ui/ControlId.h"
+#include "ui/Ports.h"
+#include "ui/Translate.h"
+#include "ui/UiText.h"
+
+#include <QMenuBar>
+#include <QUrl>
+
+using namespace qn::app;
+
+namespace {
+
+// The recent lists that have a pop-up in the File menu, by their "none" item.
+struct SHistoryMenu
+{
+    int placeholder;
+    CHistoryList CQuindelDlg::*list;
+};
+const SHistoryMenu kHistoryMenus[] = {
+    { kHistoryIconsNone, &CQuindelDlg::m_iconsHistory },
+    { kHistoryCursorsNone, &CQuindelDlg::m_cursorsHistory },
+    { kHistoryExecutablesNone, &CQuindelDlg::m_executablesHistory },
+};
+
+} // namespace
+
+QMenuBar* CQuindelDlgWidget::MainMenu() const
+{
+    QWidget* place = qn::ui::FindControl(this, kIdMenuPlaceholder);
+    return place ? place->findChild<QMenuBar*>() : nullptr;
+}
+
+void CQuindelDlgWidget::TranslateMainMenu()
+{
+    QMenuBar* bar = MainMenu();
+    if (!bar)
+        return;
+    qn::ui::TranslateMenu(g_languageManager, kMainMenuSection, bar);
+    // The languages go by their own names, whatever the language file calls their items.
+    std::vector<std::string> languages;
+    for (int i = 0; i < g_languageManager.GetLanguageCount(); ++i)
+        languages.push_back(g_languageManager.ListedLanguageName(i));
+    FillLanguageMenu(bar, languages, g_languageManager.FindLanguage(""));
+    FillHistoryMenus();
+}
+
+void CQuindelDlgWidget::FillHistoryMenus()
+{
+    QMenuBar* bar = MainMenu();
+    if (!bar)
+        return;
+    for (const SHistoryMenu& menu : kHistoryMenus) {
+        const CHistoryList& list = Document().*menu.list;
+        std::vector<std::string> entries;
+        for (int i = 0; i < list.GetCount(); ++i)
+            entries.push_back(list.GetAt(i));
+        FillHistoryMenu(bar, menu.placeholder, entries);
+    }
+}
+
+void CQuindelDlgWidget::SelectLanguage(int index)
+{
+    if (index < 0 || index >= g_languageManager.GetLanguageCount())
+        return;
+    g_languageManager.SelectLanguage(g_languageManager.ListedLanguageName(index));
+    RefreshInterface();
+}
+
+void CQuindelDlgWidget::RefreshInterface()
+{
+    TranslateMainMenu();
+    BuildOpenMenu();
+    const int index = Document().GetCurrentIndex();
+    if (index >= 0 && index < Document().GetImageCount())
+        SetDepthLabel(Document().GetImageDepth(index));
+    DocumentTypeApplied(Document().m_nDocumentType);
+    for (QWidget* window : m_toolWindows) {
+        if (auto* tool = dynamic_cast<CToolDlg*>(window)) {
+            tool->RefreshInterface();
+            tool->update();
+        }
+    }
+    update();
+}
+
+void CQuindelDlgWidget::OpenSiteLink(const std::string& pathAndQuery)
+{
+    const std::string language = g_languageManager.LookupText("Info", "url_suffix", "");
+    const QUrl url(qn::ui::ToQt(BuildSiteUrl(pathAndQuery, language, g_bTestMode)), QUrl::StrictMode);
+    // A page that cannot be opened gives no message, as the menu's other links.
+    if (url.isValid() && url.scheme() == QLatin1String("https"))
+        qn::ui::GetUrlOpener().OpenUrl(url);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// A main window on the offscreen platform, with settings and a runtime folder of the
+// test's own, so that windows of different tests never meet.
+
+#include "app/Globals.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "testutil/TempDir.h"
+#include "testutil/TempSettings.h"
+
+#include <QByteArray>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+class MainWindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitProgramGlobals();
+        std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.path().string()));
+    }
+
+    std::unique_ptr<CQuindelDlgWidget> OpenWindow()
+    {
+        auto window
+            = std::make_unique<CQuindelDlgWidget>(std::vector<std::string> { "quindel-nemi" }, "/home/user");
+        window->show();
+        return window;
+    }
+
+    qn::test::TempSettings m_settings;
+    qn::test::TempDir m_runtime;
+};
