@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Tried as a new user would: the real program on a real X server opens an icon, the user picks
-tools with their buttons and draws a line, a fill, an ellipse and a pen dot with the mouse on the
+tools with their keys and their buttons and draws a line, a fill, an ellipse and a pen dot with the mouse on the
 canvas, undoes once and saves. The saved pixels must be what the Qt-free canvas makes of the
 same strokes (predict_strokes, run with the same settings folder and view size).
 Run under xvfb-run; arguments: the program and the predicting program."""
@@ -20,12 +20,11 @@ from xprogram import (close_window, geometry, make_fixture, program_env, running
 CANVAS_AT = (53, 104)
 CANVAS_LESS = (159, 152)
 SAVE_BUTTON = (95, 61)
-UNDO_BUTTON = (135, 61)
 # The tool column left of the canvas: buttons 22 pixels square, 24 apart, two a row.
 TOOL_COLUMN_AT = (3, 104)
 TOOL_BUTTON_STEP = 24
-# The tools the strokes use, by their keys, at (row, column) in the tool column.
-TOOL_BUTTONS = {"p": (0, 1), "l": (1, 0), "e": (2, 1), "f": (4, 1)}
+# The tools picked by their buttons rather than their keys, at (row, column) in the tool column.
+TOOL_BUTTONS = {"p": (0, 1), "f": (4, 1)}
 
 
 def predicted(predictor, fixture, view, env):
@@ -48,12 +47,12 @@ def click(at):
 
 
 def perform(actions, window, canvas):
-    """Each line of the prediction as the user does it: a tool's key as its button in the window, undo
-    as the Undo button, the mouse on the canvas."""
+    """Each line of the prediction as the user does it: some tools by their keys, the others by their
+    buttons, undo by its key, the mouse on the canvas."""
     for action in actions:
         words = action.split()
-        if words[0] == "key" and words[1] == "ctrl+z":
-            click((window[0] + UNDO_BUTTON[0], window[1] + UNDO_BUTTON[1]))
+        if words[0] == "key" and words[1] not in TOOL_BUTTONS:
+            xdotool("key", "--clearmodifiers", words[1])
         elif words[0] == "key":
             row, column = TOOL_BUTTONS[words[1]]
             click((window[0] + TOOL_COLUMN_AT[0] + column * TOOL_BUTTON_STEP + TOOL_BUTTON_STEP // 2,
@@ -93,6 +92,7 @@ def main():
             if expected == saved_pixels(fixture, size):
                 sys.exit("the strokes change nothing: the test would prove nothing")
 
+            xdotool("windowfocus", "--sync", main_window)
             perform(actions, (x, y), (x + CANVAS_AT[0], y + CANVAS_AT[1]))
 
             click((x + SAVE_BUTTON[0], y + SAVE_BUTTON[1]))
