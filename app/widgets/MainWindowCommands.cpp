@@ -10,6 +10,7 @@
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "app/widgets/ToolButtons.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
@@ -177,7 +178,7 @@ void CQuindelDlgWidget::OnCommand(int id)
     case kIdAniPreview:
         ToggleAniPreview();
         return;
-    case kIdScreenCapture:
+    case kIdScreenCaptureButton:
         SwitchScreenCapture();
         return;
     default:

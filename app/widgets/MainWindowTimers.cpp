@@ -136,6 +136,7 @@ void CQuindelDlgWidget::SwitchScreenCapture()
     if (m_bCapturing) {
         m_captureTimer->stop();
         m_bCapturing = false;
+        ShowToolStates();
         return;
     }
     CImagePaintArea* canvas = m_menuPort->Canvas();
@@ -147,6 +148,7 @@ void CQuindelDlgWidget::SwitchScreenCapture()
         canvas->SaveUndoState();
     m_captureTimer->start();
     m_bCapturing = true;
+    ShowToolStates();
 }
 
 void CQuindelDlgWidget::OnScreenCaptureTimer()

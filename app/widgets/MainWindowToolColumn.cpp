@@ -106,6 +106,8 @@ void CQuindelDlgWidget::ShowToolStates()
             pressed = g_antiAliasing;
         else if (b.id == kIdTransparentModeButton)
             pressed = m_settings.transparentMode;
+        else if (b.id == kIdScreenCaptureButton)
+            pressed = m_bCapturing;
         if (CButtonST* button = Button(b.id); button && button->GetCheck() != pressed)
             button->SetCheck(pressed);
     }

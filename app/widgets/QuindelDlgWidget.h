@@ -44,7 +44,6 @@ constexpr int kIdHelpButton = 1016;
 constexpr int kIdOpenButton = 1017;
 constexpr int kIdSaveButton = 1018;
 constexpr int kIdCaptionIcon = 1021;
-constexpr int kIdScreenCapture = 1025;
 constexpr int kIdSizeButton = 1026;
 constexpr int kIdDepthButton = 1029;
 constexpr int kIdAddButton = 1033;

@@ -162,6 +162,17 @@ const std::vector<SButtonPicture>& Pictures()
                 p.setBrush(soft);
                 p.drawEllipse(QPointF(8, 8), 7, 7);
             } },
+        { kIconScreenCapture,
+            [](QPainter& p) {
+                // A screen with the pointer's cross over it.
+                p.setPen(Pen(kInk, 1.2));
+                p.setBrush(kPaper);
+                p.drawRect(QRectF(1.5, 2.5, 13, 9));
+                p.drawLine(QPointF(5.5, 14), QPointF(10.5, 14));
+                p.setPen(Pen(kRed, 1.4));
+                p.drawLine(QPointF(8, 4.5), QPointF(8, 9.5));
+                p.drawLine(QPointF(5.5, 7), QPointF(10.5, 7));
+            } },
         { kIconAntiAliasing,
             [](QPainter& p) {
                 p.setPen(Pen(kGrey, 3));
@@ -213,6 +224,7 @@ const std::vector<SToolColumnButton>& ToolColumnButtons()
         { kIdToolBlur, kIconToolBlur, 6, 0 },
         { kIdToolEraser, kIconToolEraser, 6, 1 },
         { kIdToolPickColor, kIconToolPickColor, 7, 0 },
+        { kIdScreenCaptureButton, kIconScreenCapture, 7, 1 },
         { kIdAntiAliasingButton, kIconAntiAliasing, 8, 0 },
         { kIdTransparentModeButton, kIconTransparentMode, 8, 1 },
         { kIdLockRed, kIconLockRed, 9, 0 },

@@ -30,6 +30,7 @@ constexpr int kIdLockRed = 1031;
 constexpr int kIdLockGreen = 1043;
 constexpr int kIdLockBlue = 1032;
 constexpr int kIdLockAlpha = 1036;
+constexpr int kIdScreenCaptureButton = 1025;
 
 constexpr unsigned kIconUndo = 134;
 constexpr unsigned kIconRedo = 135;
@@ -54,6 +55,7 @@ constexpr unsigned kIconLockRed = 322;
 constexpr unsigned kIconLockGreen = 323;
 constexpr unsigned kIconLockBlue = 324;
 constexpr unsigned kIconLockAlpha = 325;
+constexpr unsigned kIconScreenCapture = 173;
 
 struct SToolColumnButton
 {

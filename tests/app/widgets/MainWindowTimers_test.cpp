@@ -3,6 +3,8 @@
 #include "app/QuindelDlg.h"
 #include "app/widgets/PreviewBitmap.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "app/widgets/ToolButtons.h"
+#include "ui/ButtonST.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -92,9 +94,10 @@ TEST_F(MainWindowTimers, PreviewWithoutRatesStopsItself)
 TEST_F(MainWindowTimers, ScreenCaptureFillsTheImageOpaqueWhileOn)
 {
     Doc().GetCurrentImage()->Fill(0);
-    m_window->OnCommand(kIdScreenCapture);
+    m_window->OnCommand(kIdScreenCaptureButton);
     EXPECT_TRUE(m_window->IsCapturing());
     EXPECT_TRUE(m_window->TimerRunning(kTimerScreenCapture));
+    EXPECT_TRUE(m_window->Button(kIdScreenCaptureButton)->GetCheck()) << "the button shows it runs";
     m_window->OnTimer(kTimerScreenCapture);
     ASSERT_TRUE(m_window->IsCapturing()) << "the offscreen display can be read";
     {
@@ -105,6 +108,7 @@ TEST_F(MainWindowTimers, ScreenCaptureFillsTheImageOpaqueWhileOn)
     }
     EXPECT_FALSE(m_window->IsCapturing());
     EXPECT_FALSE(m_window->TimerRunning(kTimerScreenCapture));
+    EXPECT_FALSE(m_window->Button(kIdScreenCaptureButton)->GetCheck());
 }
 
 } // namespace
