@@ -20,6 +20,9 @@ using namespace qn::app;
 
 namespace {
 
+// The language-file section of the window's own controls.
+constexpr const char* kMainSection = "Main";
+
 // The recent lists that have a pop-up in the File menu, by their "none" item.
 struct SHistoryMenu
 {
@@ -78,11 +81,18 @@ void CQuindelDlgWidget::SelectLanguage(int index)
 
 void CQuindelDlgWidget::RefreshInterface()
 {
+    // The caption names the document, whatever the language file calls the window.
+    const QString caption = windowTitle();
+    qn::ui::TranslateDialog(g_languageManager, kMainSection, this);
+    qn::ui::TranslateTooltips(g_languageManager, kMainSection, this);
+    SetCaption(qn::ui::FromQt(caption));
     TranslateMainMenu();
     BuildOpenMenu();
     const int index = Document().GetCurrentIndex();
-    if (index >= 0 && index < Document().GetImageCount())
+    if (index >= 0 && index < Document().GetImageCount()) {
+        ShowSizeText();
         SetDepthLabel(Document().GetImageDepth(index));
+    }
     DocumentTypeApplied(Document().m_nDocumentType);
     for (QWidget* window : m_toolWindows) {
         if (auto* tool = dynamic_cast<CToolDlg*>(window)) {

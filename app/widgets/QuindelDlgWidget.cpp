@@ -299,11 +299,11 @@ bool CQuindelDlgWidget::OnInitDialog()
     Strip()->Model().m_selectionColor = m_settings.previewColor;
     Strip()->UpdateLayout();
     StartTimers();
-    TranslateMainMenu();
     Document().m_alphaLevel = m_settings.alphaLevel;
     Document().m_matteColor = 0xFF000000u | m_settings.matteColor;
     Document().NewDocument(kDocumentIcon);
     ApplyCanvasSettings();
+    RefreshInterface();
     SetCaption(g_appName + " " + g_appVersion + " by Dravik Software");
     TakeFirstLaunch();
     RunCommandLine();

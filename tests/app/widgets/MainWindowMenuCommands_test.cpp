@@ -3,9 +3,11 @@
 #include "app/QuindelDlg.h"
 #include "app/widgets/MainMenuBar.h"
 #include "support/LanguageManager.h"
+#include "ui/ControlId.h"
 #include "ui/FakeMainWindow.h"
 #include "ui/LanguageFolder.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
@@ -19,8 +21,9 @@ using MainWindowMenuCommands = MainWindowFixture;
 TEST_F(MainWindowMenuCommands, LanguageItemsTranslateTheMenuAndTheLinksFollow)
 {
     LanguageFolder folder;
-    folder.Add(
-        "Testish", "url_suffix=te\n[Main_menu]\n0+32881=Fichier\n32881=Nouvelle icone\n33300=Anglais\n");
+    folder.Add("Testish",
+        "url_suffix=te\n[Main_menu]\n0+32881=Fichier\n32881=Nouvelle icone\n33300=Anglais\n"
+        "[Main]\n0=Fenetre\n1163=Taille du stylo\n");
     InitProgramGlobals();
     auto w = OpenWindow();
     QMenuBar* bar = w->MainMenu();
@@ -30,8 +33,12 @@ TEST_F(MainWindowMenuCommands, LanguageItemsTranslateTheMenuAndTheLinksFollow)
     EXPECT_EQ(language->text(), "Testish");
     EXPECT_FALSE(language->isChecked());
 
+    const QString caption = w->windowTitle();
     language->trigger();
     EXPECT_EQ(g_languageManager.FindLanguage(""), 0);
+    EXPECT_EQ(static_cast<QLabel*>(qn::ui::FindControl(w.get(), qn::app::kIdPenSizeLabel))->text(),
+        "Taille du stylo");
+    EXPECT_EQ(w->windowTitle(), caption) << "the caption names the document";
     EXPECT_EQ(bar->actions().at(0)->text(), "Fichier");
     EXPECT_EQ(ActionOf(bar, 32881)->text(), "Nouvelle icone");
     language = ActionOf(bar, 33300);
