@@ -143,6 +143,7 @@ bool CResizableDialog::OnInitDialog()
     UpdateGripRect();
     unsigned dpiX = PackedDpiX(m_referenceDpi);
     m_minTrackSize = SIZE { MulDivRound(width(), kDesignDpi, dpiX), MulDivRound(height(), kDesignDpi, dpiX) };
+    m_arrangedLayout = GetLayoutRect();
     m_initialised = true;
     m_anchors.clear();
     for (QObject* object : children()) {
@@ -189,7 +190,7 @@ void CResizableDialog::AnchorControl(
         m_anchors.push_back(entry);
         return;
     }
-    RECT layout = GetLayoutRect();
+    RECT layout = m_initialised ? m_arrangedLayout : GetLayoutRect();
     RECT c = ChildRect(child);
     c.top += m_scrollPos * kScrollUnit;
     c.bottom += m_scrollPos * kScrollUnit;
@@ -322,6 +323,7 @@ void CResizableDialog::ArrangeControls(bool redraw)
         update(m_gripRect);
     }
     area = GetLayoutRect();
+    m_arrangedLayout = area;
     int w = area.Width(), h = area.Height();
     int scrolled = m_scrollPos * kScrollUnit;
     for (const SAnchor& a : m_anchors) {

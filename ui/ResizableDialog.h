@@ -168,6 +168,10 @@ private:
 
     std::vector<SAnchor> m_anchors;
     SIZE m_lastLayoutSize {};
+    // The layout rectangle the children were last arranged for. A hidden window hears of a
+    // new size only when it shows, so until then its children still stand for this one, and
+    // a child anchored meanwhile is measured against it.
+    RECT m_arrangedLayout {};
     PackedDpi m_previousDpi = 0;
     PackedDpi m_currentDpi = 0;
     PackedDpi m_referenceDpi = 0;

@@ -63,6 +63,21 @@ TEST(ResizableDialogTest, ChildrenFollowTheirAnchors)
     EXPECT_EQ(dialog.corner->geometry(), QRect(320, 220, 70, 30));
 }
 
+// A hidden dialog hears of its new size only when it shows again; a child moved and
+// re-anchored meanwhile was placed among siblings that still stand where the old size put them.
+TEST(ResizableDialogTest, AChildReanchoredBeforeAPendingResizeKeepsItsPlace)
+{
+    TestDialog dialog;
+    dialog.show();
+    dialog.hide();
+    dialog.resize(400, 260);
+    dialog.corner->setGeometry(200, 160, 90, 30); // widened to the left, right edge kept
+    dialog.ReanchorControl(dialog.corner);
+    dialog.show();
+    EXPECT_EQ(dialog.stretch->geometry(), QRect(10, 40, 380, 160));
+    EXPECT_EQ(dialog.corner->geometry(), QRect(300, 220, 90, 30));
+}
+
 TEST(ResizableDialogTest, AShrunkChildKeepsOnePixel)
 {
     TestDialog dialog;
