@@ -7,6 +7,7 @@
 #include "app/QuindelDlg.h"
 #include "app/RecentMenu.h"
 #include "app/commands/WindowCommands.h"
+#include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
@@ -113,35 +114,37 @@ void CQuindelDlgWidget::OnCommand(int id)
     case kIdHelpButton:
         ShowHelp("");
         return;
+    // The buttons act like their menu items, through the same port, so that the strip's
+    // further selection is used or emptied the same way.
     case kIdNewIconButton:
-        if (doc.QuerySaveDocument())
-            doc.NewDocument(kDocumentIcon);
+        if (m_menuPort->QuerySaveDocument())
+            m_menuPort->NewDocument(kDocumentIcon);
         return;
     case kIdOpenButton:
-        doc.ShowOpenDialog(static_cast<int>(Button(kIdOpenButton)->m_nMenuResult));
+        m_menuPort->ShowOpenDialog(static_cast<int>(Button(kIdOpenButton)->m_nMenuResult));
         return;
     case kIdSaveButton:
         doc.DoSave(static_cast<int>(Button(kIdSaveButton)->m_nMenuResult));
         return;
     case kIdAddButton:
-        doc.AddImageByCommand(static_cast<int>(Button(kIdAddButton)->m_nMenuResult));
+        m_menuPort->AddImageByCommand(static_cast<int>(Button(kIdAddButton)->m_nMenuResult));
         return;
     case kIdDeleteButton:
-        doc.DeleteSelectedImages();
+        m_menuPort->DeleteSelectedImages();
         return;
     case kIdMoveUpButton:
-        doc.MoveImageUp();
+        m_menuPort->MoveImageUp();
         return;
     case kIdMoveDownButton:
-        doc.MoveImageDown();
+        m_menuPort->MoveImageDown();
         return;
     case kIdSizeButton:
         if (int command = ChosenCommand(kIdSizeButton, m_sizeMenu))
-            doc.ResizeImage(command);
+            m_menuPort->ResizeImage(command);
         return;
     case kIdDepthButton:
         if (int command = ChosenCommand(kIdDepthButton, m_depthMenu))
-            doc.SetColorDepth(command);
+            m_menuPort->SetColorDepth(command);
         return;
     case kIdTypeButton: {
         CButtonST* type = Button(kIdTypeButton);
@@ -160,10 +163,10 @@ void CQuindelDlgWidget::OnCommand(int id)
         return;
     }
     case kIdRateSlider:
-        doc.SetRate(m_rateSlider->value());
+        doc.SetRate(m_rateSlider->value(), Strip()->Model().OtherSelectedImages());
         return;
     case kIdRateEdit:
-        doc.SetRate(m_rateEdit->GetInt());
+        doc.SetRate(m_rateEdit->GetInt(), Strip()->Model().OtherSelectedImages());
         return;
     case kIdSpeedSlider:
         doc.ScaleRates(m_speedSlider->value());

@@ -452,8 +452,11 @@ void CQuindelDlgWidget::ImageSelected(int index)
 
 void CQuindelDlgWidget::SlotsChanged(bool toStart)
 {
-    if (toStart)
+    // A new or loaded document: the further selection named images of the one before.
+    if (toStart) {
+        Strip()->Model().ClearSelection();
         Strip()->SetScrollPos(0);
+    }
     Strip()->UpdateLayout();
     // The current image may have changed its size or depth in place.
     const int index = Document().GetCurrentIndex();
