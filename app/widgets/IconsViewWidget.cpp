@@ -110,7 +110,8 @@ void CIconsViewWidget::paintEvent(QPaintEvent*)
         dc.setPen(palette().color(QPalette::WindowText));
         dc.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, qn::ui::ToQt(cell.label));
     }
-    const QRect frame = rect().adjusted(0, 0, -1, -1);
+    // The outermost pixels: inside them the current cell keeps its own black frame.
+    const QRect frame = rect();
     dc.setPen(FromColorRef(qn::ui::OffsetColor(m_model.m_frameColor, -kStripFrameShade)));
     dc.drawLine(frame.topLeft(), frame.topRight());
     dc.drawLine(frame.topLeft(), frame.bottomLeft());

@@ -1,14 +1,18 @@
 #include "MainWindowFixture.h"
+#include "app/CommandIds.h"
 #include "app/QuindelDlg.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "platform/AppProfile.h"
+#include "ui/ButtonFace.h"
+#include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/FakeMainWindow.h"
 #include "ui/IconSlider.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QSlider>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -36,6 +40,21 @@ protected:
     }
 
     int StripPos() const { return m_strip->Model().GetScrollPos(); }
+
+    // A click on the middle of image index's cell, with kMkShift / kMkControl flags.
+    void ClickCell(int index, unsigned flags)
+    {
+        for (const SStripCell& cell : m_strip->Model().VisibleCells()) {
+            if (cell.index == index) {
+                const POINT at { (cell.cell.left + cell.cell.right) / 2,
+                    (cell.cell.top + cell.cell.bottom) / 2 };
+                m_strip->Model().OnLButtonDown(flags, at);
+                m_strip->Model().OnLButtonUp(flags);
+                return;
+            }
+        }
+        FAIL() << "no cell of image " << index << " in view";
+    }
 
     CIconsViewWidget* m_strip = nullptr;
     CIconSlider* m_slider = nullptr;
@@ -77,6 +96,84 @@ TEST_F(MainWindowStrip, SliderAndWheelScrollTheStrip)
     EXPECT_EQ(m_slider->value(), StripPos());
     w->Document().SelectImage(20);
     EXPECT_EQ(StripPos(), max);
+}
+
+// The buttons beside the strip act on its further selection like their menu items: the depth
+// button converts the current and the selected images, the delete button removes them all,
+// and adding, moving or starting a new document empties the selection.
+TEST_F(MainWindowStrip, ButtonsActOnTheFurtherSelection)
+{
+    auto w = Open();
+    CQuindelDlg& doc = w->Document();
+    for (int i = 0; i < 4; ++i)
+        doc.AddImage(16, 16, 32, nullptr, false);
+    doc.SelectImage(1);
+    ClickCell(3, kMkControl);
+    ClickCell(4, kMkControl);
+    ASSERT_EQ(m_strip->Model().ExtraSelection(), (std::vector<int> { 3, 4 }));
+
+    w->Button(kIdDepthButton)->m_nMenuResult = kCmdDepth8;
+    w->OnCommand(kIdDepthButton);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(doc.GetImageDepth(i), i == 1 || i >= 3 ? 8u : 32u) << i;
+
+    ScriptedRunner yes([](QDialog& dialog) { dialog.done(IDYES); });
+    w->OnCommand(kIdDeleteButton);
+    EXPECT_EQ(doc.GetImageCount(), 2);
+    EXPECT_TRUE(m_strip->Model().ExtraSelection().empty());
+
+    for (int command : { int(kIdAddButton), int(kIdMoveUpButton), int(kIdNewIconButton) }) {
+        doc.m_bModified = false;
+        doc.SelectImage(doc.GetImageCount() - 1);
+        ClickCell(0, kMkControl);
+        ASSERT_FALSE(m_strip->Model().ExtraSelection().empty());
+        w->Button(kIdAddButton)->m_nMenuResult = kCmdAdd32x32x32;
+        w->OnCommand(command);
+        EXPECT_TRUE(m_strip->Model().ExtraSelection().empty()) << command;
+    }
+}
+
+// The strip's 3D frame lies on its outermost pixels, inside which the current image's cell
+// is framed in black on all four sides.
+TEST_F(MainWindowStrip, CurrentCellFrameShowsInsideTheStripFrame)
+{
+    auto w = Open();
+    const QImage shot = m_strip->grab().toImage();
+    const SStripCell cell = m_strip->Model().VisibleCells().at(0);
+    const int midY = (cell.cell.top + cell.cell.bottom) / 2;
+    const int midX = shot.width() / 2;
+    const QRgb black = qRgb(0, 0, 0);
+    EXPECT_EQ(shot.pixel(cell.cell.left, midY), black);
+    EXPECT_EQ(shot.pixel(cell.cell.right - 1, midY), black);
+    EXPECT_EQ(shot.pixel(midX, cell.cell.top), black);
+    EXPECT_EQ(shot.pixel(midX, cell.cell.bottom - 1), black);
+    const COLORREF dark = qn::ui::OffsetColor(m_strip->Model().m_frameColor, -kStripFrameShade);
+    const COLORREF light = qn::ui::OffsetColor(m_strip->Model().m_frameColor, kStripFrameShade);
+    auto rgb = [](COLORREF c) { return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
+    EXPECT_EQ(shot.pixel(0, midY), rgb(dark));
+    EXPECT_EQ(shot.pixel(midX, 0), rgb(dark));
+    EXPECT_EQ(shot.pixel(shot.width() - 1, midY), rgb(light));
+    EXPECT_EQ(shot.pixel(midX, shot.height() - 1), rgb(light));
+}
+
+// A rate typed or set with the slider goes to the current and the further selected frames.
+TEST_F(MainWindowStrip, RateGoesToTheFurtherSelection)
+{
+    auto w = Open();
+    CQuindelDlg& doc = w->Document();
+    doc.NewDocument(kDocumentAniCursor);
+    for (int i = 0; i < 2; ++i)
+        doc.AddImage(32, 32, 32, nullptr, false);
+    doc.SelectImage(0);
+    ClickCell(2, kMkControl);
+    const unsigned untouched = doc.GetRate(1);
+    auto* slider = static_cast<QSlider*>(qn::ui::FindControl(w.get(), kIdRateSlider));
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(int(untouched) + 7);
+    w->OnCommand(kIdRateSlider);
+    EXPECT_EQ(doc.GetRate(0), untouched + 7);
+    EXPECT_EQ(doc.GetRate(1), untouched);
+    EXPECT_EQ(doc.GetRate(2), untouched + 7);
 }
 
 // The colour behind the selected images comes from "Preview color", is chosen by the user
