@@ -99,7 +99,7 @@ void CImagePaintArea::DrawItem(CDib* target)
         m_host->RepaintLinkedWindows();
     }
 
-    const POINT cursor = CursorImagePoint();
+    const POINT cursor = HoveredImagePoint();
     RenderDisplayImage(cursor);
     StretchDisplayImage(target);
     DrawOverlays(target, cursor);

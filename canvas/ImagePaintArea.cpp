@@ -331,6 +331,20 @@ POINT CImagePaintArea::CursorImagePoint() const
     return p;
 }
 
+// The image point under a cursor that hovers over the canvas; outside the image
+// otherwise. A zoomed image runs on beyond the view, so a cursor over the window
+// beside the canvas still maps into it, yet shows none of its pixels there. While
+// a button drags, the cursor counts wherever it is.
+POINT CImagePaintArea::HoveredImagePoint() const
+{
+    const POINT client = m_host->CursorPos();
+    const bool overView
+        = client.x >= 0 && client.y >= 0 && client.x < ClientWidth() && client.y < ClientHeight();
+    if (!overView && !m_host->HasCapture())
+        return POINT { -1, -1 };
+    return CursorImagePoint();
+}
+
 void CImagePaintArea::UpdateStatusText(int x, int y, int left, int top, int right, int bottom)
 {
     if (!m_image)
@@ -393,7 +407,7 @@ void CImagePaintArea::OnTimer(int id)
 {
     if (id != kHoverTimerId || !m_image)
         return;
-    const POINT p = CursorImagePoint();
+    const POINT p = HoveredImagePoint();
     if (InImage(p.x, p.y))
         return;
     m_host->Invalidate();

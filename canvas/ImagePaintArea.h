@@ -248,6 +248,7 @@ private:
     void RepaintScrolled();
     bool InImage(int x, int y) const;
     POINT CursorImagePoint() const;
+    POINT HoveredImagePoint() const;
 
     // Rendering (CanvasRender.cpp).
     void RenderDisplayImage(POINT cursor);

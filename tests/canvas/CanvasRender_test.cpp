@@ -98,6 +98,28 @@ TEST(CanvasRender, HotspotCrosshairAndBrushBox)
     EXPECT_EQ(At(target, 35, 45), 0xFFFFFFFFu);
 }
 
+// A zoomed image runs on beyond the view: a cursor beside the canvas (over the
+// image strip, say) maps into the image but is not over it, so it leaves no
+// crosshair in the view and the hover timer stops; a drag still shows it.
+TEST(CanvasRender, ACursorBesideTheViewDrawsNoCrosshair)
+{
+    CanvasFixture f(16, 16, 0xFFFFFFFF);
+    f.canvas.SetViewSize(81, 81);
+    f.canvas.SetZoom(10);
+    f.canvas.SetTool(TOOL_ELLIPSE);
+    CDib target;
+    f.host.cursorPos = { 125, 45 }; // image pixel (12, 4), right of the view
+    f.host.timers[kHoverTimerId] = 100;
+    f.canvas.DrawItem(&target);
+    EXPECT_EQ(At(target, 5, 45), 0xFFFFFFFFu);
+    f.canvas.OnTimer(kHoverTimerId);
+    EXPECT_EQ(f.host.timers.count(kHoverTimerId), 0u);
+
+    f.host.capture = true;
+    f.canvas.DrawItem(&target);
+    EXPECT_EQ(At(target, 5, 45), 0xFF000000u);
+}
+
 TEST(CanvasRender, TheImageStripFollowsEditsButNotScrollingOrHovering)
 {
     CanvasFixture f(32, 32);
