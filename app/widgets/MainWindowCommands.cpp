@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QUrl>
 
 using namespace qn::app;
@@ -163,11 +164,14 @@ void CQuindelDlgWidget::OnCommand(int id)
         return;
     }
     case kIdRateSlider:
-        doc.SetRate(m_rateSlider->value(), Strip()->Model().OtherSelectedImages());
+    case kIdRateEdit: {
+        const int rate = id == kIdRateSlider ? m_rateSlider->value() : m_rateEdit->GetInt();
+        doc.SetRate(rate, Strip()->Model().OtherSelectedImages());
+        // The rates just set are the new base that the speed slider scales.
+        QSignalBlocker quiet(m_speedSlider);
+        m_speedSlider->setValue(0);
         return;
-    case kIdRateEdit:
-        doc.SetRate(m_rateEdit->GetInt(), Strip()->Model().OtherSelectedImages());
-        return;
+    }
     case kIdSpeedSlider:
         doc.ScaleRates(m_speedSlider->value());
         return;

@@ -198,6 +198,7 @@ void CQuindelDlgWidget::CreateControls()
     place(m_rateSlider, kIdRateSlider, QRect(w - 103, h - 79, 70, 18));
     m_rateEdit = new CEditEx(this);
     place(m_rateEdit, kIdRateEdit, QRect(w - 31, h - 79, 28, 18));
+    connect(m_rateEdit, &CEditEx::Changed, this, [this] { OnCommand(kIdRateEdit); });
     m_speedSlider = new CIconSlider(Qt::Horizontal, this);
     place(m_speedSlider, kIdSpeedSlider, QRect(w - 103, h - 58, 100, 18));
     m_alphaSlider = new CIconSlider(Qt::Horizontal, this);
@@ -472,7 +473,10 @@ void CQuindelDlgWidget::RatesChanged()
     unsigned rate = Document().GetRate(Document().GetCurrentIndex());
     QSignalBlocker blockSlider(m_rateSlider);
     m_rateSlider->setValue(RateSliderPosition(rate));
-    m_rateEdit->SetInt(false, static_cast<int>(rate));
+    // While the user types, the text already says the rate (an empty field says 0).
+    if (m_rateEdit->GetInt() != static_cast<int>(rate) || m_rateEdit->text().isEmpty() != (rate == 0))
+        m_rateEdit->SetInt(false, static_cast<int>(rate));
+    m_stripPlace->update();
 }
 
 void CQuindelDlgWidget::DocumentTypeApplied(int type)

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QLineEdit>
 #include <QSlider>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -174,6 +175,25 @@ TEST_F(MainWindowStrip, RateGoesToTheFurtherSelection)
     EXPECT_EQ(doc.GetRate(0), untouched + 7);
     EXPECT_EQ(doc.GetRate(1), untouched);
     EXPECT_EQ(doc.GetRate(2), untouched + 7);
+
+    // Typing a rate sets it the same way, and the speed slider starts again from the
+    // rates just set; the field is not rewritten under the user's fingers.
+    auto* speed = static_cast<QSlider*>(qn::ui::FindControl(w.get(), kIdSpeedSlider));
+    auto* edit = static_cast<QLineEdit*>(qn::ui::FindControl(w.get(), kIdRateEdit));
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(edit, nullptr);
+    speed->setValue(10);
+    w->OnCommand(kIdSpeedSlider);
+    EXPECT_EQ(doc.GetRate(0), 2 * (untouched + 7));
+    edit->setText("12");
+    EXPECT_EQ(doc.GetRate(0), 12u);
+    EXPECT_EQ(doc.GetRate(1), untouched);
+    EXPECT_EQ(doc.GetRate(2), 12u);
+    EXPECT_EQ(speed->value(), 0);
+    EXPECT_EQ(m_strip->Model().VisibleCells().at(2).label, "N 3 - 12 jifs");
+    edit->setText("");
+    EXPECT_EQ(doc.GetRate(0), 0u);
+    EXPECT_EQ(edit->text(), "");
 }
 
 // The colour behind the selected images comes from "Preview color", is chosen by the user
