@@ -55,6 +55,9 @@ void CQuindelDlg::NewDocument(int type)
     m_host.SlotsChanged(true);
     m_bUntitled = true;
     m_bModified = false;
+    // The caption must not go on naming the file that was open before.
+    const char* extension = type == kDocumentAniCursor ? ".ani" : type == kDocumentCursor ? ".cur" : ".ico";
+    m_host.SetCaption(ProposedFileName(extension) + " - " + kAppName);
 }
 
 bool CQuindelDlg::AddImage(int width, int height, unsigned depth, const CDib* source, bool select)

@@ -34,6 +34,7 @@ public:
         return answer;
     }
     void EnableInterface(bool enable) override { enableCalls.push_back(enable); }
+    void SetCaption(const std::string& text) override { caption = text; }
     void PasteIntoSelection(const CDib& picture) override
     {
         pastedSize = { picture.GetWidth(), picture.GetHeight() };
@@ -72,6 +73,7 @@ public:
     }
 
     std::deque<int> answers;
+    std::string caption;
     std::vector<SShownMessage> messages;
     std::vector<bool> enableCalls;
     POINT pastedSize {};

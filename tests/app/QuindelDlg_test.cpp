@@ -35,6 +35,20 @@ TEST(QuindelDlgTest, NewDocumentHoldsOne32x32TrueColourImage)
     EXPECT_EQ(f.doc.m_alphaLevel, 85);
 }
 
+// A new document is named in the caption by the name its first save proposes, whatever
+// file was open before.
+TEST(QuindelDlgTest, NewDocumentNamesItselfInTheCaption)
+{
+    DocumentFixture f;
+    f.doc.m_strFileName = "earlier";
+    for (const auto& [type, caption] : { std::pair { kDocumentIcon, "new.ico - Quindel Nemi" },
+             std::pair { kDocumentCursor, "new.cur - Quindel Nemi" },
+             std::pair { kDocumentAniCursor, "new.ani - Quindel Nemi" } }) {
+        f.doc.NewDocument(type);
+        EXPECT_EQ(f.host.caption, caption);
+    }
+}
+
 TEST(QuindelDlgTest, FindImageTakesTheLastMatchAndNegativeMatchesAnything)
 {
     DocumentFixture f;
