@@ -1,12 +1,15 @@
 #include "app/widgets/ProgramIcons.h"
 
 #include "app/Artwork.h"
+#include "app/DocumentPorts.h"
 #include "ui/DibImage.h"
 #include "ui/IconResources.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
 #include <functional>
 
 namespace qn::app {
@@ -79,6 +82,12 @@ void RegisterProgramIcons()
     QIcon program = ProgramIcon();
     RegisterIconResource(kIconMain, program);
     RegisterIconResource(kIconCaption, program);
+    // The message box shows these beside its text; the desktop's own say what kind of message it is.
+    if (QStyle* style = QApplication::style()) {
+        RegisterIconResource(kIconWarning, style->standardIcon(QStyle::SP_MessageBoxWarning));
+        RegisterIconResource(kIconQuestion, style->standardIcon(QStyle::SP_MessageBoxQuestion));
+        RegisterIconResource(kIconInformation, style->standardIcon(QStyle::SP_MessageBoxInformation));
+    }
     RegisterIconResource(kIconOpen, Glyph([](QPainter& p) {
         p.setPen(Pen(kInk, 1));
         p.setBrush(kFolder.darker(115));

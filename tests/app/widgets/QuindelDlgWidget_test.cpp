@@ -11,6 +11,7 @@
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/FakeMainWindow.h"
+#include "ui/IconResources.h"
 #include "ui/IconSlider.h"
 
 #include <QApplication>
@@ -50,6 +51,14 @@ protected:
     qn::test::TempSettings m_settings;
     qn::test::TempDir m_runtime;
 };
+
+// The program's message boxes show what kind of message they carry beside the text.
+TEST_F(MainWindowTest, MessageBoxIconsAreThere)
+{
+    auto w = Open();
+    for (unsigned id : { kIconWarning, kIconQuestion, kIconInformation })
+        EXPECT_FALSE(qn::ui::LoadIconResource(id).isNull()) << id;
+}
 
 TEST_F(MainWindowTest, FreshWindowHoldsANewIconDocument)
 {
