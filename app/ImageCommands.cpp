@@ -294,13 +294,16 @@ void CQuindelDlg::SetColorDepth(int command, const std::vector<int>& selected)
 void CQuindelDlg::SetRate(int rate, const std::vector<int>& selected)
 {
     rate = std::max(rate, 0);
+    // The sliders also report their setting-up: a rate that stays as it was changes nothing.
+    const auto before = m_aniRate;
     m_aniRate[static_cast<size_t>(m_nCurrentImage)] = unsigned(rate);
     for (int i : selected)
         if (i >= 0 && i < m_nImageCount)
             m_aniRate[static_cast<size_t>(i)] = unsigned(rate);
     m_nAniRateEdit = rate;
     std::copy_n(m_aniRate.begin(), kMaxImages, m_savedAniRate.begin());
-    m_bModified = true;
+    if (m_aniRate != before)
+        m_bModified = true;
     m_host.RatesChanged();
 }
 
@@ -310,10 +313,12 @@ void CQuindelDlg::ScaleRates(int speed)
     const double factor = speed <= 0
         ? (speed + kSpeedRange) / double(kSpeedRange) * (1 - kSlowestFactor) + kSlowestFactor
         : speed / 10.0 + 1;
+    const auto before = m_aniRate;
     for (int i = 0; i < m_nImageCount; ++i)
         m_aniRate[static_cast<size_t>(i)]
             = unsigned(std::floor(m_savedAniRate[static_cast<size_t>(i)] * factor + 0.5));
     m_nAniRateEdit = int(m_aniRate[static_cast<size_t>(m_nCurrentImage)]);
-    m_bModified = true;
+    if (m_aniRate != before)
+        m_bModified = true;
     m_host.RatesChanged();
 }

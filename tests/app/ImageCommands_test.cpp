@@ -287,6 +287,25 @@ TEST(ImageCommandsTest, SpeedSliderScalesFromTheSavedRates)
     EXPECT_EQ(RateSliderPosition(40), 40);
 }
 
+// Rates set or scaled to what they already are leave the document unmodified; a real
+// change marks it.
+TEST(ImageCommandsTest, OnlyRatesThatChangeModifyTheDocument)
+{
+    DocumentFixture f;
+    f.doc.ApplyDocumentType(kDocumentAniCursor);
+    MakeDocument(f, { { 16, 16, 32 }, { 16, 16, 32 } });
+    f.doc.m_bModified = false;
+    f.doc.SetRate(0, { 1 });
+    f.doc.ScaleRates(0);
+    f.doc.ScaleRates(30);
+    EXPECT_FALSE(f.doc.m_bModified);
+    f.doc.SetRate(4, { 1 });
+    EXPECT_TRUE(f.doc.m_bModified);
+    f.doc.m_bModified = false;
+    f.doc.ScaleRates(10);
+    EXPECT_TRUE(f.doc.m_bModified);
+}
+
 TEST(ImageCommandsTest, SortForWindowsXPOrdersByDepthThenWidthDescending)
 {
     DocumentFixture f;

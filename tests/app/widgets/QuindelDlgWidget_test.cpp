@@ -52,6 +52,15 @@ protected:
     qn::test::TempDir m_runtime;
 };
 
+// The sliders report their setting-up to the window once it runs; that is no edit, so an
+// untouched new document is not offered for saving.
+TEST_F(MainWindowTest, FreshDocumentStaysUnmodifiedOnceTheWindowRuns)
+{
+    auto w = Open();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->Document().m_bModified);
+}
+
 // The program's message boxes show what kind of message they carry beside the text.
 TEST_F(MainWindowTest, MessageBoxIconsAreThere)
 {
