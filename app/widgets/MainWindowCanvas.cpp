@@ -94,7 +94,13 @@ void CQuindelDlgWidget::ShowCurrentImageOnCanvas()
 
 void CQuindelDlgWidget::resizeEvent(QResizeEvent* event)
 {
+    // The strip's width depends on where its slider stands, which the layout moves only
+    // after the strip: it is measured again once every control stands in its new place.
+    m_arrangingControls = true;
     CToolDlg::resizeEvent(event);
+    m_arrangingControls = false;
+    if (m_stripPlace)
+        Strip()->UpdateLayout();
     // The controls are laid out again by now: the image is fitted to the canvas's
     // new size, but not while the window is minimised.
     if (m_canvas && !isMinimized())

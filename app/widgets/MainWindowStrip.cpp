@@ -53,6 +53,8 @@ void CQuindelDlgWidget::PlaceStripSlider(int max, int pos)
     strip.setRight(shown ? slider.left() - kStripSliderGap - 1 : slider.right());
     if (m_stripSlider->isVisibleTo(this) != shown)
         m_stripSlider->setVisible(shown);
+    if (m_arrangingControls)
+        return;
     if (strip != m_stripPlace->geometry()) {
         m_stripPlace->setGeometry(strip);
         if (IsInitialised())

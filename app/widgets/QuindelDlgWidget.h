@@ -257,6 +257,8 @@ private:
     qn::app::SColorReadouts m_colorReadouts;
     qn::app::SUndoButtons m_undoButtons;
     QWidget* m_stripPlace = nullptr;
+    // True while the layout moves the controls to a new window size.
+    bool m_arrangingControls = false;
     qn::app::CAniPreview m_aniPreview;
     QTimer* m_aniTimer = nullptr;
     QTimer* m_captureTimer = nullptr;

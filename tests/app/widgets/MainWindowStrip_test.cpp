@@ -196,6 +196,31 @@ TEST_F(MainWindowStrip, RateGoesToTheFurtherSelection)
     EXPECT_EQ(edit->text(), "");
 }
 
+// The strip and its slider keep to the column under the move buttons when the window grows
+// or shrinks, also when the slider shows or hides on the way.
+TEST_F(MainWindowStrip, StripFollowsTheWindowWhenItIsResized)
+{
+    auto w = Open();
+    auto check = [&](const QSize& size, bool sliderShown) {
+        w->resize(size);
+        const QRect nowUp = qn::ui::FindControl(w.get(), kIdMoveUpButton)->geometry();
+        const QRect nowDown = qn::ui::FindControl(w.get(), kIdMoveDownButton)->geometry();
+        EXPECT_EQ(m_slider->isVisible(), sliderShown) << size.width();
+        EXPECT_EQ(m_strip->geometry().left(), nowUp.left()) << size.width();
+        EXPECT_EQ(m_slider->geometry().right(), nowDown.right()) << size.width();
+        if (sliderShown)
+            EXPECT_LT(m_strip->geometry().right(), m_slider->geometry().left()) << size.width();
+        else
+            EXPECT_EQ(m_strip->geometry().right(), nowDown.right()) << size.width();
+    };
+    for (const QSize& size : { QSize(900, 760), QSize(560, 530), QSize(1000, 900) })
+        check(size, false);
+    for (int i = 0; i < 20; ++i)
+        w->Document().AddImage(32, 32, 32, nullptr, false);
+    for (const QSize& size : { QSize(900, 760), QSize(560, 530) })
+        check(size, true);
+}
+
 // The colour behind the selected images comes from "Preview color", is chosen by the user
 // (menu or double click), and goes back to the settings when the window closes.
 TEST_F(MainWindowStrip, SelectionColourIsChosenAndKept)
