@@ -326,7 +326,9 @@ void CResizableDialog::ArrangeControls(bool redraw)
     m_arrangedLayout = area;
     int w = area.Width(), h = area.Height();
     int scrolled = m_scrollPos * kScrollUnit;
-    for (const SAnchor& a : m_anchors) {
+    // A child may anchor itself again from its own resize handler: walk a copy of the list.
+    const std::vector<SAnchor> anchors = m_anchors;
+    for (const SAnchor& a : anchors) {
         if (!a.child || a.topLeft == ANCHOR_NONE)
             continue;
         double sx = 1.0, sy = 1.0;

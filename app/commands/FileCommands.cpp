@@ -34,10 +34,6 @@ void OnOpenObject(CMenuPort& port, int)
 {
     port.ShowOpenDialog(kOpenCodeObject);
 }
-void OnSearchObject(CMenuPort& port, int)
-{
-    port.ShowOpenDialog(kOpenModeSearch);
-}
 void OnSaveObject(CMenuPort& port, int)
 {
     port.DoSave(kSaveCodeObject);
@@ -66,7 +62,8 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, 32927, "New library", nullptr, nullptr, kNo },
     Separator(),
     { EMenuRow::Command, 32874, "Open object ...\tF3", OnOpenObject, nullptr, kYes },
-    { EMenuRow::Command, 32875, "Search object ...\tCtrl+F3", OnSearchObject, nullptr, kNo },
+    // No search window yet: shown, and disabled like the Open drop-down's entry.
+    { EMenuRow::Command, 32875, "Search object ...\tCtrl+F3", nullptr, nullptr, kNo },
     { EMenuRow::Command, 32924, "Open library ...", nullptr, nullptr, kNo },
     Separator(),
     { EMenuRow::Command, 32884, "Save object ...\tF2", OnSaveObject, nullptr, kYes },
