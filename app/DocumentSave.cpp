@@ -155,6 +155,9 @@ bool CQuindelDlg::WriteDocumentTo(const std::string& path, int kind)
         return false;
     }
     if (kind == kDocumentAniCursor) {
+        // The document shows the rates the file now holds (a frame of rate 0 is written as 12).
+        for (int i = 0; i < m_nImageCount; ++i)
+            m_aniRate[static_cast<size_t>(i)] = WrittenAniRate(m_aniRate[static_cast<size_t>(i)]);
         std::copy_n(m_aniRate.begin(), kMaxImages, m_savedAniRate.begin());
         m_nAniRateEdit = int(m_aniRate[static_cast<size_t>(m_nCurrentImage)]);
         m_host.RatesChanged();

@@ -182,6 +182,9 @@ TEST_F(DocumentFilesTest, AnimatedCursorKeepsFramesRatesHotspotsAndOtherSizes)
     EXPECT_EQ(f.doc.GetImageHotspot(1).x, 15);
     EXPECT_EQ(MessagesWith("spin.ani"), 1u);
 
+    f.doc.SelectImage(1);
+    f.doc.SetRate(0);
+    ASSERT_EQ(f.doc.GetRate(1), 0u);
     const std::string copy = At("copy.ani");
     f.host.saveChoice = { copy, 1 };
     ASSERT_TRUE(f.doc.SaveObjectAs());
@@ -201,6 +204,7 @@ TEST_F(DocumentFilesTest, AnimatedCursorKeepsFramesRatesHotspotsAndOtherSizes)
         }
     }
     EXPECT_EQ(back.rates, (std::vector<uint32_t> { 6, WrittenAniRate(0), 20 }));
+    EXPECT_EQ(f.doc.GetRate(1), WrittenAniRate(0)) << "the document shows the rate the file holds";
     EXPECT_EQ(back.title, "Spinner");
 }
 
