@@ -2,6 +2,7 @@
 #include "app/Globals.h"
 #include "app/QuindelDlg.h"
 #include "app/commands/WindowCommands.h"
+#include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/MenuActions.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
@@ -25,23 +26,10 @@ using namespace qn::app;
 
 namespace {
 
-class MainWindowCanvasTest : public ::testing::Test
+class MainWindowCanvasTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        InitProgramGlobals();
-        std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.path().string()));
-    }
-
-    std::unique_ptr<CQuindelDlgWidget> Open()
-    {
-        auto window
-            = std::make_unique<CQuindelDlgWidget>(std::vector<std::string> { "quindel-nemi" }, "/home/user");
-        window->show();
-        return window;
-    }
+    std::unique_ptr<CQuindelDlgWidget> Open() { return OpenWindow(); }
 
     // The largest whole zoom at which the image fits the canvas's client area.
     static double IntegerFit(CImagePaintArea& area)
@@ -86,9 +74,6 @@ protected:
             Qt::NoScrollPhase, false);
         QApplication::sendEvent(&w, &event);
     }
-
-    qn::test::TempSettings m_settings;
-    qn::test::TempDir m_runtime;
 };
 
 TEST_F(MainWindowCanvasTest, CanvasShowsTheCurrentImageFittedAndRefitsWhenTheWindowGrows)

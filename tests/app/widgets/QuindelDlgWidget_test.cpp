@@ -2,6 +2,7 @@
 #include "app/QuindelDlg.h"
 #include "app/widgets/CursorPropDlg.h"
 #include "app/widgets/ExportServer.h"
+#include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "platform/AppProfile.h"
 #include "testutil/TempDir.h"
@@ -28,16 +29,9 @@ using namespace qn::app;
 
 namespace {
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        InitProgramGlobals();
-        std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.path().string()));
-    }
-
     std::unique_ptr<CQuindelDlgWidget> Open(
         std::vector<std::string> args = { "quindel-nemi" }, const std::string& start = "/home/user")
     {
@@ -47,9 +41,6 @@ protected:
     }
 
     QString Text(CQuindelDlgWidget& w, int id) { return w.Button(id)->text(); }
-
-    qn::test::TempSettings m_settings;
-    qn::test::TempDir m_runtime;
 };
 
 // The sliders report their setting-up to the window once it runs; that is no edit, so an
