@@ -6,6 +6,7 @@
 #include "app/QuindelDlg.h"
 #include "iconfiles/AniFile.h"
 #include "iconfiles/FileBytes.h"
+#include "platform/TextEncoding.h"
 #include "support/LanguageManager.h"
 #include "support/TextFormat.h"
 
@@ -27,10 +28,7 @@ constexpr const char* kOpenFilter
 
 std::string LowerExtension(const std::string& path)
 {
-    std::string ext = CFilePath(path).GetExtension();
-    std::transform(
-        ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
+    return AsciiLowered(CFilePath(path).GetExtension());
 }
 
 // Why a file did not open, in the program's words; %s is the file name.
@@ -205,10 +203,8 @@ void CQuindelDlg::ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file
     SelectImage(0);
     m_strFileName = file.GetFileTitle();
     m_filePath = file;
-    m_bModified = false;
-    if (m_host.IsLibraryOpen())
-        m_bModified = true;
-    else
+    m_bModified = m_host.IsLibraryOpen();
+    if (!m_bModified)
         m_host.SetCaption(file.GetFileName() + " - " + kAppName);
     m_host.HotspotChanged();
 }

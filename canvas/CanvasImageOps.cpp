@@ -90,12 +90,10 @@ void CImagePaintArea::Rotate(double degrees, bool smooth, int /*unused*/)
         }
     } else {
         LiftForFreeRotation();
-        CPaintDib source;
-        m_floatingLayer.CopyTo(&source);
         CPaintDib turned;
-        const bool done = smooth
-            ? RotateFreeSmooth(source, degrees, ClampedAntiAliasingLevel() / kSmoothRotationDivisor, &turned)
-            : RotateFree(source, degrees, &turned);
+        const bool done = smooth ? RotateFreeSmooth(m_floatingLayer, degrees,
+                              ClampedAntiAliasingLevel() / kSmoothRotationDivisor, &turned)
+                                 : RotateFree(m_floatingLayer, degrees, &turned);
         if (done) {
             m_floatingLayer = std::move(turned);
             // The turned layer stays centred where the selection was.

@@ -342,7 +342,9 @@ POINT CImagePaintArea::HoveredImagePoint() const
         = client.x >= 0 && client.y >= 0 && client.x < ClientWidth() && client.y < ClientHeight();
     if (!overView && !m_host->HasCapture())
         return POINT { -1, -1 };
-    return CursorImagePoint();
+    POINT p = client;
+    ClientToImage(&p, false);
+    return p;
 }
 
 void CImagePaintArea::UpdateStatusText(int x, int y, int left, int top, int right, int bottom)

@@ -8,9 +8,9 @@
 namespace qn::app {
 namespace {
 
-constexpr int kOpenCodeObject = 107;
-constexpr int kSaveCodeObject = 32784;
-constexpr int kSaveCodeCurrentImage = 32785;
+constexpr int kOpenCodeObject = kOpenModeDialog;
+constexpr int kSaveCodeObject = kCmdSaveObject;
+constexpr int kSaveCodeCurrentImage = kCmdSaveCurrentImage;
 
 void NewDocumentOf(CMenuPort& port, int type)
 {

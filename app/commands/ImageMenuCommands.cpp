@@ -3,16 +3,15 @@
 #include "app/CommandIds.h"
 #include "app/commands/CommandStates.h"
 #include "app/commands/MenuTable.h"
+#include "image/Dib.h"
 
 namespace qn::app {
 namespace {
 
-constexpr int kNoSelectionLeft = -9999;
-
 void OnCrop(CMenuPort& port, int)
 {
     const RECT selection = port.CanvasSelection();
-    if (selection.left != kNoSelectionLeft)
+    if (selection.left != kUnsetRectLeft)
         port.CropToSelection(selection);
 }
 

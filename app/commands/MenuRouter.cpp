@@ -1,5 +1,6 @@
 #include "app/commands/MenuRouter.h"
 
+#include "app/CommandIds.h"
 #include "app/commands/MenuTable.h"
 
 namespace qn::app {
@@ -13,11 +14,11 @@ struct SHistoryRange
 };
 // In the order they are checked; the fourth list has no submenu of its own but keeps its ids.
 constexpr SHistoryRange kHistoryRanges[] = {
-    { kHistoryFirstIcon, 0, 256 },
-    { kHistoryFirstCursor, 1, 512 },
-    { kHistoryFirstExecutable, 2, 768 },
+    { kHistoryFirstIcon, 0, kOpenModeRecentIcons },
+    { kHistoryFirstCursor, 1, kOpenModeRecentCursors },
+    { kHistoryFirstExecutable, 2, kOpenModeRecentExecutables },
     { kHistoryFirstImage, 3, 1024 },
-    { kHistoryFirstLibrary, 4, 256 },
+    { kHistoryFirstLibrary, 4, kOpenModeRecentIcons },
 };
 constexpr int kLibraryList = 4;
 

@@ -3,6 +3,7 @@
 #include "app/widgets/MainMenuBar.h"
 #include "ui/ButtonFace.h"
 #include "ui/DibImage.h"
+#include "ui/GdiPaint.h"
 #include "ui/UiText.h"
 
 #include <QMouseEvent>
@@ -13,11 +14,6 @@
 using namespace qn::app;
 
 namespace {
-
-QColor FromColorRef(COLORREF c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 unsigned Flags(const QMouseEvent& event)
 {
@@ -88,16 +84,12 @@ void CIconsViewWidget::resizeEvent(QResizeEvent*)
 void CIconsViewWidget::paintEvent(QPaintEvent*)
 {
     QPainter dc(this);
-    dc.fillRect(rect(), FromColorRef(kStripBackground));
+    dc.fillRect(rect(), qn::ui::ToQColor(kStripBackground));
     CDib thumb;
     for (const SStripCell& cell : m_model.VisibleCells()) {
-        const QRect cellRect(cell.cell.left, cell.cell.top, cell.cell.right - cell.cell.left,
-            cell.cell.bottom - cell.cell.top);
+        const QRect cellRect = qn::ui::ToQRect(cell.cell);
         if (cell.selected)
-            dc.fillRect(
-                QRect(cell.imageArea.left, cell.imageArea.top, cell.imageArea.right - cell.imageArea.left,
-                    cell.imageArea.bottom - cell.imageArea.top),
-                FromColorRef(cell.color));
+            dc.fillRect(qn::ui::ToQRect(cell.imageArea), qn::ui::ToQColor(cell.color));
         if (cell.current) {
             dc.setPen(Qt::black);
             dc.drawRect(cellRect.adjusted(0, 0, -1, -1));
@@ -112,10 +104,10 @@ void CIconsViewWidget::paintEvent(QPaintEvent*)
     }
     // The outermost pixels: inside them the current cell keeps its own black frame.
     const QRect frame = rect();
-    dc.setPen(FromColorRef(qn::ui::OffsetColor(m_model.m_frameColor, -kStripFrameShade)));
+    dc.setPen(qn::ui::ToQColor(qn::ui::OffsetColor(m_model.m_frameColor, -kStripFrameShade)));
     dc.drawLine(frame.topLeft(), frame.topRight());
     dc.drawLine(frame.topLeft(), frame.bottomLeft());
-    dc.setPen(FromColorRef(qn::ui::OffsetColor(m_model.m_frameColor, kStripFrameShade)));
+    dc.setPen(qn::ui::ToQColor(qn::ui::OffsetColor(m_model.m_frameColor, kStripFrameShade)));
     dc.drawLine(frame.bottomLeft(), frame.bottomRight());
     dc.drawLine(frame.topRight(), frame.bottomRight());
 }

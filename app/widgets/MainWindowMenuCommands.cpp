@@ -88,11 +88,7 @@ void CQuindelDlgWidget::RefreshInterface()
     SetCaption(qn::ui::FromQt(caption));
     TranslateMainMenu();
     BuildOpenMenu();
-    const int index = Document().GetCurrentIndex();
-    if (index >= 0 && index < Document().GetImageCount()) {
-        ShowSizeText();
-        SetDepthLabel(Document().GetImageDepth(index));
-    }
+    ShowImageTexts();
     DocumentTypeApplied(Document().m_nDocumentType);
     for (QWidget* window : m_toolWindows) {
         if (auto* tool = dynamic_cast<CToolDlg*>(window)) {

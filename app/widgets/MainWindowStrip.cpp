@@ -4,6 +4,7 @@
 #include "app/commands/WindowCommands.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "ui/GdiPaint.h"
 #include "ui/IconSlider.h"
 #include "ui/Ports.h"
 
@@ -15,16 +16,6 @@ namespace {
 
 // Room between the strip and its slider while the slider shows.
 constexpr int kStripSliderGap = 2;
-
-QColor FromColorRef(COLORREF c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-COLORREF ToColorRef(const QColor& c)
-{
-    return COLORREF(c.red()) | COLORREF(c.green()) << 8 | COLORREF(c.blue()) << 16;
-}
 
 } // namespace
 
@@ -78,9 +69,9 @@ void CQuindelDlgWidget::OnStripWheel(int delta)
 void CQuindelDlgWidget::ChooseStripColor()
 {
     CIconsView& model = Strip()->Model();
-    QColorDialog dialog(FromColorRef(model.m_selectionColor), this);
+    QColorDialog dialog(qn::ui::ToQColor(model.m_selectionColor), this);
     if (qn::ui::GetModalRunner().RunModal(dialog) != QDialog::Accepted)
         return;
-    model.m_selectionColor = ToColorRef(dialog.selectedColor());
+    model.m_selectionColor = qn::ui::ToColorRef(dialog.selectedColor());
     m_stripPlace->update();
 }

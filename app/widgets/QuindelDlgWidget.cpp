@@ -460,12 +460,18 @@ void CQuindelDlgWidget::SlotsChanged(bool toStart)
     }
     Strip()->UpdateLayout();
     // The current image may have changed its size or depth in place.
+    ShowImageTexts();
+    ShowCurrentImageOnCanvas();
+}
+
+// The size and depth buttons name the current image.
+void CQuindelDlgWidget::ShowImageTexts()
+{
     const int index = Document().GetCurrentIndex();
     if (index >= 0 && index < Document().GetImageCount()) {
         ShowSizeText();
         SetDepthLabel(Document().GetImageDepth(index));
     }
-    ShowCurrentImageOnCanvas();
 }
 
 void CQuindelDlgWidget::RatesChanged()

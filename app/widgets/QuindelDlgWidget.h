@@ -137,6 +137,7 @@ public:
     void SetDepthLabel(unsigned depth);
     // The size button shows the current image's size (a turn may have changed it).
     void ShowSizeText();
+    void ShowImageTexts();
     void OnSetHotspot();
     // A notice the canvas posted: kCanvasNoticeChanged or kCanvasNoticeHotspot.
     void OnCanvasNotice(int code);

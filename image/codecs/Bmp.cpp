@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint16_t kBmpSignature = 0x4D42; // "BM"
 constexpr uint32_t kBiRgb = 0;
 
 struct Parsed

@@ -35,4 +35,5 @@ size_t EncodeBmp24(const PictureView& view, std::vector<uint8_t>& out);
 size_t EncodeBmp32(const PictureView& view, std::vector<uint8_t>& out);
 
 constexpr size_t kBmpFileHeaderSize = 14;
+constexpr uint16_t kBmpSignature = 0x4D42; // "BM" at the start of a BMP file
 constexpr size_t kBmpInfoHeaderSize = 40;

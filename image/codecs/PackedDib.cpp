@@ -21,7 +21,6 @@ constexpr uint32_t kMaxInfoHeaderSize = 4096;
 constexpr uint32_t kMasks555[3] = { 0x7C00, 0x03E0, 0x001F };
 // The clipboard block leaves room for one more pixel word, as its readers expect.
 constexpr size_t kSpareBytes = 4;
-constexpr uint16_t kBmpSignature = 0x4D42; // "BM"
 
 int fail(IoResult* result, IoFailure failure, const char* reason)
 {
