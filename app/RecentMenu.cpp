@@ -1,13 +1,13 @@
 #include "app/RecentMenu.h"
 
+#include "app/CommandIds.h"
+
 #include "support/HistoryList.h"
 #include "support/LanguageManager.h"
 
 namespace {
 
 constexpr const char* kSection = "Main_open";
-constexpr int kOpenObject = 107;
-constexpr int kSearchObject = 32796;
 
 struct SListTexts
 {
@@ -67,8 +67,8 @@ std::vector<SOpenMenuEntry> BuildOpenMenuEntries(const CHistoryList& icons, cons
 {
     using Kind = SOpenMenuEntry::Kind;
     std::vector<SOpenMenuEntry> menu;
-    menu.push_back({ Kind::Command, kOpenObject, "Open object ...\tF3", {}, {} });
-    menu.push_back({ Kind::Command, kSearchObject, "Search object ...\tCtrl+F3", {}, {} });
+    menu.push_back({ Kind::Command, qn::app::kOpenModeDialog, "Open object ...\tF3", {}, {} });
+    menu.push_back({ Kind::Command, qn::app::kOpenModeSearch, "Search object ...\tCtrl+F3", {}, {} });
     menu.push_back({ Kind::Separator, 0, {}, {}, {} });
     AppendList(menu, icons, kLists[0], language);
     menu.push_back({ Kind::Separator, 0, {}, {}, {} });

@@ -4,6 +4,7 @@
 // main window implement it together; tests fake it. Every call is made on the
 // user-interface thread.
 
+#include "canvas/Tools.h"
 #include "platform/WinTypes.h"
 
 #include <cstdint>
@@ -18,24 +19,6 @@ constexpr int kCanvasNoticeHotspot = 0xFFFF;
 
 // The three status windows the canvas writes.
 enum class CanvasStatus { Position = 0, Size = 1, Colour = 2 };
-
-// Cursor ids the canvas asks for; the widget maps them to its cursors.
-enum class CanvasCursor {
-    Default, // the widget's own cursor
-    Pen,
-    Fill,
-    Line,
-    Rectangle,
-    Ellipse,
-    PickColor,
-    Polyline,
-    Arrow,
-    SizeNWSE,
-    SizeNESW,
-    SizeNS,
-    SizeWE,
-    SizeAll,
-};
 
 class CanvasHost
 {

@@ -70,10 +70,8 @@ void CImagePaintArea::Press(bool right, unsigned flags, POINT point)
     m_dragRect = RECT { p.x, p.y, p.x + kDragRectExtent, p.y + kDragRectExtent };
     // The press already painted here: a move that stays on this pixel adds nothing.
     g_lastMousePos = p;
-    const bool takesSnapshot = right
-        ? (m_tool >= TOOL_PEN && m_tool <= TOOL_FILLED_ELLIPSE)
-            || (m_tool >= TOOL_FILL && m_tool <= TOOL_ERASER)
-        : m_tool != TOOL_PICK_COLOR && m_tool != TOOL_HOTSPOT && !FigureInProgress();
+    const bool takesSnapshot = right ? ToolHas(m_tool, kSnapshotOnRightPress)
+                                     : ToolHas(m_tool, kSnapshotOnLeftPress) && !FigureInProgress();
     if (takesSnapshot)
         SaveUndoState();
     SaveLockedChannels(false);
@@ -140,8 +138,7 @@ void CImagePaintArea::OnMouseMove(unsigned flags, POINT point)
     const bool dragging = (flags & (kMouseLeft | kMouseRight)) != 0;
     if (!dragging && !FigureInProgress()) {
         UpdateStatusText(shown.x, shown.y, 0, 0, 0, 0);
-        if (m_tool == TOOL_ELLIPSE || m_tool == TOOL_FILLED_ELLIPSE || m_tool == TOOL_BLUR
-            || m_tool == TOOL_REPLACE_COLORS || m_tool == TOOL_SELECT) {
+        if (ToolHas(m_tool, kRepaintsOnHover)) {
             g_suppressLinkedRedraw = true;
             m_host->UpdateNow();
             g_suppressLinkedRedraw = false;
@@ -150,13 +147,13 @@ void CImagePaintArea::OnMouseMove(unsigned flags, POINT point)
     }
 
     const bool right = (flags & kMouseRight) != 0;
-    const bool stillTool = m_tool == TOOL_FILL || m_tool == TOOL_PICK_COLOR || m_tool == TOOL_HOTSPOT;
+    const bool stillTool = ToolHas(m_tool, kStillWhileDragging);
     if (!(dragging && stillTool)) {
         SaveLockedChannels(false);
         {
             PatternOffForRightButton pattern(right);
-            const bool incremental = m_tool == TOOL_PEN || m_tool == TOOL_ERASER || m_tool == TOOL_BLUR
-                || m_tool == TOOL_REPLACE_COLORS || (m_tool == TOOL_SELECT && m_selectMode <= 0);
+            const bool incremental
+                = ToolHas(m_tool, kPaintsIncrementally) || (m_tool == TOOL_SELECT && m_selectMode <= 0);
             if (!incremental)
                 RestoreBase();
             ActOnDrag(right, flags, p);
@@ -411,9 +408,9 @@ void CImagePaintArea::SetHotspotAt(POINT p)
 void CImagePaintArea::SetTool(int tool)
 {
     m_vertexCount = 0;
-    if (tool < 0 || tool >= kToolCount || tool == m_tool)
+    if (!IsTool(tool) || tool == m_tool)
         return;
-    if (m_tool != TOOL_PICK_COLOR && m_tool != TOOL_HOTSPOT)
+    if (!ToolHas(m_tool, kOneShot))
         m_previousTool = m_tool;
     if (m_tool == TOOL_SELECT && HasSelection() && m_image) {
         // A selection left behind limits the next tools' painting, unless it

@@ -380,29 +380,9 @@ CanvasCursor CImagePaintArea::OnSetCursor(POINT client) const
 {
     if (!m_image || client.x < 0 || client.y < 0 || client.x >= ClientWidth() || client.y >= ClientHeight())
         return CanvasCursor::Default;
-    switch (m_tool) {
-    case TOOL_SELECT:
+    if (m_tool == TOOL_SELECT)
         return UpdateSelectCursor(client);
-    case TOOL_PEN:
-        return CanvasCursor::Pen;
-    case TOOL_LINE:
-        return CanvasCursor::Line;
-    case TOOL_RECT:
-    case TOOL_FILLED_RECT:
-        return CanvasCursor::Rectangle;
-    case TOOL_ELLIPSE:
-    case TOOL_FILLED_ELLIPSE:
-        return CanvasCursor::Ellipse;
-    case TOOL_POLYLINE:
-    case TOOL_POLYGON:
-        return CanvasCursor::Polyline;
-    case TOOL_FILL:
-        return CanvasCursor::Fill;
-    case TOOL_PICK_COLOR:
-        return CanvasCursor::PickColor;
-    default:
-        return CanvasCursor::Default;
-    }
+    return IsTool(m_tool) ? kTools[size_t(m_tool)].cursor : CanvasCursor::Default;
 }
 
 void CImagePaintArea::OnTimer(int id)

@@ -256,7 +256,7 @@ private:
     void DrawOverlays(CDib* target, POINT cursor) const;
 
     // Tools (CanvasTools.cpp; figures and colour replacement in CanvasFigures.cpp).
-    bool IsFigureTool() const { return m_tool == TOOL_POLYLINE || m_tool == TOOL_POLYGON; }
+    bool IsFigureTool() const { return ToolHas(m_tool, kFigure); }
     bool FigureInProgress() const { return m_vertexCount != 0; }
     POINT MapForTool(POINT client) const;
     void Press(bool right, unsigned flags, POINT point);

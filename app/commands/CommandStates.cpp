@@ -1,5 +1,7 @@
 #include "app/commands/CommandStates.h"
 
+#include "app/CommandIds.h"
+
 #include "app/commands/MenuTable.h"
 #include "app/commands/WindowCommands.h"
 #include "canvas/ImagePaintArea.h"
@@ -24,7 +26,7 @@ constexpr SCommandState Radio(bool on, bool enabled = true)
 constexpr int kIconDocument = 0;
 constexpr int kAniCursorDocument = 2;
 // Icon, Cursor and Ani-cursor follow each other, in the order of the document types.
-constexpr int kFirstDocumentTypeCommand = 32936;
+constexpr int kFirstDocumentTypeCommand = kCmdIcon;
 
 // Sizes with an item or a size code of their own; a side outside this list marks
 // "Custom size". 24 and 256 are missing on purpose: a 24 x 24 image marks both.
@@ -36,15 +38,15 @@ struct SSizeOf
     int side;
 };
 constexpr SSizeOf kSizeItems[] = {
-    { 32957, 16 },
-    { 33032, 24 },
-    { 32958, 32 },
-    { 32959, 48 },
-    { 32960, 64 },
-    { 32961, 72 },
-    { 32962, 96 },
-    { 32963, 128 },
-    { 33055, 256 },
+    { kCmdImageSize16, 16 },
+    { kCmdImageSize24, 24 },
+    { kCmdImageSize32, 32 },
+    { kCmdImageSize48, 48 },
+    { kCmdImageSize64, 64 },
+    { kCmdImageSize72, 72 },
+    { kCmdImageSize96, 96 },
+    { kCmdImageSize128, 128 },
+    { kCmdImageSize256, 256 },
 };
 
 struct SDepthOf
@@ -53,11 +55,11 @@ struct SDepthOf
     unsigned depth;
 };
 constexpr SDepthOf kDepthItems[] = {
-    { 32965, 32 },
-    { 32966, 24 },
-    { 32967, 8 },
-    { 32968, 4 },
-    { 32969, 1 },
+    { kCmdImageDepth32, 32 },
+    { kCmdImageDepth24, 24 },
+    { kCmdImageDepth8, 8 },
+    { kCmdImageDepth4, 4 },
+    { kCmdImageDepth1, 1 },
 };
 
 } // namespace

@@ -48,9 +48,6 @@ SCommandState Always(const SMenuState& s, int id);
 
 namespace qn::app {
 
-// The tool a drawing command selects; -1 for any other identifier.
-int ToolOfCommand(int id);
-
 // The state of an item of the main menu bar: its rule, or enabled when it has a handler and
 // disabled when it has none (identifiers from 0xF000 up are never disabled that way).
 SCommandState CommandState(const SMenuState& s, int id);

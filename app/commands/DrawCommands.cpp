@@ -1,6 +1,7 @@
 // The Draw pull-down: drawing switches, channel locks, fill modes, brush colours and
 // the tools.
 
+#include "app/CommandIds.h"
 #include "app/commands/CommandStates.h"
 #include "app/commands/MenuTable.h"
 #include "app/commands/WindowCommands.h"
@@ -10,29 +11,6 @@
 
 namespace qn::app {
 namespace {
-
-struct SToolCommand
-{
-    int id;
-    int tool;
-};
-constexpr SToolCommand kToolCommands[] = {
-    { 32906, TOOL_SELECT },
-    { 32907, TOOL_PEN },
-    { 32911, TOOL_LINE },
-    { 32912, TOOL_RECT },
-    { 32913, TOOL_FILLED_RECT },
-    { 32914, TOOL_ELLIPSE },
-    { 32915, TOOL_FILLED_ELLIPSE },
-    { 32916, TOOL_POLYLINE },
-    { 32917, TOOL_POLYGON },
-    { 32918, TOOL_FILL },
-    { 32919, TOOL_REPLACE_COLORS },
-    { 32920, TOOL_TEXT },
-    { 32921, TOOL_BLUR },
-    { 33066, TOOL_ERASER },
-    { 32923, TOOL_PICK_COLOR },
-};
 
 void OnTool(CMenuPort& port, int id)
 {
@@ -56,51 +34,43 @@ constexpr EActivate kYes = EActivate::Before;
 // The fill panel and the colour toolbar that the fill and colour items reach do not
 // exist yet.
 constexpr SMenuRow kRows[] = {
-    { EMenuRow::Command, 32904, "Anti-aliasing\tAlt+A", OnAntiAliasing, rules::AntiAliasing, kYes },
-    { EMenuRow::Command, 32905, "Transparent mode\tAlt+T", OnTransparentMode, rules::TransparentMode, kYes },
+    { EMenuRow::Command, kCmdAntiAliasing, "Anti-aliasing\tAlt+A", OnAntiAliasing, rules::AntiAliasing, kYes },
+    { EMenuRow::Command, kCmdTransparentMode, "Transparent mode\tAlt+T", OnTransparentMode, rules::TransparentMode, kYes },
     Popup("Lock channels"),
-    { EMenuRow::Command, 33041, "Lock RED channel", OnLockChannel, rules::LockChannel, kYes },
-    { EMenuRow::Command, 33042, "Lock GREEN channel", OnLockChannel, rules::LockChannel, kYes },
-    { EMenuRow::Command, 33043, "Lock BLUE channel", OnLockChannel, rules::LockChannel, kYes },
-    { EMenuRow::Command, 33044, "Lock ALPHA channel", OnLockChannel, rules::LockChannel, kYes },
+    { EMenuRow::Command, kCmdLockRed, "Lock RED channel", OnLockChannel, rules::LockChannel, kYes },
+    { EMenuRow::Command, kCmdLockGreen, "Lock GREEN channel", OnLockChannel, rules::LockChannel, kYes },
+    { EMenuRow::Command, kCmdLockBlue, "Lock BLUE channel", OnLockChannel, rules::LockChannel, kYes },
+    { EMenuRow::Command, kCmdLockAlpha, "Lock ALPHA channel", OnLockChannel, rules::LockChannel, kYes },
     End(),
     Separator(),
-    { EMenuRow::Command, 32983, "Solid fill\tG (toggle)", nullptr, rules::SolidFill, kYes },
-    { EMenuRow::Command, 32984, "Gradient fill\tG (toggle)", nullptr, rules::GradientFill, kYes },
+    { EMenuRow::Command, kCmdSolidFill, "Solid fill\tG (toggle)", nullptr, rules::SolidFill, kYes },
+    { EMenuRow::Command, kCmdGradientFill, "Gradient fill\tG (toggle)", nullptr, rules::GradientFill, kYes },
     Popup("Colors"),
-    { EMenuRow::Command, 32976, "First brush color ...", nullptr, nullptr, kYes },
-    { EMenuRow::Command, 32978, "Transp first brush color", nullptr, rules::Always, kYes },
-    { EMenuRow::Command, 32977, "Second brush color ...", nullptr, nullptr, kYes },
-    { EMenuRow::Command, 32979, "Transp second brush color", nullptr, rules::Always, kYes },
+    { EMenuRow::Command, kCmdFirstBrushColor, "First brush color ...", nullptr, nullptr, kYes },
+    { EMenuRow::Command, kCmdTranspFirstColor, "Transp first brush color", nullptr, rules::Always, kYes },
+    { EMenuRow::Command, kCmdSecondBrushColor, "Second brush color ...", nullptr, nullptr, kYes },
+    { EMenuRow::Command, kCmdTranspSecondColor, "Transp second brush color", nullptr, rules::Always, kYes },
     End(),
     Separator(),
-    { EMenuRow::Command, 32907, "Pen\tP", OnTool, rules::Tool, kYes },
-    { EMenuRow::Command, 32911, "Line\tL", OnTool, rules::Tool, kYes },
-    { EMenuRow::Command, 32912, "Rectangle\tR", OnTool, rules::Tool, kYes },
-    { EMenuRow::Command, 32913, "Filled rectangle\tShift+R", OnTool, rules::Tool, kYes },
-    { EMenuRow::Command, 32914, "Ellipse\tE", OnTool, rules::Tool, kYes },
-    { EMenuRow::Command, 32915, "Filled ellipse\tShift+E", OnTool, rules::Tool, kYes },
-    { EMenuRow::Command, 32916, "Polyline\tW", OnTool, rules::Tool, kYes },
-    { EMenuRow::Command, 32917, "Polygon\tShift+W", OnTool, rules::Tool, kYes },
-    { EMenuRow::Command, 32918, "Fill\tF", OnTool, rules::Tool, kYes },
-    { EMenuRow::Command, 32920, "Text\tT", OnTool, rules::Tool, kYes },
-    { EMenuRow::Command, 33066, "Eraser\tC", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolPen, "Pen\tP", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolLine, "Line\tL", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolRect, "Rectangle\tR", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolFilledRect, "Filled rectangle\tShift+R", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolEllipse, "Ellipse\tE", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolFilledEllipse, "Filled ellipse\tShift+E", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolPolyline, "Polyline\tW", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolPolygon, "Polygon\tShift+W", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolFill, "Fill\tF", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolText, "Text\tT", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolEraser, "Eraser\tC", OnTool, rules::Tool, kYes },
     Separator(),
-    { EMenuRow::Command, 32906, "Select rectangle area\tS", OnTool, rules::Tool, kYes },
-    { EMenuRow::Command, 32919, "Replace colors", OnTool, rules::Tool, kYes },
-    { EMenuRow::Command, 32921, "Blur", OnTool, rules::Tool, kYes },
-    { EMenuRow::Command, 32923, "Pick color\tI", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolSelect, "Select rectangle area\tS", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolReplaceColors, "Replace colors", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolBlur, "Blur", OnTool, rules::Tool, kYes },
+    { EMenuRow::Command, kCmdToolPickColor, "Pick color\tI", OnTool, rules::Tool, kYes },
 };
 
 } // namespace
-
-int ToolOfCommand(int id)
-{
-    for (const SToolCommand& c : kToolCommands)
-        if (c.id == id)
-            return c.tool;
-    return -1;
-}
 
 std::span<const SMenuRow> DrawMenuRows()
 {

@@ -16,19 +16,19 @@ constexpr EActivate kNo = EActivate::No;
 constexpr EActivate kYes = EActivate::Before;
 
 constexpr SMenuRow kRows[] = {
-    { EMenuRow::Command, 32887, "Brightness - Intensity - Contrast ...\tF5", nullptr, nullptr, kNo },
-    { EMenuRow::Command, 33024, "Invert", OnEffect, nullptr, kYes },
-    { EMenuRow::Command, 33025, "Opacity ...", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdBrightnessContrast, "Brightness - Intensity - Contrast ...\tF5", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdInvert, "Invert", OnEffect, nullptr, kYes },
+    { EMenuRow::Command, kCmdOpacity, "Opacity ...", nullptr, nullptr, kNo },
     Separator(),
-    { EMenuRow::Command, 32892, "Blur ...\tF7", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdBlurEffect, "Blur ...\tF7", nullptr, nullptr, kNo },
     Separator(),
-    { EMenuRow::Command, 32894, "Flip horizontal", OnEffect, nullptr, kYes },
-    { EMenuRow::Command, 32895, "Flip vertical", OnEffect, nullptr, kYes },
+    { EMenuRow::Command, kCmdFlipHorizontal, "Flip horizontal", OnEffect, nullptr, kYes },
+    { EMenuRow::Command, kCmdFlipVertical, "Flip vertical", OnEffect, nullptr, kYes },
     Separator(),
-    { EMenuRow::Command, 32896, "Rotate 90\xC2\xB0 CW", OnEffect, nullptr, kYes },
-    { EMenuRow::Command, 32897, "Rotate 90\xC2\xB0 CCW", OnEffect, nullptr, kYes },
-    { EMenuRow::Command, 32898, "Rotate 180\xC2\xB0", OnEffect, nullptr, kYes },
-    { EMenuRow::Command, 32899, "Custom rotate ...", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdRotateClockwise, "Rotate 90\xC2\xB0 CW", OnEffect, nullptr, kYes },
+    { EMenuRow::Command, kCmdRotateCounterClockwise, "Rotate 90\xC2\xB0 CCW", OnEffect, nullptr, kYes },
+    { EMenuRow::Command, kCmdRotateHalf, "Rotate 180\xC2\xB0", OnEffect, nullptr, kYes },
+    { EMenuRow::Command, kCmdCustomRotate, "Custom rotate ...", nullptr, nullptr, kNo },
 };
 
 } // namespace

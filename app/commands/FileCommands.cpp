@@ -56,21 +56,21 @@ constexpr EActivate kYes = EActivate::Before;
 
 // The library toolbar's commands have no window to go to yet.
 constexpr SMenuRow kRows[] = {
-    { EMenuRow::Command, 32881, "New icon", OnNewIcon, nullptr, kYes },
-    { EMenuRow::Command, 32882, "New cursor", OnNewCursor, nullptr, kYes },
-    { EMenuRow::Command, 32883, "New ani-cursor", OnNewAniCursor, nullptr, kYes },
-    { EMenuRow::Command, 32927, "New library", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdNewIcon, "New icon", OnNewIcon, nullptr, kYes },
+    { EMenuRow::Command, kCmdNewCursor, "New cursor", OnNewCursor, nullptr, kYes },
+    { EMenuRow::Command, kCmdNewAniCursor, "New ani-cursor", OnNewAniCursor, nullptr, kYes },
+    { EMenuRow::Command, kCmdNewLibrary, "New library", nullptr, nullptr, kNo },
     Separator(),
-    { EMenuRow::Command, 32874, "Open object ...\tF3", OnOpenObject, nullptr, kYes },
+    { EMenuRow::Command, kCmdOpenObject, "Open object ...\tF3", OnOpenObject, nullptr, kYes },
     // No search window yet: shown, and disabled like the Open drop-down's entry.
-    { EMenuRow::Command, 32875, "Search object ...\tCtrl+F3", nullptr, nullptr, kNo },
-    { EMenuRow::Command, 32924, "Open library ...", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdSearchObject, "Search object ...\tCtrl+F3", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdOpenLibrary, "Open library ...", nullptr, nullptr, kNo },
     Separator(),
-    { EMenuRow::Command, 32884, "Save object ...\tF2", OnSaveObject, nullptr, kYes },
-    { EMenuRow::Command, 33077, "Save object as ...", OnSaveObjectAs, nullptr, kYes },
-    { EMenuRow::Command, 32885, "Save current image ...\tCtrl+F2", OnSaveCurrentImage, nullptr, kYes },
-    { EMenuRow::Command, 32925, "Save library", nullptr, rules::LibrarySave, kNo },
-    { EMenuRow::Command, 32926, "Save as ICL library ...", nullptr, rules::LibrarySaveAs, kNo },
+    { EMenuRow::Command, kCmdFileSave, "Save object ...\tF2", OnSaveObject, nullptr, kYes },
+    { EMenuRow::Command, kCmdFileSaveAs, "Save object as ...", OnSaveObjectAs, nullptr, kYes },
+    { EMenuRow::Command, kCmdFileSaveCurrentImage, "Save current image ...\tCtrl+F2", OnSaveCurrentImage, nullptr, kYes },
+    { EMenuRow::Command, kCmdSaveLibrary, "Save library", nullptr, rules::LibrarySave, kNo },
+    { EMenuRow::Command, kCmdSaveLibraryAs, "Save as ICL library ...", nullptr, rules::LibrarySaveAs, kNo },
     Separator(),
     Popup("Icons history"),
     { EMenuRow::Command, kHistoryIconsNone, "none", nullptr, nullptr, kNo },
@@ -85,7 +85,7 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kHistoryLibrariesNone, "none", nullptr, nullptr, kNo },
     End(),
     Separator(),
-    { EMenuRow::Command, 57665, "Exit\tAlt+F4", OnExit, nullptr, kNo },
+    { EMenuRow::Command, kCmdExit, "Exit\tAlt+F4", OnExit, nullptr, kNo },
 };
 
 } // namespace

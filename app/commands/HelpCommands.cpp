@@ -37,21 +37,21 @@ constexpr EActivate kNo = EActivate::No;
 
 // The update check and the about box are not part of the program yet.
 constexpr SMenuRow kRows[] = {
-    { EMenuRow::Command, 57670, "Index\tF1", OnHelpIndex, nullptr, kNo },
-    { EMenuRow::Command, 33078, "Icon collections (internet) ...", OnIconCollections, nullptr, kNo },
+    { EMenuRow::Command, kCmdHelpIndex, "Index\tF1", OnHelpIndex, nullptr, kNo },
+    { EMenuRow::Command, kCmdIconCollections, "Icon collections (internet) ...", OnIconCollections, nullptr, kNo },
     Separator(),
-    { EMenuRow::Command, 32900, "Quindel Nemi home page (internet) ...", OnHomePage, nullptr, kNo },
-    { EMenuRow::Command, 32903, "Technical support (internet) ...", OnTechnicalSupport, nullptr, kNo },
+    { EMenuRow::Command, kCmdHomePage, "Quindel Nemi home page (internet) ...", OnHomePage, nullptr, kNo },
+    { EMenuRow::Command, kCmdTechnicalSupport, "Technical support (internet) ...", OnTechnicalSupport, nullptr, kNo },
     Separator(),
-    { EMenuRow::Command, 33101, "Check for Updates", nullptr, nullptr, kNo },
-    { EMenuRow::Command, 33102, "Check for Updates at Startup", nullptr, rules::CheckUpdateAtStartup, kNo },
+    { EMenuRow::Command, kCmdCheckForUpdates, "Check for Updates", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdCheckUpdatesAtStartup, "Check for Updates at Startup", nullptr, rules::CheckUpdateAtStartup, kNo },
     Separator(),
-    { EMenuRow::Command, 57664, "About ...", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdAbout, "About ...", nullptr, nullptr, kNo },
 };
 
 constexpr SMenuRow kHiddenRows[] = {
-    { EMenuRow::Command, 33026, "", OnForum, nullptr, kNo },
-    { EMenuRow::Command, 33053, "", OnRunSiblingTool, nullptr, kNo },
+    { EMenuRow::Command, kCmdForum, "", OnForum, nullptr, kNo },
+    { EMenuRow::Command, kCmdSiblingTool, "", OnRunSiblingTool, nullptr, kNo },
 };
 
 } // namespace

@@ -21,24 +21,24 @@ struct SCodeOf
     int code;
 };
 constexpr SCodeOf kSizeCodes[] = {
-    { 32957, kCmdSize16 },
-    { 33032, kCmdSize24 },
-    { 32958, kCmdSize32 },
-    { 32964, kCmdSizeCustom },
+    { kCmdImageSize16, kCmdSize16 },
+    { kCmdImageSize24, kCmdSize24 },
+    { kCmdImageSize32, kCmdSize32 },
+    { kCmdImageSizeCustom, kCmdSizeCustom },
     // No items: the codes of sizes the document does not take, which only stop the preview.
-    { 32959, kCmdSizeShiftF3 },
-    { 32960, kCmdSizeShiftF4 },
-    { 32961, 32865 },
-    { 32962, 32866 },
-    { 32963, 32867 },
-    { 33055, 33054 },
+    { kCmdImageSize48, kCmdSizeShiftF3 },
+    { kCmdImageSize64, kCmdSizeShiftF4 },
+    { kCmdImageSize72, kCmdSizeCode72 },
+    { kCmdImageSize96, kCmdSizeCode96 },
+    { kCmdImageSize128, kCmdSizeCode128 },
+    { kCmdImageSize256, kCmdSizeCode256 },
 };
 constexpr SCodeOf kDepthCodes[] = {
-    { 32965, kCmdDepth32 },
-    { 32966, kCmdDepth24 },
-    { 32967, kCmdDepth8 },
-    { 32968, kCmdDepth4Dithered },
-    { 32969, kCmdDepth1 },
+    { kCmdImageDepth32, kCmdDepth32 },
+    { kCmdImageDepth24, kCmdDepth24 },
+    { kCmdImageDepth8, kCmdDepth8 },
+    { kCmdImageDepth4, kCmdDepth4Dithered },
+    { kCmdImageDepth1, kCmdDepth1 },
 };
 
 int CodeOf(std::span<const SCodeOf> table, int id)
@@ -69,33 +69,33 @@ void OnMoveDown(CMenuPort& port, int)
 constexpr EActivate kYes = EActivate::Before;
 
 constexpr SMenuRow kRows[] = {
-    { EMenuRow::Command, 33021, "Crop", OnCrop, rules::Selection, kYes },
+    { EMenuRow::Command, kCmdCrop, "Crop", OnCrop, rules::Selection, kYes },
     Separator(),
     Popup("Size"),
-    { EMenuRow::Command, 32958, "32 x 32\tShift+F2", OnSize, rules::Size, kYes },
-    { EMenuRow::Command, 33032, "24 x 24", OnSize, rules::Size, kYes },
-    { EMenuRow::Command, 32957, "16 x 16\tShift+F1", OnSize, rules::Size, kYes },
-    { EMenuRow::Command, 32964, "Custom size ...", OnSize, rules::CustomSize, kYes },
+    { EMenuRow::Command, kCmdImageSize32, "32 x 32\tShift+F2", OnSize, rules::Size, kYes },
+    { EMenuRow::Command, kCmdImageSize24, "24 x 24", OnSize, rules::Size, kYes },
+    { EMenuRow::Command, kCmdImageSize16, "16 x 16\tShift+F1", OnSize, rules::Size, kYes },
+    { EMenuRow::Command, kCmdImageSizeCustom, "Custom size ...", OnSize, rules::CustomSize, kYes },
     End(),
     Popup("Color format"),
-    { EMenuRow::Command, 32965, "True-color with alpha channel", OnDepth, rules::Depth, kYes },
-    { EMenuRow::Command, 32966, "True-color", OnDepth, rules::Depth, kYes },
-    { EMenuRow::Command, 32967, "256 colors", OnDepth, rules::Depth, kYes },
-    { EMenuRow::Command, 32968, "16 system colors (dithered) ...", OnDepth, rules::Depth, kYes },
-    { EMenuRow::Command, 32969, "Monochrome", OnDepth, rules::Depth, kYes },
+    { EMenuRow::Command, kCmdImageDepth32, "True-color with alpha channel", OnDepth, rules::Depth, kYes },
+    { EMenuRow::Command, kCmdImageDepth24, "True-color", OnDepth, rules::Depth, kYes },
+    { EMenuRow::Command, kCmdImageDepth8, "256 colors", OnDepth, rules::Depth, kYes },
+    { EMenuRow::Command, kCmdImageDepth4, "16 system colors (dithered) ...", OnDepth, rules::Depth, kYes },
+    { EMenuRow::Command, kCmdImageDepth1, "Monochrome", OnDepth, rules::Depth, kYes },
     End(),
     Separator(),
-    { EMenuRow::Command, 32954, "Move up\tCtrl+Up", OnMoveUp, rules::UpButton, kYes },
-    { EMenuRow::Command, 32955, "Move down\tCtrl+Down", OnMoveDown, rules::DownButton, kYes },
+    { EMenuRow::Command, kCmdMoveUp, "Move up\tCtrl+Up", OnMoveUp, rules::UpButton, kYes },
+    { EMenuRow::Command, kCmdMoveDown, "Move down\tCtrl+Down", OnMoveDown, rules::DownButton, kYes },
 };
 
 constexpr SMenuRow kHiddenRows[] = {
-    { EMenuRow::Command, 32959, "", OnSize, rules::Size, kYes },
-    { EMenuRow::Command, 32960, "", OnSize, rules::Size, kYes },
-    { EMenuRow::Command, 32961, "", OnSize, rules::Size, kYes },
-    { EMenuRow::Command, 32962, "", OnSize, rules::Size, kYes },
-    { EMenuRow::Command, 32963, "", OnSize, rules::Size, kYes },
-    { EMenuRow::Command, 33055, "", OnSize, rules::Size, kYes },
+    { EMenuRow::Command, kCmdImageSize48, "", OnSize, rules::Size, kYes },
+    { EMenuRow::Command, kCmdImageSize64, "", OnSize, rules::Size, kYes },
+    { EMenuRow::Command, kCmdImageSize72, "", OnSize, rules::Size, kYes },
+    { EMenuRow::Command, kCmdImageSize96, "", OnSize, rules::Size, kYes },
+    { EMenuRow::Command, kCmdImageSize128, "", OnSize, rules::Size, kYes },
+    { EMenuRow::Command, kCmdImageSize256, "", OnSize, rules::Size, kYes },
 };
 
 } // namespace

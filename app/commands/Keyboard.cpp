@@ -1,64 +1,76 @@
 #include "app/commands/Keyboard.h"
 
+#include "app/CommandIds.h"
+
+#include <array>
+
 namespace qn::app {
 namespace {
 
-constexpr SAccelerator kTable[] = {
-    { 'A', kModCtrl, 112 },
-    { 'A', kModAlt, 1013 },
-    { 'C', kModNone, 1011 },
-    { 'C', kModCtrl, 1039 },
-    { 'C', kModAlt, 33067 },
-    { 'D', kModCtrl, 113 },
-    { 'D', kModAlt, 110 },
-    { 'E', kModNone, 136 },
-    { 'E', kModShift, 137 },
-    { 'F', kModNone, 133 },
-    { 'G', kModNone, 109 },
-    { 'I', kModNone, 139 },
-    { 'L', kModNone, 138 },
-    { 'P', kModNone, 135 },
-    { 'R', kModNone, 1022 },
-    { 'R', kModShift, 1024 },
-    { 'S', kModNone, 1009 },
-    { 'T', kModNone, 1010 },
-    { 'T', kModAlt, 1012 },
-    { 'V', kModCtrl, 1042 },
-    { kVkAdd, kModNone, 32932 },
-    { kVkBack, kModNone, 32770 },
-    { kVkDelete, kModNone, 32814 },
-    { kVkDown, kModCtrl, 1038 },
-    { kVkEnd, kModNone, 1097 },
-    { VkF(1), kModNone, 57670 },
-    { VkF(1), kModShift, 32772 },
-    { VkF(12), kModNone, 32856 },
-    { VkF(2), kModNone, 32784 },
-    { VkF(2), kModCtrl, 32785 },
-    { VkF(2), kModAlt, 32819 },
-    { VkF(2), kModShift, 32773 },
-    { VkF(3), kModNone, 107 },
-    { VkF(3), kModCtrl, 32796 },
-    { VkF(3), kModAlt, 32795 },
-    { VkF(3), kModShift, 32774 },
-    { VkF(4), kModAlt, 1014 },
-    { VkF(4), kModShift, 32780 },
-    { VkF(5), kModNone, 1066 },
-    { VkF(6), kModNone, 1067 },
-    { VkF(7), kModNone, 1068 },
-    { kVkHome, kModNone, 1098 },
-    { kVkInsert, kModCtrl, 1039 },
-    { kVkInsert, kModShift, 1042 },
-    { kVkMultiply, kModNone, 111 },
-    { kVkReturn, kModNone, 32771 },
-    { kVkSpace, kModNone, 32769 },
-    { kVkSubtract, kModNone, 32933 },
-    { kVkUp, kModCtrl, 1037 },
-    { 'W', kModNone, 1027 },
-    { 'W', kModShift, 1028 },
-    { 'X', kModCtrl, 32934 },
-    { 'Y', kModCtrl, 1023 },
-    { 'Z', kModCtrl, 1020 },
+// The tools' keys come from the tool table.
+constexpr SAccelerator kFixedKeys[] = {
+    { 'A', kModCtrl, kCmdKeySelectAll },
+    { 'A', kModAlt, kIdAntiAliasingButton },
+    { 'C', kModCtrl, kIdCopyButton },
+    { 'C', kModAlt, kCmdKeyClearAll },
+    { 'D', kModCtrl, kCmdKeyRemoveSelection },
+    { 'D', kModAlt, kCmdKeyDuplicate },
+    { 'G', kModNone, kCmdKeyGradientFill },
+    { 'T', kModAlt, kIdTransparentModeButton },
+    { 'V', kModCtrl, kIdPasteButton },
+    { kVkAdd, kModNone, kCmdZoomIn },
+    { kVkBack, kModNone, kCmdKeyRemoveVertex },
+    { kVkDelete, kModNone, kCmdKeyDelete },
+    { kVkDown, kModCtrl, kIdMoveDownButton },
+    { kVkEnd, kModNone, kCmdKeyLastImage },
+    { VkF(1), kModNone, kCmdHelpIndex },
+    { VkF(1), kModShift, kCmdSize16 },
+    { VkF(12), kModNone, kCmdKeyOptions },
+    { VkF(2), kModNone, kCmdSaveObject },
+    { VkF(2), kModCtrl, kCmdSaveCurrentImage },
+    { VkF(2), kModAlt, kCmdSaveNothing },
+    { VkF(2), kModShift, kCmdSize32 },
+    { VkF(3), kModNone, kOpenModeDialog },
+    { VkF(3), kModCtrl, kOpenModeSearch },
+    { VkF(3), kModAlt, kOpenModeNothing },
+    { VkF(3), kModShift, kCmdSizeShiftF3 },
+    { VkF(4), kModAlt, kIdCloseButton },
+    { VkF(4), kModShift, kCmdSizeShiftF4 },
+    { VkF(5), kModNone, kCmdKeyBrightnessEffect },
+    { VkF(6), kModNone, kCmdKeyNoEffect },
+    { VkF(7), kModNone, kCmdKeyBlurEffect },
+    { kVkHome, kModNone, kCmdKeyFirstImage },
+    { kVkInsert, kModCtrl, kIdCopyButton },
+    { kVkInsert, kModShift, kIdPasteButton },
+    { kVkMultiply, kModNone, kCmdKeyMaxZoom },
+    { kVkReturn, kModNone, kCmdKeyEndFigure },
+    { kVkSpace, kModNone, kCmdKeyAddVertex },
+    { kVkSubtract, kModNone, kCmdZoomOut },
+    { kVkUp, kModCtrl, kIdMoveUpButton },
+    { 'X', kModCtrl, kCmdCut },
+    { 'Y', kModCtrl, kIdRedoButton },
+    { 'Z', kModCtrl, kIdUndoButton },
 };
+
+constexpr size_t CountToolKeys()
+{
+    size_t n = 0;
+    for (const STool& t : kTools)
+        n += t.key != 0;
+    return n;
+}
+
+constexpr auto kTable = [] {
+    std::array<SAccelerator, std::size(kFixedKeys) + CountToolKeys()> table {};
+    size_t n = 0;
+    for (const STool& t : kTools)
+        if (t.key != 0)
+            table[n++] = { uint16_t(t.key), t.shift ? kModShift : kModNone, t.button };
+    // Ctrl+Z closes the table, as it always has.
+    for (const SAccelerator& a : kFixedKeys)
+        table[n++] = a;
+    return table;
+}();
 
 } // namespace
 

@@ -29,10 +29,10 @@ void OnSaveNothing(CMenuPort& port, int)
 }
 
 constexpr SMenuRow kOtherRows[] = {
-    { EMenuRow::Command, 33065, "Sort For Windows XP", OnSortForWindowsXP, rules::WithAddButton,
+    { EMenuRow::Command, kCmdSortForWindowsXP, "Sort For Windows XP", OnSortForWindowsXP, rules::WithAddButton,
         EActivate::No },
-    { EMenuRow::Command, 32876, "", OnOpenNothing, nullptr, EActivate::No },
-    { EMenuRow::Command, 32886, "", OnSaveNothing, nullptr, EActivate::Before },
+    { EMenuRow::Command, kCmdOpenNothing, "", OnOpenNothing, nullptr, EActivate::No },
+    { EMenuRow::Command, kCmdFileSaveNothing, "", OnSaveNothing, nullptr, EActivate::Before },
 };
 
 // Appends rows, giving the add-image pop-ups their family as body.
@@ -96,11 +96,11 @@ const std::vector<SMenuRow>& StripMenuRows()
         AppendRows(menu, CreateFromSelectedRows());
         menu.push_back(End());
         menu.push_back(Separator());
-        menu.push_back(*FindRow(object, 32953));
+        menu.push_back(*FindRow(object, kCmdDeleteImages));
         menu.push_back(Separator());
         menu.push_back(kOtherRows[0]);
         menu.push_back(Separator());
-        SMenuRow saveCurrent = *FindRow(FileMenuRows(), 32885);
+        SMenuRow saveCurrent = *FindRow(FileMenuRows(), kCmdFileSaveCurrentImage);
         saveCurrent.text = "Save only selected image ...\tCtrl+F2";
         menu.push_back(saveCurrent);
         return menu;

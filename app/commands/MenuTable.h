@@ -6,6 +6,7 @@
 // closes. The widgets build QMenus from these rows, the router dispatches on
 // them and the state rules run from them, so the three never disagree.
 
+#include "app/CommandIds.h"
 #include "app/commands/MenuPort.h"
 
 #include <span>
@@ -50,20 +51,9 @@ constexpr SMenuRow End()
 constexpr int kPopupAddImage = -1;
 constexpr int kPopupFromSelected = -2;
 
-// Identifiers of the menus' own commands and placeholders.
+// No command.
 constexpr int kCmdNone = 0;
-constexpr int kHistoryIconsNone = 30000;
-constexpr int kHistoryCursorsNone = 30100;
-constexpr int kHistoryExecutablesNone = 30200;
-constexpr int kHistoryLibrariesNone = 30400;
-// History items are base + 1 + n for entry n of the list.
-constexpr int kHistoryFirstIcon = 30001;
-constexpr int kHistoryFirstCursor = 30101;
-constexpr int kHistoryFirstExecutable = 30201;
-constexpr int kHistoryFirstImage = 30301;
-constexpr int kHistoryFirstLibrary = 30401;
 constexpr int kHistoryItemsShown = 16;
-constexpr int kCmdLanguageFirst = 33300;
 // Only this many languages have a command of their own.
 constexpr int kLanguageCommands = 38;
 constexpr const char* kMainMenuSection = "Main_menu";

@@ -54,29 +54,29 @@ constexpr EActivate kNo = EActivate::No;
 constexpr EActivate kYes = EActivate::Before;
 
 constexpr SMenuRow kRows[] = {
-    { EMenuRow::Command, 32936, "Icon", OnIcon, rules::DocumentType, kYes },
-    { EMenuRow::Command, 32937, "Cursor", OnCursor, rules::DocumentType, kYes },
-    { EMenuRow::Command, 32938, "Ani-cursor", OnAniCursor, rules::DocumentType, kYes },
+    { EMenuRow::Command, kCmdIcon, "Icon", OnIcon, rules::DocumentType, kYes },
+    { EMenuRow::Command, kCmdCursor, "Cursor", OnCursor, rules::DocumentType, kYes },
+    { EMenuRow::Command, kCmdAniCursor, "Ani-cursor", OnAniCursor, rules::DocumentType, kYes },
     Separator(),
-    { EMenuRow::Command, 33019, "Create standard formats from selected", OnCreateStandard,
+    { EMenuRow::Command, kCmdCreateStandardFormats, "Create standard formats from selected", OnCreateStandard,
         rules::WithAddButton, kYes },
-    { EMenuRow::Command, 33075, "Complete standard formats from existings", OnCompleteStandard,
+    { EMenuRow::Command, kCmdCompleteStandardFormats, "Complete standard formats from existings", OnCompleteStandard,
         rules::WithAddButton, kYes },
-    { EMenuRow::Command, 32935, "Duplicate image\tAlt+D", OnDuplicate, rules::WithAddButton, kYes },
+    { EMenuRow::Command, kCmdDuplicateImage, "Duplicate image\tAlt+D", OnDuplicate, rules::WithAddButton, kYes },
     // The bodies of these two pop-ups are the add-image family below.
     { EMenuRow::Popup, kPopupAddImage, "Add image", nullptr, nullptr, kNo },
     End(),
     { EMenuRow::Popup, kPopupFromSelected, "Create image from selected", nullptr, nullptr, kNo },
     End(),
-    { EMenuRow::Command, 32953, "Delete image(s)", OnDelete, rules::DeleteButton, kYes },
+    { EMenuRow::Command, kCmdDeleteImages, "Delete image(s)", OnDelete, rules::DeleteButton, kYes },
     Separator(),
-    { EMenuRow::Command, 32989, "Ani-cursor preview", OnAniPreview, rules::AniPreview, kYes },
-    { EMenuRow::Command, 32940, "Ani-cursor properties ...", OnAniProperties, rules::AniProperties, kYes },
-    { EMenuRow::Command, 32956, "Set hotspot point for cursor", OnSetHotspot, rules::Hotspot, kYes },
+    { EMenuRow::Command, kCmdAniPreview, "Ani-cursor preview", OnAniPreview, rules::AniPreview, kYes },
+    { EMenuRow::Command, kCmdAniCursorProperties, "Ani-cursor properties ...", OnAniProperties, rules::AniProperties, kYes },
+    { EMenuRow::Command, kCmdSetHotspot, "Set hotspot point for cursor", OnSetHotspot, rules::Hotspot, kYes },
     Separator(),
     // The library toolbar does not exist yet.
-    { EMenuRow::Command, 32928, "Add icon to library", nullptr, rules::LibraryAdd, kNo },
-    { EMenuRow::Command, 32929, "Delete icon from library ...", nullptr, rules::LibraryDelete, kNo },
+    { EMenuRow::Command, kCmdLibraryAddIcon, "Add icon to library", nullptr, rules::LibraryAdd, kNo },
+    { EMenuRow::Command, kCmdLibraryDeleteIcon, "Delete icon from library ...", nullptr, rules::LibraryDelete, kNo },
 };
 
 // Sizes and depths of the add-image family; the first four rows stand in the menus.
@@ -88,14 +88,14 @@ struct SFamilyRow
 };
 constexpr unsigned kFamilyDepths[4] = { 32, 8, 4, 24 };
 constexpr SFamilyRow kFamily[] = {
-    { 16, { 32941, 32944, 32947, 32950 }, { 33007, 33010, 33013, 33016 } },
-    { 24, { 33033, 33034, 33035, 33036 }, { 33028, 33029, 33030, 33031 } },
-    { 32, { 32942, 32945, 32948, 32951 }, { 33008, 33011, 33014, 33017 } },
-    { 48, { 32943, 32946, 32949, 32952 }, { 33009, 33012, 33015, 33018 } },
-    { 64, { 33082, 33086, 0, 0 }, { 33094, 33090, 0, 0 } },
-    { 96, { 33083, 33087, 0, 0 }, { 33095, 33091, 0, 0 } },
-    { 128, { 33084, 33088, 0, 0 }, { 33096, 33092, 0, 0 } },
-    { 256, { 33085, 33089, 0, 0 }, { 0, 0, 0, 0 } },
+    { 16, { kCmdAdd16x16x32, kCmdAdd16x16x8, kCmdAdd16x16x4, kCmdAdd16x16x24 }, { kCmdCreate16x16x32, kCmdCreate16x16x8, kCmdCreate16x16x4, kCmdCreate16x16x24 } },
+    { 24, { kCmdAdd24x24x32, kCmdAdd24x24x8, kCmdAdd24x24x4, kCmdAdd24x24x24 }, { kCmdCreate24x24x32, kCmdCreate24x24x8, kCmdCreate24x24x4, kCmdCreate24x24x24 } },
+    { 32, { kCmdAdd32x32x32, kCmdAdd32x32x8, kCmdAdd32x32x4, kCmdAdd32x32x24 }, { kCmdCreate32x32x32, kCmdCreate32x32x8, kCmdCreate32x32x4, kCmdCreate32x32x24 } },
+    { 48, { kCmdAdd48x48x32, kCmdAdd48x48x8, kCmdAdd48x48x4, kCmdAdd48x48x24 }, { kCmdCreate48x48x32, kCmdCreate48x48x8, kCmdCreate48x48x4, kCmdCreate48x48x24 } },
+    { 64, { kCmdAdd64x64x32, kCmdAdd64x64x8, 0, 0 }, { kCmdCreate64x64x32, kCmdCreate64x64x8, 0, 0 } },
+    { 96, { kCmdAdd96x96x32, kCmdAdd96x96x8, 0, 0 }, { kCmdCreate96x96x32, kCmdCreate96x96x8, 0, 0 } },
+    { 128, { kCmdAdd128x128x32, kCmdAdd128x128x8, 0, 0 }, { kCmdCreate128x128x32, kCmdCreate128x128x8, 0, 0 } },
+    { 256, { kCmdAdd256x256x32, kCmdAdd256x256x8, 0, 0 }, { 0, 0, 0, 0 } },
 };
 
 // Finds id in the family: its side and depth; false when it is not one of them.
@@ -119,22 +119,22 @@ bool FindFamily(int id, bool fromSelected, int& side, unsigned& depth)
     }
 
 constexpr SMenuRow kAddRows[] = {
-    QN_FAMILY_ITEMS(handlers::AddFromFamily, 32941, 33033, 32942, "(true-color with alpha)"),
+    QN_FAMILY_ITEMS(handlers::AddFromFamily, kCmdAdd16x16x32, kCmdAdd24x24x32, kCmdAdd32x32x32, "(true-color with alpha)"),
     Separator(),
-    QN_FAMILY_ITEMS(handlers::AddFromFamily, 32944, 33034, 32945, "(256 colors)"),
+    QN_FAMILY_ITEMS(handlers::AddFromFamily, kCmdAdd16x16x8, kCmdAdd24x24x8, kCmdAdd32x32x8, "(256 colors)"),
     Separator(),
-    QN_FAMILY_ITEMS(handlers::AddFromFamily, 32947, 33035, 32948, "(16 colors)"),
+    QN_FAMILY_ITEMS(handlers::AddFromFamily, kCmdAdd16x16x4, kCmdAdd24x24x4, kCmdAdd32x32x4, "(16 colors)"),
     Separator(),
-    QN_FAMILY_ITEMS(handlers::AddFromFamily, 32950, 33036, 32951, "(true-color)"),
+    QN_FAMILY_ITEMS(handlers::AddFromFamily, kCmdAdd16x16x24, kCmdAdd24x24x24, kCmdAdd32x32x24, "(true-color)"),
 };
 constexpr SMenuRow kFromSelectedRows[] = {
-    QN_FAMILY_ITEMS(handlers::CreateFromFamily, 33007, 33028, 33008, "(true-color with alpha)"),
+    QN_FAMILY_ITEMS(handlers::CreateFromFamily, kCmdCreate16x16x32, kCmdCreate24x24x32, kCmdCreate32x32x32, "(true-color with alpha)"),
     Separator(),
-    QN_FAMILY_ITEMS(handlers::CreateFromFamily, 33010, 33029, 33011, "(256 colors)"),
+    QN_FAMILY_ITEMS(handlers::CreateFromFamily, kCmdCreate16x16x8, kCmdCreate24x24x8, kCmdCreate32x32x8, "(256 colors)"),
     Separator(),
-    QN_FAMILY_ITEMS(handlers::CreateFromFamily, 33013, 33030, 33014, "(16 colors)"),
+    QN_FAMILY_ITEMS(handlers::CreateFromFamily, kCmdCreate16x16x4, kCmdCreate24x24x4, kCmdCreate32x32x4, "(16 colors)"),
     Separator(),
-    QN_FAMILY_ITEMS(handlers::CreateFromFamily, 33016, 33031, 33017, "(true-color)"),
+    QN_FAMILY_ITEMS(handlers::CreateFromFamily, kCmdCreate16x16x24, kCmdCreate24x24x24, kCmdCreate32x32x24, "(true-color)"),
 };
 #undef QN_FAMILY_ITEMS
 

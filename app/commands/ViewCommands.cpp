@@ -38,20 +38,20 @@ constexpr EActivate kAfter = EActivate::After;
 
 // The colour toolbar, the effects panel and the library toolbar do not exist yet.
 constexpr SMenuRow kRows[] = {
-    { EMenuRow::Command, 32932, "Zoom in\tGray +", OnZoomIn, nullptr, kYes },
-    { EMenuRow::Command, 32933, "Zoom out\tGray -", OnZoomOut, nullptr, kYes },
-    { EMenuRow::Command, 32930, "Max zoom\tGray *", OnMaxZoom, rules::MaxZoom, kYes },
-    { EMenuRow::Command, 32931, "Fit to area", OnFitToArea, rules::FitToArea, kYes },
+    { EMenuRow::Command, kCmdZoomIn, "Zoom in\tGray +", OnZoomIn, nullptr, kYes },
+    { EMenuRow::Command, kCmdZoomOut, "Zoom out\tGray -", OnZoomOut, nullptr, kYes },
+    { EMenuRow::Command, kCmdMaxZoom, "Max zoom\tGray *", OnMaxZoom, rules::MaxZoom, kYes },
+    { EMenuRow::Command, kCmdFitToArea, "Fit to area", OnFitToArea, rules::FitToArea, kYes },
     Separator(),
-    { EMenuRow::Command, 32991, "Images list background color ...", OnStripColor, nullptr, kAfter },
-    { EMenuRow::Command, 32980, "Edit area background color ...", nullptr, nullptr, kYes },
-    { EMenuRow::Command, 33039, "Grid on edit area", OnGrid, rules::Grid, kAfter },
+    { EMenuRow::Command, kCmdStripColor, "Images list background color ...", OnStripColor, nullptr, kAfter },
+    { EMenuRow::Command, kCmdCanvasBackgroundColor, "Edit area background color ...", nullptr, nullptr, kYes },
+    { EMenuRow::Command, kCmdGrid, "Grid on edit area", OnGrid, rules::Grid, kAfter },
     Separator(),
-    { EMenuRow::Command, 32908, "Effects toolbar", nullptr, rules::EffectsPanel, kYes },
-    { EMenuRow::Command, 32909, "Library toolbar", nullptr, rules::LibraryToolbar, kYes },
+    { EMenuRow::Command, kCmdEffectsToolbar, "Effects toolbar", nullptr, rules::EffectsPanel, kYes },
+    { EMenuRow::Command, kCmdLibraryToolbar, "Library toolbar", nullptr, rules::LibraryToolbar, kYes },
     Separator(),
-    { EMenuRow::Command, 32981, "History of colors", nullptr, rules::HistoryColors, kYes },
-    { EMenuRow::Command, 32982, "Standard 16 colors", nullptr, rules::StandardColors, kYes },
+    { EMenuRow::Command, kCmdHistoryColors, "History of colors", nullptr, rules::HistoryColors, kYes },
+    { EMenuRow::Command, kCmdStandardColors, "Standard 16 colors", nullptr, rules::StandardColors, kYes },
 };
 
 } // namespace

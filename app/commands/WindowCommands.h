@@ -21,9 +21,6 @@ int WheelZoomLevel(int level, int delta);
 // Strip slider position after a wheel turn of delta: 20 pixels a notch.
 int WheelStripPosition(int position, int delta);
 
-// The tool a tool button or tool key selects; -1 for another identifier.
-int ToolOfButton(int id);
-
 // Runs a command of the main window's buttons or keys; false when it is not one of them
 // (the window's other handlers then take it).
 bool RouteWindowCommand(CMenuPort& port, int id);

@@ -28,8 +28,6 @@ namespace {
 
 constexpr int kPenLabelWidth = 60;
 constexpr int kStripColumnGap = 4;
-constexpr int kMaxZoomCommand = 32930;
-constexpr int kFitToAreaCommand = 32931;
 // Levels 1 to 10 scale by themselves; 11 and 12 by these.
 constexpr int kLevelScales[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 20 };
 
@@ -56,8 +54,8 @@ void CQuindelDlgWidget::CreateCanvasReadouts(const QRect& row, const QRect& penR
     m_zoomList->setFocusPolicy(Qt::NoFocus);
     qn::ui::SetControlId(m_zoomList, kIdZoomList);
     m_zoomList->setGeometry(row.x(), row.y(), part - 2, row.height());
-    m_zoomList->addItem(MenuItemText(kMaxZoomCommand, "Max zoom"));
-    m_zoomList->addItem(MenuItemText(kFitToAreaCommand, "Fit to area"));
+    m_zoomList->addItem(MenuItemText(kCmdMaxZoom, "Max zoom"));
+    m_zoomList->addItem(MenuItemText(kCmdFitToArea, "Fit to area"));
     for (int scale : kLevelScales)
         m_zoomList->addItem(QString("%1%").arg(scale * 100));
     connect(m_zoomList, &QComboBox::activated, this, [this](int index) { SetZoom(index - 1); });

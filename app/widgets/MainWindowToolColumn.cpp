@@ -20,7 +20,6 @@ using namespace qn::app;
 
 namespace {
 
-constexpr int kClearAllCommand = 33067;
 constexpr int kButtonIconSide = 16;
 constexpr int kToolButtonSide = 22;
 constexpr int kToolButtonStep = 24;
@@ -89,7 +88,7 @@ void CQuindelDlgWidget::ConnectToolDoubleClicks()
         m_canvas->update();
     });
     new CDoubleClickFilter(
-        Button(kIdToolEraser), [this] { RouteWindowCommand(*m_menuPort, kClearAllCommand); });
+        Button(kIdToolEraser), [this] { RouteWindowCommand(*m_menuPort, kCmdKeyClearAll); });
 }
 
 void CQuindelDlgWidget::ShowToolStates()

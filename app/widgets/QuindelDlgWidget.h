@@ -5,6 +5,7 @@
 // calls on the document (CQuindelDlg) and shows what the document holds; the
 // canvas, the image strip and the main menu take the places left for them.
 
+#include "app/CommandIds.h"
 #include "app/DocumentPorts.h"
 #include "app/MainTimers.h"
 #include "app/MainWindowReadouts.h"
@@ -35,42 +36,6 @@ namespace qn::app {
 class CExportServer;
 class CMainWindowMenuPort;
 class CQtFileChooser;
-
-// Controls of the main window.
-constexpr int kIdCanvas = 1000;
-constexpr int kIdCloseButton = 1014;
-constexpr int kIdMinimizeButton = 1015;
-constexpr int kIdHelpButton = 1016;
-constexpr int kIdOpenButton = 1017;
-constexpr int kIdSaveButton = 1018;
-constexpr int kIdCaptionIcon = 1021;
-constexpr int kIdSizeButton = 1026;
-constexpr int kIdDepthButton = 1029;
-constexpr int kIdAddButton = 1033;
-constexpr int kIdDeleteButton = 1034;
-constexpr int kIdMoveUpButton = 1037;
-constexpr int kIdMoveDownButton = 1038;
-constexpr int kIdStripSlider = 1040;
-constexpr int kIdImageStrip = 1041;
-constexpr int kIdPasteButton = 1042;
-constexpr int kIdNewIconButton = 1045;
-constexpr int kIdSpeedSlider = 1049;
-constexpr int kIdTypeButton = 1082;
-constexpr int kIdRateSlider = 1092;
-constexpr int kIdRateEdit = 1093;
-constexpr int kIdAniPreview = 1094;
-constexpr int kIdAlphaSlider = 1095;
-constexpr int kIdMenuPlaceholder = 1169;
-constexpr int kIdPositionText = 1044;
-constexpr int kIdSizeText = 1046;
-constexpr int kIdColourText = 1048;
-constexpr int kIdZoomList = 1166;
-constexpr int kIdPenSizeSlider = 1035;
-constexpr int kIdPenSizeLabel = 1163;
-constexpr int kIdPasteAsNewButton = 1208;
-
-// Commands the window serves itself.
-constexpr int kCmdExit = 57665;
 
 } // namespace qn::app
 

@@ -6,9 +6,7 @@
 
 #include "app/widgets/ToolButtons.h"
 
-#include "app/commands/WindowCommands.h"
 #include "app/widgets/ProgramIcons.h"
-#include "canvas/Tools.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/IconResources.h"
@@ -207,40 +205,33 @@ void RegisterToolButtonIcons()
 
 const std::vector<SToolColumnButton>& ToolColumnButtons()
 {
-    // Two buttons a row: the tools, a gap, then the painting switches and the locks.
-    static const std::vector<SToolColumnButton> buttons = {
-        { kIdToolSelect, kIconToolSelect, 0, 0 },
-        { kIdToolPen, kIconToolPen, 0, 1 },
-        { kIdToolLine, kIconToolLine, 1, 0 },
-        { kIdToolRect, kIconToolRect, 1, 1 },
-        { kIdToolFilledRect, kIconToolFilledRect, 2, 0 },
-        { kIdToolEllipse, kIconToolEllipse, 2, 1 },
-        { kIdToolFilledEllipse, kIconToolFilledEllipse, 3, 0 },
-        { kIdToolPolyline, kIconToolPolyline, 3, 1 },
-        { kIdToolPolygon, kIconToolPolygon, 4, 0 },
-        { kIdToolFill, kIconToolFill, 4, 1 },
-        { kIdToolReplaceColors, kIconToolReplaceColors, 5, 0 },
-        { kIdToolText, kIconToolText, 5, 1 },
-        { kIdToolBlur, kIconToolBlur, 6, 0 },
-        { kIdToolEraser, kIconToolEraser, 6, 1 },
-        { kIdToolPickColor, kIconToolPickColor, 7, 0 },
-        { kIdScreenCaptureButton, kIconScreenCapture, 7, 1 },
-        { kIdAntiAliasingButton, kIconAntiAliasing, 8, 0 },
-        { kIdTransparentModeButton, kIconTransparentMode, 8, 1 },
-        { kIdLockRed, kIconLockRed, 9, 0 },
-        { kIdLockGreen, kIconLockGreen, 9, 1 },
-        { kIdLockBlue, kIconLockBlue, 10, 0 },
-        { kIdLockAlpha, kIconLockAlpha, 10, 1 },
-    };
+    // Two buttons a row: the tools, then, past a gap, the painting switches and the locks.
+    static const std::vector<SToolColumnButton> buttons = [] {
+        std::vector<SToolColumnButton> list;
+        int place = 0;
+        for (const STool& t : kTools)
+            if (t.button != 0) {
+                list.push_back({ t.button, t.icon, place / 2, place % 2 });
+                ++place;
+            }
+        list.push_back({ kIdScreenCaptureButton, kIconScreenCapture, place / 2, place % 2 });
+        const SToolColumnButton switches[] = {
+            { kIdAntiAliasingButton, kIconAntiAliasing, 8, 0 },
+            { kIdTransparentModeButton, kIconTransparentMode, 8, 1 },
+            { kIdLockRed, kIconLockRed, 9, 0 },
+            { kIdLockGreen, kIconLockGreen, 9, 1 },
+            { kIdLockBlue, kIconLockBlue, 10, 0 },
+            { kIdLockAlpha, kIconLockAlpha, 10, 1 },
+        };
+        list.insert(list.end(), std::begin(switches), std::end(switches));
+        return list;
+    }();
     return buttons;
 }
 
 int ToolButtonOf(int tool)
 {
-    for (const SToolColumnButton& button : ToolColumnButtons())
-        if (ToolOfButton(button.id) == tool)
-            return button.id;
-    return 0;
+    return IsTool(tool) ? kTools[size_t(tool)].button : 0;
 }
 
 } // namespace qn::app
