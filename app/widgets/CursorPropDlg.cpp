@@ -5,78 +5,53 @@
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
-#include "ui/DialogUnits.h"
 #include "ui/IconResources.h"
 #include "ui/Translate.h"
 #include "ui/UiText.h"
+#include "ui/WindowLayout.h"
 
 #include <QPlainTextEdit>
 
 namespace {
 
 constexpr const char* kSection = "Ani";
-constexpr int kButtonIconSide = 16;
 
-struct SLayoutRow
-{
-    int id;
-    int x, y, width, height; // dialog units
-};
+using qn::ui::ControlKind;
 
 // Template: 206 x 132 dialog units.
-constexpr SLayoutRow kLayout[] = {
-    { qn::ui::kIdOk, 75, 112, 58, 14 },
-    { qn::ui::kIdCancel, 137, 112, 58, 14 },
-    { CCursorPropDlg::kIdDuration, 65, 22, 130, 8 },
-    { CCursorPropDlg::kIdArtistEdit, 9, 84, 186, 22 },
-    { CCursorPropDlg::kIdTitleEdit, 9, 45, 186, 22 },
-    { CCursorPropDlg::kIdCreditsLabel, 10, 73, 155, 8 },
-    { CCursorPropDlg::kIdTitleLabel, 10, 34, 155, 8 },
-    { CCursorPropDlg::kIdFrames, 10, 22, 53, 8 },
-    { qn::ui::kIdCaption, 5, 5, 195, 11 },
+constexpr qn::ui::SControlLayout kControls[] = {
+    { .id = qn::ui::kIdOk, .kind = ControlKind::Button, .rect = { 75, 112, 58, 14 }, .icon = qn::ui::kIconButtonOk, .text = "Apply" },
+    { .id = qn::ui::kIdCancel, .kind = ControlKind::Button, .rect = { 137, 112, 58, 14 }, .icon = qn::ui::kIconButtonCancel, .text = "Cancel" },
+    { .id = CCursorPropDlg::kIdDuration, .kind = ControlKind::Static, .rect = { 65, 22, 130, 8 }, .text = "Target duration: 0.7" },
+    { .id = CCursorPropDlg::kIdArtistEdit, .kind = ControlKind::MultiLineEdit, .rect = { 9, 84, 186, 22 } },
+    { .id = CCursorPropDlg::kIdTitleEdit, .kind = ControlKind::MultiLineEdit, .rect = { 9, 45, 186, 22 } },
+    { .id = CCursorPropDlg::kIdCreditsLabel, .kind = ControlKind::Static, .rect = { 10, 73, 155, 8 }, .text = "Credits:" },
+    { .id = CCursorPropDlg::kIdTitleLabel, .kind = ControlKind::Static, .rect = { 10, 34, 155, 8 }, .text = "Title:" },
+    { .id = CCursorPropDlg::kIdFrames, .kind = ControlKind::Static, .rect = { 10, 22, 53, 8 }, .text = "Frames: 10" },
+    // The title strip by which the window is dragged; it shows nothing itself.
+    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 195, 11 }, .text = "Animated cursor properties" },
 };
-
-QPlainTextEdit* MultiLineEdit(QWidget* parent)
-{
-    auto* edit = new QPlainTextEdit(parent);
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    edit->setTabChangesFocus(true);
-    return edit;
-}
+constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 206, 132 }, kControls };
 
 } // namespace
 
 CCursorPropDlg::CCursorPropDlg(QWidget* parent)
     : CToolDlg(parent, Qt::Dialog)
-    , m_btnApply(new CButtonST(this))
-    , m_btnCancel(new CButtonST(this))
-    , m_stDuration(new CTranspStatic(this))
-    , m_editArtist(MultiLineEdit(this))
-    , m_editTitle(MultiLineEdit(this))
-    , m_stCredits(new CTranspStatic(this))
-    , m_stTitle(new CTranspStatic(this))
-    , m_stFrames(new CTranspStatic(this))
 {
     m_strName = "Cursor properties dialog";
-    resize(qn::ui::DluToPixelsX(206), qn::ui::DluToPixelsY(132));
-    m_btnApply->setText("Apply");
-    m_btnCancel->setText("Cancel");
-    m_stDuration->setText("Target duration: 0.7");
+    resize(kLayout.PixelSize());
+    qn::ui::CreateLayoutControls(this, kLayout);
+    using qn::ui::LayoutControl;
+    m_btnApply = LayoutControl<CButtonST>(this, qn::ui::kIdOk);
+    m_btnCancel = LayoutControl<CButtonST>(this, qn::ui::kIdCancel);
+    m_stDuration = LayoutControl<CTranspStatic>(this, kIdDuration);
+    m_editArtist = LayoutControl<QPlainTextEdit>(this, kIdArtistEdit);
+    m_editTitle = LayoutControl<QPlainTextEdit>(this, kIdTitleEdit);
+    m_stCredits = LayoutControl<CTranspStatic>(this, kIdCreditsLabel);
+    m_stTitle = LayoutControl<CTranspStatic>(this, kIdTitleLabel);
+    m_stFrames = LayoutControl<CTranspStatic>(this, kIdFrames);
     m_stDuration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_stCredits->setText("Credits:");
-    m_stTitle->setText("Title:");
-    m_stFrames->setText("Frames: 10");
-    // The title strip by which the window is dragged; it shows nothing itself.
-    auto* caption = new CCaptionControl(this);
-    caption->setText("Animated cursor properties");
-    caption->hide();
-    QWidget* controls[] = { m_btnApply, m_btnCancel, m_stDuration, m_editArtist, m_editTitle, m_stCredits,
-        m_stTitle, m_stFrames, caption };
-    for (size_t i = 0; i < std::size(kLayout); ++i) {
-        const SLayoutRow& row = kLayout[i];
-        qn::ui::SetControlId(controls[i], row.id);
-        controls[i]->setGeometry(qn::ui::DluRect(row.x, row.y, row.width, row.height));
-    }
+    qn::ui::FindControl(this, qn::ui::kIdCaption)->hide();
 }
 
 bool CCursorPropDlg::OnInitDialog()
@@ -84,8 +59,6 @@ bool CCursorPropDlg::OnInitDialog()
     CToolDlg::OnInitDialog();
     LoadPosition();
     qn::ui::TranslateDialog(g_languageManager, kSection, this);
-    m_btnApply->SetIcon(qn::ui::kIconButtonOk, 0, kButtonIconSide, kButtonIconSide);
-    m_btnCancel->SetIcon(qn::ui::kIconButtonCancel, 0, kButtonIconSide, kButtonIconSide);
     // The information lines are the caller's, whatever the language file says.
     m_stFrames->setText(qn::ui::ToQt(m_strFrames));
     m_stDuration->setText(qn::ui::ToQt(m_strDuration));

@@ -40,12 +40,12 @@ public:
     CTranspStatic* DurationStatic() const { return m_stDuration; }
 
 private:
-    CButtonST* m_btnApply;
-    CButtonST* m_btnCancel;
-    CTranspStatic* m_stDuration;
-    QPlainTextEdit* m_editArtist;
-    QPlainTextEdit* m_editTitle;
-    CTranspStatic* m_stCredits;
-    CTranspStatic* m_stTitle;
-    CTranspStatic* m_stFrames;
+    CButtonST* m_btnApply = nullptr;
+    CButtonST* m_btnCancel = nullptr;
+    CTranspStatic* m_stDuration = nullptr;
+    QPlainTextEdit* m_editArtist = nullptr;
+    QPlainTextEdit* m_editTitle = nullptr;
+    CTranspStatic* m_stCredits = nullptr;
+    CTranspStatic* m_stTitle = nullptr;
+    CTranspStatic* m_stFrames = nullptr;
 };

@@ -1,4 +1,4 @@
-// The main window's canvas: made in the canvas's place, given the current image
+// The main window's canvas: connected to the window, given the current image
 // and the remembered tool, colours and zoom, and re-fitted whenever the window's
 // size changes.
 
@@ -17,27 +17,14 @@ using namespace qn::app;
 
 namespace {
 
-// The zoom list and the status texts sit in a row under the canvas, the pen size in
-// one under that.
-constexpr int kReadoutRowHeight = 18;
-constexpr int kReadoutRowGap = 4;
-constexpr int kReadoutRowStep = kReadoutRowHeight + kReadoutRowGap;
 constexpr int kMinPenSize = 1;
-// Two tool buttons a row and a gap left of the canvas.
-constexpr int kToolColumnWidth = 2 * 24 + 2;
 constexpr int kMaxPenSlider = 64;
 
 } // namespace
 
-void CQuindelDlgWidget::CreateCanvas(const QRect& place)
+void CQuindelDlgWidget::ConnectCanvas()
 {
-    CreateToolButtons(place.topLeft());
-    m_canvas = new CImagePaintAreaWidget(this);
-    qn::ui::SetControlId(m_canvas, kIdCanvas);
-    m_canvas->setGeometry(place.adjusted(kToolColumnWidth, 0, 0, -2 * kReadoutRowStep));
-    const QRect penRow(
-        place.left(), place.bottom() + 1 - kReadoutRowHeight, place.width(), kReadoutRowHeight);
-    CreateCanvasReadouts(penRow.translated(0, -kReadoutRowStep), penRow);
+    ConnectCanvasReadouts();
     m_menuPort->SetCanvas(&m_canvas->Area());
     connect(m_canvas, &CImagePaintAreaWidget::modified, this, [this] { Document().m_bModified = true; });
     connect(m_canvas, &CImagePaintAreaWidget::linkedWindowsNeedRepaint, this, [this] {

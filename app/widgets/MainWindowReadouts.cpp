@@ -26,7 +26,6 @@ using namespace qn::app;
 
 namespace {
 
-constexpr int kPenLabelWidth = 60;
 constexpr int kStripColumnGap = 4;
 // Levels 1 to 10 scale by themselves; 11 and 12 by these.
 constexpr int kLevelScales[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 20 };
@@ -46,38 +45,15 @@ QString MenuItemText(int command, const char* text)
 
 } // namespace
 
-void CQuindelDlgWidget::CreateCanvasReadouts(const QRect& row, const QRect& penRow)
+void CQuindelDlgWidget::ConnectCanvasReadouts()
 {
-    const int part = row.width() / 4;
-    m_zoomList = new QComboBox(this);
     // The window's keys are its tools' keys: a focused list would take them as a search.
     m_zoomList->setFocusPolicy(Qt::NoFocus);
-    qn::ui::SetControlId(m_zoomList, kIdZoomList);
-    m_zoomList->setGeometry(row.x(), row.y(), part - 2, row.height());
     m_zoomList->addItem(MenuItemText(kCmdMaxZoom, "Max zoom"));
     m_zoomList->addItem(MenuItemText(kCmdFitToArea, "Fit to area"));
     for (int scale : kLevelScales)
         m_zoomList->addItem(QString("%1%").arg(scale * 100));
     connect(m_zoomList, &QComboBox::activated, this, [this](int index) { SetZoom(index - 1); });
-
-    const int ids[] = { kIdPositionText, kIdSizeText, kIdColourText };
-    for (size_t i = 0; i < m_statusTexts.size(); ++i) {
-        auto* text = new CTranspStatic(this);
-        qn::ui::SetControlId(text, ids[i]);
-        const int left = row.x() + part * int(i + 1);
-        const int right = i + 1 == m_statusTexts.size() ? row.right() + 1 : left + part;
-        text->setGeometry(left, row.y(), right - left - 2, row.height());
-        m_statusTexts[i] = text;
-    }
-    auto* penLabel = new CTranspStatic(this);
-    qn::ui::SetControlId(penLabel, kIdPenSizeLabel);
-    penLabel->setGeometry(penRow.x(), penRow.y(), kPenLabelWidth, penRow.height());
-    // Translated with the window by its identifier.
-    penLabel->setText(QStringLiteral("Pen size"));
-    m_penSizeSlider = new CIconSlider(Qt::Horizontal, this);
-    qn::ui::SetControlId(m_penSizeSlider, kIdPenSizeSlider);
-    m_penSizeSlider->setGeometry(
-        penRow.x() + kPenLabelWidth, penRow.y(), penRow.width() - kPenLabelWidth, penRow.height());
     connect(m_penSizeSlider, &QSlider::valueChanged, this, [this](int size) {
         m_settings.penSize = size;
         m_canvas->Area().SetPenSize(size);

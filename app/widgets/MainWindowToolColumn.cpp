@@ -25,8 +25,6 @@ constexpr int kToolButtonSide = 22;
 constexpr int kToolButtonStep = 24;
 constexpr int kFirstSwitchRow = 8;
 constexpr int kSwitchGap = 8;
-// Right of the Save button in the top row.
-constexpr QRect kUndoButtonPlace(121, 48, 28, 26);
 
 // Runs an action on a button's double click instead of the click the second press would make.
 class CDoubleClickFilter : public QObject
@@ -57,7 +55,6 @@ private:
 
 void CQuindelDlgWidget::CreateToolButtons(QPoint columnTopLeft)
 {
-    RegisterToolButtonIcons();
     auto make = [this](int id, unsigned icon, QRect place) {
         auto* button = new CButtonST(this);
         qn::ui::SetControlId(button, id);
@@ -66,9 +63,10 @@ void CQuindelDlgWidget::CreateToolButtons(QPoint columnTopLeft)
         button->setFocusPolicy(Qt::NoFocus);
         return button;
     };
-    make(kIdUndoButton, kIconUndo, kUndoButtonPlace)->setEnabled(false);
-    make(kIdRedoButton, kIconRedo, kUndoButtonPlace.translated(kUndoButtonPlace.width() + 2, 0))
-        ->setEnabled(false);
+    for (int id : { kIdUndoButton, kIdRedoButton }) {
+        Button(id)->setFocusPolicy(Qt::NoFocus);
+        Button(id)->setEnabled(false);
+    }
     for (const SToolColumnButton& b : ToolColumnButtons()) {
         // The switches and locks stand apart from the tools.
         const int gap = b.row >= kFirstSwitchRow ? kSwitchGap : 0;

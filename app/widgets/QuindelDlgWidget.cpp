@@ -26,9 +26,9 @@
 #include "ui/MessageDlg.h"
 #include "ui/Ports.h"
 #include "ui/UiText.h"
+#include "ui/WindowLayout.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -40,10 +40,6 @@ using qn::ui::SetControlId;
 
 namespace {
 
-// The window's size as it is laid out; anchors keep the controls in place as it grows.
-constexpr int kLayoutWidth = 549;
-constexpr int kLayoutHeight = 521;
-constexpr SIZE kMinimumSize { 483, 452 };
 constexpr int kIconSide = 16;
 constexpr int kHistoryCount = 16;
 constexpr int kRateMax = 60;
@@ -98,8 +94,9 @@ CQuindelDlgWidget::CQuindelDlgWidget(std::vector<std::string> args, std::string 
     m_colours.middle = static_cast<COLORREF>(GetProfileInt("", "Middle color", int(m_colours.middle)));
     g_pMainDlg = this;
     setWindowIcon(ProgramIcon());
-    resize(kLayoutWidth, kLayoutHeight);
+    resize(Layout().PixelSize());
     CreateControls();
+    SetUpControls();
     m_exportServer = std::make_unique<CExportServer>([this] { OnExportRequest(); });
 }
 
@@ -141,69 +138,19 @@ QIcon CQuindelDlgWidget::RadioIcon() const
     return qn::ui::LoadIconResource(kIconMenuRadio);
 }
 
-void CQuindelDlgWidget::CreateControls()
+void CQuindelDlgWidget::SetUpControls()
 {
-    const int w = kLayoutWidth, h = kLayoutHeight;
-    auto place = [this](QWidget* control, int id, QRect r) {
-        SetControlId(control, id);
-        control->setGeometry(r);
-    };
-    auto button = [&](int id, QRect r, unsigned icon) {
-        auto* b = new CButtonST(this);
-        place(b, id, r);
-        if (icon)
-            b->SetIcon(icon, 0, kIconSide, kIconSide);
-        return b;
-    };
-
-    auto* caption = new CCaptionControl(this);
-    place(caption, qn::ui::kIdCaption, QRect(25, 3, w - 25 - 66, 20));
-    button(kIdCaptionIcon, QRect(3, 3, 20, 20), kIconCaption);
-    button(kIdHelpButton, QRect(w - 63, 3, 20, 20), kIconHelp);
-    button(kIdMinimizeButton, QRect(w - 42, 3, 20, 20), kIconMinimize);
-    button(kIdCloseButton, QRect(w - 21, 3, 20, 20), kIconClose);
-    auto* menuPlace = new QWidget(this);
-    place(menuPlace, kIdMenuPlaceholder, QRect(3, 25, w - 6, 20));
-    m_menuPort = std::make_unique<CMainWindowMenuPort>(*this);
-    (new QHBoxLayout(menuPlace))->addWidget(CreateMainMenuBar(*m_menuPort, menuPlace));
-    menuPlace->layout()->setContentsMargins(0, 0, 0, 0);
-
-    button(kIdNewIconButton, QRect(3, 48, 28, 26), kIconNew);
-    CButtonST* open = button(kIdOpenButton, QRect(33, 48, 40, 26), kIconOpen);
-    CButtonST* save = button(kIdSaveButton, QRect(75, 48, 40, 26), kIconSave);
-    button(kIdAddButton, QRect(w - 103, 48, 48, 26), kIconAddImage);
-    button(kIdDeleteButton, QRect(w - 52, 48, 49, 26), kIconDeleteImage);
-
-    CButtonST* size = button(kIdSizeButton, QRect(3, 78, 144, 22), 0);
-    size->setText("32 x 32");
-    button(kIdDepthButton, QRect(150, 78, 144, 22), 0);
-    button(kIdTypeButton, QRect(297, 78, w - 106 - 297, 22), 0);
-    button(kIdMoveUpButton, QRect(w - 103, 78, 48, 22), kIconMoveUp);
-    button(kIdMoveDownButton, QRect(w - 52, 78, 49, 22), kIconMoveDown);
-
-    CreateCanvas(QRect(3, 104, w - 109, h - 108));
-    auto* strip = new CIconsViewWidget(*m_document, *m_menuPort, this);
-    m_menuPort->SetStrip(&strip->Model());
-    m_stripPlace = strip;
-    place(m_stripPlace, kIdImageStrip, QRect(w - 103, 104, 82, h - 226));
-    m_stripSlider = new CIconSlider(Qt::Vertical, this);
-    place(m_stripSlider, kIdStripSlider, QRect(w - 19, 104, 16, h - 226));
+    m_menuPort->SetStrip(&Strip()->Model());
     ConnectStrip();
-
-    auto* preview = new CPreviewBitmap(this);
-    place(preview, kIdAniPreview, QRect(w - 103, h - 118, 100, 36));
+    ConnectCanvas();
+    auto* preview = static_cast<CPreviewBitmap*>(FindControl(this, kIdAniPreview));
     preview->SetIcon(kIconAniPreview, 0, kIconSide, kIconSide);
     preview->m_backgroundColor = m_colours.controls;
-    m_rateSlider = new CIconSlider(Qt::Horizontal, this);
-    place(m_rateSlider, kIdRateSlider, QRect(w - 103, h - 79, 70, 18));
-    m_rateEdit = new CEditEx(this);
-    place(m_rateEdit, kIdRateEdit, QRect(w - 31, h - 79, 28, 18));
     connect(m_rateEdit, &CEditEx::Changed, this, [this] { OnCommand(kIdRateEdit); });
-    m_speedSlider = new CIconSlider(Qt::Horizontal, this);
-    place(m_speedSlider, kIdSpeedSlider, QRect(w - 103, h - 58, 100, 18));
-    m_alphaSlider = new CIconSlider(Qt::Horizontal, this);
-    place(m_alphaSlider, kIdAlphaSlider, QRect(w - 103, h - 37, 100, 18));
 
+    CButtonST* open = Button(kIdOpenButton);
+    CButtonST* save = Button(kIdSaveButton);
+    CButtonST* size = Button(kIdSizeButton);
     m_saveMenu = BuildMenu(this,
         { { kCmdSaveObject, "Save ...\tF2" }, { kCmdSaveObjectAs, "Save as ..." },
             { kCmdSaveCurrentImage, "Save only current image ...\tCtrl+F2" } });
@@ -239,47 +186,6 @@ void CQuindelDlgWidget::CreateControls()
     open->SetMenu(m_recentMenu, kOpenModeDialog, true);
     open->SetMenuLanguage(&g_languageManager, "Main_open");
     open->m_nMenuResult = kOpenModeDialog;
-}
-
-void CQuindelDlgWidget::AnchorControls()
-{
-    struct SAnchorRow
-    {
-        int id;
-        SIZE topLeft;
-        SIZE bottomRight;
-    };
-    static const SAnchorRow kAnchors[] = {
-        { kIdMenuPlaceholder, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT },
-        { kIdCloseButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
-        { kIdMinimizeButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
-        { kIdHelpButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
-        { qn::ui::kIdCaption, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT },
-        { kIdCanvas, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT },
-        { kIdZoomList, ANCHOR_BOTTOM_LEFT, SIZE { 25, 100 } },
-        { kIdPositionText, SIZE { 25, 100 }, SIZE { 50, 100 } },
-        { kIdSizeText, SIZE { 50, 100 }, SIZE { 75, 100 } },
-        { kIdColourText, SIZE { 75, 100 }, ANCHOR_BOTTOM_RIGHT },
-        { kIdPenSizeLabel, ANCHOR_BOTTOM_LEFT, ANCHOR_NONE },
-        { kIdPenSizeSlider, ANCHOR_BOTTOM_LEFT, ANCHOR_BOTTOM_RIGHT },
-        { kIdAddButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
-        { kIdDeleteButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
-        { kIdMoveUpButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
-        { kIdMoveDownButton, ANCHOR_TOP_RIGHT, ANCHOR_NONE },
-        { kIdSpeedSlider, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
-        { kIdRateSlider, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
-        { kIdRateEdit, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
-        { kIdAniPreview, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
-        { kIdAlphaSlider, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
-        { kIdImageStrip, ANCHOR_TOP_RIGHT, ANCHOR_BOTTOM_RIGHT },
-        { kIdStripSlider, ANCHOR_TOP_RIGHT, ANCHOR_BOTTOM_RIGHT },
-        { kIdSizeButton, ANCHOR_TOP_LEFT, SIZE { 33, 0 } },
-        { kIdDepthButton, SIZE { 33, 0 }, SIZE { 67, 0 } },
-        { kIdTypeButton, SIZE { 67, 0 }, ANCHOR_TOP_RIGHT },
-    };
-    for (const SAnchorRow& row : kAnchors)
-        AnchorControl(FindControl(this, row.id), row.topLeft, row.bottomRight);
-    SetMinTrackSize(kMinimumSize, true);
 }
 
 bool CQuindelDlgWidget::OnInitDialog()

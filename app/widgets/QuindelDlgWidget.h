@@ -30,6 +30,9 @@ class QMenu;
 class QMenuBar;
 class QMimeData;
 class QTimer;
+namespace qn::ui {
+struct SWindowLayout;
+}
 
 namespace qn::app {
 
@@ -161,8 +164,12 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // The controls as the window's layout table has them (MainWindowLayout.cpp).
+    static const qn::ui::SWindowLayout& Layout();
     void CreateControls();
     void AnchorControls();
+    // Their pictures, menus and signals.
+    void SetUpControls();
     void LoadHistories();
     void SaveHistories();
     void RunCommandLine();
@@ -170,15 +177,15 @@ private:
     int ChosenCommand(int buttonId, QMenu* menu);
     void ReportUnreadableSettings();
     // The canvas (MainWindowCanvas.cpp).
-    void CreateCanvas(const QRect& place);
+    void ConnectCanvas();
     void ApplyCanvasSettings();
     void ShowCurrentImageOnCanvas();
     // What the canvas holds goes back into the settings written on close.
     void TakeCanvasSettings();
-    // The zoom list and status texts in the first row, the pen size in the second.
-    void CreateCanvasReadouts(const QRect& row, const QRect& penRow);
+    // The zoom list's entries, the pen size and what the canvas tells the readouts.
+    void ConnectCanvasReadouts();
     void ShowUndoButtons();
-    // The tool column and the Undo and Redo buttons (MainWindowToolColumn.cpp).
+    // The tool column, and the Undo and Redo buttons' states (MainWindowToolColumn.cpp).
     void CreateToolButtons(QPoint columnTopLeft);
     // The select button's and the eraser's double clicks.
     void ConnectToolDoubleClicks();

@@ -1,0 +1,157 @@
+// The main window's controls: one row each, with its identifier, kind, place and anchors, in
+// the order they are made. The window is laid out in pixels at its first size; the anchors
+// keep the controls in place as it grows.
+
+#include "app/widgets/IconsViewWidget.h"
+#include "app/widgets/MainMenuBar.h"
+#include "app/widgets/MainWindowMenuPort.h"
+#include "app/widgets/PreviewBitmap.h"
+#include "app/widgets/ProgramIcons.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "app/widgets/ToolButtons.h"
+#include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "ui/BitmapView.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlIds.h"
+#include "ui/EditControls.h"
+#include "ui/IconSlider.h"
+#include "ui/WindowLayout.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMenuBar>
+
+using namespace qn::app;
+using qn::ui::ControlKind;
+using qn::ui::SControlLayout;
+
+namespace {
+
+constexpr int kW = 549;
+constexpr int kH = 521;
+constexpr SIZE kMinimumSize { 483, 452 };
+
+// The canvas's column: the tools on its left, the zoom list and status texts in a row under it,
+// the pen size in one under that.
+constexpr int kCanvasTop = 104;
+constexpr int kColumnLeft = 3;
+constexpr int kColumnWidth = kW - 109;
+constexpr int kToolColumnWidth = 2 * 24 + 2;
+constexpr int kRowHeight = 18;
+constexpr int kPenRowTop = kH - 4 - kRowHeight;
+constexpr int kReadoutRowTop = kPenRowTop - kRowHeight - 4;
+constexpr int kReadoutPart = kColumnWidth / 4;
+constexpr int kPenLabelWidth = 60;
+// The image strip's column on the right.
+constexpr int kStripLeft = kW - 103;
+
+constexpr SControlLayout kControls[] = {
+    { qn::ui::kIdCaption, ControlKind::Caption, { 25, 3, kW - 25 - 66, 20 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT },
+    { kIdCaptionIcon, ControlKind::Button, { 3, 3, 20, 20 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconCaption },
+    { kIdHelpButton, ControlKind::Button, { kW - 63, 3, 20, 20 }, ANCHOR_TOP_RIGHT, ANCHOR_NONE, kIconHelp },
+    { kIdMinimizeButton, ControlKind::Button, { kW - 42, 3, 20, 20 }, ANCHOR_TOP_RIGHT, ANCHOR_NONE, kIconMinimize },
+    { kIdCloseButton, ControlKind::Button, { kW - 21, 3, 20, 20 }, ANCHOR_TOP_RIGHT, ANCHOR_NONE, kIconClose },
+    { kIdMenuPlaceholder, ControlKind::Custom, { 3, 25, kW - 6, 20 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT },
+
+    { kIdNewIconButton, ControlKind::Button, { 3, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconNew },
+    { kIdOpenButton, ControlKind::Button, { 33, 48, 40, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconOpen },
+    { kIdSaveButton, ControlKind::Button, { 75, 48, 40, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconSave },
+    { kIdUndoButton, ControlKind::Button, { 121, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconUndo },
+    { kIdRedoButton, ControlKind::Button, { 151, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconRedo },
+    { kIdAddButton, ControlKind::Button, { kStripLeft, 48, 48, 26 }, ANCHOR_TOP_RIGHT, ANCHOR_NONE, kIconAddImage },
+    { kIdDeleteButton, ControlKind::Button, { kW - 52, 48, 49, 26 }, ANCHOR_TOP_RIGHT, ANCHOR_NONE,
+        kIconDeleteImage },
+
+    { kIdSizeButton, ControlKind::Button, { 3, 78, 144, 22 }, ANCHOR_TOP_LEFT, SIZE { 33, 0 }, 0, "32 x 32" },
+    { kIdDepthButton, ControlKind::Button, { 150, 78, 144, 22 }, SIZE { 33, 0 }, SIZE { 67, 0 } },
+    { kIdTypeButton, ControlKind::Button, { 297, 78, kW - 106 - 297, 22 }, SIZE { 67, 0 }, ANCHOR_TOP_RIGHT },
+    { kIdMoveUpButton, ControlKind::Button, { kStripLeft, 78, 48, 22 }, ANCHOR_TOP_RIGHT, ANCHOR_NONE, kIconMoveUp },
+    { kIdMoveDownButton, ControlKind::Button, { kW - 52, 78, 49, 22 }, ANCHOR_TOP_RIGHT, ANCHOR_NONE,
+        kIconMoveDown },
+
+    { kIdCanvas, ControlKind::Custom,
+        { kColumnLeft + kToolColumnWidth, kCanvasTop, kColumnWidth - kToolColumnWidth,
+            kReadoutRowTop - 4 - kCanvasTop },
+        ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT },
+    { kIdZoomList, ControlKind::Custom, { kColumnLeft, kReadoutRowTop, kReadoutPart - 2, kRowHeight },
+        ANCHOR_BOTTOM_LEFT, SIZE { 25, 100 } },
+    { kIdPositionText, ControlKind::Static,
+        { kColumnLeft + kReadoutPart, kReadoutRowTop, kReadoutPart - 2, kRowHeight }, SIZE { 25, 100 },
+        SIZE { 50, 100 } },
+    { kIdSizeText, ControlKind::Static,
+        { kColumnLeft + 2 * kReadoutPart, kReadoutRowTop, kReadoutPart - 2, kRowHeight }, SIZE { 50, 100 },
+        SIZE { 75, 100 } },
+    { kIdColourText, ControlKind::Static,
+        { kColumnLeft + 3 * kReadoutPart, kReadoutRowTop, kColumnWidth - 3 * kReadoutPart - 2, kRowHeight },
+        SIZE { 75, 100 }, ANCHOR_BOTTOM_RIGHT },
+    { kIdPenSizeLabel, ControlKind::Static, { kColumnLeft, kPenRowTop, kPenLabelWidth, kRowHeight },
+        ANCHOR_BOTTOM_LEFT, ANCHOR_NONE, 0, "Pen size" },
+    { kIdPenSizeSlider, ControlKind::HorizontalSlider,
+        { kColumnLeft + kPenLabelWidth, kPenRowTop, kColumnWidth - kPenLabelWidth, kRowHeight },
+        ANCHOR_BOTTOM_LEFT, ANCHOR_BOTTOM_RIGHT },
+
+    { kIdImageStrip, ControlKind::Custom, { kStripLeft, kCanvasTop, 82, kH - 226 }, ANCHOR_TOP_RIGHT,
+        ANCHOR_BOTTOM_RIGHT },
+    { kIdStripSlider, ControlKind::VerticalSlider, { kW - 19, kCanvasTop, 16, kH - 226 }, ANCHOR_TOP_RIGHT,
+        ANCHOR_BOTTOM_RIGHT },
+    { kIdAniPreview, ControlKind::Custom, { kStripLeft, kH - 118, 100, 36 }, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
+    { kIdRateSlider, ControlKind::HorizontalSlider, { kStripLeft, kH - 79, 70, 18 }, ANCHOR_BOTTOM_RIGHT,
+        ANCHOR_NONE },
+    { kIdRateEdit, ControlKind::Edit, { kW - 31, kH - 79, 28, 18 }, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
+    { kIdSpeedSlider, ControlKind::HorizontalSlider, { kStripLeft, kH - 58, 100, 18 }, ANCHOR_BOTTOM_RIGHT,
+        ANCHOR_NONE },
+    { kIdAlphaSlider, ControlKind::HorizontalSlider, { kStripLeft, kH - 37, 100, 18 }, ANCHOR_BOTTOM_RIGHT,
+        ANCHOR_NONE },
+};
+
+constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::Pixels, { kW, kH }, kControls };
+
+} // namespace
+
+const qn::ui::SWindowLayout& CQuindelDlgWidget::Layout()
+{
+    return kLayout;
+}
+
+void CQuindelDlgWidget::CreateControls()
+{
+    RegisterToolButtonIcons();
+    m_menuPort = std::make_unique<CMainWindowMenuPort>(*this);
+    qn::ui::CreateLayoutControls(this, kLayout, [this](const SControlLayout& row) -> QWidget* {
+        switch (row.id) {
+        case kIdMenuPlaceholder: {
+            auto* place = new QWidget(this);
+            auto* layout = new QHBoxLayout(place);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(CreateMainMenuBar(*m_menuPort, place));
+            return place;
+        }
+        case kIdCanvas:
+            return m_canvas = new CImagePaintAreaWidget(this);
+        case kIdZoomList:
+            return m_zoomList = new QComboBox(this);
+        case kIdImageStrip:
+            return m_stripPlace = new CIconsViewWidget(*m_document, *m_menuPort, this);
+        case kIdAniPreview:
+            return new CPreviewBitmap(this);
+        default:
+            return nullptr;
+        }
+    });
+    using qn::ui::LayoutControl;
+    m_stripSlider = LayoutControl<CIconSlider>(this, kIdStripSlider);
+    m_rateSlider = LayoutControl<CIconSlider>(this, kIdRateSlider);
+    m_rateEdit = LayoutControl<CEditEx>(this, kIdRateEdit);
+    m_speedSlider = LayoutControl<CIconSlider>(this, kIdSpeedSlider);
+    m_alphaSlider = LayoutControl<CIconSlider>(this, kIdAlphaSlider);
+    m_penSizeSlider = LayoutControl<CIconSlider>(this, kIdPenSizeSlider);
+    m_statusTexts = { LayoutControl<CTranspStatic>(this, kIdPositionText),
+        LayoutControl<CTranspStatic>(this, kIdSizeText), LayoutControl<CTranspStatic>(this, kIdColourText) };
+    CreateToolButtons(QPoint(kColumnLeft, kCanvasTop));
+}
+
+void CQuindelDlgWidget::AnchorControls()
+{
+    qn::ui::AnchorLayoutControls(*this, kLayout);
+    SetMinTrackSize(kMinimumSize, true);
+}

@@ -1,0 +1,110 @@
+#include "ui/WindowLayout.h"
+
+#include "ui/BitmapView.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlId.h"
+#include "ui/DialogUnits.h"
+#include "ui/EditControls.h"
+#include "ui/IconSlider.h"
+#include "ui/ToolDlg.h"
+
+#include <QPlainTextEdit>
+#include <algorithm>
+
+namespace qn::ui {
+
+namespace {
+
+constexpr int kIconSide = 16;
+
+QWidget* MakeControl(QWidget* window, const SControlLayout& row,
+    const std::function<QWidget*(const SControlLayout&)>& makeCustom)
+{
+    switch (row.kind) {
+    case ControlKind::Custom:
+        return makeCustom ? makeCustom(row) : nullptr;
+    case ControlKind::Button: {
+        auto* button = new CButtonST(window);
+        if (row.icon)
+            button->SetIcon(row.icon, 0, kIconSide, kIconSide);
+        return button;
+    }
+    case ControlKind::Static:
+        return new CTranspStatic(window);
+    case ControlKind::Caption:
+        return new CCaptionControl(window);
+    case ControlKind::Edit:
+        return new CEditEx(window);
+    case ControlKind::MultiLineEdit: {
+        auto* edit = new QPlainTextEdit(window);
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit->setTabChangesFocus(true);
+        return edit;
+    }
+    case ControlKind::HorizontalSlider:
+        return new CIconSlider(Qt::Horizontal, window);
+    case ControlKind::VerticalSlider:
+        return new CIconSlider(Qt::Vertical, window);
+    }
+    return nullptr;
+}
+
+void SetText(QWidget* control, const char* text)
+{
+    const QString value = QString::fromUtf8(text);
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(value);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(value);
+    else if (auto* line = qobject_cast<QLineEdit*>(control))
+        line->setText(value);
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+        edit->setPlainText(value);
+}
+
+} // namespace
+
+QRect SWindowLayout::Pixels(const SLayoutRect& r) const
+{
+    if (units == LayoutUnits::Pixels)
+        return QRect(r.x, r.y, r.width, r.height);
+    return DluRect(r.x, r.y, r.width, r.height);
+}
+
+QSize SWindowLayout::PixelSize() const
+{
+    if (units == LayoutUnits::Pixels)
+        return QSize(size.cx, size.cy);
+    return QSize(DluToPixelsX(size.cx), DluToPixelsY(size.cy));
+}
+
+const SControlLayout* SWindowLayout::Find(int id) const
+{
+    auto it = std::find_if(controls.begin(), controls.end(), [id](const SControlLayout& row) { return row.id == id; });
+    return it == controls.end() ? nullptr : &*it;
+}
+
+void CreateLayoutControls(
+    QWidget* window, const SWindowLayout& layout, const std::function<QWidget*(const SControlLayout&)>& makeCustom)
+{
+    for (const SControlLayout& row : layout.controls) {
+        QWidget* control = MakeControl(window, row, makeCustom);
+        if (!control)
+            continue;
+        SetControlId(control, row.id);
+        control->setGeometry(layout.Pixels(row.rect));
+        if (row.text)
+            SetText(control, row.text);
+    }
+}
+
+void AnchorLayoutControls(CResizableDialog& dialog, const SWindowLayout& layout)
+{
+    for (const SControlLayout& row : layout.controls) {
+        if (row.topLeft == ANCHOR_TOP_LEFT && row.bottomRight == ANCHOR_TOP_LEFT)
+            continue;
+        dialog.AnchorControl(FindControl(&dialog, row.id), row.topLeft, row.bottomRight);
+    }
+}
+
+} // namespace qn::ui
