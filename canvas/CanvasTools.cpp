@@ -90,10 +90,10 @@ void CImagePaintArea::ActOnPress(bool right, POINT p)
     PatternOffForRightButton pattern(right);
     switch (m_tool) {
     case TOOL_PEN:
-        PaintDab(p, color, m_penShape);
+        PaintDab(*m_image, p, color, m_penShape);
         break;
     case TOOL_ERASER:
-        PaintDab(p, 0, m_eraserShape);
+        PaintDab(*m_image, p, 0, m_eraserShape);
         break;
     case TOOL_TEXT:
         m_image->DrawText(p.x, p.y, m_text, &m_textFont, color);
@@ -101,7 +101,7 @@ void CImagePaintArea::ActOnPress(bool right, POINT p)
     case TOOL_BLUR:
         if (right)
             return;
-        PaintBlur(p, m_firstColor);
+        PaintBlur(*m_image, p, m_firstColor);
         break;
     case TOOL_REPLACE_COLORS:
         if (right)
@@ -128,6 +128,7 @@ void CImagePaintArea::OnMouseMove(unsigned flags, POINT point)
     // Moves within one image pixel (or text sub-pixel) change nothing a tool draws.
     if (p == g_lastMousePos)
         return;
+    const POINT last = g_lastMousePos;
     g_lastMousePos = p;
     if (m_tool == TOOL_SELECT)
         m_host->SetCursor(UpdateSelectCursor(point));
@@ -156,7 +157,7 @@ void CImagePaintArea::OnMouseMove(unsigned flags, POINT point)
                 = ToolHas(m_tool, kPaintsIncrementally) || (m_tool == TOOL_SELECT && m_selectMode <= 0);
             if (!incremental)
                 RestoreBase();
-            ActOnDrag(right, flags, p);
+            ActOnDrag(right, flags, last, p);
         }
         RestoreLockedChannels(false);
     }
@@ -174,16 +175,16 @@ void CImagePaintArea::OnMouseMove(unsigned flags, POINT point)
     m_host->Invalidate();
 }
 
-void CImagePaintArea::ActOnDrag(bool right, unsigned flags, POINT p)
+void CImagePaintArea::ActOnDrag(bool right, unsigned flags, POINT last, POINT p)
 {
     const uint32_t color = right ? m_secondColor : m_firstColor;
     const int x0 = m_dragRect.left, y0 = m_dragRect.top;
     switch (m_tool) {
     case TOOL_PEN:
-        PaintDab(p, color, m_penShape);
+        PaintSegment(last, p, [&](CPaintDib& target, POINT at) { PaintDab(target, at, color, m_penShape); });
         break;
     case TOOL_ERASER:
-        PaintDab(p, 0, m_eraserShape);
+        PaintSegment(last, p, [&](CPaintDib& target, POINT at) { PaintDab(target, at, 0, m_eraserShape); });
         break;
     case TOOL_LINE:
         m_image->DrawLine(x0, y0, p.x, p.y, color, m_penSize);
@@ -213,13 +214,15 @@ void CImagePaintArea::ActOnDrag(bool right, unsigned flags, POINT p)
         DrawFigure(p, color);
         break;
     case TOOL_REPLACE_COLORS:
-        ReplaceColors(p.x, p.y, m_hueDelta, m_lumDelta, m_singleDest);
+        // Matches are tested on the base image, so a pixel replaced twice comes out as once.
+        for (const POINT at : SegmentPoints(last, p))
+            ReplaceColors(at.x, at.y, m_hueDelta, m_lumDelta, m_singleDest);
         break;
     case TOOL_TEXT:
         m_image->DrawText(p.x, p.y, m_text, &m_textFont, color);
         break;
     case TOOL_BLUR:
-        PaintBlur(p, color);
+        PaintSegment(last, p, [&](CPaintDib& target, POINT at) { PaintBlur(target, at, color); });
         break;
     case TOOL_SELECT:
         if (!right)
@@ -324,36 +327,36 @@ void CImagePaintArea::AutoScroll()
     }
 }
 
-void CImagePaintArea::PaintDab(POINT p, uint32_t color, int shape)
+void CImagePaintArea::PaintDab(CPaintDib& target, POINT p, uint32_t color, int shape) const
 {
     if (m_penSize <= 1) {
-        m_image->FillRect(p.x, p.y, p.x, p.y, color);
+        target.FillRect(p.x, p.y, p.x, p.y, color);
         return;
     }
     const Dab d = DabAt(p.x, p.y, m_penSize);
     switch (shape) {
     case kShapeRound:
-        m_image->FillEllipse(d.left, d.top, d.right, d.bottom, color);
+        target.FillEllipse(d.left, d.top, d.right, d.bottom, color);
         break;
     case kShapeVerticalLine:
-        m_image->DrawLine(p.x, d.top, p.x, d.bottom, color, 1);
+        target.DrawLine(p.x, d.top, p.x, d.bottom, color, 1);
         break;
     case kShapeHorizontalLine:
-        m_image->DrawLine(d.left, p.y, d.right, p.y, color, 1);
+        target.DrawLine(d.left, p.y, d.right, p.y, color, 1);
         break;
     case kShapeDiagonalLine:
-        m_image->DrawLine(d.left, d.top, d.right, d.bottom, color, 1);
+        target.DrawLine(d.left, d.top, d.right, d.bottom, color, 1);
         break;
     default:
-        m_image->FillRect(d.left, d.top, d.right, d.bottom, color);
+        target.FillRect(d.left, d.top, d.right, d.bottom, color);
         break;
     }
 }
 
-void CImagePaintArea::PaintBlur(POINT p, uint32_t color)
+void CImagePaintArea::PaintBlur(CPaintDib& target, POINT p, uint32_t color) const
 {
     const Dab d = DabAt(p.x, p.y, m_penSize);
-    m_image->BlurRect(d.left, d.top, d.right, d.bottom, int(color >> 24), m_transparentMode);
+    target.BlurRect(d.left, d.top, d.right, d.bottom, int(color >> 24), m_transparentMode);
 }
 
 CImagePaintArea::ShapeRect CImagePaintArea::DragRect(POINT p) const

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -261,11 +262,19 @@ private:
     POINT MapForTool(POINT client) const;
     void Press(bool right, unsigned flags, POINT point);
     void ActOnPress(bool right, POINT p);
-    void ActOnDrag(bool right, unsigned flags, POINT p);
+    // last: the point the stroke reached before this move.
+    void ActOnDrag(bool right, unsigned flags, POINT last, POINT p);
     void ActOnRelease(bool right, unsigned flags, POINT p);
     void Release(bool right, unsigned flags, POINT point);
-    void PaintDab(POINT p, uint32_t color, int shape);
-    void PaintBlur(POINT p, uint32_t color);
+    void PaintDab(CPaintDib& target, POINT p, uint32_t color, int shape) const;
+    void PaintBlur(CPaintDib& target, POINT p, uint32_t color) const;
+    // A stroke's step (CanvasStroke.cpp): the dabs at every pixel of the line after from up to
+    // to whose dab reaches the image, the pixel at from having been painted before.
+    std::vector<POINT> SegmentPoints(POINT from, POINT to) const;
+    // Paints dab(target, point) at each of those points onto the current image so that a
+    // pixel under several of them comes out as under one: each dab is painted on the image as
+    // the step found it, and a pixel keeps the dab that changed it most.
+    void PaintSegment(POINT from, POINT to, const std::function<void(CPaintDib&, POINT)>& dab);
     ShapeRect EllipseRect(POINT p, unsigned flags) const;
     ShapeRect DragRect(POINT p) const;
     void DrawFigure(POINT moving, uint32_t color);

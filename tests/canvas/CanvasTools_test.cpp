@@ -103,7 +103,9 @@ TEST_F(CanvasTools, PenAndEraserDabs)
     }
 }
 
-TEST_F(CanvasTools, PenPaintsADabAtEachNewPointAndNothingWithinOnePixel)
+// A move over several image pixels lays the brush on every pixel of the line between the
+// points, each pixel once: a half-transparent pen leaves one blend where its dabs overlap.
+TEST_F(CanvasTools, PenJoinsItsPointsPaintingEachPixelOnce)
 {
     f.image.Fill(0);
     f.canvas.SetViewSize(200, 200);
@@ -111,9 +113,62 @@ TEST_F(CanvasTools, PenPaintsADabAtEachNewPointAndNothingWithinOnePixel)
     f.canvas.SetFirstColor(0x80FF0000);
     f.Stroke({ { 35 + 8, 35 + 8 }, { 35 + 9, 35 + 10 }, { 35 + 11, 35 + 11 }, { 35 + 20, 35 + 8 } });
     EXPECT_EQ(f.At(2, 2), 0x80FF0000u); // one dab, however often the pointer moved inside the pixel
+    EXPECT_EQ(f.At(3, 2), 0x80FF0000u);
     EXPECT_EQ(f.At(5, 2), 0x80FF0000u);
-    EXPECT_EQ(f.At(3, 2), 0u); // no line between the points
+    EXPECT_EQ(f.At(6, 2), 0u);
     EXPECT_EQ(f.history.nCount, 2);
+
+    f.image.Fill(0);
+    f.canvas.SetViewSize(33, 33);
+    f.canvas.SetZoom(1);
+    f.canvas.SetPenSize(4);
+    f.Stroke({ { 2, 20 }, { 25, 29 } });
+    // Outside the press's dab (1..4, 19..22), which the move's first dabs cover again.
+    for (int y = 0; y < 32; ++y)
+        for (int x = 5; x < 32; ++x)
+            ASSERT_TRUE(f.At(x, y) == 0 || f.At(x, y) == 0x80FF0000u) << x << ", " << y;
+    EXPECT_EQ(f.At(14, 25), 0x80FF0000u);
+}
+
+// Pen, eraser, blur and colour replacement: a drag from (2, 2) to (12, 7) in one event
+// changes every pixel of the line between them.
+TEST_F(CanvasTools, BrushStrokesAreConnected)
+{
+    for (const int tool : { TOOL_PEN, TOOL_ERASER, TOOL_BLUR, TOOL_REPLACE_COLORS }) {
+        SCOPED_TRACE(tool);
+        CanvasFixture g;
+        g.image.FillChecker(1, kRed, kGreen);
+        CPaintDib original;
+        g.image.CopyTo(&original);
+        g.canvas.SetTool(tool);
+        g.canvas.SetFirstColor(tool == TOOL_REPLACE_COLORS ? kRed : kBlack);
+        g.canvas.SetSecondColor(kBlue);
+        g.canvas.SetReplaceParams(10, 20, true);
+        g.Stroke({ { 2, 2 }, { 12, 7 } });
+        for (int x = 2; x <= 12; ++x) {
+            const int y = 2 + ((x - 2) * 5 * 2 + 10) / 20; // the line's pixel in this column
+            const bool red = original.GetPixels()[y * original.GetStride() + x] == kRed;
+            if (tool == TOOL_REPLACE_COLORS && !red)
+                continue;
+            EXPECT_NE(g.At(x, y), original.GetPixels()[y * original.GetStride() + x]) << x << ", " << y;
+        }
+        EXPECT_EQ(g.At(13, 7), original.GetPixels()[7 * original.GetStride() + 13]);
+    }
+}
+
+// Blurring twice smooths more than once: where the dabs of one move overlap, a pixel is
+// blurred as by one of them.
+TEST_F(CanvasTools, BlurStrokesBlurEachPixelOnce)
+{
+    f.image.FillChecker(1, kRed, kBlue);
+    CPaintDib once;
+    f.image.CopyTo(&once);
+    once.BlurRect(6, 1, 8, 3, 255, true);
+    f.canvas.SetTool(TOOL_BLUR);
+    f.canvas.SetPenSize(3);
+    f.canvas.SetFirstColor(kBlack);
+    f.Stroke({ { 2, 2 }, { 12, 2 } });
+    EXPECT_EQ(f.At(7, 2), once.GetPixels()[2 * once.GetStride() + 7]);
 }
 
 TEST_F(CanvasTools, RectanglesFromAnyCorner)
@@ -222,8 +277,9 @@ TEST_F(CanvasTools, TheEraserErasesWithAPatternActive)
     f.canvas.SetPenSize(2);
     f.Stroke({ { 5, 5 }, { 9, 9 } });
     EXPECT_EQ(f.At(5, 5) >> 24, 0u);
+    EXPECT_EQ(f.At(7, 7) >> 24, 0u);
     EXPECT_EQ(f.At(10, 10) >> 24, 0u);
-    EXPECT_EQ(f.At(7, 7), kWhite);
+    EXPECT_EQ(f.At(5, 9), kWhite);
 }
 
 TEST_F(CanvasTools, PickingColours)
