@@ -23,6 +23,22 @@ SInterfaceColors Colours()
     return g_pMainDlg ? g_pMainDlg->InterfaceColors() : SInterfaceColors {};
 }
 
+// A right-pointing triangle in the column at the item's right end, where the system draws
+// it beside owner-drawn items: it tells a submenu from a command.
+void DrawSubmenuArrow(QPainter& dc, const RECT& item, COLORREF colour)
+{
+    constexpr int kHalfHeight = 4;
+    const int x = item.right - CMenuStyle::kIconSize / 2 - 2;
+    const int y = item.top + (item.bottom - item.top) / 2;
+    dc.save();
+    dc.setRenderHint(QPainter::Antialiasing, false);
+    dc.setPen(Qt::NoPen);
+    dc.setBrush(ToQColor(colour));
+    const QPoint points[] = { { x, y - kHalfHeight }, { x + kHalfHeight, y }, { x, y + kHalfHeight } };
+    dc.drawPolygon(points, 3);
+    dc.restore();
+}
+
 } // namespace
 
 CMenuStyle::CMenuStyle()
@@ -159,6 +175,11 @@ void CMenuStyle::DrawMenuItem(const QStyleOptionMenuItem& item, QPainter& dc, bo
         }
     }
 
+    if (!menuBar && item.menuItemType == QStyleOptionMenuItem::SubMenu)
+        DrawSubmenuArrow(dc, r,
+            !enabled       ? GetSysColor(SysColor::GrayText)
+                : selected ? 0xFFFFFF
+                           : GetSysColor(SysColor::MenuText));
     if (text.isEmpty())
         return;
     if (QWidget* main = g_pMainDlg ? g_pMainDlg->MainWindow() : nullptr)

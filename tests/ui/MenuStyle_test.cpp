@@ -107,3 +107,22 @@ TEST_F(MenuStyleTest, SeparatorLine)
     EXPECT_EQ(image.pixelColor(100, 0), ToQColor(OffsetColor(0xA0A0A0, (255 - 0xA0) / 2)));
     EXPECT_EQ(image.pixelColor(100, 5), ToQColor(CMenuStyle::DropDownBackground()));
 }
+
+// An item that opens a submenu shows an arrow at its right end, so it does not look like a
+// command; a command draws nothing there.
+TEST_F(MenuStyleTest, ASubmenuItemShowsItsArrow)
+{
+    auto marked = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 140; x < 160; ++x)
+                n += image.pixelColor(x, y) != ToQColor(CMenuStyle::DropDownBackground());
+        return n;
+    };
+    QStyleOptionMenuItem submenu = Item("Language", QStyle::State_Enabled);
+    submenu.menuItemType = QStyleOptionMenuItem::SubMenu;
+    EXPECT_GT(marked(Draw(submenu)), 4);
+    EXPECT_EQ(marked(Draw(Item("Language", QStyle::State_Enabled))), 0);
+    submenu.state |= QStyle::State_Selected;
+    EXPECT_GT(Count(Draw(submenu).copy(140, 0, 20, 22), Qt::white), 4) << "white on the pressed face";
+}
