@@ -144,8 +144,11 @@ void CQuindelDlgWidget::SwitchScreenCapture()
     // so the capture waits until the selection is gone rather than paint under it.
     if (!m_captureTimer || (canvas && canvas->HasSelection()))
         return;
-    if (canvas)
+    m_captureUndoTaken.clear();
+    if (canvas) {
         canvas->SaveUndoState();
+        m_captureUndoTaken.insert(canvas->GetHistory());
+    }
     m_captureTimer->start();
     m_bCapturing = true;
     ShowToolStates();
@@ -153,6 +156,8 @@ void CQuindelDlgWidget::SwitchScreenCapture()
 
 void CQuindelDlgWidget::OnScreenCaptureTimer()
 {
+    if (!m_bCapturing)
+        return;
     CPaintDib* target = Document().GetCurrentImage();
     const int w = target->GetWidth(), h = target->GetHeight();
     const QPoint pointer = QCursor::pos();
@@ -174,11 +179,17 @@ void CQuindelDlgWidget::OnScreenCaptureTimer()
         shot = shot.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     shot = shot.convertToFormat(QImage::Format_RGB32);
     CImagePaintArea* canvas = m_menuPort->Canvas();
-    if (canvas)
+    if (canvas) {
+        // Every image the capture writes into can be undone to what it held before the
+        // capture first reached it; the history goes with its image when images move.
+        if (m_captureUndoTaken.insert(canvas->GetHistory()).second)
+            canvas->SaveUndoState();
         canvas->SaveLockedChannels(false);
+    }
     StoreCapture(*target, reinterpret_cast<const uint32_t*>(shot.constBits()), int(shot.bytesPerLine() / 4));
     if (canvas)
         canvas->RestoreLockedChannels(false);
+    Document().m_bModified = true;
     for (int id : { kIdCanvas, kIdImageStrip })
         if (QWidget* control = qn::ui::FindControl(this, id))
             control->update();

@@ -359,7 +359,10 @@ void CQuindelDlgWidget::ImageSelected(int index)
 
 void CQuindelDlgWidget::SlotsChanged(bool toStart)
 {
-    // A new or loaded document: the further selection named images of the one before.
+    // A new or loaded document: the further selection named images of the one before, and
+    // the capture must not go on writing the screen into the new images.
+    if (toStart && m_bCapturing)
+        SwitchScreenCapture();
     if (toStart) {
         Strip()->Model().ClearSelection();
         Strip()->SetScrollPos(0);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class CImagePaintAreaWidget;
 class CTranspStatic;
 class QComboBox;
 class CQuindelDlg;
+class CUndoHistory;
 class QMenu;
 class QMenuBar;
 class QMimeData;
@@ -81,7 +83,7 @@ public:
     void ToggleAniPreview();
     bool AniPreviewRunning() const { return m_aniPreview.Running(); }
     // Screen capture into the current image around the pointer, where the display lets a
-    // program read the screen.
+    // program read the screen; a new or opened document ends it.
     void SwitchScreenCapture();
     bool IsCapturing() const { return m_bCapturing; }
     bool TimerRunning(int id) const;
@@ -237,6 +239,8 @@ private:
     QTimer* m_captureTimer = nullptr;
     QTimer* m_clipboardTimer = nullptr;
     bool m_bCapturing = false;
+    // The images the running capture has given their undo step, by their histories.
+    std::set<const CUndoHistory*> m_captureUndoTaken;
     bool m_destroyed = false;
     bool m_closing = false;
 };

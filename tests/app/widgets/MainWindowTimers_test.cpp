@@ -4,6 +4,8 @@
 #include "app/widgets/PreviewBitmap.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
+#include "iconfiles/IconWriter.h"
+#include "testutil/TempDir.h"
 #include "ui/ButtonST.h"
 
 #include <QApplication>
@@ -109,6 +111,65 @@ TEST_F(MainWindowTimers, ScreenCaptureFillsTheImageOpaqueWhileOn)
     EXPECT_FALSE(m_window->IsCapturing());
     EXPECT_FALSE(m_window->TimerRunning(kTimerScreenCapture));
     EXPECT_FALSE(m_window->Button(kIdScreenCaptureButton)->GetCheck());
+}
+
+// The capture writes into whichever image is current: the document counts as changed with
+// every write, each image it reaches can be undone to what it held before the capture, and
+// opening a file ends it instead of writing the screen into the file's images.
+TEST_F(MainWindowTimers, ScreenCaptureKeepsOneUndoStepPerImageAndEndsWithAnOpen)
+{
+    Doc().AddImage(16, 16, 32, nullptr, false);
+    Doc().GetImage(0)->Fill(0xFF112233);
+    Doc().GetImage(1)->Fill(0xFF445566);
+    Doc().SelectImage(0);
+    const int steps0 = Doc().GetHistory(0)->nCount, steps1 = Doc().GetHistory(1)->nCount;
+    m_window->SwitchScreenCapture();
+    Doc().m_bModified = false; // saved while the capture runs
+    m_window->OnTimer(kTimerScreenCapture);
+    ASSERT_TRUE(m_window->IsCapturing()) << "the offscreen display can be read";
+    EXPECT_TRUE(Doc().m_bModified);
+    Doc().SelectImage(1);
+    Doc().m_bModified = false;
+    m_window->OnTimer(kTimerScreenCapture);
+    EXPECT_TRUE(Doc().m_bModified);
+    m_window->OnTimer(kTimerScreenCapture);
+    Doc().SelectImage(0);
+    m_window->OnTimer(kTimerScreenCapture);
+    EXPECT_EQ(Doc().GetHistory(0)->nCount, steps0 + 1);
+    EXPECT_EQ(Doc().GetHistory(1)->nCount, steps1 + 1);
+
+    qn::test::TempDir folder;
+    SIconFileData file;
+    file.type = kIconType;
+    SIconImage& entry = file.images.emplace_back();
+    entry.image.Create(16, 16, true);
+    entry.image.Fill(0xFF00FF00);
+    entry.bitCount = 32;
+    const std::string path = (folder.path() / "a.ico").string();
+    ASSERT_TRUE(WriteIconFileData(path, file, {}));
+    ASSERT_TRUE(Doc().LoadFile(path, false));
+    EXPECT_FALSE(m_window->IsCapturing());
+    EXPECT_FALSE(m_window->TimerRunning(kTimerScreenCapture));
+    EXPECT_FALSE(m_window->Button(kIdScreenCaptureButton)->GetCheck());
+    m_window->OnTimer(kTimerScreenCapture);
+    EXPECT_EQ(Doc().GetCurrentImage()->GetPixels()[0], 0xFF00FF00u);
+    EXPECT_FALSE(Doc().m_bModified);
+}
+
+// Undo takes each image back to what it held before the capture reached it.
+TEST_F(MainWindowTimers, ScreenCaptureUndoesToTheImageBeforeIt)
+{
+    Doc().AddImage(16, 16, 32, nullptr, false);
+    Doc().GetImage(1)->Fill(0x00445566);
+    Doc().SelectImage(0);
+    m_window->SwitchScreenCapture();
+    Doc().SelectImage(1);
+    m_window->OnTimer(kTimerScreenCapture);
+    m_window->OnTimer(kTimerScreenCapture);
+    ASSERT_EQ(Doc().GetCurrentImage()->GetPixels()[0] >> 24, 0xFFu);
+    m_window->SwitchScreenCapture();
+    m_window->OnUndo();
+    EXPECT_EQ(Doc().GetCurrentImage()->GetPixels()[0], 0x00445566u);
 }
 
 } // namespace
