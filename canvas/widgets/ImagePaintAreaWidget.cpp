@@ -3,6 +3,7 @@
 #include "canvas/widgets/ToolCursors.h"
 #include "ui/DibImage.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
@@ -91,7 +92,15 @@ void CImagePaintAreaWidget::SetCursor(CanvasCursor cursor)
 
 POINT CImagePaintAreaWidget::CursorPos() const
 {
-    return DevicePoint(QPointF(mapFromGlobal(QCursor::pos())));
+    const QPoint global = QCursor::pos();
+    // A pop-up list or menu opened over the canvas takes the pointer: the canvas then shows
+    // no crosshair or brush outline under it. A drag goes on wherever the pointer is.
+    if (!m_capture) {
+        const QWidget* under = QApplication::widgetAt(global);
+        if (under != this && !isAncestorOf(under))
+            return POINT { -1, -1 };
+    }
+    return DevicePoint(QPointF(mapFromGlobal(global)));
 }
 
 void CImagePaintAreaWidget::SetTimer(int id, int milliseconds)

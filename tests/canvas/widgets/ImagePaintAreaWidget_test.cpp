@@ -1,6 +1,8 @@
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "image/PaintOptions.h"
 
+#include <QCursor>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -108,4 +110,29 @@ TEST(ImagePaintAreaWidget, NoticesArePostedNotSent)
     ASSERT_TRUE(notices.wait(1000));
     EXPECT_EQ(notices.at(0).at(0).toInt(), kCanvasNoticeHotspot);
     EXPECT_EQ(f.widget.Area().GetAnchorPoint(), (POINT { 3, 4 }));
+}
+
+// The crosshair follows the pointer over the canvas, and goes as soon as a pop-up list or
+// menu opened over the canvas takes the pointer.
+TEST(ImagePaintAreaWidget, APopUpOverTheCanvasTakesTheCrosshairAway)
+{
+    WidgetFixture f;
+    f.widget.Area().SetTool(TOOL_ELLIPSE);
+    const POINT origin = f.widget.Area().ImageOrigin();
+    const qreal ratio = f.widget.devicePixelRatioF();
+    const QPoint pointer(int((origin.x + 3 * 10 + 5) / ratio), int((origin.y + 3 * 10 + 5) / ratio));
+    QCursor::setPos(f.widget.mapToGlobal(pointer));
+    // Image pixel (6, 3) lies on the crosshair's row: white, inverted to black.
+    auto crossed = [&] {
+        const QImage shot = f.widget.grab().toImage();
+        return (shot.pixel(origin.x + 65, origin.y + 35) & 0xFFFFFF) == 0;
+    };
+    ASSERT_TRUE(crossed());
+    QMenu menu;
+    menu.addAction("Item");
+    menu.popup(f.widget.mapToGlobal(pointer) - QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    EXPECT_FALSE(crossed());
+    menu.close();
+    EXPECT_TRUE(crossed());
 }
