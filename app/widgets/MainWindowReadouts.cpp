@@ -241,6 +241,9 @@ uint32_t CQuindelDlgWidget::CanvasBackground() const
 void CQuindelDlgWidget::HotspotChanged()
 {
     const CQuindelDlg& doc = *m_document;
-    if (doc.m_nHotspotX >= 0)
-        m_canvas->Area().SetAnchorPoint(doc.m_nHotspotX, doc.m_nHotspotY);
+    if (doc.m_nHotspotX < 0)
+        return;
+    m_canvas->Area().SetAnchorPoint(doc.m_nHotspotX, doc.m_nHotspotY);
+    // A new image was painted at once with the anchor of the image before.
+    m_canvas->update();
 }

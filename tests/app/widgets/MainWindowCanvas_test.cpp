@@ -2,11 +2,13 @@
 #include "app/Globals.h"
 #include "app/QuindelDlg.h"
 #include "app/commands/WindowCommands.h"
+#include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/MenuActions.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "iconfiles/IconWriter.h"
 #include "image/PaintOptions.h"
 #include "platform/AppProfile.h"
 #include "testutil/TempDir.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
@@ -342,6 +345,58 @@ TEST_F(MainWindowCanvasTest, HotspotPlacedOnTheCanvasBecomesTheDocumentsHotspot)
     ASSERT_TRUE(doc.AddImage(16, 16, 32, nullptr, true));
     EXPECT_EQ(area.GetAnchorPoint().x, 3);
     EXPECT_EQ(area.GetAnchorPoint().y, 5);
+}
+
+// A cursor file's sizes keep their own hotspots: with the hotspot tool on, picking another size
+// in the strip marks that size's hotspot on the screen, not the one of the size before.
+TEST_F(MainWindowCanvasTest, TheHotspotToolMarksTheHotspotOfTheSizeShown)
+{
+    qn::test::TempDir folder;
+    SIconFileData file;
+    file.type = kCursorType;
+    for (const auto& [side, hotspot] :
+        { std::pair { 32, POINT { 20, 4 } }, std::pair { 16, POINT { 12, 9 } } }) {
+        SIconImage& entry = file.images.emplace_back();
+        entry.image.Create(side, side, true);
+        entry.image.Fill(0xFFFFFFFF);
+        entry.bitCount = 32;
+        entry.hotspot = hotspot;
+    }
+    const std::string path = (folder.path() / "two.cur").string();
+    ASSERT_TRUE(WriteIconFileData(path, file, {}));
+    auto w = Open();
+    CQuindelDlg& doc = w->Document();
+    ASSERT_TRUE(doc.LoadFile(path, false));
+    ASSERT_EQ(doc.GetImageCount(), 2);
+    CImagePaintArea& area = w->Canvas()->Area();
+    doc.SelectImage(1);
+    Choose(*w, 32956); // Set hotspot point for cursor
+    for (const int index : { 0, 1, 0 }) {
+        QWidget* strip = w->Strip();
+        QPoint cell;
+        for (int y = 0; y < strip->height() && cell.isNull(); ++y)
+            if (w->Strip()->Model().HitTest(strip->width() / 2, y) == index)
+                cell = QPoint(strip->width() / 2, y + 4);
+        QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, cell);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(doc.GetCurrentIndex(), index);
+        // What the screen shows of the canvas, not a fresh rendering of it.
+        const QImage shown
+            = QGuiApplication::primaryScreen()
+                  ->grabWindow(0, w->Canvas()->mapToGlobal(QPoint()).x(),
+                      w->Canvas()->mapToGlobal(QPoint()).y(), w->Canvas()->width(), w->Canvas()->height())
+                  .toImage();
+        const qreal ratio = w->Canvas()->devicePixelRatioF();
+        auto red = [&](POINT p) {
+            const POINT origin = area.ImageOrigin();
+            const double scale = area.GetScale();
+            const QPoint at(
+                int((origin.x + (p.x + 0.5) * scale) / ratio), int((origin.y + (p.y + 0.5) * scale) / ratio));
+            return (shown.pixel(at) & 0xFFFFFF) == 0xFF0000;
+        };
+        EXPECT_TRUE(red(index == 0 ? POINT { 20, 4 } : POINT { 12, 9 })) << index;
+        EXPECT_FALSE(red(index == 0 ? POINT { 12, 9 } : POINT { 6, 2 })) << index;
+    }
 }
 
 TEST_F(MainWindowCanvasTest, StripTakesTheRoomOfTheAnimatedCursorControlsWhenTheyHide)
