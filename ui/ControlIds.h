@@ -23,6 +23,8 @@ constexpr int kIdMessageButton2 = 1139;
 constexpr int kIdMessageButton3 = 1140;
 constexpr int kIdMessageText = 1141;
 constexpr int kIdMessageIcon = 1142;
+constexpr unsigned kIconMessageInformation = 373; // the picture beside a notice
+constexpr int kMessageButtonsOk = 1;
 
 // Timers.
 constexpr int kTimerAutoHide = 666; // tool windows, 700 ms

@@ -262,7 +262,10 @@ void CResizableDialog::ApplyTrackingSize()
     QWindow* window = windowHandle();
     if (!window || !m_initialised)
         return;
-    if (!m_minTrackInUse || !m_systemTrackingLimits) {
+    // A window that tracks the mouse itself holds its minimum as its own (CToolDlg).
+    if (!m_systemTrackingLimits)
+        return;
+    if (!m_minTrackInUse) {
         window->setMinimumSize(QSize(0, 0));
         return;
     }

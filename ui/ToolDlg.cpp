@@ -2,12 +2,14 @@
 
 #include "platform/AppProfile.h"
 #include "platform/ProgramPath.h"
+#include "support/LanguageManager.h"
 #include "ui/ButtonFace.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
 #include "ui/MainWindowPort.h"
 #include "ui/MemDCEx.h"
+#include "ui/MessageDlg.h"
 #include "ui/Ports.h"
 #include "ui/UiText.h"
 
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -110,7 +113,19 @@ bool CToolDlg::OnInitDialog()
         StartAutoHideTimer();
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+    HoldMinimumSize();
     return true;
+}
+
+void CToolDlg::HoldMinimumSize()
+{
+    SIZE least {};
+    bool inUse = false;
+    GetMinTrackSize(least, inUse);
+    if (m_bResizable && inUse && !m_bMinimized)
+        setMinimumSize(least.cx, least.cy);
+    else
+        setMinimumSize(0, 0);
 }
 
 // Keys reach the main window's shortcuts before the focused control sees them, except while
@@ -154,13 +169,25 @@ void CToolDlg::keyPressEvent(QKeyEvent* event)
 void CToolDlg::ShowHelp(const std::string& topic)
 {
     std::string page = topic.empty() ? m_strHelpTopic : topic;
-    QDir help(QString::fromStdString(ProgramFile().parent_path().string()));
-    QString index = help.filePath(QString::fromLatin1(kHelpFolder) + "/" + kHelpIndex);
+    QDir help(QString::fromStdString(ProgramFile().parent_path().string()) + "/" + kHelpFolder);
+    QString index = help.filePath(kHelpIndex);
+    QString path = page.empty() ? index : help.filePath(qn::ui::ToQt(page));
+    if (!QFileInfo(path).isFile())
+        path = index;
+    // A browser shows a page that is not there as an error of its own, or nothing at all.
+    if (!QFileInfo(path).isFile()) {
+        std::string text = g_languageManager.GetText(
+            "Msg", "help_missing", "The help pages are not installed. Help is looked for in this folder:");
+        text += "\n" + help.absolutePath().toStdString();
+        if (g_pMainDlg)
+            g_pMainDlg->ShowMessage(text, qn::ui::kIconMessageInformation, qn::ui::kMessageButtonsOk);
+        else
+            RunMessageDlg(text, qn::ui::kIconMessageInformation, qn::ui::kMessageButtonsOk, this);
+        return;
+    }
     // The page is opened as a file URL: no command line is built from the path.
-    QString path
-        = page.empty() ? index : help.filePath(QString::fromLatin1(kHelpFolder) + "/" + qn::ui::ToQt(page));
     qn::ui::UrlOpener& opener = qn::ui::GetUrlOpener();
-    if (!opener.OpenUrl(QUrl::fromLocalFile(path)) && path != index)
+    if (!opener.OpenUrl(QUrl::fromLocalFile(path)) && path != index && QFileInfo(index).isFile())
         opener.OpenUrl(QUrl::fromLocalFile(index));
 }
 
@@ -194,6 +221,7 @@ void CToolDlg::Minimize(bool minimize)
     m_inMinimise = true;
     if (minimize) {
         m_bMinimized = true;
+        HoldMinimumSize();
         m_restoreHeight = height();
         QRect c = ControlRect(qn::ui::kIdCaption);
         int clientBottom = c.top() + (c.top() + c.height()) - 1;
@@ -201,6 +229,7 @@ void CToolDlg::Minimize(bool minimize)
     } else {
         m_bMinimized = false;
         resize(width(), m_restoreHeight);
+        HoldMinimumSize();
         activateWindow();
         setFocus();
     }
@@ -211,10 +240,14 @@ void CToolDlg::Minimize(bool minimize)
 
 void CToolDlg::resizeEvent(QResizeEvent* event)
 {
-    if (m_inMinimise)
+    if (m_inMinimise) {
         QDialog::resizeEvent(event);
-    else
+    } else {
+        // The minimum may have changed since the window last held it.
+        if (IsInitialised())
+            HoldMinimumSize();
         CResizableDialog::resizeEvent(event);
+    }
     update();
 }
 

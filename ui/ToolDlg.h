@@ -82,6 +82,10 @@ protected:
     QRect ControlRect(int id) const;
 
 private:
+    // A resizable window keeps its minimum track size against every change of size, the
+    // window system's and a stored one as much as its own edge drags; collapsed, it is only
+    // its caption.
+    void HoldMinimumSize();
     void StartAutoHideTimer();
     bool RouteAccelerator(QEvent* event);
     QPoint SnapOffset(const RECT& candidate, int dx, int dy);

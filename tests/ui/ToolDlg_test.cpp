@@ -1,5 +1,7 @@
 #include "FakeMainWindow.h"
 #include "platform/AppProfile.h"
+#include "platform/ProgramPath.h"
+#include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
@@ -11,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace qn::ui;
@@ -150,6 +154,27 @@ TEST_F(ToolDlgTest, SizingFromTheLeftStopsAtTheMinimumWidthWithTheRightEdgeFixed
     EXPECT_EQ(tool.HitZone(QPoint(100, 60)), 0);
 }
 
+// A resizable window keeps its minimum size whatever sets its size (the window system, a
+// stored size), and still collapses to its caption; other windows take any size they are given.
+TEST_F(ToolDlgTest, AResizableWindowKeepsItsMinimumSizeYetCollapses)
+{
+    TestTool tool("Least tool", true, true);
+    tool.show();
+    tool.resize(120, 60);
+    EXPECT_EQ(tool.size(), QSize(200, 150));
+    tool.Minimize(true);
+    EXPECT_EQ(tool.height(), 23);
+    tool.Minimize(false);
+    EXPECT_EQ(tool.height(), 150);
+    tool.resize(100, 300);
+    EXPECT_EQ(tool.size(), QSize(200, 300));
+
+    TestTool fixed("");
+    fixed.show();
+    fixed.resize(120, 60);
+    EXPECT_EQ(fixed.size(), QSize(120, 60));
+}
+
 TEST_F(ToolDlgTest, CollapsingKeepsTheCaptionAndABand)
 {
     TestTool tool("Collapse tool", false, true);
@@ -192,31 +217,45 @@ TEST_F(ToolDlgTest, EnterAndEscapeDoNotCloseIt)
     EXPECT_TRUE(tool.isVisible());
 }
 
-TEST_F(ToolDlgTest, HelpOpensTheTopicPageWithoutAShell)
+// Help opens the installed page of the topic, or the index when the topic has none; with no
+// page installed it says so instead of opening a page that is not there.
+TEST_F(ToolDlgTest, HelpOpensTheInstalledPageOrSaysThereIsNone)
 {
+    qn::test::TempDir folder;
+    SetProgramFolder(folder.path());
+    struct Restore
+    {
+        ~Restore() { SetProgramFolder({}); }
+    } restore;
     RecordingUrlOpener opener;
     TestTool tool("");
     tool.m_strHelpTopic = "palbar.html";
     tool.show();
     QTest::keyClick(&tool, Qt::Key_F1);
     tool.OnCommand(kIdHelpCommand);
+    EXPECT_TRUE(opener.urls.empty());
+    ASSERT_EQ(fake.messages.size(), 2u);
+    EXPECT_NE(fake.messages[0].find((folder.path() / "help").string()), std::string::npos)
+        << fake.messages[0];
+
+    std::filesystem::create_directory(folder.path() / "help");
+    for (const char* page : { "palbar.html", "pen.html", "index.html" })
+        std::ofstream(folder.path() / "help" / page) << "<html></html>";
+    tool.ShowHelp("");
     tool.ShowHelp("pen.html");
+    tool.ShowHelp("text.html"); // not installed: the index
     ASSERT_EQ(opener.urls.size(), 3u);
     EXPECT_TRUE(opener.urls[0].isLocalFile());
     EXPECT_TRUE(opener.urls[0].toLocalFile().endsWith("/help/palbar.html"));
-    EXPECT_TRUE(opener.urls[2].toLocalFile().endsWith("/help/pen.html"));
-
-    opener.urls.clear();
-    tool.m_strHelpTopic.clear();
-    tool.ShowHelp("");
-    ASSERT_EQ(opener.urls.size(), 1u);
-    EXPECT_TRUE(opener.urls[0].toLocalFile().endsWith("/help/index.html"));
+    EXPECT_TRUE(opener.urls[1].toLocalFile().endsWith("/help/pen.html"));
+    EXPECT_TRUE(opener.urls[2].toLocalFile().endsWith("/help/index.html"));
 
     opener.urls.clear();
     opener.succeed = false;
-    tool.ShowHelp("text.html");
+    tool.ShowHelp("pen.html");
     ASSERT_EQ(opener.urls.size(), 2u);
     EXPECT_TRUE(opener.urls[1].toLocalFile().endsWith("/help/index.html"));
+    EXPECT_EQ(fake.messages.size(), 2u);
 }
 
 TEST_F(ToolDlgTest, BodyIsPlainOrLinedByTheLinearInterfaceSetting)

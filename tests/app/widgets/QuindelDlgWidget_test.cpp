@@ -4,6 +4,7 @@
 #include "app/widgets/ExportServer.h"
 #include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "platform/AppProfile.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
@@ -116,6 +117,30 @@ TEST_F(MainWindowTest, StoredPlacementAndSettingsComeBackAndGoBackOnClose)
     EXPECT_EQ(GetProfileInt("", "Last tool", 0), 10);
     EXPECT_EQ(GetProfileString("", "Last working folder"), "/elsewhere/");
     EXPECT_EQ(GetProfileString("Icons history", "History.00"), "/data/icons/a.ico");
+}
+
+// A stored size or the window system cannot make the window smaller than the size at which
+// every control is still there whole: the zoom list, the pen size, the readouts, the canvas.
+TEST_F(MainWindowTest, TheWindowKeepsTheSizeItsControlsNeed)
+{
+    WriteProfileInt("", "X", 40);
+    WriteProfileInt("", "Y", 30);
+    WriteProfileInt("", "Width", 420);
+    WriteProfileInt("", "Height", 320);
+    auto w = Open();
+    for (const QSize asked : { QSize(420, 320), QSize(300, 200) }) {
+        w->resize(asked);
+        QCoreApplication::processEvents();
+        for (QWidget* control : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isVisible() || qn::ui::ControlId(control) == 0)
+                continue;
+            EXPECT_TRUE(w->rect().contains(control->geometry()))
+                << qn::ui::ControlId(control) << " at " << asked.width() << " x " << asked.height();
+            EXPECT_GT(control->width(), 0);
+            EXPECT_GT(control->height(), 0);
+        }
+    }
+    EXPECT_GT(w->Canvas()->height(), 100);
 }
 
 TEST_F(MainWindowTest, CommandLineSwitchesAndTheWorkingFolder)
