@@ -246,6 +246,15 @@ void CToolDlg::resizeEvent(QResizeEvent* event)
         // The minimum may have changed since the window last held it.
         if (IsInitialised())
             HoldMinimumSize();
+        // Without a window manager, or with one that ignores the minimum, the window system can
+        // still make the window smaller: it grows back once, unless the same size comes again.
+        const QSize least = minimumSize();
+        if (IsInitialised() && !m_bMinimized && (width() < least.width() || height() < least.height())
+            && size() != m_refusedSize) {
+            m_refusedSize = size();
+            resize(size().expandedTo(least));
+            return;
+        }
         CResizableDialog::resizeEvent(event);
     }
     update();

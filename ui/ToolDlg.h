@@ -96,6 +96,8 @@ private:
     QPoint m_startPoint;
     bool m_inMinimise = false;
     int m_restoreHeight = 0;
+    // A size below the minimum that the window system gave and the window refused once.
+    QSize m_refusedSize;
     QTimer m_autoHideTimer;
 };
 

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace qn::app;
@@ -128,9 +129,7 @@ TEST_F(MainWindowTest, TheWindowKeepsTheSizeItsControlsNeed)
     WriteProfileInt("", "Width", 420);
     WriteProfileInt("", "Height", 320);
     auto w = Open();
-    for (const QSize asked : { QSize(420, 320), QSize(300, 200) }) {
-        w->resize(asked);
-        QCoreApplication::processEvents();
+    auto check = [&](QSize asked) {
         for (QWidget* control : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (!control->isVisible() || qn::ui::ControlId(control) == 0)
                 continue;
@@ -139,8 +138,18 @@ TEST_F(MainWindowTest, TheWindowKeepsTheSizeItsControlsNeed)
             EXPECT_GT(control->width(), 0);
             EXPECT_GT(control->height(), 0);
         }
+        EXPECT_GT(w->Canvas()->height(), 100);
+    };
+    check(QSize(420, 320));
+    for (const QSize asked : { QSize(420, 320), QSize(300, 200) }) {
+        w->resize(asked);
+        QCoreApplication::processEvents();
+        check(asked);
+        // As a window system without a window manager does it.
+        w->windowHandle()->resize(asked);
+        QCoreApplication::processEvents();
+        check(asked);
     }
-    EXPECT_GT(w->Canvas()->height(), 100);
 }
 
 TEST_F(MainWindowTest, CommandLineSwitchesAndTheWorkingFolder)
