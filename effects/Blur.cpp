@@ -1,0 +1,24 @@
+#include "effects/Blur.h"
+
+#include "platform/AppProfile.h"
+
+#include <algorithm>
+
+SBlurValues ReadBlurValues()
+{
+    const SBlurValues defaults;
+    return { std::clamp(GetProfileInt(kBlurSection, "Level", defaults.level), 0, kBlurLevelMax),
+        GetProfileInt(kBlurSection, "Lock", defaults.lock ? 1 : 0) != 0 };
+}
+
+void WriteBlurValues(const SBlurValues& values)
+{
+    WriteProfileInt(kBlurSection, "Level", values.level);
+    WriteProfileInt(kBlurSection, "Lock", values.lock ? 1 : 0);
+}
+
+void BlurImage(CPaintDib& image, const SBlurValues& values)
+{
+    // The blur keeps to the clip rectangle itself.
+    image.Blur(values.level, values.lock);
+}
