@@ -109,8 +109,12 @@ bool C3DScene::DrawTexturedQuad(const CObject3D& o, const CRect3D& rect)
     // outline would make the edges do there.
     while (row < m_height && row <= lowest) {
         int64_t rows = 1;
-        if (row < 0) // rows above the picture are passed in one step
-            rows = std::max<int64_t>(1, std::min({ -row, y(l1) - row + 1, y(r1) - row + 1 }));
+        // Rows above the picture are passed in one step, up to the next
+        // corner at most: along straight edges the gap between them changes
+        // linearly, so the crossing test after the step sees any crossing of
+        // the rows passed, as the test after each row would.
+        if (row < 0)
+            rows = std::max<int64_t>(1, std::min({ -row, y(l1) - row, y(r1) - row }));
         else
             FillTexturedQuadSpan(left.value.x, right.value.x, left.value.iz, right.value.iz, left.value.sz,
                 left.value.tz, right.value.sz, right.value.tz, int(row), texture);

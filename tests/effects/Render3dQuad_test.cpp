@@ -2,6 +2,8 @@
 #include "effects/render3d/ColourBlend3d.h"
 #include "effects/render3d/SmoothLine3d.h"
 
+#include <algorithm>
+#include <random>
 #include <tuple>
 
 using namespace render3d;
@@ -109,6 +111,61 @@ TEST(Render3dQuad, CornersFarAboveAndTwistedOutlinesStayInsideTheQuad)
     EXPECT_TRUE(s.scene.Render());
     EXPECT_FALSE(s.DrawnColumns(10).empty());
     EXPECT_TRUE(s.DrawnColumns(11).empty());
+}
+
+TEST(Render3dQuad, RowsAboveThePictureStopWhereRowByRowWalkingStops)
+{
+    // Random quads, many of them twisted, whose top lies above the picture,
+    // each beside the same quad moved down into a picture tall enough to walk
+    // it from its top row by row. Edge heights are powers of two and the depth
+    // is constant, so every value is exact either way and the two must agree
+    // pixel for pixel.
+    constexpr int kWidth = 48, kHeight = 24, kMaxEdge = 8;
+    ScreenScene skipping(kWidth, kHeight), walking(kWidth, kHeight + 2 * kMaxEdge);
+    for (ScreenScene* s : { &skipping, &walking })
+        ASSERT_TRUE(s->scene.AddTexture(1, 1, &kWhite, 1));
+    std::mt19937 random(21);
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    int drawn = 0;
+    for (int trial = 0; trial < 2000; ++trial) {
+        const int p = 1 << pick(0, 3), q = 1 << pick(0, 3);
+        int steps[4] = { p, -p, q, -q };
+        std::shuffle(std::begin(steps), std::end(steps), random);
+        int y[4] = { 0 };
+        for (int i = 1; i < 4; ++i)
+            y[i] = y[i - 1] + steps[i - 1];
+        const int top = *std::min_element(std::begin(y), std::end(y));
+        const int bottom = *std::max_element(std::begin(y), std::end(y));
+        const int lift = pick(1, bottom - top);
+        int x[4];
+        for (int i = 0; i < 4; ++i) {
+            y[i] += -lift - top;
+            x[i] = pick(-kWidth, 2 * kWidth);
+        }
+        ::testing::Message corners;
+        for (int i = 0; i < 4; ++i)
+            corners << " (" << x[i] << ", " << y[i] << ")";
+        SCOPED_TRACE(corners);
+        auto render = [&](ScreenScene& s, int shift) {
+            s.scene.RemoveObject(0);
+            const int o = s.AddObject(kKindTexturedQuad, 0x7F000000);
+            // Screen positions are rounded from x + 0.5: corners sit on whole pixels.
+            for (int i = 0; i < 4; ++i)
+                s.AddScreenNode(o, x[i] - 0.5, y[i] + shift - 0.5);
+            EXPECT_TRUE(s.scene.AddRect(o, 0, 1, 2, 3));
+            EXPECT_TRUE(s.scene.Render());
+            const auto first = s.pixels.begin() + shift * kWidth;
+            return std::vector<uint32_t>(first, first + kWidth * kHeight);
+        };
+        const auto skipped = render(skipping, 0);
+        const auto walked = render(walking, lift);
+        const auto differs = std::mismatch(skipped.begin(), skipped.end(), walked.begin());
+        ASSERT_TRUE(differs.first == skipped.end())
+            << "first differing pixel (" << (differs.first - skipped.begin()) % kWidth << ", "
+            << (differs.first - skipped.begin()) / kWidth << ")";
+        drawn += std::count(skipped.begin(), skipped.end(), kWhite) > 0;
+    }
+    EXPECT_GT(drawn, 400); // the walks reach into the picture often enough to compare
 }
 
 TEST(Render3dQuad, BlendOverAndLerpColourAtKnownPoints)
