@@ -5,9 +5,11 @@
 #include "iconfiles/NEResourceFile.h"
 #include "iconfiles/PEResourceFile.h"
 #include "image/Dib.h"
+#include "platform/SizeLimits.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 
 namespace {
@@ -25,18 +27,164 @@ constexpr uint32_t kGroupEntry = 14;
 // Groups with this many images or more list none, as 16-bit readers have it.
 constexpr size_t kMaxNEGroupImages = 255;
 
-std::unique_ptr<CIconInfo> NewRecord(
-    int icon, int64_t offset, int64_t size, ByteSpan data, COLORREF windowColor)
+// What a library may hold (its records with their pixels, and the pixels of
+// blocks decoded in vain) grows with what its file carries. Honest icons,
+// even PNG ones at 256 x 256, decode to a few times their share of the file;
+// the floor lets a small file with a few large compressed images through.
+constexpr uint64_t kHeldBytesPerFileByte = 16;
+constexpr uint64_t kHeldBytesFloor = uint64_t(8) << 20;
+// Each group member takes 14 bytes of an honest file; group records shared
+// or overlapped to name more members than the file has bytes are refused.
+constexpr uint64_t kMembersPerFileByte = 1;
+
+// The pixel bytes a PNG block announces in its header: the work a decoder
+// may do on it before finding it damaged. Bitmap blocks are refused before
+// any pixel is decoded.
+uint64_t PngPixelBytes(ByteSpan block)
+{
+    // The signature's bytes 1 to 3, then the header chunk's width and height.
+    if (block.size() < 24 || block[1] != 'P' || block[2] != 'N' || block[3] != 'G')
+        return 0;
+    const uint64_t width = LoadU32Be(block.data() + 16), height = LoadU32Be(block.data() + 20);
+    if (width > kMaxDecodedIconSide || height > kMaxDecodedIconSide)
+        return 0; // refused before any pixel is decoded
+    return width * height * sizeof(uint32_t);
+}
+
+uint64_t HeldBytes(const CIconInfo& record)
+{
+    const uint64_t pixels = record.m_pPixels
+        ? uint64_t(std::max(record.m_nWidth, 0)) * uint64_t(std::max(record.m_nHeight, 0))
+        : 0;
+    return sizeof(CIconInfo) + sizeof(std::unique_ptr<CIconInfo>) + pixels * sizeof(uint32_t);
+}
+
+std::unique_ptr<CIconInfo> CopyRecord(const CIconInfo& from)
 {
     auto info = std::make_unique<CIconInfo>();
-    info->m_nIndex = icon;
-    info->m_nKind = kIconKindIcon;
-    info->m_nHotspotX = kLibraryHotspotX;
-    info->m_nDataOffset = offset;
-    info->m_nDataSize = size;
-    DecodeIconInfoImage(*info, data, windowColor);
+    info->m_nKind = from.m_nKind;
+    info->m_nHotspotX = from.m_nHotspotX;
+    info->m_nDataOffset = from.m_nDataOffset;
+    info->m_nDataSize = from.m_nDataSize;
+    info->m_nWidth = from.m_nWidth;
+    info->m_nHeight = from.m_nHeight;
+    info->m_nBitCount = from.m_nBitCount;
+    if (from.m_pPixels) {
+        const size_t count = static_cast<size_t>(from.m_nWidth) * static_cast<size_t>(from.m_nHeight);
+        info->m_pPixels = std::make_unique_for_overwrite<uint32_t[]>(count);
+        std::copy_n(from.m_pPixels.get(), count, info->m_pPixels.get());
+    }
     return info;
 }
+
+// Turns the image blocks of one file into records in two steps: Add plans
+// each record, decoding a block the first time a member names it; Finish
+// makes them, copying a block's image for every record after its first.
+// What the records would hold, and how many members are looked up, is
+// bounded by the file's size, and a file beyond the bounds is refused as too
+// large before any copy is made.
+class RecordMaker
+{
+public:
+    RecordMaker(ByteSpan file, COLORREF windowColor)
+        : m_file(file)
+        , m_windowColor(windowColor)
+        , m_heldLimit(kHeldBytesFloor + kHeldBytesPerFileByte * file.size())
+        , m_memberLimit(kMembersPerFileByte * file.size())
+    {
+    }
+
+    // Plans the record of icon `icon` for the block at offset (its bytes lie
+    // inside the file); false once the library would hold too much.
+    bool Add(int icon, uint64_t offset, uint64_t size)
+    {
+        if (m_failure)
+            return false;
+        const auto [known, first] = m_blockIndex.try_emplace({ offset, size }, m_blocks.size());
+        if (first) {
+            auto info = std::make_unique<CIconInfo>();
+            info->m_nKind = kIconKindIcon;
+            info->m_nHotspotX = kLibraryHotspotX;
+            info->m_nDataOffset = static_cast<int64_t>(offset);
+            info->m_nDataSize = static_cast<int64_t>(size);
+            const ByteSpan block = m_file.subspan(static_cast<size_t>(offset), static_cast<size_t>(size));
+            DecodeIconInfoImage(*info, block, m_windowColor);
+            if (!Spend(info->m_pPixels ? 0 : PngPixelBytes(block)))
+                return false;
+            m_blocks.push_back({ std::move(info), 0 });
+        }
+        Block& b = m_blocks[known->second];
+        ++b.uses;
+        m_plan.push_back({ icon, known->second });
+        return Spend(HeldBytes(*b.image));
+    }
+
+    // Counts members about to be looked up; false once there are too many.
+    bool LookUp(uint64_t members)
+    {
+        m_members += members;
+        if (!m_failure && m_members > m_memberLimit)
+            m_failure
+                = IoResult::Fail(IoFailure::TooLarge, "the icon groups name more images than the file holds");
+        return !m_failure;
+    }
+
+    bool Failed() const { return m_failure.has_value(); }
+    const IoResult& Failure() const { return *m_failure; }
+
+    // Forgets what was planned, for another reading of the file.
+    void Restart()
+    {
+        m_blocks.clear();
+        m_blockIndex.clear();
+        m_plan.clear();
+        m_held = 0;
+        m_members = 0;
+    }
+
+    // The planned records, in the order they were added.
+    void Finish(IconRecords& records)
+    {
+        records.reserve(m_plan.size());
+        for (const Planned& p : m_plan) {
+            Block& b = m_blocks[p.block];
+            records.push_back(--b.uses == 0 ? std::move(b.image) : CopyRecord(*b.image));
+            records.back()->m_nIndex = p.icon;
+        }
+        Restart();
+    }
+
+private:
+    struct Block
+    {
+        std::unique_ptr<CIconInfo> image; // decoded once
+        size_t uses; // records still to be made from it
+    };
+    struct Planned
+    {
+        int icon;
+        size_t block;
+    };
+
+    bool Spend(uint64_t bytes)
+    {
+        m_held += bytes;
+        if (!m_failure && m_held > m_heldLimit)
+            m_failure = IoResult::Fail(IoFailure::TooLarge, "the icons of the file take too much memory");
+        return !m_failure;
+    }
+
+    ByteSpan m_file;
+    COLORREF m_windowColor;
+    uint64_t m_heldLimit;
+    uint64_t m_memberLimit;
+    uint64_t m_held = 0;
+    uint64_t m_members = 0;
+    std::vector<Block> m_blocks;
+    std::map<std::pair<uint64_t, uint64_t>, size_t> m_blockIndex; // offset and size -> block
+    std::vector<Planned> m_plan;
+    std::optional<IoResult> m_failure;
+};
 
 IoResult NoIcon()
 {
@@ -44,8 +192,9 @@ IoResult NoIcon()
 }
 
 // Each loader says why it found no icon in `why`; the PE loader says nothing
-// about a file that is no 32-bit or 64-bit executable.
-int LoadFromPE(ByteSpan bytes, IconRecords& records, COLORREF windowColor, std::optional<IoResult>& why)
+// about a file that is no 32-bit or 64-bit executable. A file refused as too
+// large stops the reading in `maker`.
+int LoadFromPE(ByteSpan bytes, RecordMaker& maker, std::optional<IoResult>& why)
 {
     CPEResourceFile file(bytes);
     if (file.GetState() == CPEResourceFile::State::Pe)
@@ -56,18 +205,25 @@ int LoadFromPE(ByteSpan bytes, IconRecords& records, COLORREF windowColor, std::
     const auto icons = file.FindType(kResourceIcon);
     if (!icons)
         return 0;
+    uint64_t members = 0;
+    for (const auto& g : groups)
+        members += g.members.Count();
+    if (!maker.LookUp(members))
+        return 0;
+    const CPEResourceIndex index(*icons);
     for (size_t g = 0; g < groups.size(); ++g)
-        for (uint16_t id : groups[g].memberIds) {
-            const auto entry = icons->FindEntry(id);
+        for (size_t k = 0; k < groups[g].members.Count(); ++k) {
+            const auto entry = index.FindEntry(groups[g].members.Id(k));
             if (!entry || !entry->GetData())
                 continue;
-            records.push_back(NewRecord(static_cast<int>(g), entry->GetFileOffset(), entry->GetSize(),
-                { entry->GetData(), entry->GetSize() }, windowColor));
+            if (!maker.Add(
+                    static_cast<int>(g), static_cast<uint64_t>(entry->GetFileOffset()), entry->GetSize()))
+                return 0;
         }
     return static_cast<int>(groups.size());
 }
 
-int LoadFromNE(ByteSpan bytes, IconRecords& records, COLORREF windowColor, IoResult& why)
+int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why)
 {
     CNEResourceFile file(bytes);
     why = file.IsValid() ? NoIcon() : file.Result();
@@ -88,25 +244,28 @@ int LoadFromNE(ByteSpan bytes, IconRecords& records, COLORREF windowColor, IoRes
     const SNEResourceType* images = file.FindType(kNETypeIcon);
     if (!groups || !images)
         return 0;
+    // An image belongs to the first icon that lists its identifier; images
+    // carry identifiers with the top bit set, whatever the group's word holds.
     const size_t n = groups->resources.size();
-    std::vector<std::vector<uint16_t>> members(n);
-    for (size_t g = 0; g < n; ++g)
-        if (!ReadNEGroupMembers(bytes, groups->resources[g], members[g])
-            || members[g].size() > kMaxNEGroupImages)
-            members[g].clear();
+    std::vector<size_t> firstIcon(kIdBit, n);
+    SGroupMembers members;
+    for (size_t g = 0; g < n; ++g) {
+        if (!ReadNEGroupMembers(bytes, groups->resources[g], members) || members.Count() > kMaxNEGroupImages)
+            continue;
+        if (!maker.LookUp(members.Count()))
+            return 0;
+        for (size_t k = 0; k < members.Count(); ++k) {
+            size_t& icon = firstIcon[members.Id(k) & (kIdBit - 1)];
+            icon = std::min(icon, g);
+        }
+    }
     for (const auto& res : images->resources) {
         // An image whose data runs out of the file is not there to be shown or written.
         if (!RangeInside(res.offset, res.length, bytes.size()))
             continue;
-        size_t icon = n;
-        for (size_t g = 0; g < n && icon == n; ++g)
-            for (uint16_t v : members[g])
-                if (static_cast<uint16_t>(v | kIdBit) == res.id) {
-                    icon = g;
-                    break;
-                }
-        records.push_back(NewRecord(static_cast<int>(icon), static_cast<int64_t>(res.offset),
-            static_cast<int64_t>(res.length), bytes.subspan(res.offset, res.length), windowColor));
+        const size_t icon = (res.id & kIdBit) ? firstIcon[res.id & (kIdBit - 1)] : n;
+        if (!maker.Add(static_cast<int>(icon), res.offset, res.length))
+            return 0;
     }
     return static_cast<int>(n);
 }
@@ -181,19 +340,20 @@ int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF wind
 int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result)
 {
     records.clear();
+    RecordMaker maker(file, windowColor);
     std::optional<IoResult> fromPE;
     IoResult fromNE;
-    int icons = LoadFromPE(file, records, windowColor, fromPE);
-    if (icons == 0) {
-        records.clear();
-        icons = LoadFromNE(file, records, windowColor, fromNE);
+    int icons = LoadFromPE(file, maker, fromPE);
+    if (icons == 0 && !maker.Failed()) {
+        maker.Restart();
+        icons = LoadFromNE(file, maker, fromNE);
     }
-    if (icons == 0) {
-        records.clear();
+    if (icons == 0 || maker.Failed()) {
         if (result)
-            *result = fromPE ? *fromPE : fromNE;
+            *result = maker.Failed() ? maker.Failure() : fromPE ? *fromPE : fromNE;
         return 0;
     }
+    maker.Finish(records);
     if (result)
         *result = IoResult::Success();
     for (auto& r : records)

@@ -25,8 +25,10 @@ constexpr uint32_t kIclSector = 128;
 // Replaces `records` with the images of the file (read as a 32-bit or 64-bit
 // executable first, then as a 16-bit one) and returns the number of icons; 0
 // when the file holds none, with a reason: CannotRead, NotThisFormat (no
-// executable, or one without icons) or Damaged (its resource table or
-// directory does not hold together).
+// executable, or one without icons), Damaged (its resource table or
+// directory does not hold together) or TooLarge (its groups name more
+// images, or its images decode to more pixels, than a file of its size
+// holds honestly).
 int LoadLibraryFile(
     const std::string& path, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr);
 

@@ -95,7 +95,7 @@ const SNEResourceType* CNEResourceFile::FindType(uint16_t type) const
     return nullptr;
 }
 
-bool ReadNEGroupMembers(ByteSpan file, const SNEResource& group, std::vector<uint16_t>& memberIds)
+bool ReadNEGroupMembers(ByteSpan file, const SNEResource& group, SGroupMembers& members)
 {
-    return ParseGroupData(group.DataIn(file), memberIds);
+    return ParseGroupData(group.DataIn(file), members);
 }

@@ -56,6 +56,8 @@ private:
     IoResult m_result;
 };
 
-// The member identifiers of an icon or cursor group held in an NE resource;
-// false when the group cannot hold the entries it announces.
-bool ReadNEGroupMembers(ByteSpan file, const SNEResource& group, std::vector<uint16_t>& memberIds);
+struct SGroupMembers;
+
+// The members of an icon or cursor group held in an NE resource; false when
+// the group cannot hold the entries it announces.
+bool ReadNEGroupMembers(ByteSpan file, const SNEResource& group, SGroupMembers& members);

@@ -1,5 +1,7 @@
 #include "iconfiles/PEResourceFile.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint64_t kDosRelocationOffset = 0x18;
@@ -123,6 +125,33 @@ std::unique_ptr<CPEResourceEntry> CPEResourceDir::FindEntry(uint32_t id) const
     return nullptr;
 }
 
+CPEResourceIndex::CPEResourceIndex(const CPEResourceDir& dir)
+    : m_dir(dir)
+{
+    if (!dir.m_rootAddress)
+        return;
+    const uint32_t named
+        = static_cast<uint32_t>((dir.m_firstIdEntry - dir.m_firstEntry) / kDirectoryEntrySize);
+    m_entries.reserve(dir.m_idEntryCount);
+    for (uint32_t i = 0; i < dir.m_idEntryCount; ++i) {
+        const uint8_t* entry = dir.m_view.data() + dir.m_firstIdEntry + kDirectoryEntrySize * i;
+        m_entries.push_back(uint64_t { LoadU16(entry) } << 32 | (named + i));
+    }
+    // Ties keep their directory order: a lookup takes the first entry, as a scan would.
+    std::sort(m_entries.begin(), m_entries.end());
+}
+
+std::unique_ptr<CPEResourceEntry> CPEResourceIndex::FindEntry(uint32_t id) const
+{
+    if (id > UINT16_MAX)
+        return nullptr;
+    const uint64_t key = uint64_t { id } << 32;
+    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), key);
+    if (found == m_entries.end() || *found >> 32 != id)
+        return nullptr;
+    return m_dir.MakeEntry(static_cast<uint32_t>(*found));
+}
+
 std::unique_ptr<CPEResourceEntry> CPEResourceDir::GetNextEntry(
     std::unique_ptr<CPEResourceEntry> previous) const
 {
@@ -228,18 +257,14 @@ bool HasPEResource(const std::string& fileName, uint32_t typeId)
     return dir && dir->GetNextEntry(nullptr) != nullptr;
 }
 
-bool ParseGroupData(ByteSpan data, std::vector<uint16_t>& memberIds)
+bool ParseGroupData(ByteSpan data, SGroupMembers& members)
 {
     constexpr uint64_t kGroupHeader = 6;
-    constexpr uint64_t kGroupEntry = 14;
-    constexpr uint64_t kMemberIdOffset = 12;
-    memberIds.clear();
+    members = {};
     uint16_t count = 0;
-    if (!ReadU16At(data, 4, count) || data.size() < kGroupHeader + kGroupEntry * count)
+    if (!ReadU16At(data, 4, count) || data.size() < kGroupHeader + SGroupMembers::kEntrySize * count)
         return false;
-    memberIds.reserve(count);
-    for (uint32_t k = 0; k < count; ++k)
-        memberIds.push_back(LoadU16(data.data() + kGroupHeader + kGroupEntry * k + kMemberIdOffset));
+    members.entries = data.subspan(kGroupHeader, SGroupMembers::kEntrySize * count);
     return true;
 }
 
@@ -253,8 +278,8 @@ std::vector<SResourceGroup> ReadResourceGroups(const CPEResourceFile& file, uint
         const uint8_t* data = entry->GetData();
         SResourceGroup group;
         group.nameOrId = entry->GetNameOrId();
-        if (data && ParseGroupData({ data, entry->GetSize() }, group.memberIds))
-            groups.push_back(std::move(group));
+        if (data && ParseGroupData({ data, entry->GetSize() }, group.members))
+            groups.push_back(group);
     }
     return groups;
 }

@@ -19,6 +19,7 @@ constexpr uint32_t kResourceGroupCursor = 12;
 constexpr uint32_t kResourceGroupIcon = 14;
 
 class CPEResourceEntry;
+class CPEResourceIndex;
 
 class CPEResourceDir
 {
@@ -38,6 +39,7 @@ public:
     uint32_t GetNameOrId() const { return m_nameOrId; }
 
 protected:
+    friend class CPEResourceIndex;
     CPEResourceDir() = default;
     // Checks the directory at `address` (an RVA) and fills the entry fields;
     // on any failed check the directory becomes unusable.
@@ -82,6 +84,20 @@ private:
     uint32_t m_size = 0;
 };
 
+// The identifier entries of one directory sorted once, so that many lookups
+// by identifier (a group's members) cost no scan of the directory each. It
+// answers as CPEResourceDir::FindEntry does, and must not outlive the directory.
+class CPEResourceIndex
+{
+public:
+    explicit CPEResourceIndex(const CPEResourceDir& dir);
+    std::unique_ptr<CPEResourceEntry> FindEntry(uint32_t id) const;
+
+private:
+    const CPEResourceDir& m_dir;
+    std::vector<uint64_t> m_entries; // identifier << 32 | entry index, in that order
+};
+
 class CPEResourceFile : public CPEResourceDir
 {
 public:
@@ -109,19 +125,31 @@ private:
 // typeId 0, true for every file that starts with "MZ".
 bool HasPEResource(const std::string& fileName, uint32_t typeId);
 
-// One icon or cursor group resource: its name-or-identifier word and the
-// identifiers of its members, each read from its own directory entry.
+// The 14-byte member entries of an icon or cursor group's data, in place.
+struct SGroupMembers
+{
+    static constexpr size_t kEntrySize = 14;
+    ByteSpan entries;
+
+    size_t Count() const { return entries.size() / kEntrySize; }
+    uint16_t Id(size_t k) const { return LoadU16(entries.data() + kEntrySize * k + 12); }
+};
+
+// One icon or cursor group resource: its name-or-identifier word and its
+// members, each naming a resource by the identifier in its own entry.
 struct SResourceGroup
 {
     uint32_t nameOrId = 0;
-    std::vector<uint16_t> memberIds;
+    SGroupMembers members;
 };
 
 // The groups of `groupType` (kResourceGroupIcon or kResourceGroupCursor) in
 // directory order. A group whose data is missing or shorter than its 6-byte
 // header and 14-byte entries is left out; the others are still returned.
+// Their members point into the file's bytes, like its directories.
 std::vector<SResourceGroup> ReadResourceGroups(const CPEResourceFile& file, uint32_t groupType);
 
-// The icon or cursor directory fields (6-byte header, 14-byte entries) of a
-// group's data; false when the data cannot hold the entries it announces.
-bool ParseGroupData(ByteSpan data, std::vector<uint16_t>& memberIds);
+// The member entries of a group's data (a 6-byte header with the count at
+// offset 4, then the entries); false when the data cannot hold the entries
+// it announces.
+bool ParseGroupData(ByteSpan data, SGroupMembers& members);

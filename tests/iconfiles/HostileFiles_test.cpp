@@ -100,6 +100,11 @@ const Crasher kCrashers[] = {
     { "ani/step-beyond-frames.ani", { 0, 0 } },
     // Offsets that wrap past 4 GiB reach nothing.
     { "pe/resource-offsets-overflow.exe", { 0, 0, IoFailure::NotThisFormat } },
+    // 100 groups leading to one record of 500 members: more lookups than the
+    // file has bytes. The walk still sees 16 icons, 100 groups and 100 groups.
+    { "pe/groups-share-one-record.exe", { 216, 0, IoFailure::TooLarge } },
+    // One 256 x 256 PNG named 100 times: more pixels than a 3 KB file may hold.
+    { "pe/one-image-named-often.exe", { 3, 0, IoFailure::TooLarge } },
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "IconBytes.h"
+#include "SharedGroupExecutable.h"
 #include "ToolRunner.h"
 #include "iconfiles/IconFile.h"
 #include "iconfiles/IconLibraryFile.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <regex>
+#include <set>
 
 using namespace qn::test;
 
@@ -282,4 +284,43 @@ TEST(IconLibraryFile, LibrariesBeyondTheFormatAreRefused)
     EXPECT_FALSE(SaveIclFile(path.string(), 0, View(records), {}, &error));
     EXPECT_EQ(error.failure, IoFailure::Unsupported);
     EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t> { 'o', 'l', 'd' }));
+}
+
+TEST(IconLibraryFile, ExecutablesNamingMoreThanTheyHoldAreRefusedAsTooLarge)
+{
+    struct Case
+    {
+        const char* what;
+        SharedGroupShape shape;
+        int icons;
+        size_t images;
+        IoFailure failure;
+    };
+    const Case cases[] = {
+        { "groups that share one record name more members than the file has bytes",
+            { 20000, 65535, 16, 17, 16 }, 0, 0, IoFailure::TooLarge },
+        { "one 256 x 256 image named 4,000 times", { 1, 4000, 1, 1, 256 }, 0, 0, IoFailure::TooLarge },
+        { "an image named by several groups is copied", { 3, 2, 2, 2, 16 }, 3, 6, IoFailure::None },
+        { "a small file with large images stays under the floor", { 1, 30, 1, 1, 256 }, 1, 30,
+            IoFailure::None },
+    };
+    for (const auto& c : cases) {
+        IconRecords read;
+        IoResult result;
+        EXPECT_EQ(LoadLibraryBytes(MakeSharedGroupExecutable(c.shape), read, kWhite, &result), c.icons)
+            << c.what;
+        EXPECT_EQ(result.failure, c.failure) << c.what;
+        ASSERT_EQ(read.size(), c.images) << c.what;
+        std::set<const uint32_t*> pixels; // each record owns its thumbnail
+        for (const auto& r : read) {
+            ASSERT_EQ(r->m_nWidth, c.shape.side) << c.what;
+            EXPECT_EQ(r->m_nDataOffset, read[0]->m_nDataOffset) << c.what;
+            EXPECT_EQ(r->m_pPixels[size_t(c.shape.side) * size_t(c.shape.side) - 1], 0xFF3080C0u) << c.what;
+            pixels.insert(r->m_pPixels.get());
+        }
+        EXPECT_EQ(pixels.size(), read.size()) << c.what;
+        if (!read.empty()) {
+            EXPECT_EQ(read.back()->m_nIndex, c.shape.groups - 1) << c.what;
+        }
+    }
 }

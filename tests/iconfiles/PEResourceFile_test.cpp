@@ -1,4 +1,5 @@
 #include "IconBytes.h"
+#include "SharedGroupExecutable.h"
 #include "ToolRunner.h"
 #include "iconfiles/PEResourceFile.h"
 #include "testutil/TempDir.h"
@@ -99,12 +100,12 @@ TEST_P(PEResourceFileTest, GroupsAndResourcesAgreeWithWrestool)
     EXPECT_TRUE(icons[0].nameOrId & 0x80000000u); // named entries come first
     EXPECT_EQ(icons[1].nameOrId, 1u);
     EXPECT_EQ(icons[2].nameOrId, 7u);
-    EXPECT_EQ(icons[1].memberIds.size(), 2u);
-    EXPECT_EQ(icons[2].memberIds.size(), 1u);
+    EXPECT_EQ(icons[1].members.Count(), 2u);
+    EXPECT_EQ(icons[2].members.Count(), 1u);
     auto iconDir = file.FindType(kResourceIcon);
     for (const auto& g : icons)
-        for (uint16_t id : g.memberIds)
-            EXPECT_TRUE(iconDir->FindEntry(id)) << id;
+        for (size_t k = 0; k < g.members.Count(); ++k)
+            EXPECT_TRUE(iconDir->FindEntry(g.members.Id(k))) << g.members.Id(k);
 
     const auto cursors = ReadResourceGroups(file, kResourceGroupCursor);
     ASSERT_EQ(cursors.size(), 2u);
@@ -112,8 +113,8 @@ TEST_P(PEResourceFileTest, GroupsAndResourcesAgreeWithWrestool)
     EXPECT_EQ(cursors[1].nameOrId, 9u);
     auto cursorDir = file.FindType(kResourceCursor);
     for (const auto& g : cursors) {
-        ASSERT_EQ(g.memberIds.size(), 1u);
-        auto member = cursorDir->FindEntry(g.memberIds[0]);
+        ASSERT_EQ(g.members.Count(), 1u);
+        auto member = cursorDir->FindEntry(g.members.Id(0));
         ASSERT_TRUE(member);
         EXPECT_EQ(LoadU16(member->GetData()), 5); // a cursor resource starts with its hotspot
         EXPECT_EQ(LoadU16(member->GetData() + 2), 6);
@@ -224,4 +225,28 @@ TEST(PEResourceFile, DosProgramsAndOtherFiles)
     CPEResourceFile far((dir / "far.exe").string());
     EXPECT_EQ(far.GetState(), CPEResourceFile::State::NotPe);
     EXPECT_FALSE(far.FindType(kResourceGroupIcon));
+}
+
+TEST(PEResourceFile, IndexFindsWhatAScanFinds)
+{
+    auto bytes = MakeSharedGroupExecutable({ 1, 1, 4, 1, 16 });
+    // Icon entries 1, 2, 1 and 5 (high bits beyond the 16-bit identifier): the first 1 is the one found.
+    const size_t iconEntries = 0x200 + 32 + 16;
+    StoreU32(&bytes[iconEntries + 8 * 2], 1);
+    StoreU32(&bytes[iconEntries + 8 * 3], 0x10005);
+    CPEResourceFile file(bytes);
+    const auto dir = file.FindType(kResourceIcon);
+    ASSERT_TRUE(dir);
+    const CPEResourceIndex index(*dir);
+    for (uint32_t id : { 0u, 1u, 2u, 3u, 5u, 0x10001u }) {
+        const auto indexed = index.FindEntry(id);
+        const auto scanned = dir->FindEntry(id);
+        ASSERT_EQ(bool(indexed), bool(scanned)) << id;
+        if (indexed) {
+            EXPECT_EQ(indexed->GetIndex(), scanned->GetIndex()) << id;
+        }
+    }
+    EXPECT_EQ(index.FindEntry(1)->GetIndex(), 0u);
+    EXPECT_EQ(index.FindEntry(5)->GetIndex(), 3u);
+    EXPECT_FALSE(index.FindEntry(3));
 }

@@ -10,6 +10,7 @@ Files found by the fuzz targets live beside them and are not made here.
 import base64
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -203,6 +204,71 @@ def make_pe():
     write("pe/resource-offsets-overflow.exe", bytes(image))
 
 
+def png_block(side):
+    """A side x side opaque PNG of one colour: a few hundred bytes for any side."""
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    rows = (b"\x00" + b"\x30\x80\xc0\xff" * side) * side
+    header = struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+
+
+def shared_group_pe(groups, members, entries, member_id, block):
+    """Icon groups 1..groups all lead to one record of `members` entries naming
+    member_id; icons 1..entries all lead to one image block."""
+    rsrc = bytearray()
+
+    def directory(ids):
+        rsrc.extend(struct.pack("<IIHHHH", 0, 0, 0, 0, 0, len(ids)))
+        for ident, offset in ids:
+            rsrc.extend(struct.pack("<II", ident, offset))
+
+    subdir, rva = 0x80000000, 0x1000
+    icon_type = 32
+    group_type = icon_type + 16 + 8 * entries
+    icon_language = group_type + 16 + 8 * groups
+    group_language = icon_language + 24
+    icon_data = group_language + 24
+    group = icon_data + 32
+    group_size = 6 + 14 * members
+    image = group + group_size
+    directory([(3, subdir | icon_type), (14, subdir | group_type)])
+    directory([(i, subdir | icon_language) for i in range(1, entries + 1)])
+    directory([(i, subdir | group_language) for i in range(1, groups + 1)])
+    directory([(0x409, icon_data)])
+    directory([(0x409, icon_data + 16)])
+    rsrc.extend(struct.pack("<IIII", rva + image, len(block), 0, 0))
+    rsrc.extend(struct.pack("<IIII", rva + group, group_size, 0, 0))
+    rsrc.extend(struct.pack("<HHH", 0, 1, members))
+    rsrc.extend(struct.pack("<BBBBHHIH", 0, 0, 0, 0, 1, 32, len(block), member_id) * members)
+    rsrc.extend(block)
+
+    headers = 0x200
+    image_file = bytearray(headers)
+    image_file[0:2] = b"MZ"
+    struct.pack_into("<H", image_file, 0x18, 0x40)
+    pe = 0x80
+    struct.pack_into("<I", image_file, 0x3C, pe)
+    image_file[pe : pe + 4] = b"PE\0\0"
+    struct.pack_into("<HHIIIHH", image_file, pe + 4, 0x14C, 1, 0, 0, 0, 0xE0, 0x102)
+    struct.pack_into("<H", image_file, pe + 24, 0x10B)
+    struct.pack_into("<II", image_file, pe + 136, rva, len(rsrc))
+    section = pe + 24 + 0xE0
+    image_file[section : section + 8] = b".rsrc\0\0\0"
+    struct.pack_into("<IIII", image_file, section + 8, len(rsrc), rva, len(rsrc), headers)
+    return bytes(image_file) + bytes(rsrc)
+
+
+def make_library_pe():
+    # 100 groups share one record of 500 members naming none of 16 icons: 50,000
+    # lookups from a 10 KB file.
+    write("pe/groups-share-one-record.exe", shared_group_pe(100, 500, 16, 17, dib_block(2, 4)))
+    # One group names one 256 x 256 PNG 100 times: 25 MB of pixels from 2 KB.
+    write("pe/one-image-named-often.exe", shared_group_pe(1, 100, 1, 1, png_block(256)))
+
+
 if __name__ == "__main__":
     make_png()
     make_bmp()
@@ -211,3 +277,4 @@ if __name__ == "__main__":
     make_icons()
     make_anis()
     make_pe()
+    make_library_pe()

@@ -1,0 +1,156 @@
+// Loading executables as icon libraries: crafted files up to 2 MB that make a
+// reader look up, decode or hold far more than the file carries, beside an
+// honest library of the same size. Target: each loads in under 100 ms and
+// under 64 MB. The heap's peak during one load is reported as peak_MB.
+
+#include "SharedGroupExecutable.h"
+#include "iconfiles/IconLibraryFile.h"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int64_t> g_live { 0 };
+std::atomic<int64_t> g_peak { 0 };
+
+void* Allocate(size_t size)
+{
+    // The size rides in front of the block so that a free can subtract it.
+    auto* block = static_cast<int64_t*>(std::malloc(size + 16));
+    if (!block)
+        throw std::bad_alloc();
+    *block = static_cast<int64_t>(size);
+    const int64_t live = g_live += static_cast<int64_t>(size);
+    int64_t peak = g_peak.load();
+    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) { }
+    return block + 2;
+}
+
+void Release(void* p) noexcept
+{
+    if (!p)
+        return;
+    auto* block = static_cast<int64_t*>(p) - 2;
+    g_live -= *block;
+    std::free(block);
+}
+
+} // namespace
+
+void* operator new(size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](size_t size)
+{
+    return Allocate(size);
+}
+void operator delete(void* p) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p) noexcept
+{
+    Release(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    Release(p);
+}
+
+namespace {
+
+using namespace qn::test;
+
+void LoadAndReport(benchmark::State& state, const std::vector<uint8_t>& file)
+{
+    IconRecords records;
+    IoResult result;
+    int icons = 0;
+    int64_t peak = 0;
+    for (auto _ : state) {
+        g_peak = g_live.load();
+        const int64_t before = g_live;
+        icons = LoadLibraryBytes(file, records, 0xFFFFFF, &result);
+        records.clear();
+        peak = std::max(peak, g_peak - before);
+    }
+    state.counters["file_MB"] = static_cast<double>(file.size()) / (1 << 20);
+    state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
+    state.counters["icons"] = icons;
+    state.counters["failure"] = static_cast<int>(result.failure);
+}
+
+// Each crafted file is loaded once, as opening it in the program would.
+void BM_LoadCraftedExecutable(benchmark::State& state, SharedGroupShape shape)
+{
+    LoadAndReport(state, MakeSharedGroupExecutable(shape));
+}
+
+// 20,000 groups sharing one record of 65,535 members that name none of 16 icons.
+BENCHMARK_CAPTURE(
+    BM_LoadCraftedExecutable, groups_share_members, SharedGroupShape { 20000, 65535, 16, 17, 16 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// One group naming one 256 x 256 icon 4,000 times.
+BENCHMARK_CAPTURE(BM_LoadCraftedExecutable, one_icon_named_often, SharedGroupShape { 1, 4000, 1, 1, 256 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// 65,535 members looked up among 65,535 icons that do not match.
+BENCHMARK_CAPTURE(BM_LoadCraftedExecutable, members_by_entries, SharedGroupShape { 1, 65535, 65535, 0, 16 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// As many groups and members as the format allows, all naming a 256 x 256 icon.
+BENCHMARK_CAPTURE(
+    BM_LoadCraftedExecutable, everything_named_often, SharedGroupShape { 65535, 65535, 16, 16, 256 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The most a file of this shape may hold: a 256 x 256 icon named 75 times,
+// beside 65,535 icon entries that make the file large enough to carry it.
+BENCHMARK_CAPTURE(BM_LoadCraftedExecutable, copies_under_the_bound, SharedGroupShape { 1, 75, 65535, 1, 256 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// An honest library of about 2 MB, as the program writes it: 480 icons of
+// one 32 x 32 image at 32 bits.
+void BM_LoadHonestLibrary(benchmark::State& state)
+{
+    static std::vector<uint8_t> file;
+    if (file.empty()) {
+        IconRecords images;
+        std::vector<const CIconInfo*> view;
+        for (int i = 0; i < 480; ++i) {
+            auto& r = images.emplace_back(std::make_unique<CIconInfo>());
+            r->m_nIndex = i;
+            r->m_nWidth = r->m_nHeight = 32;
+            r->m_nBitCount = 32;
+            r->m_pPixels = std::make_unique<uint32_t[]>(32 * 32);
+            std::fill_n(r->m_pPixels.get(), 32 * 32, 0xFF000000u | static_cast<uint32_t>(i));
+            view.push_back(r.get());
+        }
+        const auto path = std::filesystem::temp_directory_path()
+            / ("qn-library-bench-" + std::to_string(::getpid()) + ".icl");
+        if (!SaveIclFile(path.string(), 480, view, {})) {
+            state.SkipWithError("cannot write the library");
+            return;
+        }
+        std::ifstream in(path, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), {});
+        std::filesystem::remove(path);
+    }
+    LoadAndReport(state, file);
+}
+BENCHMARK(BM_LoadHonestLibrary)->Unit(benchmark::kMillisecond);
+
+} // namespace
