@@ -105,8 +105,15 @@ void CButtonST::SetDefaultTextColor(bool redraw)
 void CButtonST::SetCheck(bool checked, bool redraw)
 {
     m_checked = checked;
-    if (g_fadeInterface)
+    if (g_fadeInterface && !isVisible()) {
+        // Not on screen yet: there is nothing to fade from, and a fade would repaint the window
+        // over and over as it first shows.
+        m_fadeTimer.stop();
+        m_fadeDirection = 0;
+        m_fadeStep = checked ? kFadeSteps : 0;
+    } else if (g_fadeInterface) {
         StartFade(checked ? 1 : -1);
+    }
     if (redraw)
         update();
 }

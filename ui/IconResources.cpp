@@ -14,6 +14,12 @@ std::map<unsigned, QIcon>& Registered()
     return icons;
 }
 
+std::map<unsigned, std::function<QIcon()>>& Deferred()
+{
+    static std::map<unsigned, std::function<QIcon()>> makers;
+    return makers;
+}
+
 } // namespace
 
 QIcon LoadIconResource(unsigned id)
@@ -21,6 +27,11 @@ QIcon LoadIconResource(unsigned id)
     auto it = Registered().find(id);
     if (it != Registered().end())
         return it->second;
+    if (auto deferred = Deferred().find(id); deferred != Deferred().end()) {
+        QIcon icon = deferred->second();
+        Deferred().erase(deferred);
+        return Registered()[id] = icon;
+    }
     QStyle* style = QApplication::style();
     if (!style)
         return {};
@@ -40,7 +51,14 @@ QIcon LoadIconResource(unsigned id)
 
 void RegisterIconResource(unsigned id, const QIcon& icon)
 {
+    Deferred().erase(id);
     Registered()[id] = icon;
+}
+
+void RegisterIconResource(unsigned id, std::function<QIcon()> make)
+{
+    Registered().erase(id);
+    Deferred()[id] = std::move(make);
 }
 
 } // namespace qn::ui

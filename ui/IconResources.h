@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <functional>
 
 // Icons by their resource number. The program registers its own pictures at start; the few the
 // framework's windows use have plain defaults.
@@ -13,5 +14,7 @@ constexpr unsigned kIconCaptionClose = 198;
 
 QIcon LoadIconResource(unsigned id);
 void RegisterIconResource(unsigned id, const QIcon& icon);
+// An icon made by make when it is first loaded: for icons whose look-up costs time at start.
+void RegisterIconResource(unsigned id, std::function<QIcon()> make);
 
 } // namespace qn::ui

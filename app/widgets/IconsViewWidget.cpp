@@ -76,6 +76,38 @@ void CIconsViewWidget::SetScrollPos(int pos)
     update();
 }
 
+std::vector<uint32_t> CIconsViewWidget::Thumbnail(const SStripCell& cell) const
+{
+    CDib thumb;
+    m_model.ComposeThumbnail(cell, &thumb);
+    const uint32_t* pixels = static_cast<const CDib&>(thumb).GetPixels();
+    if (!pixels)
+        return {};
+    return std::vector<uint32_t>(pixels, pixels + size_t(thumb.GetWidth()) * size_t(thumb.GetHeight()));
+}
+
+void CIconsViewWidget::ImagesEdited()
+{
+    // The canvas tells while the window paints, and the strip may be painted later in the
+    // same pass: look once that pass is over.
+    if (m_editCheckPending)
+        return;
+    m_editCheckPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_editCheckPending = false;
+            for (const SStripCell& cell : m_model.VisibleCells()) {
+                auto painted = m_painted.find(cell.index);
+                if (painted == m_painted.end() || painted->second != Thumbnail(cell)) {
+                    update();
+                    return;
+                }
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void CIconsViewWidget::resizeEvent(QResizeEvent*)
 {
     UpdateLayout();
@@ -86,6 +118,7 @@ void CIconsViewWidget::paintEvent(QPaintEvent*)
     QPainter dc(this);
     dc.fillRect(rect(), qn::ui::ToQColor(kStripBackground));
     CDib thumb;
+    m_painted.clear();
     for (const SStripCell& cell : m_model.VisibleCells()) {
         const QRect cellRect = qn::ui::ToQRect(cell.cell);
         if (cell.selected)
@@ -95,6 +128,8 @@ void CIconsViewWidget::paintEvent(QPaintEvent*)
             dc.drawRect(cellRect.adjusted(0, 0, -1, -1));
         }
         m_model.ComposeThumbnail(cell, &thumb);
+        if (const uint32_t* pixels = static_cast<const CDib&>(thumb).GetPixels())
+            m_painted[cell.index].assign(pixels, pixels + size_t(thumb.GetWidth()) * size_t(thumb.GetHeight()));
         dc.drawImage(
             cell.thumbnailAt.x, cell.thumbnailAt.y, qn::ui::DibImage(static_cast<const CDib&>(thumb)));
         const QRect band(cellRect.left(), cell.imageArea.bottom, cellRect.width(),

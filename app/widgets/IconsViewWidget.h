@@ -9,6 +9,8 @@
 #include <QBasicTimer>
 #include <QWidget>
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace qn::app {
 class CMenuPort;
@@ -26,6 +28,9 @@ public:
     void UpdateLayout();
     void ScrollToImage(int index);
     void SetScrollPos(int pos);
+    // The canvas changed an image's pixels: repaints only when a thumbnail in view now differs
+    // from the one last painted, so a canvas paint that changed nothing costs no second paint.
+    void ImagesEdited();
 
     // The slider's range and position changed (max 0: hide it).
     std::function<void(int max, int pos)> onScrollRange;
@@ -47,8 +52,12 @@ protected:
 private:
     void UpdateMetrics();
     void ReportScroll();
+    std::vector<uint32_t> Thumbnail(const qn::app::SStripCell& cell) const;
 
     CIconsView m_model;
     qn::app::CMenuPort& m_port;
     QBasicTimer m_dragTimer;
+    // The thumbnails in view as last painted, by image index.
+    std::map<int, std::vector<uint32_t>> m_painted;
+    bool m_editCheckPending = false;
 };

@@ -29,7 +29,7 @@ void CQuindelDlgWidget::ConnectCanvas()
     connect(m_canvas, &CImagePaintAreaWidget::modified, this, [this] { Document().m_bModified = true; });
     connect(m_canvas, &CImagePaintAreaWidget::linkedWindowsNeedRepaint, this, [this] {
         if (m_stripPlace)
-            m_stripPlace->update();
+            Strip()->ImagesEdited();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "app/Artwork.h"
 #include "app/DocumentPorts.h"
 #include "ui/DibImage.h"
+#include "ui/DrawnIcon.h"
 #include "ui/IconResources.h"
 
 #include <QApplication>
@@ -16,18 +17,15 @@ namespace qn::app {
 
 QIcon Glyph(const std::function<void(QPainter&)>& draw)
 {
-    QIcon icon;
-    for (int size : { 16, 32 }) {
+    return qn::ui::DrawnIcon({ 16, 32 }, [draw](int size) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(size / 16.0, size / 16.0);
         draw(p);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+        return pixmap;
+    });
 }
 
 QPen Pen(const QColor& colour, double width)
@@ -63,16 +61,13 @@ void Page(QPainter& p)
 
 QIcon ProgramIcon()
 {
-    // Drawn once: the supersampled shapes are the costliest pictures of the start.
-    static const QIcon icon = [] {
-        QIcon drawn;
-        for (int size : { 16, 24, 32, 48, 64 }) {
-            CPaintDib image;
-            DrawProgramIcon(image, size);
-            drawn.addPixmap(QPixmap::fromImage(qn::ui::DibImage(image).copy()));
-        }
-        return drawn;
-    }();
+    // Each size is drawn once, when first shown: the supersampled shapes are the costliest
+    // pictures of the start.
+    static const QIcon icon = qn::ui::DrawnIcon({ 16, 24, 32, 48, 64 }, [](int size) {
+        CPaintDib image;
+        DrawProgramIcon(image, size);
+        return QPixmap::fromImage(qn::ui::DibImage(image).copy());
+    });
     return icon;
 }
 
@@ -83,10 +78,14 @@ void RegisterProgramIcons()
     RegisterIconResource(kIconMain, program);
     RegisterIconResource(kIconCaption, program);
     // The message box shows these beside its text; the desktop's own say what kind of message it is.
-    if (QStyle* style = QApplication::style()) {
-        RegisterIconResource(kIconWarning, style->standardIcon(QStyle::SP_MessageBoxWarning));
-        RegisterIconResource(kIconQuestion, style->standardIcon(QStyle::SP_MessageBoxQuestion));
-        RegisterIconResource(kIconInformation, style->standardIcon(QStyle::SP_MessageBoxInformation));
+    // Looked up in the icon theme when a message first needs one, not at start.
+    for (auto [id, pixmap] : { std::pair { kIconWarning, QStyle::SP_MessageBoxWarning },
+             std::pair { kIconQuestion, QStyle::SP_MessageBoxQuestion },
+             std::pair { kIconInformation, QStyle::SP_MessageBoxInformation } }) {
+        RegisterIconResource(id, [pixmap] {
+            QStyle* style = QApplication::style();
+            return style ? style->standardIcon(pixmap) : QIcon();
+        });
     }
     RegisterIconResource(kIconOpen, Glyph([](QPainter& p) {
         p.setPen(Pen(kInk, 1));

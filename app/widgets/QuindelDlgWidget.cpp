@@ -93,11 +93,21 @@ CQuindelDlgWidget::CQuindelDlgWidget(std::vector<std::string> args, std::string 
     m_colours.top = static_cast<COLORREF>(GetProfileInt("", "Top color", int(m_colours.top)));
     m_colours.middle = static_cast<COLORREF>(GetProfileInt("", "Middle color", int(m_colours.middle)));
     g_pMainDlg = this;
-    setWindowIcon(ProgramIcon());
     resize(Layout().PixelSize());
     CreateControls();
     SetUpControls();
     m_exportServer = std::make_unique<CExportServer>([this] { OnExportRequest(); });
+}
+
+void CQuindelDlgWidget::paintEvent(QPaintEvent* event)
+{
+    CToolDlg::paintEvent(event);
+    // The window system takes the icon at every size it holds: given once the window has shown
+    // its first picture, drawing them holds neither the window nor its first paint back.
+    if (!m_windowIconGiven) {
+        m_windowIconGiven = true;
+        QTimer::singleShot(0, this, [this] { setWindowIcon(ProgramIcon()); });
+    }
 }
 
 CQuindelDlgWidget::~CQuindelDlgWidget()

@@ -164,6 +164,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The controls as the window's layout table has them (MainWindowLayout.cpp).
@@ -242,5 +243,6 @@ private:
     // The images the running capture has given their undo step, by their histories.
     std::set<const CUndoHistory*> m_captureUndoTaken;
     bool m_destroyed = false;
+    bool m_windowIconGiven = false;
     bool m_closing = false;
 };

@@ -88,6 +88,18 @@ TEST_F(ButtonSTTest, ACheckedButtonFadesInAndStaysUntilUnchecked)
     EXPECT_EQ(button->FadeStep(), 0);
 }
 
+TEST_F(ButtonSTTest, AButtonCheckedBeforeItShowsTakesItsLookAtOnce)
+{
+    RecordingDialog dialog;
+    auto* button = new CButtonST(&dialog);
+    button->SetCheck(true);
+    EXPECT_FALSE(button->FadeRunning());
+    EXPECT_EQ(button->FadeStep(), 5);
+    button->SetCheck(false);
+    EXPECT_FALSE(button->FadeRunning());
+    EXPECT_EQ(button->FadeStep(), 0);
+}
+
 TEST_F(ButtonSTTest, TheArrowZoneOpensTheMenuAndPostsTheChosenCommandOnce)
 {
     RecordingDialog dialog;

@@ -1,0 +1,68 @@
+// How often the main window paints as it first shows, counted on a real X server where the
+// window system's own exposure and configuration arrive.
+#include "app/Startup.h"
+#include "app/widgets/MainWindowFixture.h"
+#include "app/widgets/QuindelDlgWidget.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qn::app;
+
+namespace {
+
+// Counts the paints of the window itself: every pass that repaints any part of it paints it.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* window)
+        : m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == m_window && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+// Runs the event loop long enough for button fades and posted notices to have played out.
+void Settle()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 600)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+class MainWindowPaints : public MainWindowFixture
+{
+};
+
+TEST_F(MainWindowPaints, OnceAsItShows)
+{
+    // A returning user's settings place the window; the pointer stays off it, so nothing hovers.
+    const SDesktopFolders desktop { m_runtime.path() / "data", m_runtime.path() / "config" };
+    CQuindelApp::PrepareSettings(
+        { "quindel-nemi" }, { 0, 0, 1280, 1024, true }, "/usr/bin/quindel-nemi", desktop);
+    QCursor::setPos(0, 0);
+    CQuindelDlgWidget window({ "quindel-nemi" }, "/home/user");
+    PaintCounter counter(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Settle();
+    EXPECT_EQ(counter.paints, 1);
+}
+
+} // namespace
