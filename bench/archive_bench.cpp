@@ -131,8 +131,8 @@ Bytes zlib5(const Bytes& in)
 const Coder kCoders[] = {
     { oursBlock,
         [](const Bytes& p, Bytes& out) {
-            size_t written = 0;
-            BlockDecompress(p, out, written);
+            out.clear();
+            BlockDecompress(p, kCorpusSize, out);
         } },
     { bzip2,
         [](const Bytes& p, Bytes& out) {
@@ -142,8 +142,8 @@ const Coder kCoders[] = {
         } },
     { oursLz,
         [](const Bytes& p, Bytes& out) {
-            size_t written = 0;
-            LzDecompress(p, out, written);
+            out.clear();
+            LzDecompress(p, kCorpusSize, out);
         } },
     { lz4,
         [](const Bytes& p, Bytes& out) {

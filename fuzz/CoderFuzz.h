@@ -1,33 +1,29 @@
 #pragma once
 
 // One check for the archive's coders on outside data: the decoder stays inside
-// the capacity it is given, and whatever it decodes survives a round trip.
+// the limit it is given, and whatever it decodes survives a round trip.
 
 #include "platform/ByteOrder.h"
 #include "platform/IoResult.h"
 
 #include <cstdlib>
-#include <span>
 #include <vector>
 
-using FuzzDecoder = IoResult (*)(ByteSpan, std::span<uint8_t>, size_t&);
+using FuzzDecoder = IoResult (*)(ByteSpan, size_t, std::vector<uint8_t>&);
 using FuzzEncoder = IoResult (*)(ByteSpan, std::vector<uint8_t>&);
 
-inline void CheckCoder(FuzzDecoder decode, FuzzEncoder encode, ByteSpan stream, size_t capacity)
+inline void CheckCoder(FuzzDecoder decode, FuzzEncoder encode, ByteSpan stream, size_t limit)
 {
-    std::vector<uint8_t> out(capacity);
-    size_t written = 0;
-    const IoResult r = decode(stream, out, written);
-    if (written > capacity)
+    std::vector<uint8_t> out;
+    const IoResult r = decode(stream, limit, out);
+    if (out.size() > limit)
         std::abort();
     if (!r.ok())
         return;
-    out.resize(written);
     std::vector<uint8_t> packed;
     if (!encode(out, packed).ok())
         std::abort();
-    std::vector<uint8_t> again(written);
-    size_t rewritten = 0;
-    if (!decode(packed, again, rewritten).ok() || rewritten != written || again != out)
+    std::vector<uint8_t> again;
+    if (!decode(packed, out.size(), again).ok() || again != out)
         std::abort();
 }

@@ -160,6 +160,10 @@ void CIniFile::Load(const std::string& name, bool inMemory, bool caseSensitive, 
     m_strFileName = name;
     m_strMember.clear();
     m_bArchiveMember = false;
+    if (const size_t bar = name.rfind('|'); !name.empty() && name.front() != '|' && bar != std::string::npos) {
+        loadMember(name, bar, caseSensitive, result);
+        return;
+    }
     if (!inMemory)
         return;
     m_bInMemory = true;
@@ -521,13 +525,8 @@ bool CIniFile::Save(std::string* text, IoResult* result) const
     }
     if (m_strFileName.empty())
         return Report(result, IoFailure::CannotWrite, "no file name was given") != 0;
-    if (m_bArchiveMember) {
-        const bool saved = saveMember(out);
-        if (!saved)
-            Report(result, IoFailure::CannotWrite,
-                "the settings could not be written into \"" + m_strFileName + "\"");
-        return saved;
-    }
+    if (m_bArchiveMember)
+        return saveMember(out, result);
     // The old file stays in place until the new text is completely on disk.
     IoResult written = WriteFileAtomically(m_strFileName, out);
     const bool ok = written.ok();

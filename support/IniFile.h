@@ -6,9 +6,11 @@
 // writes the text out. Section and key names are folded to lower case (ASCII
 // letters) unless the store is case-sensitive; values never are.
 //
-// A name is always a plain file name: a member of the program's archive
-// container is loaded through LoadMember, with the archive and the member named
-// apart, and saved back into that archive.
+// A name of the form archive|member (not starting with "|") names a member of
+// the program's archive container; it is split at its last "|", so that the
+// archive's path may hold one. Such a store is always in memory, and Save
+// writes its text back as that member (block-sorted), keeping the archive's
+// other members.
 
 #include "platform/IoResult.h"
 #include "platform/WinTypes.h"
@@ -36,12 +38,9 @@ public:
     CIniFile(const std::string& name, bool inMemory, bool caseSensitive);
 
     // In memory mode a file that cannot be read leaves the store empty; result
-    // (when given) then says why.
+    // (when given) then says why. A missing or damaged archive member gives an
+    // empty store too.
     void Load(const std::string& name, bool inMemory, bool caseSensitive, IoResult* result = nullptr);
-    // The store of one member of an archive: always in memory, and empty when the
-    // archive or the member is missing or damaged. Save then writes the text back
-    // as that member (block-sorted), keeping the archive's other members.
-    void LoadMember(const std::string& archive, const std::string& member, bool caseSensitive);
     void Parse(std::string_view text, bool clear, bool caseSensitive);
     bool IsEmpty() const;
     // Into text when given; otherwise replaces the file (temporary file and
@@ -113,7 +112,8 @@ private:
 
     void setCaseSensitive(bool caseSensitive);
     std::string folded(std::string_view name) const;
-    bool saveMember(const std::string& text) const;
+    void loadMember(const std::string& name, size_t bar, bool caseSensitive, IoResult* result);
+    bool saveMember(const std::string& text, IoResult* result) const;
     int getStringArray(std::string_view section, std::string_view key, std::vector<std::string>& items,
         bool clear, int& budget) const;
 

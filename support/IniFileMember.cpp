@@ -21,9 +21,9 @@ std::string_view asText(const std::vector<uint8_t>& bytes)
 }
 
 // What the new archive starts from: the old file's bytes before its archive and
-// a compacted copy of every member, or, for a file that holds no archive, the
-// whole file (the archive then follows it). False for an archive we cannot read
-// whole: replacing it would lose members.
+// a compacted copy of every member, or nothing for a file that holds no archive
+// (the new archive replaces it). False for an archive we cannot read whole:
+// replacing it would lose members.
 bool startingImage(const std::string& path, std::vector<uint8_t>& image)
 {
     struct stat st
@@ -37,10 +37,8 @@ bool startingImage(const std::string& path, std::vector<uint8_t>& image)
     const ByteSpan bytes(reinterpret_cast<const uint8_t*>(old.data()), old.size());
     CArchiveFile archive(bytes);
     if (archive.Failed()) {
-        if (archive.LastResult().failure != IoFailure::NotThisFormat)
-            return false;
-        image.assign(bytes.begin(), bytes.end());
-        return true;
+        image.clear();
+        return archive.LastResult().failure == IoFailure::NotThisFormat;
     }
     image.assign(bytes.begin(), bytes.begin() + ptrdiff_t(archive.GetDataStart()));
     return archive.CopyTo(image);
@@ -48,29 +46,30 @@ bool startingImage(const std::string& path, std::vector<uint8_t>& image)
 
 } // namespace
 
-void CIniFile::LoadMember(const std::string& archive, const std::string& member, bool caseSensitive)
+void CIniFile::loadMember(const std::string& name, size_t bar, bool caseSensitive, IoResult* result)
 {
-    Load(std::string(), false, caseSensitive);
-    m_strFileName = archive;
-    m_strMember = member;
+    m_strFileName = name.substr(0, bar);
+    m_strMember = name.substr(bar + 1);
     m_bArchiveMember = true;
     m_bInMemory = true;
-    CArchiveFile file(archive, false);
+    CArchiveFile file(m_strFileName, false);
     std::vector<uint8_t> bytes;
     // A member that fails its CRC is as good as missing: the store comes up empty.
-    if (!file.Failed() && file.ReadMember(member, true, bytes))
+    if (!file.Failed() && file.ReadMember(m_strMember, true, bytes))
         Parse(DecodeFileText(asText(bytes)), true, caseSensitive);
+    else if (result)
+        *result = file.LastResult();
 }
 
-bool CIniFile::saveMember(const std::string& text) const
+bool CIniFile::saveMember(const std::string& text, IoResult* result) const
 {
+    // An unnamed member would have the archive's own name to go by: refused.
+    if (m_strMember.empty())
+        return Report(result, IoFailure::CannotWrite, "no member name was given") != 0;
     std::vector<uint8_t> image;
-    if (!startingImage(m_strFileName, image))
-        return false;
-    const std::string temp = CFilePath(m_strFileName).GetTempFileName();
-    if (temp.empty())
-        return false;
-    bool saved = bool(WriteFileAtomically(temp, asText(image)));
+    bool saved = startingImage(m_strFileName, image);
+    const std::string temp = saved ? CFilePath(m_strFileName).GetTempFileName() : std::string();
+    saved = saved && !temp.empty() && WriteFileAtomically(temp, asText(image));
     if (saved) {
         CArchiveFile archive(temp, true);
         saved = !archive.Failed() && archive.AddMemberFromString(m_strMember, text, false) && archive.Flush();
@@ -78,7 +77,12 @@ bool CIniFile::saveMember(const std::string& text) const
     std::string written;
     if (saved)
         saved = bool(ReadWholeFile(temp, written, kMaxArchiveSize));
-    std::remove(temp.c_str());
+    if (!temp.empty())
+        std::remove(temp.c_str());
     // The old archive stays in place until the new one is completely on disk.
-    return saved && bool(WriteFileAtomically(m_strFileName, written));
+    if (!saved || !WriteFileAtomically(m_strFileName, written))
+        return Report(result, IoFailure::CannotWrite,
+                   "the settings could not be written into \"" + m_strFileName + "\"")
+            != 0;
+    return true;
 }

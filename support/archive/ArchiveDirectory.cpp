@@ -32,12 +32,13 @@ IoResult unpackExactly(ByteSpan packed, uint64_t size, std::vector<uint8_t>& out
 {
     if (size > kMaxArchiveDirectory)
         return IoResult::Fail(IoFailure::TooLarge, "The archive's directory is too large.");
-    out.assign(size_t(size), 0);
-    size_t written = 0;
-    IoResult r = BlockDecompress(packed, out, written);
+    if (size > BlockMaxOutput(packed.size()))
+        return damaged("The archive's directory is shorter than it says.");
+    out.clear();
+    IoResult r = BlockDecompress(packed, size_t(size), out);
     if (!r.ok())
         return r;
-    if (written != size)
+    if (out.size() != size)
         return damaged("The archive's directory is shorter than it says.");
     return r;
 }
@@ -74,7 +75,8 @@ IoResult parseEntryList(ByteSpan bytes, uint32_t version, ArchiveDirectory& out)
         e.offset = LoadU32(p);
         e.packedSize = LoadU32(p + 4);
         e.size = LoadU32(p + 8);
-        if (version >= kCrcVersion) {
+        e.hasCrc = version >= kCrcVersion;
+        if (e.hasCrc) {
             e.crc = LoadU32(p + 12);
             p += 4;
         }

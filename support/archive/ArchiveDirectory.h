@@ -29,6 +29,7 @@ struct ArchiveEntry
     uint32_t packedSize = 0; // 0 for a solid member
     uint32_t size = 0;
     uint32_t crc = 0;
+    bool hasCrc = true; // entries of version 5 and 6 directories carry none
     uint64_t time = 0; // we write 0; entries of old directories get the time they were loaded
     uint32_t flags = 0;
 };

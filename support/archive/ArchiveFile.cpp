@@ -36,6 +36,10 @@ CArchiveFile::CArchiveFile(ByteSpan bytes)
 {
     m_failed = true;
     m_open = load(bytes.size());
+    if (m_open) {
+        loadSolidBlock();
+        m_result = IoResult::Success();
+    }
     m_failed = !m_open;
 }
 
@@ -66,6 +70,7 @@ void CArchiveFile::close()
     m_writable = false;
     m_directory.clear();
     m_solidData.clear();
+    m_solidLoaded = false;
     m_walk = m_directory.end();
 }
 
@@ -110,6 +115,9 @@ void CArchiveFile::Open(const std::string& path, bool writable)
         m_dataStart = m_dataEnd = uint64_t(st.st_size);
     }
     m_open = true;
+    // A damaged solid block leaves the other members readable; its own members
+    // then fail, and nothing is added to it (see AddMember).
+    loadSolidBlock();
     m_failed = false;
     m_result = IoResult::Success();
 }
@@ -137,10 +145,28 @@ bool CArchiveFile::load(uint64_t fileSize)
     if (!r.ok())
         return fail(std::move(r));
     m_walk = m_directory.end();
-    m_solidData.clear();
-    if (FindEntry(kSolidName))
-        m_solidData = ReadMemberAsString(kSolidName);
     return true;
+}
+
+bool CArchiveFile::loadSolidBlock()
+{
+    if (m_solidLoaded)
+        return true;
+    if (!FindEntry(kSolidName)) {
+        m_solidData.clear();
+        m_solidLoaded = true;
+        return true;
+    }
+    // The solid block is itself a plain member: one marked solid is damage, not a loop.
+    if (m_loadingSolid)
+        return fail(IoFailure::Damaged, "The archive's solid block is damaged.");
+    m_loadingSolid = true;
+    std::vector<uint8_t> bytes;
+    m_solidLoaded = ReadMember(kSolidName, true, bytes);
+    m_loadingSolid = false;
+    if (m_solidLoaded)
+        m_solidData.assign(bytes.begin(), bytes.end());
+    return m_solidLoaded;
 }
 
 bool CArchiveFile::readAt(uint64_t offset, uint64_t length, std::vector<uint8_t>& out)
@@ -206,7 +232,7 @@ bool CArchiveFile::ReadMember(const std::string& name, bool checkCrc, std::vecto
         bytes.clear();
         return false;
     }
-    if (checkCrc && Crc32(bytes) != entry.crc) {
+    if (checkCrc && entry.hasCrc && Crc32(bytes) != entry.crc) {
         bytes.clear();
         return fail(IoFailure::Damaged, "The member " + ArchiveKey(name) + " fails its check.");
     }
@@ -216,14 +242,8 @@ bool CArchiveFile::ReadMember(const std::string& name, bool checkCrc, std::vecto
 
 bool CArchiveFile::readSolidMember(const ArchiveEntry& entry, std::vector<uint8_t>& bytes)
 {
-    // The solid block is itself a plain member: one marked solid is damage, not a loop.
-    if (m_loadingSolid)
-        return fail(IoFailure::Damaged, "The archive's solid block is damaged.");
-    if (m_solidData.empty()) {
-        m_loadingSolid = true;
-        m_solidData = ReadMemberAsString(kSolidName);
-        m_loadingSolid = false;
-    }
+    if (!loadSolidBlock())
+        return false;
     if (!RangeInside(entry.offset, entry.size, m_solidData.size()))
         return fail(
             IoFailure::Damaged, "The member " + ArchiveKey(entry.name) + " lies outside the solid block.");
@@ -293,6 +313,11 @@ const ArchiveEntry* CArchiveFile::AddMember(ByteSpan data, const std::string& na
     try {
         if (options & kAddSolid) {
             entry.flags = kEntrySolid;
+            // Without the block's bytes every other solid member would be lost.
+            if (!loadSolidBlock()) {
+                fail(IoFailure::Damaged, "The archive's solid block is damaged: no solid member can be added.");
+                return nullptr;
+            }
             const ArchiveEntry* old = FindEntry(name);
             if (old && (old->flags & kEntrySolid)) {
                 m_directory.erase(ArchiveKey(name));
@@ -439,8 +464,24 @@ bool CArchiveFile::Flush()
     return true;
 }
 
+// We write only directories whose entries carry a CRC: entries read from an
+// older one get theirs from their bytes.
+void CArchiveFile::addMissingChecks()
+{
+    std::vector<uint8_t> bytes;
+    for (auto& [key, entry] : m_directory) {
+        if (entry.hasCrc)
+            continue;
+        if (ReadMember(entry.name, false, bytes))
+            entry.crc = Crc32(bytes);
+        entry.hasCrc = true;
+    }
+    m_walk = m_directory.end();
+}
+
 bool CArchiveFile::writeDirectory()
 {
+    addMissingChecks();
     std::vector<uint8_t> directory;
     IoResult r = AppendArchiveDirectory(directory, m_directory);
     if (!r.ok())
@@ -473,6 +514,7 @@ bool CArchiveFile::CopyTo(std::vector<uint8_t>& out)
     m_failed = true;
     if (!m_open)
         return fail(IoFailure::CannotRead, "The archive is not open.");
+    addMissingChecks();
     const size_t start = out.size();
     ArchiveDirectory copied;
     std::vector<uint8_t> packed;

@@ -87,7 +87,9 @@ private:
     bool load(uint64_t fileSize);
     bool readAt(uint64_t offset, uint64_t length, std::vector<uint8_t>& out);
     bool writeAt(uint64_t offset, ByteSpan data);
+    bool loadSolidBlock();
     bool readSolidMember(const ArchiveEntry& entry, std::vector<uint8_t>& bytes);
+    void addMissingChecks();
     bool readStoredMember(const ArchiveEntry& entry, std::vector<uint8_t>& bytes);
     bool rebuildSolidBlock();
     bool writeDirectory();
@@ -99,6 +101,7 @@ private:
     bool m_failed = true;
     bool m_modified = false;
     bool m_loadingSolid = false;
+    bool m_solidLoaded = false;
     IoResult m_result;
     uint64_t m_dataStart = 0;
     uint64_t m_dataEnd = 0;

@@ -146,14 +146,14 @@ class Decoder
 public:
     explicit Decoder(ByteSpan in)
         : m_in(in)
+        , m_bitsInInput(uint64_t(in.size()) * 8)
     {
     }
 
     // False when the first bits cannot come from our coder.
     bool Start()
     {
-        for (int i = 0; i < kCodeBits; ++i)
-            m_value = m_value << 1 | nextBit();
+        m_value = take(kCodeBits);
         return m_value < m_range;
     }
 
@@ -171,34 +171,46 @@ public:
         m_value -= r * cumLow;
         m_range = cumLow + f == model.total ? m_range - r * cumLow : f * r;
         model.Update(symbol);
+        int shift = 0;
         while (m_range <= kQuarter) {
             m_range <<= 1;
-            m_value = m_value << 1 | nextBit();
+            ++shift;
         }
+        if (shift > 0)
+            m_value = m_value << shift | take(shift);
         return symbol;
     }
 
     // The input ended while bits were still needed.
-    bool Overrun() const { return m_overrun; }
+    bool Overrun() const { return m_bitsTaken > m_bitsInInput; }
 
 private:
-    uint32_t nextBit()
+    // The next count (1..26) bits; past the end of the input they read as 0.
+    uint32_t take(int count)
     {
-        const size_t byte = m_bit >> 3;
-        if (byte >= m_in.size()) {
-            m_overrun = true;
-            return 0;
+        if (m_count < count) {
+            while (m_count <= 56) {
+                const uint64_t byte = m_pos < m_in.size() ? m_in[m_pos] : 0;
+                ++m_pos;
+                m_buffer |= byte << (56 - m_count);
+                m_count += 8;
+            }
         }
-        const uint32_t bit = m_in[byte] >> (7 - (m_bit & 7)) & 1;
-        ++m_bit;
-        return bit;
+        const auto bits = uint32_t(m_buffer >> (64 - count));
+        m_buffer <<= count;
+        m_count -= count;
+        m_bitsTaken += uint64_t(count);
+        return bits;
     }
 
     ByteSpan m_in;
-    size_t m_bit = 0;
+    uint64_t m_bitsInInput;
+    uint64_t m_bitsTaken = 0;
+    size_t m_pos = 0;
+    uint64_t m_buffer = 0; // bits not yet taken, from the top
+    int m_count = 0;
     uint32_t m_value = 0;
     uint32_t m_range = kHalf;
-    bool m_overrun = false;
 };
 
 } // namespace blockcoder

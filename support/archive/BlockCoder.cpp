@@ -2,6 +2,7 @@
 
 #include "support/archive/ArithmeticCoder.h"
 #include "support/archive/RotationSort.h"
+#include "support/archive/RotationUnsort.h"
 
 #include <algorithm>
 #include <array>
@@ -195,49 +196,46 @@ IoResult damaged(const char* why)
     return IoResult::Fail(IoFailure::Damaged, why);
 }
 
-// Undoes the rotation sort: the block ends at the row origin and each row
-// leads to the row of the rotation one byte earlier.
-void unsortBlock(const std::vector<uint8_t>& lastColumn, size_t origin, std::vector<uint32_t>& rank,
-    std::vector<uint8_t>& block)
+// The bytes a block's runs expand to.
+uint64_t expandedLength(const uint8_t* block, size_t length)
 {
-    const size_t n = lastColumn.size();
-    std::array<uint32_t, 256> counts {};
-    rank.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        rank[i] = counts[lastColumn[i]]++;
-    std::array<uint32_t, 256> start;
-    uint32_t sum = 0;
-    for (size_t c = 0; c < 256; ++c) {
-        start[c] = sum;
-        sum += counts[c];
-    }
-    block.resize(n);
-    size_t row = origin;
-    for (size_t j = n; j-- > 0;) {
-        const uint8_t b = lastColumn[row];
-        block[j] = b;
-        row = start[b] + rank[row];
-    }
-}
-
-// Expands the runs of a block into output at written.
-bool expandBlock(const uint8_t* block, size_t length, std::span<uint8_t> output, size_t& written)
-{
+    uint64_t total = 0;
     int previous = -1;
     int run = 0;
     for (size_t i = 0; i < length; ++i) {
         const uint8_t b = block[i];
-        if (written >= output.size())
-            return false;
-        output[written++] = b;
+        ++total;
+        run = b == previous ? run + 1 : 1;
+        previous = b;
+        if (run == kRunPrefix && i + 1 < length) {
+            total += block[++i];
+            run = 0;
+            previous = -1;
+        }
+    }
+    return total;
+}
+
+// Appends the expanded runs of a block to out; false when out would outgrow outLimit.
+bool expandBlock(const uint8_t* block, size_t length, size_t outLimit, std::vector<uint8_t>& out)
+{
+    const uint64_t total = expandedLength(block, length);
+    if (total > outLimit - out.size())
+        return false;
+    size_t w = out.size();
+    out.resize(w + size_t(total));
+    uint8_t* o = out.data();
+    int previous = -1;
+    int run = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t b = block[i];
+        o[w++] = b;
         run = b == previous ? run + 1 : 1;
         previous = b;
         if (run == kRunPrefix && i + 1 < length) {
             const size_t more = block[++i];
-            if (more > output.size() - written)
-                return false;
-            std::memset(output.data() + written, b, more);
-            written += more;
+            std::memset(o + w, b, more);
+            w += more;
             run = 0;
             previous = -1;
         }
@@ -298,7 +296,8 @@ int streamLevel(ByteSpan input)
     return 0;
 }
 
-IoResult decompress(ByteSpan input, std::span<uint8_t> output, size_t& written)
+// outLimit bounds the size of out.
+IoResult decompress(ByteSpan input, size_t outLimit, std::vector<uint8_t>& out)
 {
     const int level = streamLevel(input);
     if (level == 0)
@@ -310,7 +309,7 @@ IoResult decompress(ByteSpan input, std::span<uint8_t> output, size_t& written)
     FrequencyModel flat = flatModel();
     std::vector<uint8_t> lastColumn;
     std::vector<uint8_t> block;
-    std::vector<uint32_t> rank;
+    std::vector<uint32_t> links;
     for (;;) {
         uint32_t number = 0;
         for (int i = 0; i < 4; ++i)
@@ -323,7 +322,7 @@ IoResult decompress(ByteSpan input, std::span<uint8_t> output, size_t& written)
             return damaged("The compressed data are damaged.");
         if (origin >= lastColumn.size())
             return damaged("A compressed block starts outside itself.");
-        unsortBlock(lastColumn, origin, rank, block);
+        UnsortRotations(lastColumn, origin, links, block);
         spotBlock(block.data(), block.size(), -1);
         size_t length = block.size();
         if (last) {
@@ -331,7 +330,7 @@ IoResult decompress(ByteSpan input, std::span<uint8_t> output, size_t& written)
                 return damaged("The compressed data lack their end mark.");
             --length;
         }
-        if (!expandBlock(block.data(), length, output, written))
+        if (!expandBlock(block.data(), length, outLimit, out))
             return damaged("The compressed data hold more than their size.");
         if (last)
             return IoResult::Success();
@@ -366,12 +365,21 @@ IoResult BlockCompress(ByteSpan input, std::vector<uint8_t>& out)
     return IoResult::Success();
 }
 
-IoResult BlockDecompress(ByteSpan input, std::span<uint8_t> output, size_t& written)
+IoResult BlockDecompress(ByteSpan input, size_t limit, std::vector<uint8_t>& out)
 {
-    written = 0;
+    const size_t before = out.size();
+    limit = before + std::min(limit, SIZE_MAX - before);
     try {
-        return decompress(input, output, written);
+        return decompress(input, limit, out);
     } catch (const std::bad_alloc&) {
         return IoResult::Fail(IoFailure::TooLarge, "Not enough memory to decompress the data.");
     }
+}
+
+uint64_t BlockMaxOutput(uint64_t packedSize)
+{
+    // Every block spends at least 31 bits on its header, and its bytes expand
+    // at most 255 / 5 times (four bytes and a count stand for 255).
+    const uint64_t blocks = packedSize * 8 / 31 + 1;
+    return blocks * (uint64_t(kBlockLevel) * kBlockUnit) / 5 * 255;
 }

@@ -12,7 +12,6 @@
 #include "platform/ByteOrder.h"
 #include "platform/IoResult.h"
 
-#include <span>
 #include <vector>
 
 constexpr int kBlockLevel = 9;
@@ -21,7 +20,11 @@ constexpr size_t kBlockUnit = 100000;
 // Appends one compressed stream of input to out.
 IoResult BlockCompress(ByteSpan input, std::vector<uint8_t>& out);
 
-// Decodes one stream into output, never writing past its end; written receives
-// the number of bytes produced. Input with neither signature fails as
-// NotThisFormat with nothing written.
-IoResult BlockDecompress(ByteSpan input, std::span<uint8_t> output, size_t& written);
+// Decodes one stream, appending its bytes to out as they are produced; a stream
+// that holds more than limit bytes fails (Damaged) with out grown by at most
+// limit. Input with neither signature fails as NotThisFormat with nothing added.
+IoResult BlockDecompress(ByteSpan input, size_t limit, std::vector<uint8_t>& out);
+
+// The most bytes a stream of this many bytes can hold; a size claimed beyond
+// it cannot be right.
+uint64_t BlockMaxOutput(uint64_t packedSize);

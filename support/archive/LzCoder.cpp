@@ -221,44 +221,58 @@ IoResult LzCompress(ByteSpan input, std::vector<uint8_t>& out)
     return IoResult::Success();
 }
 
-IoResult LzDecompress(ByteSpan input, std::span<uint8_t> output, size_t& written)
+IoResult LzDecompress(ByteSpan input, size_t limit, std::vector<uint8_t>& out)
 {
-    written = 0;
+    const size_t base = out.size();
+    limit = std::min(limit, SIZE_MAX - base);
     FlagReader in(input);
     if (!in.Start())
         return truncated();
-    size_t w = 0;
+    // Room is made in steps as the bytes come, never past the limit.
+    size_t w = base;
+    auto room = [&](size_t length) {
+        if (length > limit - (w - base))
+            return false;
+        if (w + length > out.size())
+            out.resize(std::min(base + limit, std::max({ w + length, 2 * out.size(), size_t(1) << 16 })));
+        return true;
+    };
+    auto tooMuch = [&] {
+        out.resize(w);
+        return IoResult::Fail(IoFailure::Damaged, "The compressed data hold more than their size.");
+    };
     for (;;) {
         int flag = 0;
         if (!in.Flag(flag))
-            return truncated();
+            break;
         if (flag == 1) {
             uint8_t b = 0;
             if (!in.Byte(b))
-                return truncated();
-            if (w >= output.size())
-                return IoResult::Fail(IoFailure::Damaged, "The compressed data hold more than their size.");
-            output[w++] = b;
-            written = w;
+                break;
+            if (!room(1))
+                return tooMuch();
+            out[w++] = b;
             continue;
         }
         if (!in.Flag(flag))
-            return truncated();
+            break;
         int length = 0;
         int distance = 0;
         if (flag == 1) {
             uint8_t b1 = 0, b2 = 0;
             if (!in.Byte(b1) || !in.Byte(b2))
-                return truncated();
+                break;
             distance = b1 + 256 * (b2 >> 3) - kWindow;
             if (b2 & 7) {
                 length = (b2 & 7) + 2;
             } else {
                 uint8_t c = 0;
                 if (!in.Byte(c))
-                    return truncated();
-                if (c == 0)
+                    break;
+                if (c == 0) {
+                    out.resize(w);
                     return IoResult::Success();
+                }
                 if (c == 1)
                     continue;
                 length = c + 1;
@@ -267,18 +281,28 @@ IoResult LzDecompress(ByteSpan input, std::span<uint8_t> output, size_t& written
             int a = 0, b = 0;
             uint8_t d = 0;
             if (!in.Flag(a) || !in.Flag(b) || !in.Byte(d))
-                return truncated();
+                break;
             length = 2 * a + b + 2;
             distance = d - 256;
         }
-        if (size_t(-distance) > w)
+        if (size_t(-distance) > w - base) {
+            out.resize(w);
             return IoResult::Fail(
                 IoFailure::Damaged, "The compressed data refer to bytes before their start.");
-        if (size_t(length) > output.size() - w)
-            return IoResult::Fail(IoFailure::Damaged, "The compressed data hold more than their size.");
+        }
+        if (!room(size_t(length)))
+            return tooMuch();
         // Byte by byte: the source may overlap what is being written.
+        uint8_t* o = out.data();
         for (int k = 0; k < length; ++k, ++w)
-            output[w] = output[w - size_t(-distance)];
-        written = w;
+            o[w] = o[w - size_t(-distance)];
     }
+    out.resize(w);
+    return truncated();
+}
+
+uint64_t LzMaxOutput(uint64_t packedSize)
+{
+    // The densest token, a long match of 256 bytes, takes two flags and three bytes.
+    return (packedSize * 8 / 26 + 1) * kMaxMatch;
 }

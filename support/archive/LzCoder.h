@@ -15,14 +15,16 @@
 #include "platform/ByteOrder.h"
 #include "platform/IoResult.h"
 
-#include <span>
 #include <vector>
 
 // Appends the compressed form of input to out.
 IoResult LzCompress(ByteSpan input, std::vector<uint8_t>& out);
 
-// Decodes one stream into output, never writing past its end; written receives
-// the number of bytes produced. Fails when the input ends before the end mark,
-// when a match reaches before the start of the output, or when the stream holds
-// more than output can take.
-IoResult LzDecompress(ByteSpan input, std::span<uint8_t> output, size_t& written);
+// Decodes one stream, appending its bytes to out as they are produced. Fails
+// when the input ends before the end mark, when a match reaches before the
+// start of the stream's bytes, or when the stream holds more than limit bytes
+// (out then grows by at most limit).
+IoResult LzDecompress(ByteSpan input, size_t limit, std::vector<uint8_t>& out);
+
+// The most bytes a stream of this many bytes can hold.
+uint64_t LzMaxOutput(uint64_t packedSize);

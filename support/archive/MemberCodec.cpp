@@ -5,6 +5,7 @@
 #include "support/archive/BlockCoder.h"
 #include "support/archive/LzCoder.h"
 
+#include <algorithm>
 #include <climits>
 #include <zlib.h>
 
@@ -23,23 +24,55 @@ IoResult deflateMember(ByteSpan data, std::vector<uint8_t>& packed)
     return IoResult::Success();
 }
 
-IoResult inflateMember(ByteSpan packed, std::vector<uint8_t>& bytes)
+// Deflate stands 1032 bytes for one at most.
+constexpr uint64_t kZlibMaxExpansion = 1032;
+
+IoResult inflateMember(ByteSpan packed, size_t size, std::vector<uint8_t>& bytes)
 {
     z_stream z {};
     if (inflateInit(&z) != Z_OK)
         return IoResult::Fail(IoFailure::TooLarge, "Not enough memory to decompress the member.");
     z.next_in = const_cast<Bytef*>(packed.data());
     z.avail_in = uInt(packed.size());
-    z.next_out = bytes.data();
-    z.avail_out = uInt(bytes.size());
-    const int result = inflate(&z, Z_FINISH);
+    // The buffer grows with what comes out, never past the size; once it is
+    // full, one byte of room more tells whether the stream ends there.
+    uint8_t extra = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        const size_t have = size_t(z.total_out);
+        if (have > size)
+            break;
+        if (have == size) {
+            z.next_out = &extra;
+            z.avail_out = 1;
+        } else {
+            if (have == bytes.size())
+                bytes.resize(std::min(size, std::max(2 * have, size_t(1) << 16)));
+            z.next_out = bytes.data() + have;
+            z.avail_out = uInt(bytes.size() - have);
+        }
+        result = inflate(&z, Z_NO_FLUSH);
+    }
     const uLong produced = z.total_out;
     inflateEnd(&z);
     // Anything but the stream's end with every byte in place is damage: too
-    // short, too long (the buffer filled first) or broken.
-    if (result != Z_STREAM_END || produced != bytes.size())
+    // short, too long or broken.
+    if (result != Z_STREAM_END || produced != size)
         return IoResult::Fail(IoFailure::Damaged, "The member's compressed data are damaged.");
+    bytes.resize(size);
     return IoResult::Success();
+}
+
+// The most bytes these packed bytes can stand for, by the member's flags.
+uint64_t maxOutput(uint64_t packedSize, uint32_t flags)
+{
+    if (!(flags & kEntryCompressed))
+        return packedSize;
+    if (flags & kEntryBlockSorted)
+        return BlockMaxOutput(packedSize);
+    if (flags & kEntryZlib)
+        return packedSize * kZlibMaxExpansion + 64;
+    return LzMaxOutput(packedSize);
 }
 
 } // namespace
@@ -67,24 +100,21 @@ IoResult PackMember(ByteSpan data, unsigned options, uint32_t& flags, std::vecto
 
 IoResult UnpackMember(ByteSpan packed, uint32_t flags, uint32_t size, std::vector<uint8_t>& bytes)
 {
+    bytes.clear();
     if (packed.size() > UINT_MAX)
         return IoResult::Fail(IoFailure::TooLarge, "The member is too large.");
-    bytes.assign(size, 0);
+    if (size > maxOutput(packed.size(), flags))
+        return IoResult::Fail(IoFailure::Damaged, "The member is shorter than it says.");
     if (!(flags & kEntryCompressed)) {
-        if (packed.size() < size)
-            return IoResult::Fail(IoFailure::Damaged, "The member is shorter than it says.");
-        std::copy(packed.begin(), packed.begin() + size, bytes.begin());
+        bytes.assign(packed.begin(), packed.begin() + size);
         return IoResult::Success();
     }
-    if (!(flags & (kEntryBlockSorted | kEntryZlib)) || (flags & kEntryBlockSorted)) {
-        size_t written = 0;
-        IoResult r = flags & kEntryBlockSorted ? BlockDecompress(packed, bytes, written)
-                                               : LzDecompress(packed, bytes, written);
-        if (r.ok() && written != size)
-            return IoResult::Fail(IoFailure::Damaged, "The member is shorter than it says.");
-        if (r.failure == IoFailure::NotThisFormat)
-            r.failure = IoFailure::Damaged;
-        return r;
-    }
-    return inflateMember(packed, bytes);
+    if (!(flags & kEntryBlockSorted) && (flags & kEntryZlib))
+        return inflateMember(packed, size, bytes);
+    IoResult r = flags & kEntryBlockSorted ? BlockDecompress(packed, size, bytes) : LzDecompress(packed, size, bytes);
+    if (r.ok() && bytes.size() != size)
+        return IoResult::Fail(IoFailure::Damaged, "The member is shorter than it says.");
+    if (r.failure == IoFailure::NotThisFormat)
+        r.failure = IoFailure::Damaged;
+    return r;
 }

@@ -2,6 +2,7 @@
 #include "support/archive/Crc32.h"
 #include "support/archive/LzCoder.h"
 #include "support/archive/RotationSort.h"
+#include "support/archive/RotationUnsort.h"
 
 #include <algorithm>
 #include <cstring>
@@ -129,10 +130,8 @@ TEST(LzCoder, RoundTripsEveryCorpus)
 {
     for (const Corpus& c : corpora()) {
         const Bytes packed = lzCompressed(c.data);
-        Bytes out(c.data.size());
-        size_t written = 0;
-        ASSERT_TRUE(LzDecompress(packed, out, written).ok()) << c.name;
-        EXPECT_EQ(written, c.data.size()) << c.name;
+        Bytes out;
+        ASSERT_TRUE(LzDecompress(packed, c.data.size(), out).ok()) << c.name;
         EXPECT_TRUE(out == c.data) << c.name;
     }
 }
@@ -143,28 +142,26 @@ TEST(LzCoder, DecoderRefusesDamagedStreams)
     const Bytes packed = lzCompressed(data);
     // Every truncation fails: the end mark is missing.
     for (size_t cut = 0; cut < packed.size(); cut += 7) {
-        Bytes out(data.size());
-        size_t written = 0;
-        EXPECT_FALSE(LzDecompress(ByteSpan(packed).first(cut), out, written).ok()) << cut;
+        Bytes out;
+        EXPECT_FALSE(LzDecompress(ByteSpan(packed).first(cut), data.size(), out).ok()) << cut;
     }
-    // A match before any output: flags 0, 0 (short), length 2, distance -1.
-    Bytes out(16);
-    size_t written = 0;
-    EXPECT_EQ(LzDecompress(Bytes { 0x00, 0x00, 0xFF }, out, written).failure, IoFailure::Damaged);
+    // A match before any output: flags 0, 0 (short), length 2, distance -1; the
+    // bytes already in out are no part of the stream.
+    Bytes out { 'x', 'y' };
+    EXPECT_EQ(LzDecompress(Bytes { 0x00, 0x00, 0xFF }, 16, out).failure, IoFailure::Damaged);
 }
 
-using Decoder = IoResult (*)(ByteSpan, std::span<uint8_t>, size_t&);
+using Decoder = IoResult (*)(ByteSpan, size_t, std::vector<uint8_t>&);
 
-// Decoding into too small a buffer fails and leaves the bytes behind it alone.
-void expectStaysInside(Decoder decode, const Bytes& packed, std::initializer_list<size_t> capacities)
+// Decoding with too small a limit fails, keeps what out held and adds at most the limit.
+void expectStaysInside(Decoder decode, const Bytes& packed, std::initializer_list<size_t> limits)
 {
-    for (size_t capacity : capacities) {
-        Bytes buffer(capacity + 16, 0xEE);
-        size_t written = 0;
-        EXPECT_FALSE(decode(packed, std::span(buffer).first(capacity), written).ok());
-        EXPECT_LE(written, capacity);
-        for (size_t i = capacity; i < buffer.size(); ++i)
-            ASSERT_EQ(buffer[i], 0xEE) << "capacity " << capacity;
+    for (size_t limit : limits) {
+        Bytes out { 1, 2, 3 };
+        EXPECT_EQ(decode(packed, limit, out).failure, IoFailure::Damaged) << "limit " << limit;
+        ASSERT_GE(out.size(), 3u);
+        EXPECT_LE(out.size(), 3 + limit) << "limit " << limit;
+        EXPECT_EQ(out[0] + out[1] + out[2], 6) << "limit " << limit;
     }
 }
 
@@ -175,10 +172,12 @@ TEST(LzCoder, DecoderStaysInsideTheCapacityGiven)
 
 // ---- block-sorting compressor ----
 
-TEST(RotationSort, OrdersEveryRotation)
+TEST(RotationSort, OrdersEveryRotationAndUnsortsBack)
 {
     Bytes nearlyPeriodic = periodic(3000, 3);
     nearlyPeriodic[1500] ^= 1; // too repetitive for comparisons: sorted as suffixes
+    Bytes longNearlyPeriodic = periodic(200'000, 5);
+    longNearlyPeriodic[77'777] ^= 1;
     const std::pair<const char*, Bytes> cases[] = {
         { "banana", bytesOf("banana") },
         { "two", bytesOf("ba") },
@@ -187,6 +186,11 @@ TEST(RotationSort, OrdersEveryRotation)
         { "nearly periodic", nearlyPeriodic },
         { "random", randomBytes(4000, 5) },
         { "text", textBytes(6000) },
+        // Long blocks are unsorted along several rows at once; a periodic one
+        // has its rows in several cycles.
+        { "long text", textBytes(300'000) },
+        { "long periodic", periodic(120'000, 3) },
+        { "long nearly periodic", longNearlyPeriodic },
     };
     for (const auto& [name, block] : cases) {
         const size_t n = block.size();
@@ -203,8 +207,18 @@ TEST(RotationSort, OrdersEveryRotation)
             r.insert(r.end(), block.begin(), block.begin() + start);
             return r;
         };
-        for (size_t row = 1; row < n; ++row)
-            ASSERT_LE(rotation(order[row - 1]), rotation(order[row])) << name << " row " << row;
+        if (n <= 6000) {
+            for (size_t row = 1; row < n; ++row)
+                ASSERT_LE(rotation(order[row - 1]), rotation(order[row])) << name << " row " << row;
+        }
+        Bytes lastColumn(n);
+        for (size_t row = 0; row < n; ++row)
+            lastColumn[row] = block[(size_t(order[row]) + n - 1) % n];
+        const auto origin = size_t(std::find(order.begin(), order.end(), 0) - order.begin());
+        std::vector<uint32_t> links;
+        Bytes unsorted;
+        UnsortRotations(lastColumn, origin, links, unsorted);
+        EXPECT_TRUE(unsorted == block) << name;
     }
 }
 
@@ -221,10 +235,8 @@ TEST(BlockCoder, RoundTripsEveryCorpus)
         const Bytes packed = blockCompressed(c.data);
         ASSERT_GE(packed.size(), 4u);
         EXPECT_EQ(std::string(packed.begin(), packed.begin() + 4), "ResJ") << c.name;
-        Bytes out(c.data.size());
-        size_t written = 0;
-        ASSERT_TRUE(BlockDecompress(packed, out, written).ok()) << c.name;
-        EXPECT_EQ(written, c.data.size()) << c.name;
+        Bytes out;
+        ASSERT_TRUE(BlockDecompress(packed, c.data.size(), out).ok()) << c.name;
         EXPECT_TRUE(out == c.data) << c.name;
     }
 }
@@ -242,18 +254,15 @@ TEST(BlockCoder, ReadsEverySignatureLevel)
     Bytes packed = blockCompressed(data);
     for (const char* signature : { "BZ05", "BZ01", "ResB", "ResJ" }) {
         std::copy(signature, signature + 4, packed.begin());
-        Bytes out(data.size());
-        size_t written = 0;
-        ASSERT_TRUE(BlockDecompress(packed, out, written).ok()) << signature;
+        Bytes out;
+        ASSERT_TRUE(BlockDecompress(packed, data.size(), out).ok()) << signature;
         EXPECT_TRUE(out == data) << signature;
     }
     for (const char* signature : { "BZh9", "ResK", "ResA", "BZ00", "Res" }) {
         std::copy(signature, signature + std::strlen(signature), packed.begin());
-        Bytes out(data.size(), 0x55);
-        size_t written = 0;
-        EXPECT_EQ(BlockDecompress(packed, out, written).failure, IoFailure::NotThisFormat) << signature;
-        EXPECT_EQ(written, 0u);
-        EXPECT_EQ(std::count(out.begin(), out.end(), 0x55), std::ptrdiff_t(out.size())) << signature;
+        Bytes out(10, 0x55);
+        EXPECT_EQ(BlockDecompress(packed, data.size(), out).failure, IoFailure::NotThisFormat) << signature;
+        EXPECT_EQ(out, Bytes(10, 0x55)) << signature;
     }
 }
 
@@ -267,23 +276,19 @@ TEST(BlockCoder, DamagedStreamsFailOrStayInBounds)
     const Bytes data = textBytes(30'000);
     const Bytes packed = blockCompressed(data);
     for (size_t cut = 4; cut < packed.size(); cut += 97) {
-        Bytes out(data.size());
-        size_t written = 0;
-        EXPECT_FALSE(BlockDecompress(ByteSpan(packed).first(cut), out, written).ok()) << cut;
+        Bytes out;
+        EXPECT_FALSE(BlockDecompress(ByteSpan(packed).first(cut), data.size(), out).ok()) << cut;
     }
     std::mt19937 rng(11);
     for (int trial = 0; trial < 200; ++trial) {
         Bytes bad = packed;
         bad[4 + rng() % (bad.size() - 4)] ^= uint8_t(1 << (rng() % 8));
-        Bytes buffer(data.size() + 16, 0xEE);
-        size_t written = 0;
-        const IoResult r = BlockDecompress(bad, std::span(buffer).first(data.size()), written);
-        EXPECT_LE(written, data.size());
+        Bytes out;
+        const IoResult r = BlockDecompress(bad, data.size(), out);
+        EXPECT_LE(out.size(), data.size());
         if (!r.ok()) {
             EXPECT_EQ(r.failure, IoFailure::Damaged);
         }
-        for (size_t i = data.size(); i < buffer.size(); ++i)
-            ASSERT_EQ(buffer[i], 0xEE);
     }
 }
 

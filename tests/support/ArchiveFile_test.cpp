@@ -1,9 +1,12 @@
 #include "platform/AtomicFile.h"
+#include "support/Base64.h"
 #include "support/archive/ArchiveFile.h"
 #include "support/archive/BlockCoder.h"
 #include "support/archive/Crc32.h"
 #include "testutil/TempDir.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,32 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
+
+// The largest single block asked of operator new since the last reset, so that
+// a test can see that a size claimed by a file was never allocated.
+static std::atomic<size_t> g_largestAllocation { 0 };
+
+void* operator new(size_t size)
+{
+    size_t largest = g_largestAllocation.load();
+    while (size > largest && !g_largestAllocation.compare_exchange_weak(largest, size)) { }
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -181,21 +210,57 @@ TEST(ArchiveFile, ReopenedForWritingKeepsEarlierMembers)
     {
         CArchiveFile archive(path, true);
         archive.AddSolidText("s1", "solid one");
+        archive.AddSolidText("s2", "solid two");
+        archive.AddSolidText("s3", "solid three");
         archive.AddMemberFromString("m1", "member one", false);
     }
     {
         CArchiveFile archive(path, true);
         ASSERT_FALSE(archive.Failed());
-        archive.AddSolidText("s2", "solid two");
-        archive.AddSolidText("s1", "solid one again");
+        EXPECT_NE(archive.AddSolidText("s2", "solid two again"), nullptr);
+        EXPECT_NE(archive.AddSolidText("s4", "solid four"), nullptr);
         archive.AddMemberFromString("m2", "member two", false);
+    }
+    CArchiveFile archive(path, false);
+    const std::pair<const char*, const char*> expected[] = { { "m1", "member one" }, { "m2", "member two" },
+        { "s1", "solid one" }, { "s2", "solid two again" }, { "s3", "solid three" }, { "s4", "solid four" } };
+    for (const auto& [name, text] : expected)
+        EXPECT_EQ(archive.ReadMemberAsString(name), text) << name;
+    EXPECT_EQ(archive.FindEntry("s4")->size, 10u);
+}
+
+TEST(ArchiveFile, ADamagedSolidBlockTakesNoNewSolidMembers)
+{
+    qn::test::TempDir dir;
+    const fs::path path = dir / "d.dat";
+    {
+        CArchiveFile archive(path, true);
+        archive.AddMember(sample(20'000, 4), "s1", kAddSolid);
+        archive.AddMemberFromString("m1", "member one", false);
+    }
+    std::string bytes = fileText(path);
+    {
+        const ByteSpan view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        CArchiveFile archive(view);
+        const ArchiveEntry* block = archive.FindEntry(CArchiveFile::kSolidName);
+        ASSERT_NE(block, nullptr);
+        bytes[archive.GetDataStart() + block->offset + block->packedSize / 2] ^= 0x10;
+    }
+    WriteFileAtomically(path, bytes);
+    {
+        CArchiveFile archive(path, true);
+        ASSERT_FALSE(archive.Failed());
+        EXPECT_EQ(archive.AddSolidText("s2", "solid two"), nullptr);
+        EXPECT_EQ(archive.LastResult().failure, IoFailure::Damaged);
+        EXPECT_NE(archive.AddMemberFromString("m2", "member two", false), nullptr);
     }
     CArchiveFile archive(path, false);
     EXPECT_EQ(archive.ReadMemberAsString("m1"), "member one");
     EXPECT_EQ(archive.ReadMemberAsString("m2"), "member two");
-    EXPECT_EQ(archive.ReadMemberAsString("s1"), "solid one again");
-    EXPECT_EQ(archive.ReadMemberAsString("s2"), "solid two");
-    EXPECT_EQ(archive.FindEntry("s2")->size, 9u);
+    EXPECT_EQ(archive.FindEntry("s2"), nullptr);
+    ASSERT_NE(archive.FindEntry("s1"), nullptr);
+    Bytes read;
+    EXPECT_FALSE(archive.ReadMember("s1", true, read));
 }
 
 TEST(ArchiveFile, ExtractsOnlyInsideTheFolder)
@@ -259,23 +324,33 @@ Bytes oldArchive(uint32_t trailerFlags)
     return out;
 }
 
-// Version 5 and 6 lists: no CRC field; version 5 keeps only the low three flag bits.
+// A version 5 or 6 list (no CRC field; version 5 keeps only the low three flag
+// bits) over "hello" stored, a solid block holding "abcdef" and the solid
+// member "s" holding "cde".
 Bytes listArchive(uint32_t version)
 {
     Bytes out = bytesOf("hello");
+    Bytes block;
+    EXPECT_TRUE(BlockCompress(bytesOf("abcdef"), block).ok());
+    out.insert(out.end(), block.begin(), block.end());
     Bytes list;
-    AppendU16(list, 5);
-    AppendBytes(list, "hello", 5);
-    for (uint32_t v : { 0u, 5u, 5u, 0u, 0u })
-        AppendU32(list, v);
-    AppendU32(list, 0x18); // solid and zlib; dropped by version 5
+    auto entry = [&](const std::string& name, uint32_t offset, uint32_t packed, uint32_t size, uint32_t flags) {
+        AppendU16(list, uint16_t(name.size()));
+        AppendBytes(list, name.data(), name.size());
+        for (uint32_t v : { offset, packed, size, 0u, 0u, flags })
+            AppendU32(list, v);
+    };
+    entry("hello", 0, 5, 5, 0);
+    entry("s", 2, 0, 3, kEntrySolid);
+    entry(CArchiveFile::kSolidName, 5, uint32_t(block.size()), 6, kEntryCompressed | kEntryBlockSorted);
+    const size_t dataLength = out.size();
     AppendBytes(out, "ix50", 4);
     AppendU32(out, uint32_t(list.size()));
-    AppendU32(out, 1);
+    AppendU32(out, 3);
     EXPECT_TRUE(BlockCompress(list, out).ok());
     AppendU32(out, 0x56425273);
-    AppendU32(out, 5);
-    AppendU32(out, uint32_t(-int32_t(out.size() + 8 - 5)));
+    AppendU32(out, uint32_t(dataLength));
+    AppendU32(out, uint32_t(-int32_t(out.size() + 8 - dataLength)));
     AppendU32(out, version);
     return out;
 }
@@ -290,19 +365,31 @@ TEST(ArchiveFile, ReadsOlderDirectories)
         EXPECT_EQ(archive.ReadMemberAsString("world"), "world!") << flags;
         EXPECT_NE(archive.FindEntry("hello")->time, 0u);
     }
+    // Entries without a CRC are read without a check; version 5 lost the solid bit.
     const Bytes v5 = listArchive(5);
     CArchiveFile five(v5);
     ASSERT_FALSE(five.Failed());
-    EXPECT_EQ(five.FindEntry("hello")->flags, 0u);
-    EXPECT_EQ(five.ReadMemberAsString("hello"), "");
-    Bytes read;
-    EXPECT_TRUE(five.ReadMember("hello", false, read));
-    EXPECT_EQ(read, bytesOf("hello"));
-    const Bytes v6 = listArchive(6);
-    CArchiveFile six(v6);
-    ASSERT_FALSE(six.Failed());
-    EXPECT_EQ(six.FindEntry("hello")->flags, 0x18u);
-    EXPECT_FALSE(six.ReadMember("hello", false, read));
+    EXPECT_EQ(five.ReadMemberAsString("hello"), "hello");
+    EXPECT_EQ(five.FindEntry("s")->flags, 0u);
+    const Bytes six = listArchive(6);
+    CArchiveFile fromMemory(six);
+    ASSERT_FALSE(fromMemory.Failed());
+    EXPECT_EQ(fromMemory.ReadMemberAsString("hello"), "hello");
+    EXPECT_EQ(fromMemory.ReadMemberAsString("s"), "cde");
+    // Rewritten, the directory gives every entry the CRC of its bytes.
+    qn::test::TempDir dir;
+    const fs::path path = dir / "six.dat";
+    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(six.data()), six.size()));
+    {
+        CArchiveFile archive(path, true);
+        EXPECT_NE(archive.AddSolidText("t", "new"), nullptr);
+    }
+    CArchiveFile rewritten(path, false);
+    ASSERT_FALSE(rewritten.Failed());
+    for (const auto& [name, text] : { std::pair { "hello", "hello" }, { "s", "cde" }, { "t", "new" } }) {
+        EXPECT_EQ(rewritten.ReadMemberAsString(name), text) << name;
+        EXPECT_EQ(rewritten.FindEntry(name)->crc, Crc32(bytesOf(text))) << name;
+    }
 }
 
 // ---- hostile archives ----
@@ -385,6 +472,40 @@ TEST(ArchiveFile, RefusesHostileArchives)
         }
         const Bytes after = fileBytes(path);
         EXPECT_TRUE(std::equal(bad.begin(), bad.end(), after.begin())) << c.name;
+    }
+}
+
+TEST(ArchiveFile, ClaimedSizesAreCheckedBeforeAnythingThatLargeIsMade)
+{
+    // 234 bytes whose directory says its entry list unpacks to 50331855 bytes.
+    const auto hostile = Base64Decode(
+        "UmVzSn////pXjzoPD31rge2sfKr/aYwx19UbGBF7aB6HbUnuvltoyVQQYugAc3RvcmVkKwBsev74CQEAAHheq8rJTKqCYgAheAUUUmVz"
+        "Sn////xjAAAAAAAAAABtq/4uoABpeDUwzwAAAwYAAABSZXNKf///w2RW94vBxZPV+c8VpoyYu7gy7LOfcWAsqOgFeRnDzc3WBFm5yROG"
+        "w9tZMVR10xfpj5Ec1Td2nU0XFFYrIFVh4o4ri+UAAAAAAAAAJMzIwabLowRjxuXRFp6ijkXyj+Elt9JvgABzUkJWYgAAAHj///8HAwAA");
+    ASSERT_TRUE(hostile);
+    g_largestAllocation = 0;
+    EXPECT_TRUE(CArchiveFile(*hostile).Failed());
+    EXPECT_LT(g_largestAllocation.load(), size_t(8) << 20);
+
+    // Members of every kind that claim 200 MB from a few bytes.
+    qn::test::TempDir dir;
+    const fs::path path = dir / "claims.dat";
+    {
+        CArchiveFile archive(path, true);
+        for (const Kind& kind : kKinds) {
+            archive.AddMemberFromString("padding", std::string(300, 'p'), true);
+            ArchiveEntry e = *archive.AddMember(bytesOf("a few bytes"), kind.name, kind.options);
+            e.size = 200u << 20;
+            archive.SetEntry(e);
+        }
+    }
+    CArchiveFile archive(path, false);
+    ASSERT_FALSE(archive.Failed());
+    for (const Kind& kind : kKinds) {
+        Bytes read;
+        g_largestAllocation = 0;
+        EXPECT_FALSE(archive.ReadMember(kind.name, false, read)) << kind.name;
+        EXPECT_LT(g_largestAllocation.load(), size_t(8) << 20) << kind.name;
     }
 }
 

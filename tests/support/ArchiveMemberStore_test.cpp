@@ -29,13 +29,21 @@ void makeArchive(const fs::path& path)
     archive.AddMember(ByteSpan(reinterpret_cast<const uint8_t*>("stored"), 6), "stored", 0);
 }
 
+std::string memberName(const fs::path& archive, const std::string& member)
+{
+    return archive.string() + "|" + member;
+}
+
 TEST(ArchiveMemberStore, AnswersAsTheSameTextFromAPlainFile)
 {
     qn::test::TempDir dir;
-    makeArchive(dir / "lang.dat");
+    // The name splits at its last bar, so the archive's path may hold one.
+    makeArchive(dir / "lang|1.dat");
     WriteFileAtomically(dir / "English.lng", kLanguage);
-    CIniFile member;
-    member.LoadMember(dir / "lang.dat", "English.lng", false);
+    CIniFile member(memberName(dir / "lang|1.dat", "English.lng"), false, false);
+    EXPECT_TRUE(member.IsArchiveMember());
+    EXPECT_EQ(member.GetFileName(), (dir / "lang|1.dat").string());
+    EXPECT_EQ(member.GetMemberName(), "English.lng");
     CIniFile plain((dir / "English.lng").string(), true, false);
     EXPECT_TRUE(member.IsInMemory());
     EXPECT_FALSE(member.IsEmpty());
@@ -66,7 +74,8 @@ TEST(ArchiveMemberStore, MissingOrDamagedMembersGiveAnEmptyStore)
     WriteFileAtomically(dir / "English.lng", kLanguage);
     for (const auto& [archive, member] : cases) {
         CIniFile ini;
-        ini.LoadMember(archive, member, false);
+        ini.Load(memberName(archive, member), false, false);
+        EXPECT_TRUE(ini.IsInMemory());
         EXPECT_TRUE(ini.IsEmpty()) << archive << "|" << member;
         EXPECT_EQ(ini.GetString("Main", "0", "none"), "none");
     }
@@ -79,8 +88,7 @@ TEST(ArchiveMemberStore, SavingKeepsEveryOtherMemberAndWhatCameBefore)
     const std::string before = "bytes of the file the archive follows";
     WriteFileAtomically(path, before);
     makeArchive(path);
-    CIniFile ini;
-    ini.LoadMember(path, "English.lng", false);
+    CIniFile ini(memberName(path, "English.lng"), true, false);
     ini.WriteString("Main", "0", "Renamed");
     ASSERT_TRUE(ini.Save());
     EXPECT_EQ(fileText(path).substr(0, before.size()), before);
@@ -89,40 +97,44 @@ TEST(ArchiveMemberStore, SavingKeepsEveryOtherMemberAndWhatCameBefore)
     EXPECT_EQ(archive.FindEntry("English.lng")->flags, uint32_t(kEntryCompressed | kEntryBlockSorted));
     EXPECT_EQ(archive.ReadMemberAsString("solid.lng"), "[S]\na=1\n");
     EXPECT_EQ(archive.ReadMemberAsString("stored"), "stored");
-    CIniFile again;
-    again.LoadMember(path, "English.lng", false);
+    CIniFile again(memberName(path, "English.lng"), true, false);
     EXPECT_EQ(again.GetString("Main", "0", ""), "Renamed");
     EXPECT_EQ(again.GetString("main", "save", ""), "Save");
     // Nothing is left behind in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(ArchiveMemberStore, SavingMakesOrExtendsTheFileAndRefusesADamagedArchive)
+TEST(ArchiveMemberStore, SavingMakesOrReplacesTheFileAndRefusesWhatWouldLoseData)
 {
     qn::test::TempDir dir;
-    // A new archive; the member may have the empty name.
-    CIniFile fresh;
-    fresh.LoadMember(dir / "new.dat", "", true);
+    CIniFile fresh(memberName(dir / "new.dat", "m"), true, true);
     fresh.WriteString("K", "v", "1");
     ASSERT_TRUE(fresh.Save());
-    CIniFile back;
-    back.LoadMember(dir / "new.dat", "", true);
-    EXPECT_EQ(back.GetString("K", "v", ""), "1");
-    // A file that is not an archive keeps its bytes; the archive follows them.
+    EXPECT_EQ(CIniFile(memberName(dir / "new.dat", "m"), true, true).GetString("K", "v", ""), "1");
+    // The member with the empty name can be looked up but not saved: the text
+    // would otherwise go to the archive's own name.
+    CIniFile unnamed(memberName(dir / "new.dat", ""), true, true);
+    unnamed.WriteString("K", "v", "2");
+    IoResult why;
+    EXPECT_FALSE(unnamed.Save(nullptr, &why));
+    EXPECT_EQ(why.failure, IoFailure::CannotWrite);
+    EXPECT_EQ(CIniFile(memberName(dir / "new.dat", "m"), true, true).GetString("K", "v", ""), "1");
+    // A file that is not an archive is replaced by one that holds only the member.
     WriteFileAtomically(dir / "plain.txt", "plain text\n");
-    CIniFile plain;
-    plain.LoadMember(dir / "plain.txt", "m", false);
+    CIniFile plain(memberName(dir / "plain.txt", "m"), true, false);
     plain.WriteString("a", "b", "c");
     ASSERT_TRUE(plain.Save());
-    EXPECT_EQ(fileText(dir / "plain.txt").substr(0, 11), "plain text\n");
-    EXPECT_EQ(CArchiveFile(dir / "plain.txt", false).ReadMemberAsString("m"), "[a]\nb=c\n");
+    CArchiveFile replaced(dir / "plain.txt", false);
+    ASSERT_FALSE(replaced.Failed());
+    EXPECT_EQ(replaced.GetDataStart(), 0u);
+    EXPECT_EQ(replaced.GetEntryCount(), 1);
+    EXPECT_EQ(replaced.ReadMemberAsString("m"), "[a]\nb=c\n");
     // A damaged archive is left as it was.
     makeArchive(dir / "bad.dat");
     std::string bytes = fileText(dir / "bad.dat");
     bytes[bytes.size() - 8] = 0x10; // the directory would lie behind the trailer
     WriteFileAtomically(dir / "bad.dat", bytes);
-    CIniFile damaged;
-    damaged.LoadMember(dir / "bad.dat", "English.lng", false);
+    CIniFile damaged(memberName(dir / "bad.dat", "English.lng"), true, false);
     damaged.WriteString("a", "b", "c");
     EXPECT_FALSE(damaged.Save());
     EXPECT_EQ(fileText(dir / "bad.dat"), bytes);

@@ -1,0 +1,145 @@
+#include "support/archive/RotationUnsort.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// One word per row: the row of the rotation that starts one byte earlier (low
+// 20 bits), a mark on the rows where a walk begins, and the row's last byte on
+// top. Following the rows from the origin gives the block backwards.
+constexpr uint32_t kRowMask = (1u << 20) - 1;
+constexpr uint32_t kStartMark = 1u << 23;
+constexpr int kByteShift = 24;
+
+// Following the rows is a chain of dependent reads that miss the cache once a
+// block outgrows it. Several walks from different rows run side by side so that
+// their reads overlap; each stops where another one began, and the pieces are
+// then laid end to end from the origin.
+constexpr size_t kLanes = 8;
+constexpr size_t kPiecesPerLane = 16;
+constexpr size_t kMinLaneBlock = 1 << 16;
+
+void linkRows(const std::vector<uint8_t>& lastColumn, std::vector<uint32_t>& links)
+{
+    std::array<uint32_t, 256> next {};
+    for (uint8_t b : lastColumn)
+        ++next[b];
+    uint32_t sum = 0;
+    for (uint32_t& start : next) {
+        const uint32_t count = start;
+        start = sum;
+        sum += count;
+    }
+    links.resize(lastColumn.size());
+    for (size_t i = 0; i < lastColumn.size(); ++i) {
+        const uint8_t b = lastColumn[i];
+        links[i] = next[b]++ | uint32_t(b) << kByteShift;
+    }
+}
+
+void walkFrom(const std::vector<uint32_t>& links, size_t origin, std::vector<uint8_t>& block)
+{
+    uint32_t row = uint32_t(origin);
+    for (size_t j = block.size(); j-- > 0;) {
+        const uint32_t v = links[row];
+        block[j] = uint8_t(v >> kByteShift);
+        row = v & kRowMask;
+    }
+}
+
+struct Piece
+{
+    uint32_t start = 0;
+    uint32_t end = 0; // the row where the next piece begins
+    size_t lane = 0;
+    size_t offset = 0; // into the lane's bytes, which run backwards through the block
+    size_t length = 0;
+};
+
+// False when the pieces do not make up the block: its rows then form several
+// cycles (a block that repeats a shorter pattern), and one walk is needed.
+bool walkInLanes(std::vector<uint32_t>& links, size_t origin, std::vector<uint8_t>& block)
+{
+    const size_t n = block.size();
+    std::vector<Piece> pieces;
+    pieces.push_back({ uint32_t(origin) });
+    constexpr size_t kPieces = kLanes * kPiecesPerLane;
+    for (size_t k = 1; k < kPieces; ++k)
+        if (const size_t row = k * n / kPieces; row != origin)
+            pieces.push_back({ uint32_t(row) });
+    for (const Piece& p : pieces)
+        links[p.start] |= kStartMark;
+
+    std::array<std::vector<uint8_t>, kLanes> bytes;
+    for (auto& b : bytes)
+        b.reserve(n / kLanes + n / (4 * kLanes));
+    std::array<uint32_t, kLanes> word {};
+    std::array<size_t, kLanes> current {};
+    size_t nextPiece = 0;
+    size_t busy = 0;
+    auto begin = [&](size_t lane) {
+        if (nextPiece == pieces.size())
+            return false;
+        Piece& p = pieces[nextPiece];
+        p.lane = lane;
+        p.offset = bytes[lane].size();
+        current[lane] = nextPiece++;
+        word[lane] = links[p.start];
+        return true;
+    };
+    std::array<bool, kLanes> active {};
+    for (size_t lane = 0; lane < kLanes; ++lane)
+        if ((active[lane] = begin(lane)))
+            ++busy;
+    while (busy > 0) {
+        for (size_t lane = 0; lane < kLanes; ++lane) {
+            if (!active[lane])
+                continue;
+            bytes[lane].push_back(uint8_t(word[lane] >> kByteShift));
+            const uint32_t row = word[lane] & kRowMask;
+            word[lane] = links[row];
+            if (!(word[lane] & kStartMark))
+                continue;
+            Piece& p = pieces[current[lane]];
+            p.end = row;
+            p.length = bytes[lane].size() - p.offset;
+            if (!begin(lane)) {
+                active[lane] = false;
+                --busy;
+            }
+        }
+    }
+
+    std::vector<uint32_t> byStart(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i)
+        byStart[i] = uint32_t(i);
+    std::sort(byStart.begin(), byStart.end(), [&](uint32_t a, uint32_t b) { return pieces[a].start < pieces[b].start; });
+    size_t pos = n;
+    const Piece* p = &pieces[0];
+    for (size_t laid = 0; laid < pieces.size(); ++laid) {
+        if (p->length > pos)
+            return false;
+        const auto from = bytes[p->lane].begin() + ptrdiff_t(p->offset);
+        std::reverse_copy(from, from + ptrdiff_t(p->length), block.begin() + ptrdiff_t(pos - p->length));
+        pos -= p->length;
+        if (p->end == origin)
+            return pos == 0;
+        const auto it = std::lower_bound(byStart.begin(), byStart.end(), p->end,
+            [&](uint32_t i, uint32_t row) { return pieces[i].start < row; });
+        p = &pieces[*it];
+    }
+    return false;
+}
+
+} // namespace
+
+void UnsortRotations(const std::vector<uint8_t>& lastColumn, size_t origin, std::vector<uint32_t>& links,
+    std::vector<uint8_t>& block)
+{
+    linkRows(lastColumn, links);
+    block.resize(lastColumn.size());
+    if (block.size() >= kMinLaneBlock && walkInLanes(links, origin, block))
+        return;
+    walkFrom(links, origin, block);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// Undoing the rotation sort: the block from the last column of its sorted
+// rotations and the row at which the block itself stands.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Blocks hold fewer bytes than this.
+constexpr size_t kMaxUnsortBlock = size_t(1) << 20;
+
+// block receives the lastColumn.size() bytes; origin lies inside the column.
+// links is room the caller may keep from block to block.
+void UnsortRotations(const std::vector<uint8_t>& lastColumn, size_t origin, std::vector<uint32_t>& links,
+    std::vector<uint8_t>& block);
