@@ -3,7 +3,11 @@
 // LZ coder beside liblz4, and the archive's zlib members (level 5) beside zlib
 // itself as a reference. Counters: ratio (packed / original) and peak_MB, the
 // most heap one call holds at once (liblz4 works on the stack: it shows 0).
+// hostileArchive times the refusal of a tiny archive that claims a huge
+// directory: it must stay far below a millisecond.
 
+#include "support/Base64.h"
+#include "support/archive/ArchiveFile.h"
 #include "support/archive/BlockCoder.h"
 #include "support/archive/LzCoder.h"
 
@@ -221,7 +225,24 @@ void allCases(benchmark::internal::Benchmark* b)
     for (int coder = 0; coder < int(std::size(kCoders)); ++coder)
         for (int c = 0; c < int(std::size(kCorpusNames)); ++c)
             b->Args({ coder, c });
-    b->Unit(benchmark::kMillisecond);
+    b->Unit(benchmark::kMillisecond)->MinTime(0.2);
+}
+
+// 234 bytes whose directory says its entry list unpacks to 50331855 bytes.
+void hostileArchive(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes
+        = *Base64Decode("UmVzSn////pXjzoPD31rge2sfKr/"
+                        "aYwx19UbGBF7aB6HbUnuvltoyVQQYugAc3RvcmVkKwBsev74CQEAAHheq8rJTKqCYgAheAUUUmVz"
+                        "Sn////xjAAAAAAAAAABtq/4uoABpeDUwzwAAAwYAAABSZXNKf///"
+                        "w2RW94vBxZPV+c8VpoyYu7gy7LOfcWAsqOgFeRnDzc3WBFm5yROG"
+                        "w9tZMVR10xfpj5Ec1Td2nU0XFFYrIFVh4o4ri+UAAAAAAAAAJMzIwabLowRjxuXRFp6ijkXyj+"
+                        "Elt9JvgABzUkJWYgAAAHj///8HAwAA");
+    for (auto _ : state) {
+        CArchiveFile archive(bytes);
+        if (!archive.Failed())
+            state.SkipWithError("the archive was not refused");
+    }
 }
 
 } // namespace
@@ -292,3 +313,4 @@ void free(void* p)
 
 BENCHMARK(compressBench)->Apply(allCases);
 BENCHMARK(decompressBench)->Apply(allCases);
+BENCHMARK(hostileArchive)->Unit(benchmark::kMicrosecond);

@@ -160,7 +160,8 @@ void CIniFile::Load(const std::string& name, bool inMemory, bool caseSensitive, 
     m_strFileName = name;
     m_strMember.clear();
     m_bArchiveMember = false;
-    if (const size_t bar = name.rfind('|'); !name.empty() && name.front() != '|' && bar != std::string::npos) {
+    if (const size_t bar = name.rfind('|');
+        !name.empty() && name.front() != '|' && bar != std::string::npos) {
         loadMember(name, bar, caseSensitive, result);
         return;
     }

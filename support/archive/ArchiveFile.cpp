@@ -315,7 +315,8 @@ const ArchiveEntry* CArchiveFile::AddMember(ByteSpan data, const std::string& na
             entry.flags = kEntrySolid;
             // Without the block's bytes every other solid member would be lost.
             if (!loadSolidBlock()) {
-                fail(IoFailure::Damaged, "The archive's solid block is damaged: no solid member can be added.");
+                fail(IoFailure::Damaged,
+                    "The archive's solid block is damaged: no solid member can be added.");
                 return nullptr;
             }
             const ArchiveEntry* old = FindEntry(name);

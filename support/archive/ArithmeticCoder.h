@@ -62,24 +62,32 @@ public:
         : m_out(out)
     {
     }
-    void Put(uint32_t bit)
+    void Put(uint32_t bit) { PutRepeated(bit, 1); }
+    // count copies of bit.
+    void PutRepeated(uint32_t bit, uint64_t count)
     {
-        m_byte = uint8_t(m_byte << 1 | bit);
-        if (++m_bits == 8) {
-            m_out.push_back(m_byte);
-            m_bits = 0;
+        const uint64_t fill = bit ? ~uint64_t(0) : 0;
+        while (count > 0) {
+            const int take = int(std::min<uint64_t>(count, uint64_t(56 - m_bits)));
+            m_acc = m_acc << take | (fill >> (64 - take));
+            m_bits += take;
+            count -= uint64_t(take);
+            while (m_bits >= 8) {
+                m_bits -= 8;
+                m_out.push_back(uint8_t(m_acc >> m_bits));
+            }
         }
     }
     // The last byte is padded with zero bits.
     void Close()
     {
-        while (m_bits != 0)
-            Put(0);
+        if (m_bits > 0)
+            PutRepeated(0, uint64_t(8 - m_bits));
     }
 
 private:
     std::vector<uint8_t>& m_out;
-    uint8_t m_byte = 0;
+    uint64_t m_acc = 0; // the low m_bits bits are not written yet
     int m_bits = 0;
 };
 
@@ -131,8 +139,8 @@ private:
     void bitPlusPending(uint32_t bit)
     {
         m_bits.Put(bit);
-        for (; m_pending > 0; --m_pending)
-            m_bits.Put(bit ^ 1);
+        m_bits.PutRepeated(bit ^ 1, m_pending);
+        m_pending = 0;
     }
 
     BitWriter m_bits;

@@ -94,6 +94,19 @@ void spotBlock(uint8_t* block, size_t length, int delta)
     } while (index < last);
 }
 
+// Most moves are short: a plain loop beats a call.
+void moveToFront(std::array<uint8_t, 256>& list, int p)
+{
+    const uint8_t b = list[size_t(p)];
+    if (p < 16) {
+        for (int k = p; k > 0; --k)
+            list[size_t(k)] = list[size_t(k - 1)];
+    } else {
+        std::memmove(list.data() + 1, list.data(), size_t(p));
+    }
+    list[0] = b;
+}
+
 // ---- compression ----
 
 void sendNumber(Encoder& coder, FrequencyModel& flat, uint32_t number)
@@ -129,7 +142,8 @@ void sendValue(Encoder& coder, BlockModels& models, int value)
     coder.Code(models.ranges[size_t(k - 1)], value - ((1 << k) - 1));
 }
 
-void sendBlock(Encoder& coder, FrequencyModel& flat, ByteSpan block, bool last, std::vector<int32_t>& order)
+void sendBlock(Encoder& coder, FrequencyModel& flat, ByteSpan block, bool last, std::vector<int32_t>& order,
+    std::vector<uint8_t>& scratch)
 {
     const size_t n = block.size();
     SortRotations(block, order);
@@ -138,20 +152,23 @@ void sendBlock(Encoder& coder, FrequencyModel& flat, ByteSpan block, bool last, 
 
     BlockModels models;
     models.Init();
+    // The last column first, on its own: its reads are scattered over the
+    // block, and apart from the coding they overlap.
+    std::vector<uint8_t>& lastColumn = scratch;
+    lastColumn.resize(n);
+    for (size_t row = 0; row < n; ++row)
+        lastColumn[row] = block[order[row] == 0 ? n - 1 : size_t(order[row]) - 1];
     std::array<uint8_t, 256> list;
     std::iota(list.begin(), list.end(), 0);
     uint32_t zeros = 0;
     for (size_t row = 0; row < n; ++row) {
-        const uint8_t b = block[order[row] == 0 ? n - 1 : size_t(order[row]) - 1];
+        const uint8_t b = lastColumn[row];
         if (list[0] == b) {
             ++zeros;
             continue;
         }
-        int p = 1;
-        while (list[size_t(p)] != b)
-            ++p;
-        std::memmove(list.data() + 1, list.data(), size_t(p));
-        list[0] = b;
+        const auto p = int(static_cast<const uint8_t*>(std::memchr(list.data() + 1, b, 255)) - list.data());
+        moveToFront(list, p);
         if (zeros > 0)
             sendZeroRun(coder, models, zeros);
         zeros = 0;
@@ -278,8 +295,7 @@ bool receiveBlock(Decoder& coder, std::vector<uint8_t>& lastColumn, size_t capac
         if (lastColumn.size() >= capacity)
             return false;
         const uint8_t b = list[size_t(value)];
-        std::memmove(list.data() + 1, list.data(), size_t(value));
-        list[0] = b;
+        moveToFront(list, value);
         lastColumn.push_back(b);
     }
 }
@@ -311,6 +327,8 @@ IoResult decompress(ByteSpan input, size_t outLimit, std::vector<uint8_t>& out)
     std::vector<uint8_t> block;
     std::vector<uint32_t> links;
     for (;;) {
+        // Room for a whole block at once, which costs nothing until it is used.
+        lastColumn.reserve(capacity);
         uint32_t number = 0;
         for (int i = 0; i < 4; ++i)
             number = number << 8 | uint32_t(coder.Decode(flat) - 1);
@@ -349,6 +367,7 @@ IoResult BlockCompress(ByteSpan input, std::vector<uint8_t>& out)
         FrequencyModel flat = flatModel();
         std::vector<uint8_t> block;
         std::vector<int32_t> order;
+        std::vector<uint8_t> lastColumn;
         // Room for about the input: small inputs need not pay for a whole block.
         block.reserve(std::min(capacity, input.size() + 1));
         size_t pos = 0;
@@ -356,7 +375,7 @@ IoResult BlockCompress(ByteSpan input, std::vector<uint8_t>& out)
         while (!last) {
             last = loadBlock(input, pos, block, capacity);
             spotBlock(block.data(), block.size(), +1);
-            sendBlock(coder, flat, block, last, order);
+            sendBlock(coder, flat, block, last, order, lastColumn);
         }
         coder.Finish();
     } catch (const std::bad_alloc&) {

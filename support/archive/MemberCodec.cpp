@@ -111,7 +111,8 @@ IoResult UnpackMember(ByteSpan packed, uint32_t flags, uint32_t size, std::vecto
     }
     if (!(flags & kEntryBlockSorted) && (flags & kEntryZlib))
         return inflateMember(packed, size, bytes);
-    IoResult r = flags & kEntryBlockSorted ? BlockDecompress(packed, size, bytes) : LzDecompress(packed, size, bytes);
+    IoResult r = flags & kEntryBlockSorted ? BlockDecompress(packed, size, bytes)
+                                           : LzDecompress(packed, size, bytes);
     if (r.ok() && bytes.size() != size)
         return IoResult::Fail(IoFailure::Damaged, "The member is shorter than it says.");
     if (r.failure == IoFailure::NotThisFormat)

@@ -31,10 +31,18 @@ void linkRows(const std::vector<uint8_t>& lastColumn, std::vector<uint32_t>& lin
         start = sum;
         sum += count;
     }
-    links.resize(lastColumn.size());
-    for (size_t i = 0; i < lastColumn.size(); ++i) {
+    const size_t n = lastColumn.size();
+    links.resize(n);
+    // Runs of one byte are common: their rows follow each other, counted apart
+    // from the table.
+    for (size_t i = 0; i < n;) {
         const uint8_t b = lastColumn[i];
-        links[i] = next[b]++ | uint32_t(b) << kByteShift;
+        const uint32_t top = uint32_t(b) << kByteShift;
+        uint32_t row = next[b];
+        do
+            links[i++] = row++ | top;
+        while (i < n && lastColumn[i] == b);
+        next[b] = row;
     }
 }
 
@@ -114,7 +122,8 @@ bool walkInLanes(std::vector<uint32_t>& links, size_t origin, std::vector<uint8_
     std::vector<uint32_t> byStart(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i)
         byStart[i] = uint32_t(i);
-    std::sort(byStart.begin(), byStart.end(), [&](uint32_t a, uint32_t b) { return pieces[a].start < pieces[b].start; });
+    std::sort(byStart.begin(), byStart.end(),
+        [&](uint32_t a, uint32_t b) { return pieces[a].start < pieces[b].start; });
     size_t pos = n;
     const Piece* p = &pieces[0];
     for (size_t laid = 0; laid < pieces.size(); ++laid) {
@@ -134,11 +143,12 @@ bool walkInLanes(std::vector<uint32_t>& links, size_t origin, std::vector<uint8_
 
 } // namespace
 
-void UnsortRotations(const std::vector<uint8_t>& lastColumn, size_t origin, std::vector<uint32_t>& links,
+void UnsortRotations(std::vector<uint8_t>& lastColumn, size_t origin, std::vector<uint32_t>& links,
     std::vector<uint8_t>& block)
 {
     linkRows(lastColumn, links);
-    block.resize(lastColumn.size());
+    // The links hold the column's bytes: its room takes the block.
+    block.swap(lastColumn);
     if (block.size() >= kMinLaneBlock && walkInLanes(links, origin, block))
         return;
     walkFrom(links, origin, block);

@@ -11,6 +11,7 @@
 constexpr size_t kMaxUnsortBlock = size_t(1) << 20;
 
 // block receives the lastColumn.size() bytes; origin lies inside the column.
-// links is room the caller may keep from block to block.
-void UnsortRotations(const std::vector<uint8_t>& lastColumn, size_t origin, std::vector<uint32_t>& links,
+// The column's room goes to the block (lastColumn is left with the block's old
+// room); links is room the caller may keep from block to block.
+void UnsortRotations(std::vector<uint8_t>& lastColumn, size_t origin, std::vector<uint32_t>& links,
     std::vector<uint8_t>& block);

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -238,6 +240,56 @@ TEST(BlockCoder, RoundTripsEveryCorpus)
         Bytes out;
         ASSERT_TRUE(BlockDecompress(packed, c.data.size(), out).ok()) << c.name;
         EXPECT_TRUE(out == c.data) << c.name;
+    }
+}
+
+// The compressed bytes of each corpus, pinned: the coder may get faster, but
+// what it writes stays the same.
+TEST(BlockCoder, WritesTheSameBytesAsEver)
+{
+    std::vector<Corpus> all = corpora();
+    all.push_back({ "short period 3", periodic(3000, 3) });
+    all.push_back({ "short period 2", periodic(997, 2) });
+    all.push_back({ "short equal rotations", periodic(350, 7) });
+    Bytes binaryLike = randomBytes(60'000, 9);
+    for (size_t i = 0; i < 400'000; i += 60'000 + i % 977)
+        binaryLike.insert(binaryLike.end(), binaryLike.begin() + ptrdiff_t(i % 50'000),
+            binaryLike.begin() + ptrdiff_t(i % 50'000 + 60'000));
+    all.push_back({ "repeated stretches", binaryLike });
+    // With the end mark behind them these blocks repeat a short pattern whole.
+    for (const auto& [name, unit, copies] : { std::tuple { "repeats up to its end mark", "xyz*", 400 },
+             std::tuple { "repeats up to its end mark, longer", "0123456*", 1000 } }) {
+        std::string text;
+        for (int i = 0; i < copies; ++i)
+            text += unit;
+        text.pop_back();
+        all.push_back({ name, bytesOf(text) });
+    }
+    const std::map<std::string, std::pair<size_t, uint32_t>> pinned = {
+        { "empty", { 13, 0x92BF139E } },
+        { "one byte", { 14, 0xEA250D2A } },
+        { "end mark bytes", { 14, 0x5205043B } },
+        { "four end marks", { 15, 0x0514D74B } },
+        { "run of 300", { 19, 0x33CC9779 } },
+        { "long runs", { 98, 0x3A8DB90B } },
+        { "zeros over two blocks", { 44, 0xB4EA4012 } },
+        { "period 2", { 63, 0xF9F428A6 } },
+        { "period 8000", { 664, 0x966294AE } },
+        { "random", { 101356, 0xCD8567F2 } },
+        { "text over two blocks", { 95780, 0x12006E67 } },
+        { "just past a spot", { 8145, 0xF701CE8A } },
+        { "short period 3", { 24, 0x712B4253 } },
+        { "short period 2", { 20, 0xACEFE787 } },
+        { "short equal rotations", { 31, 0x08D82F7B } },
+        { "repeated stretches", { 86436, 0x5BD35A3E } },
+        { "repeats up to its end mark", { 24, 0x82BA8B8E } },
+        { "repeats up to its end mark, longer", { 36, 0x0E5AB68F } },
+    };
+    for (const Corpus& c : all) {
+        const Bytes packed = blockCompressed(c.data);
+        ASSERT_EQ(pinned.count(c.name), 1u) << c.name;
+        EXPECT_EQ(packed.size(), pinned.at(c.name).first) << c.name;
+        EXPECT_EQ(Crc32(packed), pinned.at(c.name).second) << c.name;
     }
 }
 

@@ -334,12 +334,13 @@ Bytes listArchive(uint32_t version)
     EXPECT_TRUE(BlockCompress(bytesOf("abcdef"), block).ok());
     out.insert(out.end(), block.begin(), block.end());
     Bytes list;
-    auto entry = [&](const std::string& name, uint32_t offset, uint32_t packed, uint32_t size, uint32_t flags) {
-        AppendU16(list, uint16_t(name.size()));
-        AppendBytes(list, name.data(), name.size());
-        for (uint32_t v : { offset, packed, size, 0u, 0u, flags })
-            AppendU32(list, v);
-    };
+    auto entry
+        = [&](const std::string& name, uint32_t offset, uint32_t packed, uint32_t size, uint32_t flags) {
+              AppendU16(list, uint16_t(name.size()));
+              AppendBytes(list, name.data(), name.size());
+              for (uint32_t v : { offset, packed, size, 0u, 0u, flags })
+                  AppendU32(list, v);
+          };
     entry("hello", 0, 5, 5, 0);
     entry("s", 2, 0, 3, kEntrySolid);
     entry(CArchiveFile::kSolidName, 5, uint32_t(block.size()), 6, kEntryCompressed | kEntryBlockSorted);
@@ -478,10 +479,13 @@ TEST(ArchiveFile, RefusesHostileArchives)
 TEST(ArchiveFile, ClaimedSizesAreCheckedBeforeAnythingThatLargeIsMade)
 {
     // 234 bytes whose directory says its entry list unpacks to 50331855 bytes.
-    const auto hostile = Base64Decode(
-        "UmVzSn////pXjzoPD31rge2sfKr/aYwx19UbGBF7aB6HbUnuvltoyVQQYugAc3RvcmVkKwBsev74CQEAAHheq8rJTKqCYgAheAUUUmVz"
-        "Sn////xjAAAAAAAAAABtq/4uoABpeDUwzwAAAwYAAABSZXNKf///w2RW94vBxZPV+c8VpoyYu7gy7LOfcWAsqOgFeRnDzc3WBFm5yROG"
-        "w9tZMVR10xfpj5Ec1Td2nU0XFFYrIFVh4o4ri+UAAAAAAAAAJMzIwabLowRjxuXRFp6ijkXyj+Elt9JvgABzUkJWYgAAAHj///8HAwAA");
+    const auto hostile
+        = Base64Decode("UmVzSn////pXjzoPD31rge2sfKr/"
+                       "aYwx19UbGBF7aB6HbUnuvltoyVQQYugAc3RvcmVkKwBsev74CQEAAHheq8rJTKqCYgAheAUUUmVz"
+                       "Sn////xjAAAAAAAAAABtq/4uoABpeDUwzwAAAwYAAABSZXNKf///"
+                       "w2RW94vBxZPV+c8VpoyYu7gy7LOfcWAsqOgFeRnDzc3WBFm5yROG"
+                       "w9tZMVR10xfpj5Ec1Td2nU0XFFYrIFVh4o4ri+UAAAAAAAAAJMzIwabLowRjxuXRFp6ijkXyj+"
+                       "Elt9JvgABzUkJWYgAAAHj///8HAwAA");
     ASSERT_TRUE(hostile);
     g_largestAllocation = 0;
     EXPECT_TRUE(CArchiveFile(*hostile).Failed());
