@@ -182,10 +182,16 @@ void sendBlock(Encoder& coder, FrequencyModel& flat, ByteSpan block, bool last, 
 // Fills block with runs from input (from pos on); true when it took the end mark.
 bool loadBlock(ByteSpan input, size_t& pos, std::vector<uint8_t>& block, size_t capacity)
 {
-    block.clear();
+    // Runs grow by a quarter at most (four bytes and a count), and the block
+    // stops short of its capacity: room enough for the rest of the input.
+    const size_t left = input.size() - pos;
+    block.resize(std::min(capacity, left + left / 4 + 8));
+    uint8_t* out = block.data();
+    size_t length = 0;
     for (;;) {
         if (pos >= input.size()) {
-            block.push_back(kEndMark);
+            out[length++] = kEndMark;
+            block.resize(length);
             return true;
         }
         const uint8_t c = input[pos];
@@ -196,13 +202,17 @@ bool loadBlock(ByteSpan input, size_t& pos, std::vector<uint8_t>& block, size_t 
             ++run;
         }
         if (run < kRunPrefix) {
-            block.insert(block.end(), size_t(run), c);
+            for (int k = 0; k < run; ++k)
+                out[length++] = c;
         } else {
-            block.insert(block.end(), size_t(kRunPrefix), c);
-            block.push_back(uint8_t(run - kRunPrefix));
+            std::memset(out + length, c, size_t(kRunPrefix));
+            length += size_t(kRunPrefix);
+            out[length++] = uint8_t(run - kRunPrefix);
         }
-        if (block.size() > capacity - kBlockSlack)
+        if (length > capacity - kBlockSlack) {
+            block.resize(length);
             return false;
+        }
     }
 }
 
@@ -368,8 +378,6 @@ IoResult BlockCompress(ByteSpan input, std::vector<uint8_t>& out)
         std::vector<uint8_t> block;
         std::vector<int32_t> order;
         std::vector<uint8_t> lastColumn;
-        // Room for about the input: small inputs need not pay for a whole block.
-        block.reserve(std::min(capacity, input.size() + 1));
         size_t pos = 0;
         bool last = false;
         while (!last) {

@@ -249,8 +249,16 @@ bool crowded(ByteSpan block)
 int32_t primitivePeriod(ByteSpan block)
 {
     const auto n = int32_t(block.size());
-    for (int32_t d = 1; d <= n / 2; ++d)
-        if (n % d == 0 && std::memcmp(block.data(), block.data() + d, size_t(n - d)) == 0)
+    std::vector<int32_t> divisors;
+    for (int32_t d = 1; d * d <= n; ++d) {
+        if (n % d == 0) {
+            divisors.push_back(d);
+            divisors.push_back(n / d);
+        }
+    }
+    std::sort(divisors.begin(), divisors.end());
+    for (int32_t d : divisors)
+        if (d < n && std::memcmp(block.data(), block.data() + d, size_t(n - d)) == 0)
             return d;
     return n;
 }
@@ -260,9 +268,10 @@ int32_t smallestRotation(ByteSpan u)
 {
     const auto n = int32_t(u.size());
     int32_t i = 0, j = 1, k = 0;
+    auto at = [&](int32_t x) { return u[size_t(x < n ? x : x - n)]; };
     while (i < n && j < n && k < n) {
-        const uint8_t a = u[size_t((i + k) % n)];
-        const uint8_t b = u[size_t((j + k) % n)];
+        const uint8_t a = at(i + k);
+        const uint8_t b = at(j + k);
         if (a == b) {
             ++k;
             continue;
