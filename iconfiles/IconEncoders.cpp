@@ -2,6 +2,7 @@
 
 #include "iconfiles/IconFile.h"
 #include "image/Dib.h"
+#include "image/Quantizer.h"
 
 #include <algorithm>
 #include <array>
@@ -141,6 +142,62 @@ bool ToIndexed(const CDib& image, int colours, bool compute, bool transparentInd
     return image.ConvertToIndexed(colours, indices, palette, compute, transparentIndex, false);
 }
 
+// The colour table of an image whose visible colours fit in `capacity`
+// entries: each colour once, in ascending order, so that every pixel is
+// written as it is and the same image always gets the same table. `colours`
+// gives each pixel's colour as the block stores it, `image` which pixels are
+// visible. The colour bits of a transparent pixel are 0 and screens combine
+// that entry with what lies under the icon, so entry 0 must then be black.
+// Empty when the colours do not fit.
+std::vector<uint32_t> ExactPalette(
+    const CDib& image, const CDib& colours, const SIconEncodeOptions& options, size_t capacity)
+{
+    std::vector<uint32_t> found;
+    bool transparent = false;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            if (BelowLevel(ClippedPixel(image, x, y), options))
+                transparent = true;
+            else
+                found.push_back(WholePixel(colours, x, y) & 0x00FFFFFFu);
+        }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    if (transparent && (found.empty() || found.front() != 0))
+        found.insert(found.begin(), 0);
+    if (found.size() > capacity)
+        found.clear();
+    return found;
+}
+
+bool InFixedPalette(uint32_t colour)
+{
+    return std::any_of(std::begin(kFixedPalette16), std::end(kFixedPalette16), [colour](const RGBQUAD& q) {
+        return colour == (uint32_t { q.rgbRed } << 16 | uint32_t { q.rgbGreen } << 8 | q.rgbBlue);
+    });
+}
+
+// Indices into an exact palette; pixels whose colour it lacks (transparent
+// ones) take 0.
+void ToExactIndexed(const CDib& colours, const std::vector<uint32_t>& exact, std::vector<uint8_t>& indices,
+    std::array<RGBQUAD, 257>& palette)
+{
+    const int w = colours.GetWidth(), h = colours.GetHeight();
+    indices.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    palette.fill(RGBQUAD {});
+    for (size_t i = 0; i < exact.size(); ++i)
+        palette[i] = { static_cast<uint8_t>(exact[i]), static_cast<uint8_t>(exact[i] >> 8),
+            static_cast<uint8_t>(exact[i] >> 16), 0 };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t colour = WholePixel(colours, x, y) & 0x00FFFFFFu;
+            const auto at = std::lower_bound(exact.begin(), exact.end(), colour);
+            if (at != exact.end() && *at == colour)
+                indices[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]
+                    = static_cast<uint8_t>(at - exact.begin());
+        }
+}
+
 } // namespace
 
 uint64_t IconDibBlockSize(int width, int height, int depth)
@@ -181,7 +238,12 @@ int WriteIconImage4Bit(std::vector<uint8_t>& out, const CDib& image, const SIcon
     const int w = image.GetWidth(), h = image.GetHeight();
     std::vector<uint8_t> indices;
     std::array<RGBQUAD, 257> palette;
-    if (!ToIndexed(image, 16, false, false, indices, palette))
+    // Colours the fixed palette holds keep its table; other images of up
+    // to 16 colours keep their own; only those with more are reduced.
+    const std::vector<uint32_t> exact = ExactPalette(image, image, options, 16);
+    if (!exact.empty() && !std::all_of(exact.begin(), exact.end(), InFixedPalette))
+        ToExactIndexed(image, exact, indices, palette);
+    else if (!ToIndexed(image, 16, false, false, indices, palette))
         return 0;
     DibBlock block(w, h, 4, 16);
     for (int i = 0; i < 16; ++i)
@@ -209,8 +271,14 @@ int WriteIconImage8Bit(std::vector<uint8_t>& out, const CDib& image, const SIcon
     CDib composite;
     std::vector<uint8_t> indices;
     std::array<RGBQUAD, 257> palette;
-    if (!CompositeOverMatte(image, options, composite)
-        || !ToIndexed(composite, 256, true, true, indices, palette))
+    if (!CompositeOverMatte(image, options, composite))
+        return 0;
+    // Only the visible pixels' colours count: the matte under transparent
+    // ones would take an entry that an image of 256 colours needs.
+    const std::vector<uint32_t> exact = ExactPalette(image, composite, options, 256);
+    if (!exact.empty())
+        ToExactIndexed(composite, exact, indices, palette);
+    else if (!ToIndexed(composite, 256, true, true, indices, palette))
         return 0;
     DibBlock block(w, h, 8, 256);
     for (int i = 0; i < 256; ++i)

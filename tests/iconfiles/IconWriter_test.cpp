@@ -3,8 +3,10 @@
 #include "ToolRunner.h"
 #include "iconfiles/IconWriter.h"
 #include "image/Dib.h"
+#include "image/Quantizer.h"
 #include "testutil/TempDir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -472,4 +474,96 @@ TEST(IconWriter, ValueWritersReportWhyTheyFail)
     many.kept.resize(UINT16_MAX + 1);
     EXPECT_EQ(WriteIconStreamData(out, many, {}).failure, IoFailure::TooLarge);
     EXPECT_TRUE(out.empty());
+}
+
+namespace {
+
+// n distinct colours none of which the fixed 16-colour palette holds, except
+// black as the first when asked.
+std::vector<uint32_t> OwnColours(int n, bool black)
+{
+    std::vector<uint32_t> colours;
+    if (black)
+        colours.push_back(0xFF000000);
+    for (uint32_t i = 0; colours.size() < size_t(n); ++i)
+        colours.push_back(0xFF000000u | (i * 0x0B0713u + 0x203040u) % 0xFFFFFFu);
+    return colours;
+}
+
+} // namespace
+
+TEST(IconWriter, ImagesWhoseColoursFitTheDepthKeepEveryPixel)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t depth;
+        int side, colours;
+        bool black, transparent;
+    };
+    const Case cases[] = {
+        { "16 own colours and transparent pixels", 4, 32, 16, true, true },
+        { "15 own colours, black comes in for the transparent pixels", 4, 32, 15, false, true },
+        { "16 own colours, none transparent, no black", 4, 16, 16, false, false },
+        { "256 colours and transparent pixels", 8, 32, 256, true, true },
+        { "256 colours without black, all visible", 8, 16, 256, false, false },
+        { "black and white", 1, 32, 2, true, true },
+    };
+    // Each case on its own: a failed one does not hide the next.
+    const auto check = [](const Case& c) {
+        std::vector<uint32_t> colours = OwnColours(c.colours, c.black);
+        if (c.depth == 1)
+            colours = { 0xFF000000, 0xFFFFFFFF };
+        CDib image;
+        ASSERT_TRUE(image.Create(c.side, c.side, true));
+        const int n = c.side * c.side;
+        for (int i = 0; i < n; ++i)
+            image.GetPixels()[i] = colours[size_t(i * 7) % colours.size()];
+        if (c.transparent)
+            for (int i = 0; i < n; i += 5)
+                image.GetPixels()[i] = 0;
+        const auto file = Write({ &image }, { c.depth });
+        IconSlots slots(1);
+        ASSERT_EQ(ReadIconStream(file, slots.data(), 1, slots.depths.data(), nullptr), 1);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(slots.Pixel(0, i % c.side, i / c.side), image.GetPixels()[i]) << "pixel " << i;
+        // The same image is always written the same way.
+        EXPECT_EQ(Write({ &image }, { c.depth }), file);
+        if (c.transparent) {
+            // A transparent pixel's colour bits index black, which leaves the screen under it as it is.
+            const size_t table = 22 + 40;
+            EXPECT_EQ(LoadU32(&file[table]), 0u);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
+}
+
+TEST(IconWriter, ImagesWithMoreColoursThanTheDepthAreReduced)
+{
+    CDib image;
+    ASSERT_TRUE(image.Create(32, 32, true));
+    const std::vector<uint32_t> colours = OwnColours(300, false);
+    for (int i = 0; i < 32 * 32; ++i)
+        image.GetPixels()[i] = colours[size_t(i) % colours.size()];
+    for (uint32_t depth : { 4u, 8u }) {
+        SCOPED_TRACE(depth);
+        IconSlots slots(1);
+        ASSERT_EQ(
+            ReadIconStream(Write({ &image }, { depth }), slots.data(), 1, slots.depths.data(), nullptr), 1);
+        std::vector<uint32_t> found(slots.images[0].GetPixels(), slots.images[0].GetPixels() + 32 * 32);
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        EXPECT_LE(found.size(), depth == 4 ? 16u : 256u);
+        if (depth == 4)
+            for (uint32_t p : found)
+                EXPECT_TRUE(std::any_of(std::begin(kFixedPalette16), std::end(kFixedPalette16),
+                    [p](const RGBQUAD& q) {
+                        return (p & 0xFFFFFF)
+                            == (uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue);
+                    }))
+                    << std::hex << p;
+    }
 }
