@@ -37,6 +37,9 @@ constexpr SFailureText kOpenFailures[] = {
         "Sorry, '%s' is not an icon, cursor or animated cursor file!" },
     { IoFailure::Damaged, "file_damaged", "Sorry, file '%s' is damaged and cannot be read!" },
     { IoFailure::TooLarge, "file_too_large", "Sorry, file '%s' is too large to be read!" },
+    { IoFailure::Unsupported, "file_only_large",
+        "Sorry, '%s' holds only images larger than the 32 x 32 pixels this editor edits. The file is left "
+        "as it is." },
     { IoFailure::CannotRead, "file_cannot_read", "Sorry, file '%s' cannot be read!" },
 };
 
@@ -51,6 +54,7 @@ struct CQuindelDlg::SLoadedImages
     std::vector<std::vector<SIconRawEntry>> frameKept;
     std::vector<SIconRawEntry> kept;
     uint16_t keptType = kIconType;
+    size_t missing = 0; // images the file announces but does not hold
     std::string title;
     std::string author;
 };
@@ -109,6 +113,12 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
     (ext == ".ico" ? m_iconsHistory : m_cursorsHistory).Add(path);
     g_lastWorkingFolder = file.GetFolder();
     m_host.RecentFilesChanged();
+    if (loaded.missing > 0) {
+        const size_t read = loaded.images.size() + kept;
+        ShowMessage("file_damaged_partly",
+            "'%s' is damaged: only %d of its %d images could be read. Saving it writes only these.",
+            kIconWarning, kButtonsOk, { name, int(read), int(read + loaded.missing) });
+    }
     if (kept > 0)
         ShowMessage("kept_entries",
             "'%s' holds %d images larger than 32 pixels or in a form this program does not edit. They are "
@@ -133,6 +143,7 @@ IoResult CQuindelDlg::ReadIcon(const std::string& path, int room, SLoadedImages&
     loaded.frameKept.resize(loaded.images.size());
     loaded.kept = std::move(data.kept);
     loaded.keptType = data.type;
+    loaded.missing = data.missing;
     return result;
 }
 
@@ -250,8 +261,7 @@ void CQuindelDlg::ReportOpenFailure(const IoResult& result, const std::string& n
 {
     static constexpr SFailureText kFallback { IoFailure::None, "icon_not_found_2",
         "Sorry, images not found in '%s'!" };
-    const SFailureText& text = FailureText(kOpenFailures, result.failure, kFallback);
-    ShowMessage(text.key, text.text, kIconWarning, kButtonsOk, { name });
+    ShowFailure(FailureText(kOpenFailures, result.failure, kFallback), name, result);
 }
 
 void CQuindelDlg::ForgetRecentFile(const std::string& path)

@@ -231,8 +231,7 @@ void CQuindelDlg::ReportSaveFailure(const IoResult& result, const std::string& n
 {
     static constexpr SFailureText kFallback { IoFailure::CannotWrite, "save_failed",
         "Sorry, file '%s' could not be written!" };
-    const SFailureText& text = FailureText(kSaveFailures, result.failure, kFallback);
-    ShowMessage(text.key, text.text, kIconWarning, kButtonsOk, { name });
+    ShowFailure(FailureText(kSaveFailures, result.failure, kFallback), name, result);
 }
 
 bool CQuindelDlg::SaveCurrentImage()

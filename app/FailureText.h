@@ -6,6 +6,8 @@
 #include "platform/IoResult.h"
 
 #include <span>
+#include <string>
+#include <system_error>
 
 namespace qn::app {
 
@@ -24,6 +26,13 @@ inline const SFailureText& FailureText(
         if (entry.failure == failure)
             return entry;
     return fallback;
+}
+
+// The system's own words for the failure's errno ("No space left on device"),
+// shown after the program's text; empty when the failure has none.
+inline std::string SystemReason(const IoResult& result)
+{
+    return result.error != 0 ? std::generic_category().message(result.error) : std::string();
 }
 
 } // namespace qn::app

@@ -260,6 +260,7 @@ void CQuindelDlg::SetColorDepth(int command, const std::vector<int>& selected)
     default:
         return;
     }
+    const bool wasModified = m_bModified;
     m_host.SaveCanvasUndoState();
     m_host.RemoveCanvasSelection();
     if (depth == 4) {
@@ -267,7 +268,10 @@ void CQuindelDlg::SetColorDepth(int command, const std::vector<int>& selected)
             m_bModified = true;
             SetImageDepth(m_nCurrentImage, 4);
         } else {
+            // Cancel puts the image back as it was: nothing to redo, nothing to save.
             m_host.UndoCanvas();
+            GetHistory(m_nCurrentImage)->DiscardRedo();
+            m_bModified = wasModified;
         }
         m_host.SlotsChanged(false);
         return;

@@ -195,9 +195,7 @@ void CQuindelDlg::PasteAppended(const CDib& picture, bool replaceDocument)
             ResetHistory(i);
         m_nImageCount = 0;
         m_nCurrentImage = 0;
-        m_keptEntries.clear();
-        for (auto& kept : m_frameKeptEntries)
-            kept.clear();
+        ForgetKeptEntries();
     }
     if (!AddImageByCommand(0))
         return;

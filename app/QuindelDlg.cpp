@@ -1,6 +1,7 @@
 #include "app/QuindelDlg.h"
 
 #include "app/CommandIds.h"
+#include "app/FailureText.h"
 #include "iconfiles/IconInfo.h"
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"
@@ -35,8 +36,11 @@ CQuindelDlg::~CQuindelDlg() = default;
 
 void CQuindelDlg::NewDocument(int type)
 {
-    for (int i = 0; i < m_nImageCount; ++i)
+    for (int i = 0; i < m_nImageCount; ++i) {
         m_images[static_cast<size_t>(i)].Destroy();
+        ResetHistory(i);
+    }
+    ForgetKeptEntries();
     m_nImageCount = 1;
     m_nCurrentImage = -1;
     m_images[0].Create(kNewImageSide, kNewImageSide, false);
@@ -168,6 +172,14 @@ CUndoHistory* CQuindelDlg::GetHistory(int index)
     return history.get();
 }
 
+void CQuindelDlg::ForgetKeptEntries()
+{
+    m_keptEntries.clear();
+    m_keptType = kIconType;
+    for (auto& kept : m_frameKeptEntries)
+        kept.clear();
+}
+
 void CQuindelDlg::ResetHistory(int slot)
 {
     if (const auto& history = m_undo[static_cast<size_t>(slot)])
@@ -287,6 +299,16 @@ int CQuindelDlg::ShowMessage(const char* key, const char* defaultText, unsigned 
 {
     std::string pattern = *key ? g_languageManager.GetText(kMessageSection, key, defaultText) : defaultText;
     return m_host.ShowMessage(FormatText(pattern, args), icon, buttons);
+}
+
+void CQuindelDlg::ShowFailure(const SFailureText& text, const std::string& name, const IoResult& result)
+{
+    std::string message
+        = FormatText(g_languageManager.GetText(kMessageSection, text.key, text.text), { name });
+    // The system's words are plain text after the formatted one, never part of a pattern.
+    if (const std::string reason = SystemReason(result); !reason.empty())
+        message += "\n" + reason + ".";
+    m_host.ShowMessage(message, kIconWarning, kButtonsOk);
 }
 
 bool CQuindelDlg::QuerySaveDocument()

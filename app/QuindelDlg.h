@@ -35,6 +35,7 @@ extern std::string g_lastWorkingFolder;
 
 namespace qn::app {
 
+struct SFailureText;
 struct SFormatRow;
 constexpr int kMaxImages = 256;
 // The rate table is two entries longer than the slots: the animated-cursor
@@ -227,6 +228,8 @@ private:
     void AppendLoaded(SLoadedImages& loaded);
     static size_t KeptCount(const SLoadedImages& loaded);
     void ReportOpenFailure(const IoResult& result, const std::string& name);
+    // A failure's message, %s the file's name, followed by the system's reason when it has one.
+    void ShowFailure(const qn::app::SFailureText& text, const std::string& name, const IoResult& result);
     void ForgetRecentFile(const std::string& path);
     // "Save first?": false when the user cancelled or the save did not happen.
     bool AskSaveFirst();
@@ -250,6 +253,8 @@ private:
     POINT ScaledHotspot(size_t from, int width, int height) const;
     static POINT ClampHotspot(POINT hotspot, int width, int height);
     void ResetHistory(int slot);
+    // A document that replaces the file's images keeps none of its other entries.
+    void ForgetKeptEntries();
 
     qn::app::CDocumentHost& m_host;
     qn::app::CFileChooser* m_pChooser = nullptr;

@@ -68,6 +68,13 @@ void CUndoHistory::Push(const CDib* image, const CDib* layer, int tool, RECT sel
     nTotal = nCount;
 }
 
+void CUndoHistory::DiscardRedo()
+{
+    for (int i = nCount + 1; i <= nTotal && i < kUndoStates; ++i)
+        m_states[size_t(i)].Release();
+    nTotal = nCount;
+}
+
 void CUndoHistory::CopyFrom(const CUndoHistory& other)
 {
     if (&other == this)

@@ -57,6 +57,8 @@ public:
     // 2); with keepPosition the position is advanced again, so the same
     // snapshot can be restored any number of times.
     void RestoreImage(CDib* dst, bool keepPosition);
+    // Forgets the states a redo would bring back.
+    void DiscardRedo();
 
     bool CanUndo() const { return nCount >= 2; }
     bool CanRedo() const { return nCount < nTotal; }

@@ -193,16 +193,21 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
 {
     data.images.clear();
     data.kept.clear();
+    data.missing = 0;
     std::vector<SIconDirEntry> entries;
     if (!ParseIconDirectory(stream, maxEntries, data.type, entries))
         return IoResult::Fail(IoFailure::NotThisFormat, "not an icon or cursor file");
     if (maxEntries <= 0)
         return IoResult::Fail(IoFailure::TooLarge, "no room for another image");
+    // Entries cut off with the end of the directory are missing too.
+    const size_t announced = std::min<size_t>(LoadU16(stream.data() + 4), static_cast<size_t>(maxEntries));
+    data.missing = announced - entries.size();
     bool anyTooLarge = false;
     for (const auto& entry : entries) {
-        // A block that is not wholly inside the stream is a failed entry.
-        if (!RangeInside(entry.imageOffset, entry.bytesInRes, stream.size()))
+        if (!RangeInside(entry.imageOffset, entry.bytesInRes, stream.size())) {
+            ++data.missing;
             continue;
+        }
         const ByteSpan block = stream.subspan(entry.imageOffset, entry.bytesInRes);
         SIconImage image;
         bool tooLarge = false;
@@ -218,7 +223,7 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
     }
     if (!data.images.empty())
         return IoResult::Success();
-    if (anyTooLarge)
+    if (anyTooLarge && data.missing == 0)
         return IoResult::Fail(IoFailure::Unsupported, "no image of the file is 32 x 32 pixels or smaller");
     return IoResult::Fail(IoFailure::Damaged, "no image of the file could be read");
 }

@@ -66,6 +66,9 @@ struct SIconFileData
     uint16_t type = kIconType;
     std::vector<SIconImage> images;
     std::vector<SIconRawEntry> kept;
+    // Entries the directory announces whose bytes are not in the stream (a
+    // file cut short): neither read nor kept.
+    size_t missing = 0;
 };
 
 // The 6-byte header and up to maxEntries entries that lie inside the stream.
@@ -83,8 +86,9 @@ int DecodeIconImage(ByteSpan data, CDib& image);
 // their own entry; the others (larger, or non-empty blocks that do not
 // decode) go to data.kept. Fails with NotThisFormat when the header is not an
 // icon or cursor header, TooLarge when maxImages leaves no room, Unsupported
-// when every entry is too large to read, Damaged when no entry decodes; data.type and data.kept are filled
-// even then.
+// when every entry is too large to read, Damaged when no entry decodes or
+// entries are missing and none decodes; data.type, data.kept and data.missing
+// are filled even then.
 IoResult ReadIconStreamData(ByteSpan stream, int maxImages, SIconFileData& data);
 
 // ReadIconStreamData that decodes no more than maxDecoded images: entries

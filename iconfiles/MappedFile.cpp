@@ -32,7 +32,8 @@ IoResult MappedFile::Open(const std::string& path, Access access, uint64_t readL
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return m_result = IoResult::Fail(IoFailure::CannotRead, path + ": not a regular file");
+        return m_result = IoResult::Fail(
+                   IoFailure::CannotRead, path + ": not a regular file", S_ISDIR(st.st_mode) ? EISDIR : 0);
     }
     m_size = static_cast<size_t>(st.st_size);
     if (access == Access::ReadSmall && m_size <= readLimit) {

@@ -223,9 +223,14 @@ bool CQuindelDlgWidget::OnInitDialog()
     RefreshInterface();
     SetCaption(g_appName + " " + g_appVersion + " by Dravik Software");
     TakeFirstLaunch();
-    RunCommandLine();
     Document().m_bModified = false;
-    QTimer::singleShot(0, this, [this] { ReportUnreadableSettings(); });
+    // The file named on the command line opens once the window shows, so that
+    // what its reading has to say stands over the window, not over an empty desktop.
+    QTimer::singleShot(0, this, [this] {
+        RunCommandLine();
+        Document().m_bModified = false;
+        ReportUnreadableSettings();
+    });
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "app/CommandIds.h"
 #include "app/FakeDocumentHost.h"
 #include "iconfiles/AniFile.h"
+#include "iconfiles/IconBytes.h"
 #include "iconfiles/IconWriter.h"
+#include "iconfiles/ToolRunner.h"
 #include "testutil/TempDir.h"
 
 #include <filesystem>
@@ -106,10 +108,12 @@ protected:
     {
         std::ofstream(At(name), std::ios::binary) << text;
     }
-    size_t MessagesWith(const std::string& part) const
+    size_t MessagesWith(const std::string& part) const { return MessagesIn(f, part); }
+
+    static size_t MessagesIn(const DocumentFixture& g, const std::string& part)
     {
         size_t n = 0;
-        for (const auto& m : f.host.messages)
+        for (const auto& m : g.host.messages)
             n += m.text.find(part) != std::string::npos ? 1 : 0;
         return n;
     }
@@ -228,6 +232,7 @@ TEST_F(DocumentFilesTest, OpeningByExtension)
         { "missing.ico", false, "Sorry, file 'missing.ico' not found!" },
         { "picture.png", false, "cannot be opened here" },
         { "program.exe", false, "cannot be opened here" },
+        { "folder.ico", false, "Sorry, file 'folder.ico' cannot be read!\nIs a directory." },
     };
     for (const Case& c : cases) {
         DocumentFixture g;
@@ -335,7 +340,7 @@ TEST_F(DocumentFilesTest, FailedSaveIsReportedAndKeepsTheDocumentUnsaved)
     EXPECT_TRUE(f.doc.m_bModified);
     EXPECT_TRUE(f.doc.m_bUntitled);
     EXPECT_TRUE(f.doc.m_filePath.GetPath().empty()) << "the path moves only with a written file";
-    EXPECT_EQ(MessagesWith("could not be written"), 1u);
+    EXPECT_EQ(MessagesWith("Sorry, file 'x.ico' could not be written!\nNo such file or directory."), 1u);
     EXPECT_EQ(f.host.enableCalls, (std::vector<bool> { false, true }));
 }
 
@@ -463,3 +468,133 @@ TEST_F(DocumentFilesTest, ExportBySizeWritesOneFolderPerSize)
 }
 
 } // namespace
+
+TEST_F(DocumentFilesTest, NewStartsWithoutWhatThePreviousFileKept)
+{
+    for (const bool ani : { false, true }) {
+        DocumentFixture g;
+        const std::string path = ani ? WriteAni("spin.ani", { 6, 7 }) : WriteCursor("big.ico", kIconType);
+        ASSERT_TRUE(g.doc.LoadFile(path, false));
+        g.doc.GetHistory(0)->Push(g.doc.GetImage(0), nullptr, 0, RECT { kUnsetRectLeft, 0, 0, 0 }, 0);
+        g.doc.NewDocument(ani ? kDocumentAniCursor : kDocumentIcon);
+        EXPECT_FALSE(g.doc.GetHistory(0)->CanUndo()) << "undo must not bring back the previous file's image";
+        g.host.messages.clear();
+        g.doc.SetDocumentType(ani ? kCmdTypeAniCursor : kCmdTypeCursor);
+        const std::string saved = At(ani ? "new.ani" : "new.cur");
+        g.host.saveChoice = { saved, 2 };
+        ASSERT_TRUE(g.doc.SaveObjectAs());
+        EXPECT_TRUE(g.host.messages.empty()) << g.host.messages[0].text;
+        if (ani) {
+            SAniFileData back;
+            ASSERT_TRUE(ReadAniFileData(saved, 256, back));
+            ASSERT_EQ(back.frames.size(), 1u);
+            EXPECT_TRUE(back.frames[0].otherEntries.empty());
+        } else {
+            SIconFileData back;
+            ASSERT_TRUE(ReadIconFileData(saved, 256, back));
+            EXPECT_EQ(back.images.size(), 1u);
+            EXPECT_TRUE(back.kept.empty()) << back.kept.size() << " entries of the previous file";
+        }
+    }
+}
+
+TEST_F(DocumentFilesTest, DamagedAndLargeOnlyIconsSayWhatTheyHold)
+{
+    const std::vector<uint8_t> nine = qn::test::MakeIconFile(std::vector<qn::test::TestImage>(9));
+    const size_t firstBlockEnd = 6 + 16 * 9 + 40 + 16 * 16 * 4 + 4 * 16;
+    const auto cut = [&](size_t n) { return std::vector<uint8_t>(nine.begin(), nine.begin() + long(n)); };
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int images; // 0: refused, the document stays
+        const char* says;
+    } cases[] = {
+        { "cut.ico", cut(firstBlockEnd + 100), 1,
+            "'cut.ico' is damaged: only 1 of its 9 images could be read." },
+        { "cut-directory.ico", cut(6 + 16 * 4), 0, "Sorry, file 'cut-directory.ico' is damaged" },
+        { "large.ico", qn::test::MakeIconFile({ { 256, 256 }, { 100, 100 } }), 0,
+            "'large.ico' holds only images larger than the 32 x 32 pixels this editor edits." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qn::test::WriteBytes(At(c.name), c.bytes);
+        DocumentFixture g;
+        g.doc.GetImage(0)->Fill(0xFF00FF00);
+        EXPECT_EQ(g.doc.LoadFile(At(c.name), false), c.images > 0);
+        EXPECT_EQ(MessagesIn(g, c.says), 1u);
+        EXPECT_EQ(qn::test::ReadBytes(At(c.name)), c.bytes) << "the file is left as it is";
+        if (c.images == 0) {
+            EXPECT_EQ(g.doc.GetImage(0)->GetPixels()[0], 0xFF00FF00u);
+            continue;
+        }
+        EXPECT_EQ(g.doc.GetImageCount(), c.images);
+        EXPECT_EQ(MessagesIn(g, "Sorry"), 0u) << "a damaged file that opened is not refused";
+    }
+}
+
+namespace {
+
+// A 32 x 32 block of an indexed icon: every colour of the palette in use, every fifth pixel transparent.
+std::vector<uint8_t> IndexedBlock(int depth, const std::vector<uint32_t>& palette)
+{
+    std::vector<uint32_t> indices(32 * 32);
+    std::vector<bool> mask(32 * 32);
+    for (size_t i = 0; i < indices.size(); ++i) {
+        indices[i] = uint32_t(i * 7 % palette.size());
+        mask[i] = i % 5 == 0;
+    }
+    return qn::test::MakeDibBlock(32, 32, depth, palette, indices, mask);
+}
+
+} // namespace
+
+TEST_F(DocumentFilesTest, UntouchedIndexedIconsKeepEveryPixelThroughOpenAndSave)
+{
+    // A tray icon's own 16 colours (none but black is one of the fixed 16), and 256 colours.
+    const std::vector<uint32_t> own16 = { 0x000000, 0x1F497D, 0x4F81BD, 0x9BBB59, 0xF79646, 0xC0504D,
+        0x8064A2, 0x4BACC6, 0xEEECE1, 0xF2DCDB, 0xDDD9C3, 0xC6D9F1, 0xD6E3BC, 0xFDEADA, 0x5A5A5A, 0xFAFAFA };
+    std::vector<uint32_t> own256;
+    for (uint32_t i = 0; i < 256; ++i)
+        own256.push_back(i * 0x010307u % 0xFFFFFFu);
+    const std::string path = At("indexed.ico");
+    qn::test::WriteBytes(path,
+        qn::test::MakeIconFileFromBlocks(
+            { { 32, 32, 1, 4, IndexedBlock(4, own16) }, { 32, 32, 1, 8, IndexedBlock(8, own256) } }));
+    SIconFileData before;
+    ASSERT_TRUE(ReadIconFileData(path, 16, before));
+    ASSERT_EQ(before.images.size(), 2u);
+
+    ASSERT_TRUE(f.doc.LoadFile(path, false));
+    ASSERT_TRUE(f.doc.WriteDocument(false, false));
+    SIconFileData after;
+    ASSERT_TRUE(ReadIconFileData(path, 16, after));
+    ASSERT_EQ(after.images.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(after.images[k].bitCount, before.images[k].bitCount);
+        for (int i = 0; i < 32 * 32; ++i)
+            ASSERT_EQ(after.images[k].image.GetPixels()[i], before.images[k].image.GetPixels()[i])
+                << "image " << k << " pixel " << i;
+    }
+
+    // Another program's reading of the saved file gives the same pixels.
+    if (!qn::test::ToolPresent(qn::test::kIcotool))
+        GTEST_SKIP() << "icoutils missing";
+    const std::filesystem::path out = m_dir.path() / "extracted";
+    std::filesystem::create_directory(out);
+    ASSERT_EQ(qn::test::RunTool(std::string(qn::test::kIcotool) + " -x -o " + qn::test::Quote(out) + " "
+                  + qn::test::Quote(path)),
+        0);
+    for (size_t k = 0; k < 2; ++k) {
+        const std::string name
+            = "indexed_" + std::to_string(k + 1) + "_32x32x" + (k == 0 ? "4" : "8") + ".png";
+        CDib png;
+        ASSERT_GT(png.Load((out / name).string(), true), 0) << name;
+        for (int i = 0; i < 32 * 32; ++i) {
+            const uint32_t ours = before.images[k].image.GetPixels()[i];
+            const uint32_t theirs
+                = png.GetPixels()[size_t(i / 32) * size_t(png.GetStride()) + size_t(i % 32)];
+            ASSERT_EQ(ours >> 24 == 0 ? theirs >> 24 : theirs, ours) << name << " pixel " << i;
+        }
+    }
+}

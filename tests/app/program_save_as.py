@@ -7,15 +7,10 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 from PIL import Image
 
-from xprogram import close_window, geometry, make_fixture, program_env, running, visible_windows, wait_for, \
-    window_named, xdotool
-
-# Where the Save button's drop-down arrow sits in the window.
-SAVE_ARROW = (110, 69)
+from xprogram import close_window, make_fixture, program_env, running, save_as, wait_for, window_named
 
 
 def main():
@@ -30,20 +25,7 @@ def main():
         # Started in the folder of the icon, with a relative name, as from a terminal.
         with running([program, "fixture.ico"], work, env) as app:
             main_window = wait_for("the main window", window_named("fixture.ico"))
-            x, y, width, height = geometry(main_window)
-            xdotool("mousemove", x + SAVE_ARROW[0], y + SAVE_ARROW[1])
-            xdotool("click", 1)
-            time.sleep(0.5)
-            xdotool("key", "Down", "Down", "Return")
-            dialog = wait_for("the save dialog", lambda: next((w for w in visible_windows() if w != main_window
-                                                                and geometry(w)[2] > 200), None))
-            xdotool("windowfocus", "--sync", dialog)
-            time.sleep(0.3)
-            xdotool("key", "ctrl+a")
-            xdotool("type", "--delay", "10", saved)
-            xdotool("key", "Return")
-            wait_for("the saved file", lambda: os.path.exists(saved) and os.path.getsize(saved) > 0)
-            time.sleep(0.3)
+            save_as(main_window, saved)
 
             listing = subprocess.run(["icotool", "-l", saved], check=True, capture_output=True, text=True).stdout
             sizes = sorted(int(line.split("--width=")[1].split()[0]) for line in listing.splitlines())

@@ -10,6 +10,7 @@ import time
 from PIL import Image
 
 CLOSE_BUTTON = (-11, 13)  # from the window's right edge
+SAVE_ARROW = (110, 69)  # the Save button's drop-down arrow
 TIMEOUT = 20.0
 
 
@@ -88,3 +89,21 @@ def close_window(app, window):
     code = app.wait(timeout=TIMEOUT)
     if code != 0:
         sys.exit(f"the program ended with {code}")
+
+
+def save_as(main_window, path):
+    """Save as from the Save button's drop-down, typing the full path into the save dialog."""
+    x, y, _, _ = geometry(main_window)
+    xdotool("mousemove", x + SAVE_ARROW[0], y + SAVE_ARROW[1])
+    xdotool("click", 1)
+    time.sleep(0.5)
+    xdotool("key", "Down", "Down", "Return")
+    dialog = wait_for("the save dialog", lambda: next((w for w in visible_windows() if w != main_window
+                                                        and geometry(w)[2] > 200), None))
+    xdotool("windowfocus", "--sync", dialog)
+    time.sleep(0.3)
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "10", path)
+    xdotool("key", "Return")
+    wait_for("the saved file", lambda: os.path.exists(path) and os.path.getsize(path) > 0)
+    time.sleep(0.3)

@@ -299,3 +299,35 @@ TEST(IconFile, FailuresSayWhy)
         EXPECT_EQ(arrays.failure, c.failure) << c.what;
     }
 }
+
+TEST(IconFile, CutShortFilesCountTheImagesTheyLack)
+{
+    const auto nine = MakeIconFile(std::vector<TestImage>(9));
+    const size_t block = 40 + 16 * 16 * 4 + 64;
+    auto largeThenSmall = MakeIconFile({ { 48, 48 }, { 16, 16 } });
+    largeThenSmall.resize(largeThenSmall.size() - 10);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> file;
+        size_t images, kept, missing;
+        IoFailure failure;
+    };
+    const Case cases[] = {
+        { "whole", nine, 9, 0, 0, IoFailure::None },
+        { "cut in the second image", { nine.begin(), nine.begin() + 6 + 16 * 9 + block + 100 }, 1, 0, 8,
+            IoFailure::None },
+        { "cut in the directory", { nine.begin(), nine.begin() + 6 + 16 * 4 + 3 }, 0, 0, 9,
+            IoFailure::Damaged },
+        // What is missing might have been an image to edit: the file is damaged, not only large.
+        { "a large image, the small one cut", largeThenSmall, 0, 1, 1, IoFailure::Damaged },
+    };
+    for (const auto& c : cases) {
+        SIconFileData data;
+        const IoResult result = ReadIconStreamData(c.file, 256, data);
+        EXPECT_EQ(result.failure, c.failure) << c.what;
+        EXPECT_EQ(data.images.size(), c.images) << c.what;
+        EXPECT_EQ(data.kept.size(), c.kept) << c.what;
+        EXPECT_EQ(data.missing, c.missing) << c.what;
+    }
+}

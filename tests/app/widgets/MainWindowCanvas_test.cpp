@@ -244,6 +244,24 @@ TEST_F(MainWindowCanvasTest, UndoAndRedoCommandsActOnTheCanvasAndFollowItsHistor
     EXPECT_EQ(w->UndoButtons(), (SUndoButtons { false, false }));
 }
 
+// The dithering that did not happen leaves the image, its history and the modified flag as they were.
+TEST_F(MainWindowCanvasTest, SixteenColoursCancelledLeavesNothingToRedo)
+{
+    auto w = Open();
+    CImagePaintArea& area = w->Canvas()->Area();
+    Click(area, { 4, 5 });
+    w->Document().m_bModified = false;
+    const CUndoHistory* history = w->Document().GetHistory(0);
+    const int steps = history->nCount;
+    w->Document().SetColorDepth(kCmdDepth4Dithered);
+    EXPECT_EQ(w->Document().GetCurrentImage()->GetPixel(4, 5), 0xFF80FF80u);
+    EXPECT_EQ(w->Document().GetImageDepth(0), 32u);
+    EXPECT_EQ(history->nCount, steps);
+    EXPECT_FALSE(history->CanRedo());
+    EXPECT_EQ(w->UndoButtons(), (SUndoButtons { true, false }));
+    EXPECT_FALSE(w->Document().m_bModified);
+}
+
 TEST_F(MainWindowCanvasTest, ChannelLocksReachTheCanvasAndTheAlphaLockThePaintingLibrary)
 {
     auto w = Open();

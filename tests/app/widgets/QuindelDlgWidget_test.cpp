@@ -156,16 +156,24 @@ TEST_F(MainWindowTest, CommandLineSwitchesAndTheWorkingFolder)
 {
     {
         auto w = Open({ "quindel-nemi", "/test" });
+        QApplication::processEvents();
         EXPECT_TRUE(g_bTestMode);
     }
     InitProgramGlobals();
     {
         // A relative path is taken from where the program started, never from a stored folder.
         WriteProfileString("", "Last working folder", "/stored/");
-        // The file does not exist: the document says so in a message box.
-        ScriptedRunner runner([](QDialog& box) { box.done(IDOK); });
+        // The file does not exist: the document says so in a message box, over the window.
+        bool overTheWindow = false;
+        ScriptedRunner runner([&](QDialog& box) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                overTheWindow = overTheWindow || (qobject_cast<CQuindelDlgWidget*>(top) && top->isVisible());
+            box.done(IDOK);
+        });
         auto w = Open({ "quindel-nemi", "icons/a.ico" }, "/started/here");
+        QApplication::processEvents();
         EXPECT_EQ(runner.runs, 1);
+        EXPECT_TRUE(overTheWindow) << "the notice came before the window";
         EXPECT_FALSE(g_bTestMode);
         EXPECT_EQ(g_lastWorkingFolder, "/started/here/icons/");
         EXPECT_FALSE(w->Document().m_bModified);
