@@ -199,7 +199,7 @@ void CIconsView::ComposeThumbnail(const SStripCell& cell, CDib* out) const
     if (!composed.Create(w, h, true))
         return;
     const uint32_t cellColor = 0xFF000000u | SwapRedBlue(cell.color);
-    const uint32_t matte = 0xFF000000u | SwapRedBlue(m_document.m_matteColor & 0xFFFFFF);
+    const uint32_t matte = 0xFF000000u | (m_document.m_matteColor & 0xFFFFFF);
     const unsigned depth = m_document.GetImageDepth(cell.index);
     const unsigned threshold = unsigned(m_document.m_alphaLevel);
     for (int y = 0; y < h; ++y) {

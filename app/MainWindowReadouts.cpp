@@ -1,6 +1,7 @@
 #include "app/MainWindowReadouts.h"
 
 #include "app/CommandIds.h"
+#include "app/MainTimers.h"
 #include "app/QuindelDlg.h"
 #include "canvas/ImagePaintArea.h"
 #include "canvas/RgbViewFormat.h"
@@ -95,6 +96,29 @@ SUndoButtons UndoButtonsOf(const CUndoHistory* history)
     if (!history)
         return {};
     return { history->CanUndo(), history->CanRedo() };
+}
+
+SWindowState WindowStateOf(const CQuindelDlg& document, const CImagePaintArea& canvas, const SWindowFlags& flags)
+{
+    SWindowState s;
+    const int index = document.GetCurrentIndex();
+    if (index >= 0 && index < document.GetImageCount()) {
+        s.sizeText = ImageSizeText(*document.GetImage(index));
+        s.depthText = DepthLabelText(document.GetImageDepth(index));
+    }
+    s.undo = UndoButtonsOf(canvas.GetHistory());
+    const SPasteButtons paste = WatchClipboard(flags.clipboardHasPicture, flags.addButton);
+    s.paste = paste.paste;
+    s.pasteAsNewImage = paste.pasteAsNewImage;
+    s.tool = canvas.GetTool();
+    const SPaintSettings& paint = canvas.GetPaintSettings();
+    s.lockedChannels = paint.lockedChannels;
+    s.antiAliasing = paint.antiAliasing;
+    s.transparentMode = paint.transparentMode;
+    s.capturing = flags.capturing;
+    s.selection = canvas.GetSelection();
+    s.stripScrollMax = flags.stripScrollMax;
+    return s;
 }
 
 int g_selectButtonState = kSelectFoundNothing;

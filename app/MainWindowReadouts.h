@@ -5,6 +5,7 @@
 // whether Undo and Redo can act, and the hotspot handed between the document
 // and the canvas's hotspot tool. The window only puts these on its controls.
 
+#include "image/Dib.h"
 #include "platform/WinTypes.h"
 
 #include <cstdint>
@@ -62,6 +63,36 @@ struct SUndoButtons
     bool operator==(const SUndoButtons&) const = default;
 };
 SUndoButtons UndoButtonsOf(const CUndoHistory* history);
+
+// What the main window shows beside the canvas, worked out in one piece from the
+// document, the canvas and the window's own few flags after every command, key, button,
+// canvas notice and timer tick. The window applies what changed; the menu states are
+// read from the same value.
+struct SWindowFlags
+{
+    bool clipboardHasPicture = false;
+    bool addButton = true; // the add button is enabled (a document has room for another image)
+    bool capturing = false;
+    int stripScrollMax = 0; // the image strip's scroll range for the images as they are now
+};
+struct SWindowState
+{
+    std::string sizeText;
+    std::string depthText;
+    SUndoButtons undo;
+    bool paste = false;
+    bool pasteAsNewImage = false;
+    int tool = -1;
+    uint32_t lockedChannels = 0;
+    bool antiAliasing = false;
+    bool transparentMode = false;
+    bool capturing = false;
+    // The canvas's selection: a change repaints the canvas. None to begin with.
+    RECT selection { kUnsetRectLeft, 0, 0, 0 };
+    int stripScrollMax = 0;
+    bool operator==(const SWindowState&) const = default;
+};
+SWindowState WindowStateOf(const CQuindelDlg& document, const CImagePaintArea& canvas, const SWindowFlags& flags);
 
 // What the select button's last click found, for its double click: no selection, a
 // selection while another tool was active, a selection while the select tool was.

@@ -25,7 +25,6 @@ public:
     void EnableUndo(bool) override { }
     void EnableRedo(bool) override { }
     void PostCanvasNotice(int) override { }
-    uint32_t LockedChannels() const override { return lockMask; }
     bool GridVisible() const override { return true; }
     bool EffectDialogOpen() const override { return false; }
     void Invalidate() override { }
@@ -45,7 +44,6 @@ public:
     void SetTimer(int, int) override { }
     void KillTimer(int) override { }
 
-    uint32_t lockMask = 0;
     bool repaint = false;
     CImagePaintArea* canvas = nullptr;
     CDib picture;
@@ -113,10 +111,12 @@ void PenStroke(benchmark::State& state, bool repaint)
     s.canvas.SetZoom(kMaxZoomLevel);
     g_antiAliasing = true;
     UseGradientPattern();
-    s.host.lockMask = 0x000000FF;
+    s.canvas.SetLockedChannels(0x000000FF);
     s.host.repaint = repaint;
     s.canvas.SetPenSize(8);
-    s.canvas.m_penShape = kShapeRound;
+    SPaintSettings paint = s.canvas.GetPaintSettings();
+    paint.penShape = kShapeRound;
+    s.canvas.SetPaintSettings(paint);
     s.canvas.SetFirstColor(0xC02060A0);
     constexpr int kMoves = 1000;
     const POINT origin = s.canvas.ImageOrigin();

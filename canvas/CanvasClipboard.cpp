@@ -135,7 +135,7 @@ bool CImagePaintArea::CopyToClipboard(ClipboardPort& port)
 {
     if (!m_image)
         return false;
-    const uint32_t background = SwapRedBlue(m_backgroundColor);
+    const uint32_t background = SwapRedBlue(m_paint.background);
     if (HasSelection() && m_tool == TOOL_SELECT)
         return WriteClipboardPicture(port, m_floatingLayer, background);
     if (!HasSelection())

@@ -9,7 +9,7 @@ void CImagePaintArea::DrawFigure(POINT moving, uint32_t color)
     m_vertices[size_t(2 * m_vertexCount)] = moving.x;
     m_vertices[size_t(2 * m_vertexCount + 1)] = moving.y;
     if (m_tool == TOOL_POLYLINE)
-        m_image->DrawPolyline(m_vertexCount + 1, m_vertices.data(), color, m_penSize, m_symmetry);
+        m_image->DrawPolyline(m_vertexCount + 1, m_vertices.data(), color, m_paint.penSize, m_symmetry);
     else
         m_image->FillPolygon(m_vertexCount + 1, m_vertices.data(), color, m_symmetry);
 }
@@ -51,7 +51,7 @@ void CImagePaintArea::RemoveLastPolyPointAt(POINT p)
         return;
     RestoreBase();
     --m_vertexCount;
-    DrawFigure(p, m_firstColor);
+    DrawFigure(p, m_paint.firstColor);
     MarkImageChanged();
 }
 
@@ -59,19 +59,19 @@ void CImagePaintArea::ReplaceColors(int x, int y, int hueDelta, int lumDelta, bo
 {
     if (!m_image)
         return;
-    const Dab d = DabAt(x, y, m_penSize);
+    const Dab d = DabAt(x, y, m_paint.penSize);
     const RECT image { 0, 0, m_image->GetWidth(), m_image->GetHeight() };
     const RECT area = IntersectRects(
         RECT { d.left, d.top, d.right + 1, d.bottom + 1 }, IntersectRects(m_image->m_clipRect, image));
     if (area.IsEmpty())
         return;
-    CColorValue source(SwapRedBlue(m_firstColor));
-    CColorValue target(SwapRedBlue(m_secondColor));
+    CColorValue source(SwapRedBlue(m_paint.firstColor));
+    CColorValue target(SwapRedBlue(m_paint.secondColor));
     const double sourceHue = source.GetHue(), sourceLightness = source.GetLightness();
     const double hueShift = target.GetHue() - sourceHue;
     const double saturationShift = target.GetSaturation() - source.GetSaturation();
     const double lightnessShift = target.GetLightness() - sourceLightness;
-    const bool erase = (m_secondColor >> 24) == 0;
+    const bool erase = (m_paint.secondColor >> 24) == 0;
     const bool haveBase = m_baseImage.GetWidth() == image.right && m_baseImage.GetHeight() == image.bottom;
 
     for (int py = area.top; py < area.bottom; ++py) {
@@ -90,7 +90,7 @@ void CImagePaintArea::ReplaceColors(int x, int y, int hueDelta, int lumDelta, bo
                 row[px] = 0;
                 continue;
             }
-            uint32_t rgb = m_secondColor & 0x00FFFFFF;
+            uint32_t rgb = m_paint.secondColor & 0x00FFFFFF;
             if (!singleDest) {
                 // The target shifted by the pixel's own distance from the source colour.
                 value.SetHls(value.GetHue() + hueShift, value.GetLightness() + lightnessShift,

@@ -32,8 +32,6 @@ public:
     virtual void PostCanvasNotice(int code) = 0;
 
     // Settings of the main window that the tools read.
-    // 0xFF in each byte of a locked channel, laid out like a colour word.
-    virtual uint32_t LockedChannels() const = 0;
     virtual bool GridVisible() const = 0;
     virtual bool EffectDialogOpen() const = 0;
 

@@ -110,7 +110,7 @@ void CImagePaintArea::RenderDisplayImage(POINT cursor)
     const int width = m_image->GetWidth(), height = m_image->GetHeight();
     if (m_display.GetWidth() != width || m_display.GetHeight() != height)
         m_display.Create(width, height, true);
-    m_display.Fill(0xFF000000 | SwapRedBlue(m_backgroundColor));
+    m_display.Fill(0xFF000000 | SwapRedBlue(m_paint.background));
     m_display.AlphaBlend(m_image);
     uint32_t* pixels = m_display.GetPixels();
     const size_t stride = size_t(m_display.GetStride());
@@ -180,7 +180,7 @@ void CImagePaintArea::DrawOverlays(CDib* target, POINT cursor) const
     const int imageBottom = BlockStart(origin.y, height, scale);
 
     if (scale >= kMinGridScale && m_host->GridVisible()) {
-        const uint32_t gridColor = Darkened(SwapRedBlue(m_backgroundColor), kGridDarkening);
+        const uint32_t gridColor = Darkened(SwapRedBlue(m_paint.background), kGridDarkening);
         for (int i = 0; i <= width; ++i)
             VerticalLine(target, BlockStart(origin.x, i, scale), origin.y, imageBottom, gridColor);
         for (int j = 0; j <= height; ++j)
@@ -218,7 +218,7 @@ void CImagePaintArea::DrawOverlays(CDib* target, POINT cursor) const
     }
 
     if ((m_tool == TOOL_BLUR || m_tool == TOOL_REPLACE_COLORS) && InImage(cursor.x, cursor.y)) {
-        const Dab dab = DabAt(cursor.x, cursor.y, m_penSize);
+        const Dab dab = DabAt(cursor.x, cursor.y, m_paint.penSize);
         const RECT limit = selection.IsEmpty() ? RECT { 0, 0, width, height } : selection;
         const RECT box = IntersectRects(RECT { dab.left, dab.top, dab.right + 1, dab.bottom + 1 }, limit);
         if (!box.IsEmpty())

@@ -31,7 +31,7 @@ std::vector<POINT> CImagePaintArea::SegmentPoints(POINT from, POINT to) const
     walk.Seek(1);
     for (long long i = 1; i <= walk.MajorDelta(); ++i, walk.Next()) {
         const POINT p { int(walk.X()), int(walk.Y()) };
-        const Dab d = DabAt(p.x, p.y, m_penSize);
+        const Dab d = DabAt(p.x, p.y, m_paint.penSize);
         if (!IntersectRects(RECT { d.left, d.top, d.right + 1, d.bottom + 1 }, image).IsEmpty())
             points.push_back(p);
     }
@@ -58,7 +58,7 @@ void CImagePaintArea::PaintSegment(POINT from, POINT to, const std::function<voi
         single.m_clipRect = m_image->m_clipRect;
         dab(single, p);
         // A smoothed line of the dab's shape may touch the pixels just beside its box.
-        const Dab d = DabAt(p.x, p.y, m_penSize);
+        const Dab d = DabAt(p.x, p.y, m_paint.penSize);
         const RECT area = IntersectRects(
             RECT { d.left - 1, d.top - 1, d.right + 2, d.bottom + 2 }, RECT { 0, 0, width, height });
         for (int y = area.top; y < area.bottom; ++y)

@@ -86,22 +86,22 @@ void CImagePaintArea::Press(bool right, unsigned flags, POINT point)
 
 void CImagePaintArea::ActOnPress(bool right, POINT p)
 {
-    const uint32_t color = right ? m_secondColor : m_firstColor;
+    const uint32_t color = right ? m_paint.secondColor : m_paint.firstColor;
     PatternOffForRightButton pattern(right);
     switch (m_tool) {
     case TOOL_PEN:
-        PaintDab(*m_image, p, color, m_penShape);
+        PaintDab(*m_image, p, color, m_paint.penShape);
         break;
     case TOOL_ERASER:
-        PaintDab(*m_image, p, 0, m_eraserShape);
+        PaintDab(*m_image, p, 0, m_paint.eraserShape);
         break;
     case TOOL_TEXT:
-        m_image->DrawText(p.x, p.y, m_text, &m_textFont, color);
+        m_image->DrawText(p.x, p.y, m_paint.text, &m_paint.font, color);
         break;
     case TOOL_BLUR:
         if (right)
             return;
-        PaintBlur(*m_image, p, m_firstColor);
+        PaintBlur(*m_image, p, m_paint.firstColor);
         break;
     case TOOL_REPLACE_COLORS:
         if (right)
@@ -177,34 +177,34 @@ void CImagePaintArea::OnMouseMove(unsigned flags, POINT point)
 
 void CImagePaintArea::ActOnDrag(bool right, unsigned flags, POINT last, POINT p)
 {
-    const uint32_t color = right ? m_secondColor : m_firstColor;
+    const uint32_t color = right ? m_paint.secondColor : m_paint.firstColor;
     const int x0 = m_dragRect.left, y0 = m_dragRect.top;
     switch (m_tool) {
     case TOOL_PEN:
-        PaintSegment(last, p, [&](CPaintDib& target, POINT at) { PaintDab(target, at, color, m_penShape); });
+        PaintSegment(last, p, [&](CPaintDib& target, POINT at) { PaintDab(target, at, color, m_paint.penShape); });
         break;
     case TOOL_ERASER:
-        PaintSegment(last, p, [&](CPaintDib& target, POINT at) { PaintDab(target, at, 0, m_eraserShape); });
+        PaintSegment(last, p, [&](CPaintDib& target, POINT at) { PaintDab(target, at, 0, m_paint.eraserShape); });
         break;
     case TOOL_LINE:
-        m_image->DrawLine(x0, y0, p.x, p.y, color, m_penSize);
+        m_image->DrawLine(x0, y0, p.x, p.y, color, m_paint.penSize);
         break;
     case TOOL_RECT:
     case TOOL_FILLED_RECT: {
         const ShapeRect r = DragRect(p);
         if (m_tool == TOOL_RECT)
             m_image->DrawRoundRect(
-                r.left, r.top, r.right + 1, r.bottom + 1, m_cornerWidth, m_cornerHeight, color, m_penSize);
+                r.left, r.top, r.right + 1, r.bottom + 1, m_paint.cornerWidth, m_paint.cornerHeight, color, m_paint.penSize);
         else
             m_image->FillRoundRect(
-                r.left, r.top, r.right + 1, r.bottom + 1, m_cornerWidth, m_cornerHeight, color);
+                r.left, r.top, r.right + 1, r.bottom + 1, m_paint.cornerWidth, m_paint.cornerHeight, color);
         break;
     }
     case TOOL_ELLIPSE:
     case TOOL_FILLED_ELLIPSE: {
         const ShapeRect r = EllipseRect(p, flags);
         if (m_tool == TOOL_ELLIPSE)
-            m_image->DrawEllipse(r.left, r.top, r.right, r.bottom, color, m_penSize);
+            m_image->DrawEllipse(r.left, r.top, r.right, r.bottom, color, m_paint.penSize);
         else
             m_image->FillEllipse(r.left, r.top, r.right, r.bottom, color);
         break;
@@ -219,7 +219,7 @@ void CImagePaintArea::ActOnDrag(bool right, unsigned flags, POINT last, POINT p)
             ReplaceColors(at.x, at.y, m_hueDelta, m_lumDelta, m_singleDest);
         break;
     case TOOL_TEXT:
-        m_image->DrawText(p.x, p.y, m_text, &m_textFont, color);
+        m_image->DrawText(p.x, p.y, m_paint.text, &m_paint.font, color);
         break;
     case TOOL_BLUR:
         PaintSegment(last, p, [&](CPaintDib& target, POINT at) { PaintBlur(target, at, color); });
@@ -281,7 +281,7 @@ void CImagePaintArea::ActOnRelease(bool right, unsigned flags, POINT p)
             AddPolyPointAt(p);
         break;
     case TOOL_FILL:
-        m_image->FloodFill(p.x, p.y, right ? m_secondColor : m_firstColor);
+        m_image->FloodFill(p.x, p.y, right ? m_paint.secondColor : m_paint.firstColor);
         MarkImageChanged();
         break;
     case TOOL_PICK_COLOR:
@@ -329,11 +329,11 @@ void CImagePaintArea::AutoScroll()
 
 void CImagePaintArea::PaintDab(CPaintDib& target, POINT p, uint32_t color, int shape) const
 {
-    if (m_penSize <= 1) {
+    if (m_paint.penSize <= 1) {
         target.FillRect(p.x, p.y, p.x, p.y, color);
         return;
     }
-    const Dab d = DabAt(p.x, p.y, m_penSize);
+    const Dab d = DabAt(p.x, p.y, m_paint.penSize);
     switch (shape) {
     case kShapeRound:
         target.FillEllipse(d.left, d.top, d.right, d.bottom, color);
@@ -355,8 +355,8 @@ void CImagePaintArea::PaintDab(CPaintDib& target, POINT p, uint32_t color, int s
 
 void CImagePaintArea::PaintBlur(CPaintDib& target, POINT p, uint32_t color) const
 {
-    const Dab d = DabAt(p.x, p.y, m_penSize);
-    target.BlurRect(d.left, d.top, d.right, d.bottom, int(color >> 24), m_transparentMode);
+    const Dab d = DabAt(p.x, p.y, m_paint.penSize);
+    target.BlurRect(d.left, d.top, d.right, d.bottom, int(color >> 24), m_paint.transparentMode);
 }
 
 CImagePaintArea::ShapeRect CImagePaintArea::DragRect(POINT p) const
@@ -394,7 +394,7 @@ void CImagePaintArea::PickColor(bool right, unsigned flags, POINT p)
     } else {
         if (right)
             SaveUndoState();
-        uint32_t& color = right ? m_secondColor : m_firstColor;
+        uint32_t& color = right ? m_paint.secondColor : m_paint.firstColor;
         color = (pixel >> 24) ? pixel : (color & 0x00FFFFFF);
     }
     SetTool(m_previousTool);

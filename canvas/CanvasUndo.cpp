@@ -6,9 +6,9 @@ void CImagePaintArea::SaveUndoState()
         return;
     m_host->SetModified();
     if (HasSelection() && m_tool == TOOL_SELECT)
-        m_history->Push(&m_baseImage, &m_floatingLayer, m_tool, m_selection, m_backgroundColor);
+        m_history->Push(&m_baseImage, &m_floatingLayer, m_tool, m_selection, m_paint.background);
     else
-        m_history->Push(m_image, nullptr, m_tool, m_selection, m_backgroundColor);
+        m_history->Push(m_image, nullptr, m_tool, m_selection, m_paint.background);
     m_host->EnableUndo(true);
     m_host->EnableRedo(false);
 }
@@ -53,11 +53,11 @@ void CImagePaintArea::Redo(bool redraw)
 void CImagePaintArea::RestoreState(const CUndoState& state, int oldWidth, int oldHeight)
 {
     const int oldTool = m_tool;
-    const COLORREF oldBackground = m_backgroundColor;
+    const COLORREF oldBackground = m_paint.background;
     m_selection = state.selection;
     m_tool = state.tool;
     SetBackgroundColor(state.background);
-    if (m_tool != oldTool || m_backgroundColor != oldBackground)
+    if (m_tool != oldTool || m_paint.background != oldBackground)
         m_host->PostCanvasNotice(kCanvasNoticeChanged);
 
     if (!HasSelection() || m_tool != TOOL_SELECT) {
@@ -95,7 +95,7 @@ void CImagePaintArea::SaveLockedChannels(bool alphaAlways)
     m_hasLockedCopy = false;
     if (!m_image || !m_image->GetPixels())
         return;
-    if (EffectiveLockMask(m_host->LockedChannels(), m_transparentMode, alphaAlways) == 0)
+    if (EffectiveLockMask(m_paint.lockedChannels, m_paint.transparentMode, alphaAlways) == 0)
         return;
     const uint32_t* pixels = m_image->GetPixels();
     m_lockedCopy.assign(pixels, pixels + size_t(m_image->GetStride()) * size_t(m_image->GetHeight()));
@@ -110,7 +110,7 @@ void CImagePaintArea::RestoreLockedChannels(bool alphaAlways)
     if (!m_image || !m_image->GetPixels()
         || m_lockedCopy.size() != size_t(m_image->GetStride()) * size_t(m_image->GetHeight()))
         return;
-    const uint32_t mask = EffectiveLockMask(m_host->LockedChannels(), m_transparentMode, alphaAlways);
+    const uint32_t mask = EffectiveLockMask(m_paint.lockedChannels, m_paint.transparentMode, alphaAlways);
     uint32_t* pixels = m_image->GetPixels();
     for (size_t i = 0; i < m_lockedCopy.size(); ++i)
         pixels[i] = (pixels[i] & ~mask) | (m_lockedCopy[i] & mask);
@@ -133,7 +133,7 @@ void CImagePaintArea::CompositeFloatingLayer()
         return;
     if (!m_baseImage.CopyTo(m_image))
         return;
-    if (m_transparentMode)
+    if (m_paint.transparentMode)
         m_image->AlphaBlendAt(&m_floatingLayer, m_selection.left, m_selection.top, 255);
     else
         m_image->CopyFrom(&m_floatingLayer, m_selection.left, m_selection.top);

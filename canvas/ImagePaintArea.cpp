@@ -24,14 +24,6 @@ constexpr double kLevel11Scale = 15.0;
 constexpr double kLevel12Scale = 20.0;
 constexpr int kMaxPenSize = 32;
 
-LOGFONT DefaultTextFont()
-{
-    LOGFONT font;
-    font.lfHeight = -11; // 8 points at 96 DPI, the size of the interface font
-    font.SetFaceName("Liberation Sans");
-    return font;
-}
-
 std::string Pair(int a, int b)
 {
     return std::to_string(a) + ", " + std::to_string(b);
@@ -41,7 +33,6 @@ std::string Pair(int a, int b)
 
 CImagePaintArea::CImagePaintArea(CanvasHost* host)
     : m_host(host)
-    , m_textFont(DefaultTextFont())
 {
 }
 
@@ -49,33 +40,59 @@ CImagePaintArea::~CImagePaintArea() = default;
 
 void CImagePaintArea::SetFirstColorRGB(COLORREF color)
 {
-    m_firstColor = (m_firstColor & 0xFF000000) | SwapRedBlue(color);
+    m_paint.firstColor = (m_paint.firstColor & 0xFF000000) | SwapRedBlue(color);
 }
 
 void CImagePaintArea::SetSecondColorRGB(COLORREF color)
 {
-    m_secondColor = (m_secondColor & 0xFF000000) | SwapRedBlue(color);
+    m_paint.secondColor = (m_paint.secondColor & 0xFF000000) | SwapRedBlue(color);
 }
 
 void CImagePaintArea::SetFirstAlpha(uint8_t alpha)
 {
-    m_firstColor = (m_firstColor & 0x00FFFFFF) | (uint32_t(alpha) << 24);
+    m_paint.firstColor = (m_paint.firstColor & 0x00FFFFFF) | (uint32_t(alpha) << 24);
 }
 
 void CImagePaintArea::SetSecondAlpha(uint8_t alpha)
 {
-    m_secondColor = (m_secondColor & 0x00FFFFFF) | (uint32_t(alpha) << 24);
+    m_paint.secondColor = (m_paint.secondColor & 0x00FFFFFF) | (uint32_t(alpha) << 24);
 }
 
 void CImagePaintArea::SetBackgroundColor(COLORREF color)
 {
-    m_backgroundColor = color & 0x00FFFFFF;
+    m_paint.background = color & 0x00FFFFFF;
     g_transpColor = SwapRedBlue(color);
+}
+
+void CImagePaintArea::SetPaintSettings(const SPaintSettings& settings)
+{
+    m_paint = settings;
+    SetPenSize(settings.penSize);
+    SetBackgroundColor(settings.background);
+    ApplyPaintGlobals(m_paint);
+}
+
+void CImagePaintArea::SetTransparentMode(bool on)
+{
+    m_paint.transparentMode = on;
+    ApplyPaintGlobals(m_paint);
+}
+
+void CImagePaintArea::SetAntiAliasing(bool on)
+{
+    m_paint.antiAliasing = on;
+    ApplyPaintGlobals(m_paint);
+}
+
+void CImagePaintArea::SetLockedChannels(uint32_t mask)
+{
+    m_paint.lockedChannels = mask;
+    ApplyPaintGlobals(m_paint);
 }
 
 void CImagePaintArea::SetPenSize(int size)
 {
-    m_penSize = std::clamp(size, 1, kMaxPenSize);
+    m_paint.penSize = std::clamp(size, 1, kMaxPenSize);
 }
 
 void CImagePaintArea::SetReplaceParams(int hueDelta, int lumDelta, bool singleDest)
@@ -87,9 +104,9 @@ void CImagePaintArea::SetReplaceParams(int hueDelta, int lumDelta, bool singleDe
 
 void CImagePaintArea::SetText(const std::string& text, const LOGFONT* font)
 {
-    m_text = text;
+    m_paint.text = text;
     if (font)
-        m_textFont = *font;
+        m_paint.font = *font;
 }
 
 void CImagePaintArea::SetImage(CPaintDib* image, CUndoHistory* history)

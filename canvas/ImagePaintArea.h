@@ -8,6 +8,7 @@
 // reaches the main window through its CanvasHost.
 
 #include "canvas/CanvasHost.h"
+#include "canvas/PaintSettings.h"
 #include "canvas/Tools.h"
 #include "canvas/UndoHistory.h"
 #include "image/PaintDib.h"
@@ -92,21 +93,28 @@ public:
     CImagePaintArea(const CImagePaintArea&) = delete;
     CImagePaintArea& operator=(const CImagePaintArea&) = delete;
 
-    // Colours and settings; none of them repaints.
-    void SetFirstColor(uint32_t argb) { m_firstColor = argb; }
-    void SetSecondColor(uint32_t argb) { m_secondColor = argb; }
+    // How the user paints, in one value; setting it sets the painting library's globals
+    // too. None of these repaints.
+    const SPaintSettings& GetPaintSettings() const { return m_paint; }
+    void SetPaintSettings(const SPaintSettings& settings);
+    void SetFirstColor(uint32_t argb) { m_paint.firstColor = argb; }
+    void SetSecondColor(uint32_t argb) { m_paint.secondColor = argb; }
     void SetFirstColorRGB(COLORREF color);
     void SetSecondColorRGB(COLORREF color);
     void SetFirstAlpha(uint8_t alpha);
     void SetSecondAlpha(uint8_t alpha);
-    uint8_t GetFirstAlpha() const { return uint8_t(m_firstColor >> 24); }
-    uint8_t GetSecondAlpha() const { return uint8_t(m_secondColor >> 24); }
-    uint32_t GetFirstColor() const { return m_firstColor; }
-    uint32_t GetSecondColor() const { return m_secondColor; }
+    uint8_t GetFirstAlpha() const { return uint8_t(m_paint.firstColor >> 24); }
+    uint8_t GetSecondAlpha() const { return uint8_t(m_paint.secondColor >> 24); }
+    uint32_t GetFirstColor() const { return m_paint.firstColor; }
+    uint32_t GetSecondColor() const { return m_paint.secondColor; }
     void SetBackgroundColor(COLORREF color);
-    COLORREF GetBackgroundColor() const { return m_backgroundColor; }
+    COLORREF GetBackgroundColor() const { return m_paint.background; }
     void SetPenSize(int size);
-    int GetPenSize() const { return m_penSize; }
+    int GetPenSize() const { return m_paint.penSize; }
+    void SetTransparentMode(bool on);
+    void SetAntiAliasing(bool on);
+    void SetLockedChannels(uint32_t mask);
+    uint32_t GetLockedChannels() const { return m_paint.lockedChannels; }
     void SetPolygonSymmetry(uint32_t symmetry) { m_symmetry = symmetry; }
     void SetReplaceParams(int hueDelta, int lumDelta, bool singleDest);
     void SetText(const std::string& text, const LOGFONT* font);
@@ -229,13 +237,6 @@ public:
     bool PasteFromClipboard(const ClipboardPort& port, IoResult* result);
     void PasteFloating(const CDib& picture);
 
-    // Written directly by the tool panels and the main window.
-    int m_penShape = kShapeSquare;
-    int m_eraserShape = kShapeSquare;
-    int m_cornerWidth = 0;
-    int m_cornerHeight = 0;
-    bool m_transparentMode = true;
-
 private:
     struct ShapeRect
     {
@@ -304,10 +305,8 @@ private:
     template <typename Change> void ChangeTargetArea(Change change);
 
     CanvasHost* m_host;
+    SPaintSettings m_paint;
 
-    uint32_t m_firstColor = 0xFF000000;
-    uint32_t m_secondColor = 0xFFFFFFFF;
-    COLORREF m_backgroundColor = 0xC0C0C0;
     int m_previousTool = TOOL_PEN;
     CPaintDib* m_image = nullptr;
     CUndoHistory* m_history = nullptr;
@@ -320,9 +319,6 @@ private:
     POINT m_anchor {};
     std::array<double, 2 * kMaxPolyVertices> m_vertices {};
     int m_vertexCount = 0;
-    LOGFONT m_textFont;
-    std::string m_text;
-    int m_penSize = 1;
     int m_hueDelta = 10;
     int m_lumDelta = 256;
     bool m_singleDest = false;

@@ -27,12 +27,20 @@ void OnCut(CMenuPort& port, int)
 {
     port.Cut();
 }
+// A paste activates the main window only when the clipboard holds a picture for it.
+void ActivateForPicture(CMenuPort& port)
+{
+    if (port.MenuState().clipboardHasPicture)
+        port.ActivateMainWindow();
+}
 void OnPaste(CMenuPort& port, int)
 {
+    ActivateForPicture(port);
     port.Paste();
 }
 void OnPasteAsNewImage(CMenuPort& port, int)
 {
+    ActivateForPicture(port);
     port.PasteAsNewImage();
 }
 void OnClearAll(CMenuPort& port, int)
@@ -62,8 +70,8 @@ constexpr SMenuRow kRows[] = {
     Separator(),
     { EMenuRow::Command, kCmdCopy, "Copy\tCtrl+C", OnCopy, nullptr, kYes },
     { EMenuRow::Command, kCmdCut, "Cut\tCtrl+X", OnCut, nullptr, kYes },
-    { EMenuRow::Command, kCmdPaste, "Paste\tCtrl+V", OnPaste, rules::Paste, kYes },
-    { EMenuRow::Command, kCmdPasteAsNewImage, "Paste as new image", OnPasteAsNewImage, rules::PasteAsNewImage, kYes },
+    { EMenuRow::Command, kCmdPaste, "Paste\tCtrl+V", OnPaste, rules::Paste, kNo },
+    { EMenuRow::Command, kCmdPasteAsNewImage, "Paste as new image", OnPasteAsNewImage, rules::PasteAsNewImage, kNo },
     Separator(),
     { EMenuRow::Command, kCmdClearAll, "Clear all\tAlt+C", OnClearAll, nullptr, kYes },
     { EMenuRow::Command, kCmdFillByFirstColor, "Fill by first brush color", OnFillByFirstBrushColor, nullptr, kYes },

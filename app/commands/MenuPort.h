@@ -73,6 +73,8 @@ public:
     virtual int HistoryCount(int list) const = 0;
 
     virtual void ActivateMainWindow() = 0;
+    // After every command the routing ran, so that the window shows what it changed.
+    virtual void CommandRouted() { }
 
     // ----- Document.
     // "Save first?" before the document goes away; false: leave it as it is.

@@ -46,6 +46,7 @@ bool RouteMenuCommand(CMenuPort& port, int id)
             return false;
         port.ActivateMainWindow();
         port.ShowOpenDialog(code);
+        port.CommandRouted();
         return true;
     }
     const SMenuRow* row = FindCommand(id);
@@ -56,6 +57,7 @@ bool RouteMenuCommand(CMenuPort& port, int id)
     row->handler(port, id);
     if (row->activate == EActivate::After)
         port.ActivateMainWindow();
+    port.CommandRouted();
     return true;
 }
 

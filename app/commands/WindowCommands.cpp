@@ -41,7 +41,6 @@ constexpr SAlias kAliases[] = {
     { kCmdKeyClearAll, kCmdClearAll },
     { kIdAntiAliasingButton, kCmdAntiAliasing },
     { kIdTransparentModeButton, kCmdTransparentMode },
-    { kCmdHelpIndex, kCmdHelpIndex },
     { kCmdSaveObject, kCmdFileSave },
     { kCmdSaveCurrentImage, kCmdFileSaveCurrentImage },
     { kCmdSaveNothing, kCmdFileSaveNothing },
@@ -56,8 +55,6 @@ constexpr SAlias kAliases[] = {
     { kCmdSizeShiftF3, kCmdImageSize48 },
     { kCmdSizeShiftF4, kCmdImageSize64 },
     { kCmdKeyDuplicate, kCmdDuplicateImage },
-    { kCmdZoomIn, kCmdZoomIn },
-    { kCmdZoomOut, kCmdZoomOut },
     { kCmdKeyMaxZoom, kCmdMaxZoom },
     { kIdCloseButton, kCmdExit },
 };
@@ -92,7 +89,10 @@ int WheelStripPosition(int position, int delta)
     return position - delta * kStripPixelsPerNotch / kWheelNotch;
 }
 
-bool RouteWindowCommand(CMenuPort& port, int id)
+namespace {
+
+// The window's own commands; false for the menu's.
+bool RunWindowCommand(CMenuPort& port, int id)
 {
     if (const int tool = ToolOfButton(id); tool >= 0) {
         port.SelectTool(tool);
@@ -125,12 +125,23 @@ bool RouteWindowCommand(CMenuPort& port, int id)
         port.SelectFirstImage();
         return true;
     default:
-        break;
+        return false;
+    }
+}
+
+} // namespace
+
+bool RouteWindowCommand(CMenuPort& port, int id)
+{
+    if (RunWindowCommand(port, id)) {
+        port.CommandRouted();
+        return true;
     }
     for (const SAlias& alias : kAliases)
         if (alias.windowId == id)
             return RouteMenuCommand(port, alias.menuId);
-    return false;
+    // The keys of the menu's own commands (help, zoom, cut) run them as the menu does.
+    return RouteMenuCommand(port, id);
 }
 
 } // namespace qn::app

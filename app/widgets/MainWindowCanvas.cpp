@@ -39,9 +39,8 @@ void CQuindelDlgWidget::ConnectCanvas()
 void CQuindelDlgWidget::ApplyCanvasSettings()
 {
     ApplySettingsToCanvas(m_settings, m_canvas->Area());
-    m_penSizeSlider->SetRangeAndPos(kMinPenSize, kMaxPenSlider, m_settings.penSize);
+    m_penSizeSlider->SetRangeAndPos(kMinPenSize, kMaxPenSlider, m_settings.paint.penSize);
     m_canvas->SetGridVisible(m_settings.showGrid);
-    SetLockedChannels(m_settings.lockedChannels);
     ShowToolStates();
     ShowCurrentImageOnCanvas();
     SetZoom(m_settings.zoom - 1);
@@ -53,12 +52,7 @@ void CQuindelDlgWidget::TakeCanvasSettings()
     const CImagePaintArea& area = m_canvas->Area();
     // The hotspot tool has no button to come back to.
     m_settings.lastTool = ClampLastTool(area.GetTool() + kFirstToolButton);
-    m_settings.penSize = m_penSizeSlider->value();
-    m_settings.lastColor = area.GetFirstColor();
-    m_settings.lastColor2 = area.GetSecondColor();
-    m_settings.transpColor = area.GetBackgroundColor();
-    m_settings.transparency = 255 - area.GetFirstAlpha();
-    m_settings.transparency2 = 255 - area.GetSecondAlpha();
+    m_settings.paint = area.GetPaintSettings();
     m_settings.zoom = area.GetZoomLevel() + 1;
 }
 

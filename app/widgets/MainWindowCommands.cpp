@@ -103,6 +103,12 @@ int CQuindelDlgWidget::ChosenCommand(int buttonId, QMenu* menu)
 
 void CQuindelDlgWidget::OnCommand(int id)
 {
+    RunCommand(id);
+    RefreshFromState();
+}
+
+void CQuindelDlgWidget::RunCommand(int id)
+{
     CQuindelDlg& doc = Document();
     switch (id) {
     case kIdCloseButton:

@@ -1,10 +1,10 @@
 #include "app/widgets/MainWindowMenuPort.h"
 
+#include "app/MainWindowReadouts.h"
 #include "app/QuindelDlg.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "canvas/ImagePaintArea.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
-#include "image/PaintOptions.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 
@@ -43,17 +43,23 @@ SMenuState CMainWindowMenuPort::MenuState() const
         s.imageHeight = doc.GetCurrentImage()->GetHeight();
         s.imageDepth = doc.GetImageDepth(doc.GetCurrentIndex());
     }
-    s.undoButton = m_window.UndoButtons().undo;
-    s.redoButton = m_window.UndoButtons().redo;
-    s.antiAliasing = g_antiAliasing;
-    s.transparentMode = m_window.TransparentMode();
     s.language = g_languageManager.FindLanguage("");
     s.grid = m_window.GridShown();
-    s.lockedChannels = m_window.LockedChannels();
-    s.tool = CurrentTool();
     s.zoomLevel = ZoomLevel();
-    s.hasSelection = CanvasSelection().left != kUnsetRectLeft;
     s.clipboardHasPicture = ClipboardHasPicture();
+    // What the window's controls show, from the same function that sets them.
+    if (const CImagePaintArea* canvas = Canvas()) {
+        SWindowFlags flags;
+        flags.clipboardHasPicture = s.clipboardHasPicture;
+        const SWindowState shown = WindowStateOf(doc, *canvas, flags);
+        s.undoButton = shown.undo.undo;
+        s.redoButton = shown.undo.redo;
+        s.antiAliasing = shown.antiAliasing;
+        s.transparentMode = shown.transparentMode;
+        s.lockedChannels = shown.lockedChannels;
+        s.tool = shown.tool;
+        s.hasSelection = shown.selection.left != kUnsetRectLeft;
+    }
     s.aniPreviewRunning = m_window.AniPreviewRunning();
     return s;
 }
@@ -78,6 +84,10 @@ int CMainWindowMenuPort::HistoryCount(int list) const
 void CMainWindowMenuPort::ActivateMainWindow()
 {
     m_window.activateWindow();
+}
+void CMainWindowMenuPort::CommandRouted()
+{
+    m_window.RefreshFromState();
 }
 void CMainWindowMenuPort::OnExit()
 {

@@ -18,6 +18,7 @@ public:
     SMenuState MenuState() const override;
     int HistoryCount(int list) const override;
     void ActivateMainWindow() override;
+    void CommandRouted() override;
     void OnExit() override;
     void ShowHelp(const std::string& topic) override;
 

@@ -8,10 +8,10 @@
 
 #include "app/QuindelDlg.h"
 #include "app/commands/WindowCommands.h"
+#include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
-#include "image/PaintOptions.h"
 #include "support/LanguageManager.h"
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QWheelEvent>
+#include <utility>
 
 using namespace qn::app;
 
@@ -54,10 +55,7 @@ void CQuindelDlgWidget::ConnectCanvasReadouts()
     for (int scale : kLevelScales)
         m_zoomList->addItem(QString("%1%").arg(scale * 100));
     connect(m_zoomList, &QComboBox::activated, this, [this](int index) { SetZoom(index - 1); });
-    connect(m_penSizeSlider, &QSlider::valueChanged, this, [this](int size) {
-        m_settings.penSize = size;
-        m_canvas->Area().SetPenSize(size);
-    });
+    connect(m_penSizeSlider, &QSlider::valueChanged, this, [this](int size) { m_canvas->Area().SetPenSize(size); });
 
     connect(
         m_canvas, &CImagePaintAreaWidget::statusTextChanged, this, [this](int window, const QString& text) {
@@ -118,6 +116,53 @@ void CQuindelDlgWidget::SetDepthLabel(unsigned depth)
     Button(kIdDepthButton)->setText(qn::ui::ToQt(DepthLabelText(depth)));
 }
 
+void CQuindelDlgWidget::RefreshFromState()
+{
+    if (!m_canvas || !m_stripPlace || m_destroyed)
+        return;
+    SWindowFlags flags;
+    flags.clipboardHasPicture = m_clipboardHasPicture;
+    const CButtonST* add = Button(kIdAddButton);
+    flags.addButton = !add || add->isEnabled();
+    flags.capturing = m_bCapturing;
+    flags.stripScrollMax = Strip()->Model().ScrollMax();
+    ApplyState(WindowStateOf(Document(), m_canvas->Area(), flags));
+}
+
+void CQuindelDlgWidget::ApplyState(const SWindowState& s)
+{
+    // Only what changed is put on the controls, so an unchanged window is not repainted.
+    if (s.sizeText != m_shown.sizeText)
+        Button(kIdSizeButton)->setText(qn::ui::ToQt(s.sizeText));
+    if (s.depthText != m_shown.depthText)
+        Button(kIdDepthButton)->setText(qn::ui::ToQt(s.depthText));
+    if (s.undo != m_shown.undo) {
+        m_undoButtons = s.undo;
+        Button(kIdUndoButton)->setEnabled(s.undo.undo);
+        Button(kIdRedoButton)->setEnabled(s.undo.redo);
+    }
+    if (s.paste != m_shown.paste || s.pasteAsNewImage != m_shown.pasteAsNewImage) {
+        const std::pair<int, bool> buttons[] = { { kIdPasteButton, s.paste }, { kIdPasteAsNewButton, s.pasteAsNewImage } };
+        for (const auto& [id, on] : buttons)
+            if (QWidget* button = qn::ui::FindControl(this, id))
+                button->setEnabled(on);
+    }
+    const bool toolsChanged = s.tool != m_shown.tool || s.lockedChannels != m_shown.lockedChannels
+        || s.antiAliasing != m_shown.antiAliasing || s.transparentMode != m_shown.transparentMode
+        || s.capturing != m_shown.capturing;
+    // The canvas draws the selection's frame: a selection dropped or made repaints it.
+    const bool selectionChanged = s.selection != m_shown.selection;
+    const bool stripChanged = s.stripScrollMax != m_shown.stripScrollMax;
+    m_shown = s;
+    if (toolsChanged)
+        ShowToolStates();
+    if (selectionChanged)
+        m_canvas->update();
+    // Cells that changed their height change the strip's scroll range.
+    if (stripChanged)
+        Strip()->UpdateLayout();
+}
+
 void CQuindelDlgWidget::ShowUndoButtons()
 {
     m_undoButtons = UndoButtonsOf(m_canvas->Area().GetHistory());
@@ -137,14 +182,14 @@ void CQuindelDlgWidget::OnCanvasNotice(int code)
     if (code == kCanvasNoticeHotspot) {
         TakeHotspotFromCanvas(Document(), area);
         SelectTool(area.GetTool());
+        RefreshFromState();
         return;
     }
     if (code != kCanvasNoticeChanged)
         return;
-    m_settings.transparency = 255 - area.GetFirstAlpha();
-    m_settings.transparency2 = 255 - area.GetSecondAlpha();
     SelectTool(area.GetTool());
     UpdateColorInfo();
+    RefreshFromState();
 }
 
 void CQuindelDlgWidget::OnUndo()
@@ -170,14 +215,21 @@ void CQuindelDlgWidget::SetZoom(int level)
 
 void CQuindelDlgWidget::SetLockedChannels(uint32_t mask)
 {
-    m_settings.lockedChannels = mask;
-    // The painting library reads the alpha lock itself; the canvas guards the others.
-    g_lockedChannels = mask & 0xFF000000u;
-    m_canvas->SetLockedChannels(mask);
+    m_canvas->Area().SetLockedChannels(mask);
     // The next composite takes the newly locked channels from under the floating layer.
     m_canvas->Area().RestoreSelectionBase();
     m_canvas->update();
     ShowToolStates();
+}
+
+uint32_t CQuindelDlgWidget::LockedChannels() const
+{
+    return m_canvas->Area().GetLockedChannels();
+}
+
+bool CQuindelDlgWidget::TransparentMode() const
+{
+    return m_canvas->Area().GetPaintSettings().transparentMode;
 }
 
 void CQuindelDlgWidget::ToggleGrid()
@@ -188,16 +240,16 @@ void CQuindelDlgWidget::ToggleGrid()
 
 void CQuindelDlgWidget::ToggleAntiAliasing()
 {
-    m_settings.antiAliasing = !m_settings.antiAliasing;
-    g_antiAliasing = m_settings.antiAliasing;
+    CImagePaintArea& area = m_canvas->Area();
+    area.SetAntiAliasing(!area.GetPaintSettings().antiAliasing);
     m_canvas->update();
     ShowToolStates();
 }
 
 void CQuindelDlgWidget::ToggleTransparentMode()
 {
-    m_settings.transparentMode = !m_settings.transparentMode;
-    m_canvas->Area().m_transparentMode = m_settings.transparentMode;
+    CImagePaintArea& area = m_canvas->Area();
+    area.SetTransparentMode(!area.GetPaintSettings().transparentMode);
     m_canvas->update();
     ShowToolStates();
 }

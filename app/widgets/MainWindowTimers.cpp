@@ -29,12 +29,6 @@ uint32_t TickCount()
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void EnableControl(QWidget* window, int id, bool enable)
-{
-    if (QWidget* control = qn::ui::FindControl(window, id))
-        control->setEnabled(enable);
-}
-
 } // namespace
 
 void CQuindelDlgWidget::StartTimers()
@@ -78,16 +72,18 @@ void CQuindelDlgWidget::OnTimer(int id)
     switch (id) {
     case kTimerAniPreview:
         OnAniPreviewTimer();
-        return;
+        break;
     case kTimerScreenCapture:
         OnScreenCaptureTimer();
-        return;
+        break;
     case kTimerClipboardWatch:
         OnClipboardTimer();
-        return;
+        break;
     default:
         CToolDlg::OnTimer(id);
+        return;
     }
+    RefreshFromState();
 }
 
 void CQuindelDlgWidget::ToggleAniPreview()
@@ -197,8 +193,6 @@ void CQuindelDlgWidget::OnScreenCaptureTimer()
 
 void CQuindelDlgWidget::OnClipboardTimer()
 {
-    const CButtonST* add = Button(kIdAddButton);
-    const SPasteButtons buttons = WatchClipboard(m_menuPort->ClipboardHasPicture(), !add || add->isEnabled());
-    EnableControl(this, kIdPasteButton, buttons.paste);
-    EnableControl(this, kIdPasteAsNewButton, buttons.pasteAsNewImage);
+    // The paste buttons follow with the refresh after the tick.
+    m_clipboardHasPicture = m_menuPort->ClipboardHasPicture();
 }

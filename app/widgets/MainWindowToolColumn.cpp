@@ -9,7 +9,6 @@
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
-#include "image/PaintOptions.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 
@@ -92,7 +91,8 @@ void CQuindelDlgWidget::ConnectToolDoubleClicks()
 void CQuindelDlgWidget::ShowToolStates()
 {
     const int tool = m_canvas->Area().GetTool();
-    const uint32_t locks = m_settings.lockedChannels;
+    const SPaintSettings& paint = m_canvas->Area().GetPaintSettings();
+    const uint32_t locks = paint.lockedChannels;
     for (const SToolColumnButton& b : ToolColumnButtons()) {
         bool pressed = false;
         if (const int buttonTool = ToolOfButton(b.id); buttonTool >= 0)
@@ -100,9 +100,9 @@ void CQuindelDlgWidget::ShowToolStates()
         else if (const uint32_t bits = LockMaskOfCommand(b.id))
             pressed = (locks & bits) != 0;
         else if (b.id == kIdAntiAliasingButton)
-            pressed = g_antiAliasing;
+            pressed = paint.antiAliasing;
         else if (b.id == kIdTransparentModeButton)
-            pressed = m_settings.transparentMode;
+            pressed = paint.transparentMode;
         else if (b.id == kIdScreenCaptureButton)
             pressed = m_bCapturing;
         if (CButtonST* button = Button(b.id); button && button->GetCheck() != pressed)

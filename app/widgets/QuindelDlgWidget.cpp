@@ -12,6 +12,7 @@
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/PreviewBitmap.h"
 #include "app/widgets/ProgramIcons.h"
+#include "image/ColorValue.h"
 #include "platform/AppProfile.h"
 #include "platform/SettingsStore.h"
 #include "support/LanguageManager.h"
@@ -217,19 +218,21 @@ bool CQuindelDlgWidget::OnInitDialog()
     Strip()->UpdateLayout();
     StartTimers();
     Document().m_alphaLevel = m_settings.alphaLevel;
-    Document().m_matteColor = 0xFF000000u | m_settings.matteColor;
+    Document().m_matteColor = 0xFF000000u | SwapRedBlue(m_settings.matteColor);
     Document().NewDocument(kDocumentIcon);
     ApplyCanvasSettings();
     RefreshInterface();
     SetCaption(g_appName + " " + g_appVersion + " by Dravik Software");
     TakeFirstLaunch();
     Document().m_bModified = false;
+    RefreshFromState();
     // The file named on the command line opens once the window shows, so that
     // what its reading has to say stands over the window, not over an empty desktop.
     QTimer::singleShot(0, this, [this] {
         RunCommandLine();
         Document().m_bModified = false;
         ReportUnreadableSettings();
+        RefreshFromState();
     });
     return true;
 }

@@ -62,6 +62,9 @@ public:
 
     bool OnInitDialog() override;
     void OnCommand(int id) override;
+    // What the window shows, worked out again from the document and the canvas and put on
+    // the controls where it changed; after every command, key, button, notice and tick.
+    void RefreshFromState();
     // Exit: asks about unsaved changes; true when the window closed.
     bool OnExit();
     // What the window writes back when it goes: placement, settings and recent lists.
@@ -116,12 +119,12 @@ public:
     // The zoom list follows the canvas's level.
     void SetZoom(int level);
     void SetLockedChannels(uint32_t mask);
-    uint32_t LockedChannels() const { return m_settings.lockedChannels; }
+    uint32_t LockedChannels() const;
     void ToggleGrid();
     bool GridShown() const { return m_settings.showGrid; }
     void ToggleAntiAliasing();
     void ToggleTransparentMode();
-    bool TransparentMode() const { return m_settings.transparentMode; }
+    bool TransparentMode() const;
     const qn::app::SColorReadouts& ColorReadouts() const { return m_colorReadouts; }
     qn::app::SUndoButtons UndoButtons() const { return m_undoButtons; }
 
@@ -169,6 +172,7 @@ protected:
 private:
     // The controls as the window's layout table has them (MainWindowLayout.cpp).
     static const qn::ui::SWindowLayout& Layout();
+    void RunCommand(int id);
     void CreateControls();
     void AnchorControls();
     // Their pictures, menus and signals.
@@ -194,6 +198,7 @@ private:
     void ConnectToolDoubleClicks();
     // The pressed tool, the painting switches and the locks as the buttons show them.
     void ShowToolStates();
+    void ApplyState(const qn::app::SWindowState& state);
     // The strip reaches down to the animated-cursor controls, or without them to the alpha slider.
     void LayOutStripColumn(bool animated);
     void ConnectStrip();
@@ -232,6 +237,8 @@ private:
     std::array<CTranspStatic*, 3> m_statusTexts {};
     qn::app::SColorReadouts m_colorReadouts;
     qn::app::SUndoButtons m_undoButtons;
+    qn::app::SWindowState m_shown;
+    bool m_clipboardHasPicture = false;
     QWidget* m_stripPlace = nullptr;
     // True while the layout moves the controls to a new window size.
     bool m_arrangingControls = false;

@@ -24,7 +24,6 @@ public:
     CImagePaintArea& Area() { return m_area; }
 
     // What the main window decides; read by the canvas when it draws.
-    void SetLockedChannels(uint32_t mask) { m_lockMask = mask; }
     void SetGridVisible(bool visible);
     void SetEffectDialogOpen(bool open) { m_effectDialogOpen = open; }
     // Takes the widget's present size as the canvas's view; the owner calls it
@@ -39,7 +38,6 @@ public:
     void EnableUndo(bool enable) override;
     void EnableRedo(bool enable) override;
     void PostCanvasNotice(int code) override;
-    uint32_t LockedChannels() const override { return m_lockMask; }
     bool GridVisible() const override { return m_gridVisible; }
     bool EffectDialogOpen() const override { return m_effectDialogOpen; }
     void Invalidate() override;
@@ -81,7 +79,6 @@ private:
     QScrollBar* m_hBar = nullptr;
     QScrollBar* m_vBar = nullptr;
     CDib m_picture;
-    uint32_t m_lockMask = 0;
     bool m_gridVisible = false;
     bool m_effectDialogOpen = false;
     bool m_capture = false;

@@ -31,9 +31,11 @@ TEST(CommandIds, EveryIdentifierOfTheMenusAndKeysHasOneName)
 {
     const std::map<int, std::string> names = NamesById();
     auto check = [&names](std::span<const SMenuRow> rows, const char* table) {
-        for (const SMenuRow& row : rows)
-            if (row.kind == EMenuRow::Command)
+        for (const SMenuRow& row : rows) {
+            if (row.kind == EMenuRow::Command) {
                 EXPECT_TRUE(names.count(row.id)) << table << ": " << row.id << " has no name";
+            }
+        }
     };
     check(MainMenuRows(), "main menu");
     check(StripMenuRows(), "strip menu");
@@ -64,8 +66,9 @@ TEST(CommandIds, EveryToolRowIsCompleteAndReachable)
         EXPECT_TRUE(names.count(t.button));
         EXPECT_EQ(ToolOfButton(t.button), t.tool);
         EXPECT_NE(t.icon, 0u);
-        if (t.key != 0)
+        if (t.key != 0) {
             EXPECT_EQ(CommandOfKey(uint16_t(t.key), t.shift ? kModShift : kModNone), t.button);
+        }
         // Every tool but the one-shot ones remembers what came before it for them.
         EXPECT_EQ(ToolHas(t.tool, kOneShot), t.tool == TOOL_PICK_COLOR);
     }

@@ -144,6 +144,18 @@ TEST(IconsView, ThumbnailsBlendOverTheCellColour)
     EXPECT_EQ(thumb.GetPixels()[0], 0xFFFFFFFFu) << "below the alpha level: the white cell";
 }
 
+TEST(IconsView, ThumbnailsOfPalettedImagesBlendOverTheMatteColourWord)
+{
+    StripFixture f(1);
+    f.doc.m_matteColor = 0xFFFF0000; // red
+    f.doc.GetImage(0)->Fill(0xA0000000); // black at alpha 160, above the alpha level
+    f.doc.SetImageDepth(0, 24);
+    f.doc.m_alphaLevel = 85;
+    CDib thumb;
+    f.strip.ComposeThumbnail(f.strip.VisibleCells()[0], &thumb);
+    EXPECT_EQ(thumb.GetPixels()[0], 0xFF5F0000u) << "the black over the red matte";
+}
+
 TEST(IconsView, LabelsOfAnAnimatedCursorShowFrameAndRate)
 {
     StripFixture f(2);

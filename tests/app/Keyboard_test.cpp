@@ -1,4 +1,5 @@
 #include "RecordingMenuPort.h"
+#include "app/CommandIds.h"
 #include "app/commands/Keyboard.h"
 #include "app/commands/MenuRouter.h"
 #include "app/commands/WindowCommands.h"
@@ -61,6 +62,28 @@ TEST(Keyboard, MenuLabelsShowTheKeysOfTheTable)
     EXPECT_EQ(byMenu.calls.back(), byKey.calls.back());
 }
 
+TEST(Keyboard, KeysOfMenuCommandsRunThem)
+{
+    RecordingMenuPort port;
+    EXPECT_TRUE(RouteWindowCommand(port, CommandOfKey('X', kModCtrl)));
+    ASSERT_FALSE(port.calls.empty());
+    EXPECT_EQ(port.calls.back(), "Cut");
+}
+
+TEST(WindowCommands, PasteActivatesTheWindowOnlyForAPicture)
+{
+    for (bool picture : { false, true }) {
+        RecordingMenuPort port;
+        port.state.clipboardHasPicture = picture;
+        RouteWindowCommand(port, CommandOfKey('V', kModCtrl));
+        RouteMenuCommand(port, qn::app::kCmdPasteAsNewImage);
+        const std::vector<std::string> paste = picture
+            ? std::vector<std::string> { "Activate", "Paste", "Activate", "PasteAsNewImage" }
+            : std::vector<std::string> { "Paste", "PasteAsNewImage" };
+        EXPECT_EQ(port.calls, paste) << picture;
+    }
+}
+
 TEST(WindowCommands, ButtonsAndKeysReachTheirOperations)
 {
     struct SRoute
@@ -83,7 +106,7 @@ TEST(WindowCommands, ButtonsAndKeysReachTheirOperations)
         { 110, "Activate AddImageByCommand(32935)" },
         { 33067, "Activate ClearAll" }, // Alt+C
         { 1039, "Activate Copy" },
-        { 1042, "Activate Paste" },
+        { 1042, "Paste" }, // no picture on the clipboard: the window stays as it is
         { 112, "Activate SelectAll" },
         { 32814, "OnDelete" },
         // Polyline keys do nothing without the polyline or polygon tool.

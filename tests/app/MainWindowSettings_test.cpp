@@ -13,14 +13,14 @@ TEST(MainWindowSettingsTest, DefaultsWithNothingStored)
     EXPECT_EQ(s.lastWorkingFolder, "");
     EXPECT_EQ(s.x, kNoPlacement);
     EXPECT_EQ(s.lastTool, 10);
-    EXPECT_EQ(s.lastColor, 0xFF80FF80u);
-    EXPECT_EQ(s.transpColor, 0xD2CABFu);
-    EXPECT_EQ(s.lastColor2, 0x00BFCAD2u); // the background, red and blue exchanged, alpha 0
-    EXPECT_EQ(s.penSize, 1);
-    EXPECT_TRUE(s.antiAliasing);
-    EXPECT_TRUE(s.transparentMode);
+    EXPECT_EQ(s.paint.firstColor, 0xFF80FF80u);
+    EXPECT_EQ(s.paint.background, 0xD2CABFu);
+    EXPECT_EQ(s.paint.secondColor, 0x00BFCAD2u); // the background, red and blue exchanged, alpha 0
+    EXPECT_EQ(s.paint.penSize, 1);
+    EXPECT_TRUE(s.paint.antiAliasing);
+    EXPECT_TRUE(s.paint.transparentMode);
     EXPECT_FALSE(s.showGrid);
-    EXPECT_EQ(s.lockedChannels, 0u);
+    EXPECT_EQ(s.paint.lockedChannels, 0u);
     EXPECT_EQ(s.alphaLevel, 85);
     EXPECT_EQ(s.zoom, 0);
 }
@@ -31,10 +31,11 @@ TEST(MainWindowSettingsTest, StoredValuesComeBackAndBytesKeepTheirLowByte)
     WriteProfileInt("", "Pen size", 0x1234);
     WriteProfileInt("", "Transp color", 0x102030);
     WriteProfileInt("", "Last color", static_cast<int>(0x80FF0000u));
+    WriteProfileInt("", "Transparency", 0x17F); // the brush's alpha is 255 minus its low byte
     SMainWindowSettings s = SMainWindowSettings::Read();
-    EXPECT_EQ(s.penSize, 0x34);
-    EXPECT_EQ(s.lastColor2, 0x00302010u);
-    EXPECT_EQ(s.lastColor, 0x80FF0000u);
+    EXPECT_EQ(s.paint.penSize, 0x34);
+    EXPECT_EQ(s.paint.secondColor, 0x00302010u);
+    EXPECT_EQ(s.paint.firstColor, 0x80FF0000u);
 
     s.x = 12;
     s.lastWorkingFolder = "/home/u/";
@@ -45,7 +46,8 @@ TEST(MainWindowSettingsTest, StoredValuesComeBackAndBytesKeepTheirLowByte)
     EXPECT_EQ(back.x, 12);
     EXPECT_EQ(back.lastWorkingFolder, "/home/u/");
     EXPECT_EQ(back.alphaLevel, 200);
-    EXPECT_EQ(back.lastColor, 0x80FF0000u);
+    EXPECT_EQ(back.paint.firstColor, 0x80FF0000u);
+    EXPECT_EQ(GetProfileInt("", "Transparency", 0), 0x7F);
     EXPECT_EQ(GetProfileString("", "Language"), "Deutsch");
 }
 

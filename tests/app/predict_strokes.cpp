@@ -112,7 +112,6 @@ int main(int argc, char** argv)
     qn::test::FakeCanvasHost canvasHost;
     CImagePaintArea canvas(&canvasHost);
     qn::app::ApplySettingsToCanvas(settings, canvas);
-    canvasHost.lockMask = settings.lockedChannels;
     canvas.SetViewSize(std::stoi(argv[2]), std::stoi(argv[3]));
     const int index = document.GetCurrentIndex();
     canvas.SetImage(document.GetCurrentImage(), document.GetHistory(index));

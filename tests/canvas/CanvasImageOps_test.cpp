@@ -319,7 +319,7 @@ TEST(CanvasImageOps, LockedChannelsHoldThroughTheCompositeOfAnOperatedLayer)
     Paint(f.image);
     CDib screen;
     Select(f, kSel);
-    f.host.lockMask = 0x00FF0000;
+    f.canvas.SetLockedChannels(0x00FF0000);
     f.canvas.FlipHorizontal();
     f.canvas.DrawItem(&screen);
     // Red (x) stays where it was; green and blue follow the flip.

@@ -131,7 +131,7 @@ TEST_F(CanvasSelection, TransparentModeDecidesWhetherTheLayerBlendsOrReplaces)
     for (bool transparent : { true, false }) {
         SetUp();
         f.image.SetPixel(12, 12, 0); // a transparent pixel carried along
-        f.canvas.m_transparentMode = transparent;
+        f.canvas.SetTransparentMode(transparent);
         Select({ 12, 12 }, { 15, 15 });
         f.Stroke({ { 13, 13 }, { 21, 21 } });
         Composite();

@@ -89,8 +89,10 @@ TEST_F(CanvasTools, PenAndEraserDabs)
         g_antiAliasing = false;
         g.canvas.SetTool(c.tool);
         g.canvas.SetPenSize(c.size);
-        g.canvas.m_penShape = c.shape;
-        g.canvas.m_eraserShape = c.shape;
+        SPaintSettings paint = g.canvas.GetPaintSettings();
+        paint.penShape = paint.eraserShape = c.shape;
+        paint.antiAliasing = false;
+        g.canvas.SetPaintSettings(paint);
         g.canvas.SetFirstColor(kBlack);
         g.Stroke({ { 10, 10 } });
         EXPECT_EQ(ChangedBox(g, kWhite), c.box)
@@ -368,18 +370,18 @@ TEST_F(CanvasTools, FiguresPlaceVerticesUpToTheTableSize)
 TEST_F(CanvasTools, LockedChannelsDoNotChangeWhilePainting)
 {
     f.image.Fill(kRed);
-    f.host.lockMask = 0x00FF0000;
+    f.canvas.SetLockedChannels(0x00FF0000);
     f.canvas.SetFirstColor(kBlue);
     f.Stroke({ { 4, 4 } });
     EXPECT_EQ(f.At(4, 4), 0xFFFF00FFu);
 
     // An alpha lock holds during painting in transparent mode only.
-    f.host.lockMask = 0xFF000000;
+    f.canvas.SetLockedChannels(0xFF000000);
     f.canvas.SetTool(TOOL_ERASER);
-    f.canvas.m_transparentMode = true;
+    f.canvas.SetTransparentMode(true);
     f.Stroke({ { 10, 10 } });
     EXPECT_EQ(f.At(10, 10) >> 24, 0xFFu);
-    f.canvas.m_transparentMode = false;
+    f.canvas.SetTransparentMode(false);
     f.Stroke({ { 12, 12 } });
     EXPECT_EQ(f.At(12, 12) >> 24, 0u);
 }

@@ -19,7 +19,6 @@ public:
     void EnableUndo(bool enable) override { undoEnabled = enable; }
     void EnableRedo(bool enable) override { redoEnabled = enable; }
     void PostCanvasNotice(int code) override { notices.push_back(code); }
-    uint32_t LockedChannels() const override { return lockMask; }
     bool GridVisible() const override { return grid; }
     bool EffectDialogOpen() const override { return effectDialogOpen; }
     void Invalidate() override { ++invalidations; }
@@ -42,7 +41,6 @@ public:
     bool undoEnabled = false;
     bool redoEnabled = false;
     std::vector<int> notices;
-    uint32_t lockMask = 0;
     bool grid = false;
     bool effectDialogOpen = false;
     int invalidations = 0;

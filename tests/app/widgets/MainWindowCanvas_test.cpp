@@ -50,11 +50,8 @@ protected:
     {
         QMenuBar* bar = qn::ui::FindControl(&w, kIdMenuPlaceholder)->findChild<QMenuBar*>();
         ASSERT_NE(bar, nullptr);
-        QAction* action = ActionOf(bar, command);
+        QAction* action = OpenedAction(bar, command);
         ASSERT_NE(action, nullptr) << command;
-        for (QObject* holder : action->associatedObjects())
-            if (auto* menu = qobject_cast<QMenu*>(holder))
-                emit menu->aboutToShow();
         ASSERT_TRUE(action->isEnabled()) << command;
         action->trigger();
     }
@@ -267,13 +264,13 @@ TEST_F(MainWindowCanvasTest, ChannelLocksReachTheCanvasAndTheAlphaLockThePaintin
     auto w = Open();
     Choose(*w, 33041); // red
     EXPECT_EQ(w->LockedChannels(), 0x00FF0000u);
-    EXPECT_EQ(w->Canvas()->LockedChannels(), 0x00FF0000u);
+    EXPECT_EQ(w->Canvas()->Area().GetLockedChannels(), 0x00FF0000u);
     EXPECT_EQ(g_lockedChannels, 0u);
     Choose(*w, 33044); // alpha
-    EXPECT_EQ(w->Canvas()->LockedChannels(), 0xFFFF0000u);
+    EXPECT_EQ(w->Canvas()->Area().GetLockedChannels(), 0xFFFF0000u);
     EXPECT_EQ(g_lockedChannels, 0xFF000000u);
     Choose(*w, 33041);
-    EXPECT_EQ(w->Canvas()->LockedChannels(), 0xFF000000u);
+    EXPECT_EQ(w->Canvas()->Area().GetLockedChannels(), 0xFF000000u);
     EXPECT_TRUE(w->OnExit());
     EXPECT_EQ(uint32_t(GetProfileInt("", "Locked channels", 0)), 0xFF000000u);
 }
@@ -297,6 +294,26 @@ TEST_F(MainWindowCanvasTest, EffectAndFillCommandsChangeTheCanvasImageAndTheSize
     EXPECT_EQ(image->GetPixel(0, 0) >> 24, 0u);
 }
 
+// With transparent mode off a brush replaces what it covers by its own colour and alpha.
+TEST_F(MainWindowCanvasTest, TransparentModeOffPaintsTheBrushAsItIs)
+{
+    auto w = Open();
+    CImagePaintArea& area = w->Canvas()->Area();
+    Choose(*w, kCmdToolLine);
+    Choose(*w, kCmdTransparentMode);
+    Choose(*w, kCmdAntiAliasing);
+    area.FillImage(0xFF0000FF);
+    area.SetFirstColor(0x80FF0000);
+    const POINT origin = area.ImageOrigin();
+    const int scale = int(area.GetScale());
+    auto at = [&](int x, int y) { return POINT { origin.x + x * scale + scale / 2, origin.y + y * scale + scale / 2 }; };
+    area.OnLButtonDown(kMouseLeft, at(1, 1));
+    area.OnMouseMove(kMouseLeft, at(5, 1));
+    area.OnLButtonUp(0, at(5, 1));
+    EXPECT_EQ(w->Document().GetCurrentImage()->GetPixel(3, 1), 0x80FF0000u);
+    EXPECT_EQ(w->Document().GetCurrentImage()->GetPixel(3, 3), 0xFF0000FFu);
+}
+
 TEST_F(MainWindowCanvasTest, PenSizeSliderAndPaintingSwitchesReachTheCanvasAndAreKept)
 {
     {
@@ -307,9 +324,9 @@ TEST_F(MainWindowCanvasTest, PenSizeSliderAndPaintingSwitchesReachTheCanvasAndAr
         EXPECT_EQ(slider->value(), 1);
         slider->setValue(6);
         EXPECT_EQ(area.GetPenSize(), 6);
-        EXPECT_TRUE(area.m_transparentMode);
+        EXPECT_TRUE(area.GetPaintSettings().transparentMode);
         Choose(*w, 32905); // Transparent mode
-        EXPECT_FALSE(area.m_transparentMode);
+        EXPECT_FALSE(area.GetPaintSettings().transparentMode);
         Choose(*w, 32904); // Anti-aliasing
         EXPECT_FALSE(g_antiAliasing);
         Choose(*w, 33039); // Grid on edit area

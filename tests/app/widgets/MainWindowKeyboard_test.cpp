@@ -2,7 +2,9 @@
 #include "app/QuindelDlg.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "ui/ButtonST.h"
 #include "ui/ControlId.h"
+#include "canvas/widgets/ImagePaintAreaWidget.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -13,6 +15,27 @@
 using namespace qn::app;
 
 namespace {
+
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter(QWidget* widget, int& count)
+        : QObject(widget)
+        , m_count(count)
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        m_count += event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    int& m_count;
+};
 
 class MainWindowKeys : public MainWindowFixture
 {
@@ -54,6 +77,26 @@ TEST_F(MainWindowKeys, AKeyRunsItsCommandOnceFromAnyControl)
     // Not in the table: nothing happens.
     QTest::keyClick(m_window.get(), Qt::Key_D);
     EXPECT_EQ(Doc().GetImageCount(), 4);
+}
+
+// Ctrl+A selects the whole image with the select tool, and its button is the one pressed;
+// Ctrl+D drops the selection and the canvas is drawn again without its frame.
+TEST_F(MainWindowKeys, SelectionKeysShowTheirToolAndRepaintTheCanvas)
+{
+    CImagePaintAreaWidget* canvas = m_window->Canvas();
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(canvas->Area().GetTool(), TOOL_SELECT);
+    EXPECT_TRUE(canvas->Area().HasSelection());
+    EXPECT_TRUE(m_window->Button(kIdToolSelect)->GetCheck());
+    EXPECT_FALSE(m_window->Button(kIdToolPen)->GetCheck());
+
+    QCoreApplication::processEvents();
+    int paints = 0;
+    PaintCounter counter(canvas, paints);
+    QTest::keyClick(m_window.get(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_FALSE(canvas->Area().HasSelection());
+    QCoreApplication::processEvents();
+    EXPECT_GT(paints, 0) << "the selection's frame is drawn away";
 }
 
 // Keys are bound only by the table: no action or shortcut object of the window holds a key,

@@ -2,6 +2,7 @@
 #include "app/CommandIds.h"
 #include "app/QuindelDlg.h"
 #include "app/widgets/IconsViewWidget.h"
+#include "app/widgets/MenuActions.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "platform/AppProfile.h"
 #include "ui/ButtonFace.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QSlider>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -97,6 +99,31 @@ TEST_F(MainWindowStrip, SliderAndWheelScrollTheStrip)
     EXPECT_EQ(m_slider->value(), StripPos());
     w->Document().SelectImage(20);
     EXPECT_EQ(StripPos(), max);
+}
+
+// A quarter turn of an image that is not square changes its cell's height: the slider's range
+// follows the turn and its undo.
+TEST_F(MainWindowStrip, SliderRangeFollowsATurnAndItsUndo)
+{
+    auto w = Open();
+    for (int i = 0; i < 12; ++i)
+        w->Document().AddImage(32, 8, 32, nullptr, false);
+    w->Document().SelectImage(12);
+    ASSERT_EQ(w->Document().GetCurrentImage()->GetHeight(), 8);
+    const int before = m_strip->Model().ScrollMax();
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(m_slider->maximum(), before);
+    auto choose = [&w](int command) {
+        QAction* action = OpenedAction(w->MainMenu(), command);
+        ASSERT_NE(action, nullptr) << command;
+        ASSERT_TRUE(action->isEnabled()) << command;
+        action->trigger();
+    };
+    choose(kCmdRotateClockwise);
+    EXPECT_NE(m_strip->Model().ScrollMax(), before);
+    EXPECT_EQ(m_slider->maximum(), m_strip->Model().ScrollMax());
+    choose(kCmdUndo);
+    EXPECT_EQ(m_slider->maximum(), before);
 }
 
 // The buttons beside the strip act on its further selection like their menu items: the depth

@@ -20,3 +20,15 @@ inline QAction* ActionOf(QWidget* menu, int id)
     }
     return nullptr;
 }
+
+// The action of a command with the pull-downs that hold it opened first, so that the item
+// takes the state it shows then, as when the user opens them; null for an unknown command.
+inline QAction* OpenedAction(QWidget* bar, int id)
+{
+    QAction* action = ActionOf(bar, id);
+    if (action)
+        for (QObject* holder : action->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(holder))
+                emit menu->aboutToShow();
+    return action;
+}

@@ -97,6 +97,7 @@ TEST_F(MainWindowTest, StoredPlacementAndSettingsComeBackAndGoBackOnClose)
     WriteProfileInt("", "Height", 560);
     WriteProfileInt("", "Last tool", 57);
     WriteProfileInt("", "Alpha level", 120);
+    WriteProfileInt("", "Matte color", 0x0000FF); // red, stored as a GDI colour
     WriteProfileString("", "Last working folder", "/data/icons/");
     WriteProfileString("Icons history", "History.00", "/data/icons/a.ico");
     {
@@ -104,6 +105,7 @@ TEST_F(MainWindowTest, StoredPlacementAndSettingsComeBackAndGoBackOnClose)
         EXPECT_EQ(w->WindowRect(), QRect(40, 30, 600, 560));
         EXPECT_EQ(w->Settings().lastTool, 10);
         EXPECT_EQ(w->Document().m_alphaLevel, 120);
+        EXPECT_EQ(w->Document().m_matteColor, 0xFFFF0000u) << "the encoders take a colour word";
         EXPECT_EQ(g_lastWorkingFolder, "/data/icons/");
         bool listed = false;
         for (QAction* a : w->RecentMenu()->actions())
