@@ -250,6 +250,7 @@
     /* View menu. */                                                                                         \
     X(kCmdEffectsToolbar, 32908)                                                                             \
     X(kCmdLibraryToolbar, 32909)                                                                             \
+    X(kCmdNavigatorToolbar, 32910)                                                                           \
     X(kCmdMaxZoom, 32930)                                                                                    \
     X(kCmdFitToArea, 32931)                                                                                  \
     X(kCmdZoomIn, 32932)                                                                                     \

@@ -4,6 +4,7 @@
 #include "app/CommandIds.h"
 #include "app/FailureText.h"
 #include "app/QuindelDlg.h"
+#include "canvas/ImagePaintArea.h"
 #include "iconfiles/AniFile.h"
 #include "iconfiles/FileBytes.h"
 #include "platform/TextEncoding.h"
@@ -78,12 +79,12 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
     const bool picture = std::find(std::begin(kPictureExtensions), std::end(kPictureExtensions), ext)
         != std::end(kPictureExtensions);
     if (ext != ".ico" && ext != ".cur" && ext != ".ani") {
-        if (picture || !m_host.OpenFromIconDialog(path))
+        if (picture || !m_dialogs.OpenFromIconDialog(path))
             ShowMessage("open_not_available",
                 "Sorry, '%s' cannot be opened here: pictures and executables are opened through windows this "
                 "version does not have.",
                 kIconWarning, kButtonsOk, { name });
-        m_host.RecentFilesChanged();
+        m_notices.RecentFilesChanged();
         return false;
     }
     const int first = append ? m_nImageCount : 0;
@@ -103,16 +104,17 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
     }
 
     const size_t kept = KeptCount(loaded);
-    m_host.StopAniPreview();
-    m_host.RemoveCanvasSelection();
+    m_notices.StopAniPreview();
+    if (m_canvas)
+        m_canvas->RemoveSelection();
     if (append)
         AppendLoaded(loaded);
     else
         ReplaceWithLoaded(loaded, file);
-    m_host.SlotsChanged(true);
+    m_notices.SlotsChanged(true);
     (ext == ".ico" ? m_iconsHistory : m_cursorsHistory).Add(path);
     g_lastWorkingFolder = file.GetFolder();
-    m_host.RecentFilesChanged();
+    m_notices.RecentFilesChanged();
     if (loaded.missing > 0) {
         const size_t read = loaded.images.size() + kept;
         ShowMessage("file_damaged_partly",
@@ -176,19 +178,20 @@ IoResult CQuindelDlg::ReadAni(const std::string& path, int room, SLoadedImages& 
 void CQuindelDlg::PutLoadedImages(SLoadedImages& loaded, int first)
 {
     for (size_t i = 0; i < loaded.images.size(); ++i) {
-        const auto slot = static_cast<size_t>(first) + i;
+        const int index = first + int(i);
+        SImageSlot& slot = Slot(index);
         SIconImage& image = loaded.images[i];
-        static_cast<CDib&>(m_images[slot]) = std::move(image.image);
-        m_imageDepth[slot] = image.bitCount;
-        m_imageHotspot[slot]
-            = ClampHotspot(image.hotspot, m_images[slot].GetWidth(), m_images[slot].GetHeight());
-        m_frameKeptEntries[slot] = std::move(loaded.frameKept[i]);
-        ResetHistory(int(slot));
+        static_cast<CDib&>(slot.image) = std::move(image.image);
+        slot.depth = image.bitCount;
+        slot.hotspot = ClampHotspot(image.hotspot, slot.image.GetWidth(), slot.image.GetHeight());
+        slot.keptEntries = std::move(loaded.frameKept[i]);
+        slot.rate = loaded.rates[i];
+        ResetHistory(index);
     }
     m_nImageCount = first + int(loaded.images.size());
     for (int i = m_nImageCount; i < kMaxImages; ++i) {
-        m_images[static_cast<size_t>(i)].Destroy();
-        m_frameKeptEntries[static_cast<size_t>(i)].clear();
+        Slot(i).image.Destroy();
+        Slot(i).keptEntries.clear();
     }
 }
 
@@ -196,10 +199,10 @@ void CQuindelDlg::ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file
 {
     for (int i = 0; i < kMaxImages; ++i)
         ResetHistory(i);
+    for (SImageSlot& slot : m_slots)
+        slot.rate = 0;
     PutLoadedImages(loaded, 0);
-    m_aniRate.fill(0);
-    std::copy(loaded.rates.begin(), loaded.rates.end(), m_aniRate.begin());
-    std::copy_n(m_aniRate.begin(), kMaxImages, m_savedAniRate.begin());
+    KeepRates();
     m_keptEntries = std::move(loaded.kept);
     m_keptType = loaded.keptType;
     if (loaded.type == kDocumentAniCursor) {
@@ -214,30 +217,31 @@ void CQuindelDlg::ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file
     SelectImage(0);
     m_strFileName = file.GetFileTitle();
     m_filePath = file;
-    m_bModified = m_host.IsLibraryOpen();
+    m_bModified = m_library.IsLibraryOpen();
     if (!m_bModified)
-        m_host.SetCaption(file.GetFileName() + " - " + kAppName);
-    m_host.HotspotChanged();
+        m_notices.SetCaption(file.GetFileName() + " - " + kAppName);
+    MarkHotspotOnCanvas();
 }
 
 void CQuindelDlg::AppendLoaded(SLoadedImages& loaded)
 {
-    const auto first = static_cast<size_t>(m_nImageCount);
-    PutLoadedImages(loaded, m_nImageCount);
+    const int first = m_nImageCount;
+    PutLoadedImages(loaded, first);
     if (loaded.type == kDocumentAniCursor) {
-        std::copy(loaded.rates.begin(), loaded.rates.end(), m_aniRate.begin() + std::ptrdiff_t(first));
-        std::copy_n(m_aniRate.begin(), kMaxImages, m_savedAniRate.begin());
+        KeepRates();
     } else {
         // Icons and cursors carry no rates: an animated cursor they join starts its timing anew.
-        m_aniRate.fill(0);
-        m_savedAniRate.fill(0);
+        for (SImageSlot& slot : m_slots) {
+            slot.rate = 0;
+            slot.savedRate = 0;
+        }
         if (loaded.type == kDocumentIcon) {
             m_nHotspotX = kNoHotspot;
             m_nHotspotY = 0;
         } else {
-            m_nHotspotX = m_imageHotspot[first].x;
-            m_nHotspotY = m_imageHotspot[first].y;
-            m_host.HotspotChanged();
+            m_nHotspotX = Slot(first).hotspot.x;
+            m_nHotspotY = Slot(first).hotspot.y;
+            MarkHotspotOnCanvas();
         }
     }
     if (m_keptEntries.empty())
@@ -246,7 +250,7 @@ void CQuindelDlg::AppendLoaded(SLoadedImages& loaded)
         std::make_move_iterator(loaded.kept.end()));
     // Appended images are a change the user has not saved yet.
     m_bModified = true;
-    m_host.RatesChanged();
+    m_notices.RatesChanged();
 }
 
 size_t CQuindelDlg::KeptCount(const SLoadedImages& loaded)
@@ -270,7 +274,7 @@ void CQuindelDlg::ForgetRecentFile(const std::string& path)
     m_cursorsHistory.Remove(path);
     m_imagesHistory.Remove(path);
     m_executablesHistory.Remove(path);
-    m_host.RecentFilesChanged();
+    m_notices.RecentFilesChanged();
 }
 
 void CQuindelDlg::LoadFiles(const std::vector<std::string>& paths, bool append)
@@ -285,13 +289,13 @@ void CQuindelDlg::LoadFiles(const std::vector<std::string>& paths, bool append)
 
 void CQuindelDlg::ShowOpenDialog(int mode)
 {
-    if (m_bModified && !m_host.IsLibraryOpen() && !AskSaveFirst())
+    if (m_bModified && !m_library.IsLibraryOpen() && !AskSaveFirst())
         return;
-    m_host.EnableInterface(false);
+    m_prompt.EnableInterface(false);
     if (mode == 0)
         mode = kOpenModeDialog;
     if (mode == kOpenModeDialog) {
-        if (m_host.IsLibraryOpen() && m_host.IsLibraryForeign()) {
+        if (m_library.IsLibraryOpen() && m_library.IsLibraryForeign()) {
             OpenFromIconDialog("");
         } else if (m_pChooser) {
             SFileRequest request;
@@ -307,18 +311,18 @@ void CQuindelDlg::ShowOpenDialog(int mode)
         const CHistoryList* lists[] = { &m_iconsHistory, &m_cursorsHistory, &m_executablesHistory };
         const std::string path = lists[mode / 256 - 1]->GetAt(mode % 256);
         if (!path.empty()) {
-            if (m_host.IsLibraryOpen() && m_host.IsLibraryForeign())
+            if (m_library.IsLibraryOpen() && m_library.IsLibraryForeign())
                 OpenFromIconDialog(path);
             else
                 LoadFile(path, false);
         }
     }
-    m_host.EnableInterface(true);
+    m_prompt.EnableInterface(true);
 }
 
 void CQuindelDlg::OpenFromIconDialog(const std::string& path)
 {
-    if (!m_host.OpenFromIconDialog(path))
+    if (!m_dialogs.OpenFromIconDialog(path))
         ShowMessage("search_not_available", "Sorry, the icon search window is not available in this version.",
             kIconWarning, kButtonsOk, {});
 }
@@ -328,16 +332,24 @@ void CQuindelDlg::OnDropFiles(const std::vector<std::string>& paths, bool ctrl)
     std::vector<std::string> files;
     for (const std::string& path : paths) {
         if (LowerExtension(path) == ".icl") {
-            m_host.OpenLibrary(path);
+            OpenLibraryFile(path);
             return;
         }
         files.push_back(path);
     }
     if (files.empty())
         return;
-    if (!ctrl && m_bModified && !m_host.IsLibraryOpen() && !AskSaveFirst())
+    if (!ctrl && m_bModified && !m_library.IsLibraryOpen() && !AskSaveFirst())
         return;
     LoadFiles(files, ctrl);
+}
+
+void CQuindelDlg::OpenLibraryFile(const std::string& path)
+{
+    if (!m_library.OpenLibrary(path))
+        ShowMessage("library_not_available",
+            "Sorry, '%s' is an icon library: libraries are opened in a window this version does not have.",
+            kIconWarning, kButtonsOk, { CFilePath(path).GetFileName() });
 }
 
 bool CQuindelDlg::AskSaveFirst()

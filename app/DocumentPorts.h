@@ -1,8 +1,10 @@
 #pragma once
 
-// What the document needs of the window around it. The document never opens a
-// window itself: questions, file dialogs, the canvas and the other windows are
-// reached through these ports, which the main window implements and tests fake.
+// What the document needs of the windows around it, by role. The document never
+// opens a window itself: questions, notices, file dialogs, its dialogs and the
+// library window are reached through these ports, which the main window and the
+// coming windows implement and tests fake. The canvas is reached directly, through
+// its Qt-free core.
 
 #include <cstdint>
 #include <string>
@@ -51,45 +53,63 @@ public:
     virtual SSaveChoice ChooseSaveFile(const SFileRequest& request) = 0;
 };
 
-// The main window as the document sees it. Everything but ShowMessage has a
-// do-nothing default so that tests implement only what they watch.
-class CDocumentHost
+// What the document asks of the user: the program's message box, and the
+// interface disabled around modal work.
+class CDocumentPrompt
 {
 public:
-    virtual ~CDocumentHost() = default;
-
-    // The program's message box: text already translated; answers IDOK, IDCANCEL,
-    // IDYES or IDNO.
+    virtual ~CDocumentPrompt() = default;
+    // Text already translated; answers IDOK, IDCANCEL, IDYES or IDNO.
     virtual int ShowMessage(const std::string& text, unsigned iconId, int buttonSet) = 0;
     // Modal work is bracketed by false and true.
     virtual void EnableInterface(bool /*enable*/) { }
+};
 
-    // Readouts: the current image changed (canvas, size and depth texts, rate controls);
-    // the slots changed (strip layout; toStart scrolls the strip to its start); the
-    // document type was applied (type button, animated-cursor controls); the caption.
+// What the window shows of the document, told after each change; every notice
+// has a do-nothing default so that tests implement only what they watch.
+class CDocumentNotices
+{
+public:
+    virtual ~CDocumentNotices() = default;
+    // The current image changed (canvas, size and depth texts, rate controls).
     virtual void ImageSelected(int /*index*/) { }
+    // The slots changed (strip layout; toStart scrolls the strip to its start).
     virtual void SlotsChanged(bool /*toStart*/) { }
+    // The document type was applied (type button, animated-cursor controls).
     virtual void DocumentTypeApplied(int /*type*/) { }
     virtual void SetCaption(const std::string& /*text*/) { }
     // Rates of the images changed: the rate edit and sliders show the current one.
     virtual void RatesChanged() { }
     // A recent-file list changed: the Open drop-down is rebuilt.
     virtual void RecentFilesChanged() { }
-
-    // Canvas.
+    // The images are about to change under the animated-cursor preview.
     virtual void StopAniPreview() { }
-    virtual void RemoveCanvasSelection() { }
-    virtual void SaveCanvasUndoState() { }
-    virtual void UndoCanvas() { }
-    // What an undo snapshot records besides the pixels.
-    virtual int CanvasTool() const { return 0; }
-    virtual uint32_t CanvasBackground() const { return 0; }
-    // The hotspot tool shows the document's hotspot.
-    virtual void HotspotChanged() { }
-    // Pasting into the floating selection of the canvas over the current image.
-    virtual void PasteIntoSelection(const CDib& /*picture*/) { }
+};
 
-    // Library window.
+// The dialogs the document runs: the custom image size; the 16-colour dithering
+// of the current image (applied by the dialog, false on Cancel); the
+// animated-cursor properties (title and author edited in place, false on Cancel);
+// the icon search window (false when the program has none to offer).
+class CDocumentDialogs
+{
+public:
+    virtual ~CDocumentDialogs() = default;
+    virtual bool RunSizeDialog(int& /*width*/, int& /*height*/) { return false; }
+    virtual bool RunDitherDialog() { return false; }
+    virtual bool RunCursorPropertiesDialog(std::string& /*title*/, std::string& /*author*/,
+        const std::string& /*durationLine*/, const std::string& /*framesLine*/)
+    {
+        return false;
+    }
+    virtual bool OpenFromIconDialog(const std::string& /*path*/) { return false; }
+};
+
+// The icon library window as the document sees it; the defaults are a program
+// without one.
+class CLibraryPort
+{
+public:
+    virtual ~CLibraryPort() = default;
     virtual bool IsLibraryOpen() const { return false; }
     // True when the open library is not an .icl file (its icons come through the search).
     virtual bool IsLibraryForeign() const { return false; }
@@ -98,21 +118,19 @@ public:
     virtual bool SaveLibraryChanges() { return true; }
     // Closes it after its own question; false when the user kept it open.
     virtual bool CloseLibrary() { return true; }
-    virtual void OpenLibrary(const std::string& /*path*/) { }
+    // False when the program has no library window to open it in.
+    virtual bool OpenLibrary(const std::string& /*path*/) { return false; }
+};
 
-    // The icon search window; false when the program has none to offer.
-    virtual bool OpenFromIconDialog(const std::string& /*path*/) { return false; }
-
-    // Dialogs: the custom image size; the 16-colour dithering of the current image
-    // (applied by the dialog, false on Cancel); the animated-cursor properties (title
-    // and author edited in place, false on Cancel).
-    virtual bool RunSizeDialog(int& /*width*/, int& /*height*/) { return false; }
-    virtual bool RunDitherDialog() { return false; }
-    virtual bool RunCursorPropertiesDialog(std::string& /*title*/, std::string& /*author*/,
-        const std::string& /*durationLine*/, const std::string& /*framesLine*/)
-    {
-        return false;
-    }
+// The ports a document is built with. The prompt is required; the others may be
+// left null, and then nothing is shown, no dialog runs and no library is open.
+struct SDocumentPorts
+{
+    CDocumentPrompt* prompt = nullptr;
+    CDocumentNotices* notices = nullptr;
+    CDocumentDialogs* dialogs = nullptr;
+    CLibraryPort* library = nullptr;
+    CFileChooser* chooser = nullptr;
 };
 
 } // namespace qn::app

@@ -5,6 +5,7 @@
 #include "app/CommandIds.h"
 #include "app/FailureText.h"
 #include "app/QuindelDlg.h"
+#include "canvas/ImagePaintArea.h"
 #include "iconfiles/AniFile.h"
 #include "iconfiles/IconWriter.h"
 #include "platform/AppProfile.h"
@@ -48,12 +49,13 @@ SIconEncodeOptions CQuindelDlg::EncodeOptions() const
 
 void CQuindelDlg::DoSave(int command)
 {
-    m_host.RemoveCanvasSelection();
+    if (m_canvas)
+        m_canvas->RemoveSelection();
     if (command == 0)
         command = kCmdSaveObject;
     switch (command) {
     case kCmdSaveObject:
-        if (m_bUntitled || m_host.IsLibraryOpen())
+        if (m_bUntitled || m_library.IsLibraryOpen())
             SaveObjectAs();
         else
             WriteDocument(true, m_nDocumentType != kDocumentIcon);
@@ -89,8 +91,9 @@ bool CQuindelDlg::SaveObjectAs()
 {
     if (!m_pChooser)
         return false;
-    m_host.EnableInterface(false);
+    m_prompt.EnableInterface(false);
     SFileRequest request;
+    request.folder = g_lastWorkingFolder;
     const bool ani = m_nDocumentType == kDocumentAniCursor;
     if (ani) {
         request.filter = kAniFilter;
@@ -100,7 +103,6 @@ bool CQuindelDlg::SaveObjectAs()
         request.title = g_languageManager.GetText(kMessageSection, "save_icon_title", "Save Icon (Cursor)");
         request.typeList = kIconTypes;
         request.fileName = ProposedFileName(m_nDocumentType == kDocumentCursor ? ".cur" : ".ico");
-        request.folder = g_lastWorkingFolder;
         request.selectedType = m_nDocumentType == kDocumentCursor ? kTypeCursor : kTypeIcon;
     }
     const SSaveChoice choice = m_pChooser->ChooseSaveFile(request);
@@ -116,22 +118,25 @@ bool CQuindelDlg::SaveObjectAs()
         if (saved) {
             m_strFileName = file.GetFileTitle();
             m_filePath = file;
-            if (!m_host.IsLibraryOpen())
-                m_host.SetCaption(file.GetFileName() + " - " + kAppName);
+            if (!m_library.IsLibraryOpen())
+                m_notices.SetCaption(file.GetFileName() + " - " + kAppName);
             g_lastWorkingFolder = file.GetFolder();
             (ani || asCursor ? m_cursorsHistory : m_iconsHistory).Add(file.GetPath());
-            m_host.RecentFilesChanged();
+            m_notices.RecentFilesChanged();
         }
     }
-    m_host.EnableInterface(true);
+    m_prompt.EnableInterface(true);
     return saved;
 }
 
 bool CQuindelDlg::WriteDocument(bool confirm, bool asCursor)
 {
+    // The language file holds the question without the name, which follows it quoted.
     if (confirm
-        && ShowMessage("save_icon_rewrite", "Do you want to save file '%s'?", kIconQuestion, kButtonsYesNo,
-               { m_filePath.GetFileName() })
+        && m_prompt.ShowMessage(
+               g_languageManager.GetText(kMessageSection, "save_icon_rewrite", "Do you want to save file") + " '"
+                   + m_filePath.GetFileName() + "'?",
+               kIconQuestion, kButtonsYesNo)
             != IDYES)
         return false;
     const int kind = m_nDocumentType == kDocumentAniCursor ? kDocumentAniCursor
@@ -157,10 +162,10 @@ bool CQuindelDlg::WriteDocumentTo(const std::string& path, int kind)
     if (kind == kDocumentAniCursor) {
         // The document shows the rates the file now holds (a frame of rate 0 is written as 12).
         for (int i = 0; i < m_nImageCount; ++i)
-            m_aniRate[static_cast<size_t>(i)] = WrittenAniRate(m_aniRate[static_cast<size_t>(i)]);
-        std::copy_n(m_aniRate.begin(), kMaxImages, m_savedAniRate.begin());
-        m_nAniRateEdit = int(m_aniRate[static_cast<size_t>(m_nCurrentImage)]);
-        m_host.RatesChanged();
+            Slot(i).rate = WrittenAniRate(Slot(i).rate);
+        KeepRates();
+        m_nAniRateEdit = int(Slot(m_nCurrentImage).rate);
+        m_notices.RatesChanged();
     }
     m_bModified = false;
     m_bUntitled = false;
@@ -172,8 +177,8 @@ POINT CQuindelDlg::WrittenHotspot(int index) const
     // A cursor without a hotspot clicks at its top-left pixel.
     if (m_nHotspotX < 0)
         return POINT { 0, 0 };
-    const CPaintDib& image = m_images[static_cast<size_t>(index)];
-    return ClampHotspot(m_imageHotspot[static_cast<size_t>(index)], image.GetWidth(), image.GetHeight());
+    const SImageSlot& slot = Slot(index);
+    return ClampHotspot(slot.hotspot, slot.image.GetWidth(), slot.image.GetHeight());
 }
 
 SIconFileData CQuindelDlg::IconData(int kind) const
@@ -183,8 +188,8 @@ SIconFileData CQuindelDlg::IconData(int kind) const
     data.images.resize(static_cast<size_t>(m_nImageCount));
     for (int i = 0; i < m_nImageCount; ++i) {
         SIconImage& image = data.images[static_cast<size_t>(i)];
-        m_images[static_cast<size_t>(i)].CopyTo(&image.image);
-        image.bitCount = m_imageDepth[static_cast<size_t>(i)];
+        Slot(i).image.CopyTo(&image.image);
+        image.bitCount = Slot(i).depth;
         image.hotspot = kind == kDocumentCursor ? WrittenHotspot(i) : POINT { 0, 0 };
     }
     if (m_keptType == data.type)
@@ -199,11 +204,12 @@ SAniFileData CQuindelDlg::AniData() const
     data.frames.resize(static_cast<size_t>(m_nImageCount));
     for (int i = 0; i < m_nImageCount; ++i) {
         SAniFrame& frame = data.frames[static_cast<size_t>(i)];
-        m_images[static_cast<size_t>(i)].CopyTo(&frame.image.image);
-        frame.image.bitCount = m_imageDepth[static_cast<size_t>(i)];
+        const SImageSlot& slot = Slot(i);
+        slot.image.CopyTo(&frame.image.image);
+        frame.image.bitCount = slot.depth;
         frame.image.hotspot = WrittenHotspot(i);
-        frame.otherEntries = m_frameKeptEntries[static_cast<size_t>(i)];
-        data.rates.push_back(m_aniRate[static_cast<size_t>(i)]);
+        frame.otherEntries = slot.keptEntries;
+        data.rates.push_back(slot.rate);
     }
     data.title = m_strAniTitle;
     data.author = m_strAniAuthor;
@@ -218,7 +224,7 @@ bool CQuindelDlg::ConfirmDroppedEntries(int kind)
         dropped += m_keptEntries.size();
     if (kind != kDocumentAniCursor)
         for (int i = 0; i < m_nImageCount; ++i)
-            dropped += m_frameKeptEntries[static_cast<size_t>(i)].size();
+            dropped += Slot(i).keptEntries.size();
     if (dropped == 0)
         return true;
     return ShowMessage("kept_not_saved",
@@ -238,7 +244,7 @@ bool CQuindelDlg::SaveCurrentImage()
 {
     if (!m_pChooser)
         return false;
-    m_host.EnableInterface(false);
+    m_prompt.EnableInterface(false);
     SFileRequest request;
     request.title = g_languageManager.GetText(kMessageSection, "save_cur_image_title", "Save Current Image");
     request.typeList = kExportTypes;
@@ -262,13 +268,13 @@ bool CQuindelDlg::SaveCurrentImage()
             saved = true;
             m_iconsHistory.Add(file.GetPath());
             g_lastWorkingFolder = file.GetFolder();
-            m_host.RecentFilesChanged();
+            m_notices.RecentFilesChanged();
         } else {
             ReportSaveFailure(result, file.GetFileName());
         }
     }
-    m_host.EnableInterface(true);
-    m_host.ImageSelected(m_nCurrentImage);
+    m_prompt.EnableInterface(true);
+    m_notices.ImageSelected(m_nCurrentImage);
     return saved;
 }
 
@@ -282,9 +288,9 @@ void CQuindelDlg::ExportImagesBySize(bool png, bool gif, bool report)
     auto exportAs = [&](const char* kind, unsigned depth, auto write) {
         lines += "\n";
         for (int i = 0; i < m_nImageCount; ++i) {
-            if (m_imageDepth[static_cast<size_t>(i)] != depth)
+            if (Slot(i).depth != depth)
                 continue;
-            const CPaintDib& image = m_images[static_cast<size_t>(i)];
+            const CPaintDib& image = Slot(i).image;
             const std::string dir = folder + kind + "/" + std::to_string(image.GetWidth()) + "x"
                 + std::to_string(image.GetHeight()) + "/";
             std::error_code ec;
@@ -312,21 +318,21 @@ void CQuindelDlg::ExportImagesBySize(bool png, bool gif, bool report)
             return work.SaveGif(file, false);
         });
     if (report)
-        m_host.ShowMessage(
+        m_prompt.ShowMessage(
             g_languageManager.GetText(kMessageSection, "saved_images", "Saved images:") + "\n" + lines,
             kIconInformation, kButtonsOk);
 }
 
 bool CQuindelDlg::QueryExit()
 {
-    if (m_host.IsLibraryOpen()) {
-        if (m_host.IsLibraryModified() || m_bModified) {
+    if (m_library.IsLibraryOpen()) {
+        if (m_library.IsLibraryModified() || m_bModified) {
             const int answer = ShowMessage("save_lib", "Library have been modified. Save library?",
                 kIconQuestion, kButtonsYesNoCancel, {});
             if (answer == IDCANCEL)
                 return false;
             if (answer == IDYES) {
-                if (!m_host.SaveLibraryChanges())
+                if (!m_library.SaveLibraryChanges())
                     return false;
             }
             m_bModified = false;

@@ -4,6 +4,7 @@
 
 #include "app/CommandIds.h"
 #include "app/QuindelDlg.h"
+#include "canvas/ImagePaintArea.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,7 @@ constexpr double kSlowestFactor = 0.25;
 
 bool CQuindelDlg::AddImageByCommand(int command)
 {
-    m_host.StopAniPreview();
+    m_notices.StopAniPreview();
     if (command == 0) {
         if (m_nDocumentType != kDocumentAniCursor)
             return AddImage(kDefaultAddSide, kDefaultAddSide, GetImageDepth(m_nCurrentImage), nullptr, true);
@@ -57,14 +58,14 @@ bool CQuindelDlg::AddImageByCommand(int command)
     }
     if (command == kCmdDuplicateImage) {
         const int source = m_nCurrentImage;
-        const CPaintDib& current = m_images[static_cast<size_t>(source)];
+        const CPaintDib& current = Slot(source).image;
         if (!AddImage(current.GetWidth(), current.GetHeight(), GetImageDepth(source), nullptr, true))
             return false;
         const int copy = m_nImageCount - 1;
         if (copy != source)
-            m_images[static_cast<size_t>(source)].CopyTo(&m_images[static_cast<size_t>(copy)]);
-        m_imageHotspot[static_cast<size_t>(copy)] = m_imageHotspot[static_cast<size_t>(source)];
-        m_host.ImageSelected(m_nCurrentImage);
+            Slot(source).image.CopyTo(&Slot(copy).image);
+        Slot(copy).hotspot = Slot(source).hotspot;
+        m_notices.ImageSelected(m_nCurrentImage);
         return true;
     }
     for (const SAddRow& row : kAddRows)
@@ -80,7 +81,7 @@ void CQuindelDlg::DuplicateImage()
 
 void CQuindelDlg::DeleteSelectedImages(const std::vector<int>& selected)
 {
-    m_host.StopAniPreview();
+    m_notices.StopAniPreview();
     if (ShowMessage("del_frames", "Do you want remove selected frame(s)?", kIconQuestion, kButtonsYesNo, {})
         != IDYES)
         return;
@@ -110,38 +111,38 @@ void CQuindelDlg::DeleteSelectedImages(const std::vector<int>& selected)
     } else {
         SelectImage(std::max(current, 0));
     }
-    m_host.SlotsChanged(false);
+    m_notices.SlotsChanged(false);
 }
 
 void CQuindelDlg::MoveImageUp()
 {
     if (m_nCurrentImage <= 0)
         return;
-    m_host.StopAniPreview();
+    m_notices.StopAniPreview();
     m_bModified = true;
     const int moved = m_nCurrentImage - 1;
     SwapImages(m_nCurrentImage, moved);
     m_nCurrentImage = -1;
     SelectImage(moved);
-    m_host.SlotsChanged(false);
+    m_notices.SlotsChanged(false);
 }
 
 void CQuindelDlg::MoveImageDown()
 {
     if (m_nCurrentImage >= m_nImageCount - 1)
         return;
-    m_host.StopAniPreview();
+    m_notices.StopAniPreview();
     m_bModified = true;
     const int moved = m_nCurrentImage + 1;
     SwapImages(m_nCurrentImage, moved);
     m_nCurrentImage = -1;
     SelectImage(moved);
-    m_host.SlotsChanged(false);
+    m_notices.SlotsChanged(false);
 }
 
 void CQuindelDlg::ResizeImage(int command)
 {
-    m_host.StopAniPreview();
+    m_notices.StopAniPreview();
     int width = 0;
     int height = 0;
     switch (command) {
@@ -157,7 +158,7 @@ void CQuindelDlg::ResizeImage(int command)
     case kCmdSizeCustom:
         width = GetCurrentImage()->GetWidth();
         height = GetCurrentImage()->GetHeight();
-        if (!m_host.RunSizeDialog(width, height))
+        if (!m_dialogs.RunSizeDialog(width, height))
             return;
         break;
     default:
@@ -172,12 +173,12 @@ void CQuindelDlg::ResizeCanvas(int index, int width, int height, RECT source)
 {
     if (index < 0 || index >= m_nImageCount || width < 1 || height < 1)
         return;
-    CPaintDib& slot = m_images[static_cast<size_t>(index)];
+    CPaintDib& slot = Slot(index).image;
     CPaintDib old;
     slot.CopyTo(&old);
-    if (index == m_nCurrentImage) {
-        m_host.SaveCanvasUndoState();
-        m_host.RemoveCanvasSelection();
+    if (index == m_nCurrentImage && m_canvas) {
+        m_canvas->SaveUndoState();
+        m_canvas->RemoveSelection();
     }
     const int w = old.GetWidth();
     const int h = old.GetHeight();
@@ -215,23 +216,22 @@ void CQuindelDlg::ResizeCanvas(int index, int width, int height, RECT source)
     // Equal sizes: every pixel is copied unchanged.
     old.ResampleRectTo(&slot, source.left, source.top, source.right, source.bottom, 0.7, destination.left,
         destination.top, destination.right, destination.bottom, false, 3);
-    m_imageHotspot[static_cast<size_t>(index)]
-        = ClampHotspot(m_imageHotspot[static_cast<size_t>(index)], width, height);
+    Slot(index).hotspot = ClampHotspot(Slot(index).hotspot, width, height);
     m_bModified = true;
     if (index == m_nCurrentImage) {
         ShowCurrentHotspot();
-        m_host.ImageSelected(index);
+        m_notices.ImageSelected(index);
     }
-    m_host.SlotsChanged(false);
+    m_notices.SlotsChanged(false);
 }
 
 void CQuindelDlg::SetImageDepth(int index, unsigned depth)
 {
     if (index < 0 || index >= m_nImageCount)
         return;
-    m_imageDepth[static_cast<size_t>(index)] = depth;
+    Slot(index).depth = depth;
     if (index == m_nCurrentImage)
-        m_host.ImageSelected(index);
+        m_notices.ImageSelected(index);
 }
 
 void CQuindelDlg::SetColorDepth(int command, const std::vector<int>& selected)
@@ -261,27 +261,30 @@ void CQuindelDlg::SetColorDepth(int command, const std::vector<int>& selected)
         return;
     }
     const bool wasModified = m_bModified;
-    m_host.SaveCanvasUndoState();
-    m_host.RemoveCanvasSelection();
+    if (m_canvas) {
+        m_canvas->SaveUndoState();
+        m_canvas->RemoveSelection();
+    }
     if (depth == 4) {
-        if (m_host.RunDitherDialog()) {
+        if (m_dialogs.RunDitherDialog()) {
             m_bModified = true;
             SetImageDepth(m_nCurrentImage, 4);
         } else {
             // Cancel puts the image back as it was: nothing to redo, nothing to save.
-            m_host.UndoCanvas();
+            if (m_canvas)
+                m_canvas->Undo(true, false);
             GetHistory(m_nCurrentImage)->DiscardRedo();
             m_bModified = wasModified;
         }
-        m_host.SlotsChanged(false);
+        m_notices.SlotsChanged(false);
         return;
     }
     m_bModified = true;
     if (depth == 8 || depth == 1) {
         // The canvas keeps the current image's step; the others get theirs here.
         for (size_t k = 1; k < images.size(); ++k)
-            GetHistory(images[k])->Push(GetImage(images[k]), nullptr, m_host.CanvasTool(),
-                RECT { kUnsetRectLeft, 0, 0, 0 }, m_host.CanvasBackground());
+            GetHistory(images[k])->Push(GetImage(images[k]), nullptr, m_canvas ? m_canvas->GetTool() : 0,
+                RECT { kUnsetRectLeft, 0, 0, 0 }, m_canvas ? m_canvas->GetBackgroundColor() : 0);
     }
     for (int i : images) {
         CPaintDib* image = GetImage(i);
@@ -289,26 +292,30 @@ void CQuindelDlg::SetColorDepth(int command, const std::vector<int>& selected)
             ReduceColors(image, image, 256);
         else if (depth == 1)
             ConvertToMonochrome(image, image);
-        m_imageDepth[static_cast<size_t>(i)] = depth;
+        Slot(i).depth = depth;
     }
-    m_host.ImageSelected(m_nCurrentImage);
-    m_host.SlotsChanged(false);
+    m_notices.ImageSelected(m_nCurrentImage);
+    m_notices.SlotsChanged(false);
 }
 
 void CQuindelDlg::SetRate(int rate, const std::vector<int>& selected)
 {
     rate = std::max(rate, 0);
     // The sliders also report their setting-up: a rate that stays as it was changes nothing.
-    const auto before = m_aniRate;
-    m_aniRate[static_cast<size_t>(m_nCurrentImage)] = unsigned(rate);
+    bool changed = false;
+    auto set = [&](int i) {
+        changed |= Slot(i).rate != unsigned(rate);
+        Slot(i).rate = unsigned(rate);
+    };
+    set(m_nCurrentImage);
     for (int i : selected)
         if (i >= 0 && i < m_nImageCount)
-            m_aniRate[static_cast<size_t>(i)] = unsigned(rate);
+            set(i);
     m_nAniRateEdit = rate;
-    std::copy_n(m_aniRate.begin(), kMaxImages, m_savedAniRate.begin());
-    if (m_aniRate != before)
+    KeepRates();
+    if (changed)
         m_bModified = true;
-    m_host.RatesChanged();
+    m_notices.RatesChanged();
 }
 
 void CQuindelDlg::ScaleRates(int speed)
@@ -317,12 +324,15 @@ void CQuindelDlg::ScaleRates(int speed)
     const double factor = speed <= 0
         ? (speed + kSpeedRange) / double(kSpeedRange) * (1 - kSlowestFactor) + kSlowestFactor
         : speed / 10.0 + 1;
-    const auto before = m_aniRate;
-    for (int i = 0; i < m_nImageCount; ++i)
-        m_aniRate[static_cast<size_t>(i)]
-            = unsigned(std::floor(m_savedAniRate[static_cast<size_t>(i)] * factor + 0.5));
-    m_nAniRateEdit = int(m_aniRate[static_cast<size_t>(m_nCurrentImage)]);
-    if (m_aniRate != before)
+    bool changed = false;
+    for (int i = 0; i < m_nImageCount; ++i) {
+        SImageSlot& slot = Slot(i);
+        const auto scaled = unsigned(std::floor(slot.savedRate * factor + 0.5));
+        changed |= slot.rate != scaled;
+        slot.rate = scaled;
+    }
+    m_nAniRateEdit = int(Slot(m_nCurrentImage).rate);
+    if (changed)
         m_bModified = true;
-    m_host.RatesChanged();
+    m_notices.RatesChanged();
 }

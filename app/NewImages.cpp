@@ -3,6 +3,7 @@
 
 #include "app/CommandIds.h"
 #include "app/QuindelDlg.h"
+#include "canvas/ImagePaintArea.h"
 
 #include <algorithm>
 #include <vector>
@@ -116,14 +117,14 @@ void CQuindelDlg::ReduceColors(const CDib* src, CDib* dst, int colours)
 void CQuindelDlg::AddFormats(const SFormatRow* rows, size_t count)
 {
     const int source = m_nCurrentImage;
-    const int w = m_images[static_cast<size_t>(source)].GetWidth();
-    const int h = m_images[static_cast<size_t>(source)].GetHeight();
+    const int w = Slot(source).image.GetWidth();
+    const int h = Slot(source).image.GetHeight();
     const unsigned d = GetImageDepth(source);
     for (size_t i = 0; i < count; ++i) {
         const SFormatRow& row = rows[i];
         if (FindImage(row.side, row.side, int(row.depth)) == -1 && (row.side <= w || row.side <= h)
             && row.depth <= d)
-            if (!AddImage(row.side, row.side, row.depth, &m_images[static_cast<size_t>(source)], false))
+            if (!AddImage(row.side, row.side, row.depth, &Slot(source).image, false))
                 return;
     }
 }
@@ -148,7 +149,7 @@ void CQuindelDlg::CompleteStandardFormats()
 {
     for (int side : kCompletedSides) {
         const int found = FindImage(side, side, 32);
-        if (found >= 0 && !AddImage(side, side, 8, &m_images[static_cast<size_t>(found)], false))
+        if (found >= 0 && !AddImage(side, side, 8, &Slot(found).image, false))
             break;
     }
     SortForWindowsXP();
@@ -160,7 +161,8 @@ void CQuindelDlg::PasteImage(const CDib* image, int mode)
         return;
     if (mode == kPasteIntoSelection) {
         m_bModified = true;
-        m_host.PasteIntoSelection(*image);
+        if (m_canvas)
+            m_canvas->PasteFloating(*image);
         return;
     }
     PasteAppended(*image, mode == kPasteReplaceDocument);
@@ -180,7 +182,8 @@ void CQuindelDlg::PasteBitmap(const CDib& bitmap, int mode, int width, int heigh
         MakeOpaque(picture);
     if (intoSelection) {
         m_bModified = true;
-        m_host.PasteIntoSelection(picture);
+        if (m_canvas)
+            m_canvas->PasteFloating(picture);
         return;
     }
     PasteAppended(picture, mode == kPasteReplaceDocument || mode == kPasteReplaceKeepAlpha);
@@ -190,7 +193,7 @@ void CQuindelDlg::PasteAppended(const CDib& picture, bool replaceDocument)
 {
     m_bModified = true;
     if (replaceDocument) {
-        m_host.StopAniPreview();
+        m_notices.StopAniPreview();
         for (int i = 0; i < m_nImageCount; ++i)
             ResetHistory(i);
         m_nImageCount = 0;
@@ -200,11 +203,11 @@ void CQuindelDlg::PasteAppended(const CDib& picture, bool replaceDocument)
     if (!AddImageByCommand(0))
         return;
     const int last = m_nImageCount - 1;
-    m_imageDepth[static_cast<size_t>(last)] = 32;
-    picture.CopyTo(&m_images[static_cast<size_t>(last)]);
-    m_imageHotspot[static_cast<size_t>(last)]
-        = ClampHotspot(m_imageHotspot[static_cast<size_t>(last)], picture.GetWidth(), picture.GetHeight());
+    SImageSlot& slot = Slot(last);
+    slot.depth = 32;
+    picture.CopyTo(&slot.image);
+    slot.hotspot = ClampHotspot(slot.hotspot, picture.GetWidth(), picture.GetHeight());
     m_nCurrentImage = -1;
     SelectImage(last);
-    m_host.SlotsChanged(false);
+    m_notices.SlotsChanged(false);
 }

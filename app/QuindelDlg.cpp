@@ -2,6 +2,7 @@
 
 #include "app/CommandIds.h"
 #include "app/FailureText.h"
+#include "canvas/ImagePaintArea.h"
 #include "iconfiles/IconInfo.h"
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"
@@ -23,13 +24,25 @@ constexpr int kReduceTo256 = 256;
 
 } // namespace
 
-CQuindelDlg::CQuindelDlg(CDocumentHost& host, CFileChooser* chooser)
-    : m_host(host)
-    , m_pChooser(chooser)
+namespace {
+
+// What a document without one of its windows talks to: nothing is shown, no
+// dialog runs, no library is open.
+CDocumentNotices g_noNotices;
+CDocumentDialogs g_noDialogs;
+CLibraryPort g_noLibrary;
+
+} // namespace
+
+CQuindelDlg::CQuindelDlg(const SDocumentPorts& ports)
+    : m_prompt(*ports.prompt)
+    , m_notices(ports.notices ? *ports.notices : g_noNotices)
+    , m_dialogs(ports.dialogs ? *ports.dialogs : g_noDialogs)
+    , m_library(ports.library ? *ports.library : g_noLibrary)
+    , m_pChooser(ports.chooser)
 {
     m_alphaLevel = std::clamp(GetProfileInt("", "Alpha level", kDefaultAlphaLevel) & 0xFF, 1, 255);
-    m_imageDepth[0] = kMinimalDocumentDepth;
-    m_imageHotspot.fill(POINT { 0, 0 });
+    m_slots[0].depth = kMinimalDocumentDepth;
 }
 
 CQuindelDlg::~CQuindelDlg() = default;
@@ -37,17 +50,19 @@ CQuindelDlg::~CQuindelDlg() = default;
 void CQuindelDlg::NewDocument(int type)
 {
     for (int i = 0; i < m_nImageCount; ++i) {
-        m_images[static_cast<size_t>(i)].Destroy();
+        Slot(i).image.Destroy();
         ResetHistory(i);
     }
     ForgetKeptEntries();
+    for (SImageSlot& slot : m_slots) {
+        slot.rate = 0;
+        slot.savedRate = 0;
+    }
     m_nImageCount = 1;
     m_nCurrentImage = -1;
-    m_images[0].Create(kNewImageSide, kNewImageSide, false);
-    m_imageDepth[0] = kMinimalDocumentDepth;
-    m_imageHotspot[0] = POINT { 0, 0 };
-    m_aniRate.fill(0);
-    m_savedAniRate.fill(0);
+    m_slots[0].image.Create(kNewImageSide, kNewImageSide, false);
+    m_slots[0].depth = kMinimalDocumentDepth;
+    m_slots[0].hotspot = POINT { 0, 0 };
     m_strAniTitle.clear();
     m_strAniAuthor.clear();
     m_strFileName.clear();
@@ -56,12 +71,12 @@ void CQuindelDlg::NewDocument(int type)
     m_nHotspotY = 0;
     ApplyDocumentType(type);
     SelectImage(0);
-    m_host.SlotsChanged(true);
+    m_notices.SlotsChanged(true);
     m_bUntitled = true;
     m_bModified = false;
     // The caption must not go on naming the file that was open before.
     const char* extension = type == kDocumentAniCursor ? ".ani" : type == kDocumentCursor ? ".cur" : ".ico";
-    m_host.SetCaption(ProposedFileName(extension) + " - " + kAppName);
+    m_notices.SetCaption(ProposedFileName(extension) + " - " + kAppName);
 }
 
 bool CQuindelDlg::AddImage(int width, int height, unsigned depth, const CDib* source, bool select)
@@ -73,16 +88,17 @@ bool CQuindelDlg::AddImage(int width, int height, unsigned depth, const CDib* so
         return false;
     }
     m_bModified = true;
-    CPaintDib& image = m_images[static_cast<size_t>(n)];
+    SImageSlot& slot = Slot(n);
+    CPaintDib& image = slot.image;
     image.Create(width, height, false);
-    m_imageDepth[static_cast<size_t>(n)] = depth;
-    const size_t from = static_cast<size_t>(std::max(m_nCurrentImage, 0));
-    m_aniRate[static_cast<size_t>(n)] = n > 0 ? m_aniRate[from] : 0;
-    m_savedAniRate[static_cast<size_t>(n)] = n > 0 ? m_savedAniRate[from] : 0;
-    m_imageHotspot[static_cast<size_t>(n)] = n > 0 ? ScaledHotspot(from, width, height) : POINT { 0, 0 };
+    slot.depth = depth;
+    const int from = std::max(m_nCurrentImage, 0);
+    slot.rate = n > 0 ? Slot(from).rate : 0;
+    slot.savedRate = n > 0 ? Slot(from).savedRate : 0;
+    slot.hotspot = n > 0 ? ScaledHotspot(from, width, height) : POINT { 0, 0 };
     ResetHistory(n);
     m_nImageCount = n + 1;
-    m_host.SlotsChanged(false);
+    m_notices.SlotsChanged(false);
     if (select) {
         m_nCurrentImage = -1;
         SelectImage(n);
@@ -117,9 +133,9 @@ int CQuindelDlg::FindImage(int width, int height, int depth) const
 {
     int found = -1;
     for (int i = 0; i < m_nImageCount; ++i) {
-        const CPaintDib& image = m_images[static_cast<size_t>(i)];
+        const CPaintDib& image = Slot(i).image;
         if ((width < 0 || image.GetWidth() == width) && (height < 0 || image.GetHeight() == height)
-            && (depth < 0 || int(m_imageDepth[static_cast<size_t>(i)]) == depth))
+            && (depth < 0 || int(Slot(i).depth) == depth))
             found = i;
     }
     return found;
@@ -130,21 +146,27 @@ void CQuindelDlg::SelectImage(int index)
     if (index == m_nCurrentImage || index < 0 || index >= m_nImageCount)
         return;
     if (m_nCurrentImage >= 0 && m_nCurrentImage < m_nImageCount) {
-        CPaintDib& leaving = m_images[static_cast<size_t>(m_nCurrentImage)];
+        CPaintDib& leaving = Slot(m_nCurrentImage).image;
         leaving.m_clipRect = RECT { 0, 0, leaving.GetWidth(), leaving.GetHeight() };
     }
     m_nCurrentImage = index;
     ShowCurrentHotspot();
     if (m_nDocumentType == kDocumentAniCursor)
-        m_nAniRateEdit = int(m_aniRate[static_cast<size_t>(index)]);
-    m_host.ImageSelected(index);
+        m_nAniRateEdit = int(Slot(index).rate);
+    m_notices.ImageSelected(index);
+}
+
+void CQuindelDlg::MarkHotspotOnCanvas()
+{
+    if (m_canvas && m_nHotspotX >= 0)
+        m_canvas->SetAnchorPoint(m_nHotspotX, m_nHotspotY);
 }
 
 void CQuindelDlg::ShowCurrentHotspot()
 {
     if (m_nHotspotX < 0)
         return;
-    const POINT hotspot = m_imageHotspot[static_cast<size_t>(m_nCurrentImage)];
+    const POINT hotspot = Slot(m_nCurrentImage).hotspot;
     m_nHotspotX = hotspot.x;
     m_nHotspotY = hotspot.y;
 }
@@ -153,20 +175,12 @@ void CQuindelDlg::SwapImages(int a, int b)
 {
     if (a == b)
         return;
-    const auto sa = static_cast<size_t>(a);
-    const auto sb = static_cast<size_t>(b);
-    std::swap(m_images[sa], m_images[sb]);
-    std::swap(m_imageDepth[sa], m_imageDepth[sb]);
-    std::swap(m_aniRate[sa], m_aniRate[sb]);
-    std::swap(m_savedAniRate[sa], m_savedAniRate[sb]);
-    std::swap(m_imageHotspot[sa], m_imageHotspot[sb]);
-    std::swap(m_frameKeptEntries[sa], m_frameKeptEntries[sb]);
-    std::swap(m_undo[sa], m_undo[sb]);
+    std::swap(Slot(a), Slot(b));
 }
 
 CUndoHistory* CQuindelDlg::GetHistory(int index)
 {
-    std::unique_ptr<CUndoHistory>& history = m_undo[static_cast<size_t>(index)];
+    std::unique_ptr<CUndoHistory>& history = Slot(index).undo;
     if (!history)
         history = std::make_unique<CUndoHistory>();
     return history.get();
@@ -176,13 +190,19 @@ void CQuindelDlg::ForgetKeptEntries()
 {
     m_keptEntries.clear();
     m_keptType = kIconType;
-    for (auto& kept : m_frameKeptEntries)
-        kept.clear();
+    for (SImageSlot& slot : m_slots)
+        slot.keptEntries.clear();
+}
+
+void CQuindelDlg::KeepRates()
+{
+    for (SImageSlot& slot : m_slots)
+        slot.savedRate = slot.rate;
 }
 
 void CQuindelDlg::ResetHistory(int slot)
 {
-    if (const auto& history = m_undo[static_cast<size_t>(slot)])
+    if (const auto& history = Slot(slot).undo)
         history->Reset();
 }
 
@@ -190,9 +210,9 @@ void CQuindelDlg::RemoveSlot(int k)
 {
     for (int j = k; j < m_nImageCount - 1; ++j)
         SwapImages(j, j + 1);
-    const auto last = static_cast<size_t>(m_nImageCount - 1);
-    m_images[last].Destroy();
-    m_frameKeptEntries[last].clear();
+    SImageSlot& last = Slot(m_nImageCount - 1);
+    last.image.Destroy();
+    last.keptEntries.clear();
     ResetHistory(m_nImageCount - 1);
     --m_nImageCount;
 }
@@ -200,8 +220,7 @@ void CQuindelDlg::RemoveSlot(int k)
 void CQuindelDlg::SortForWindowsXP()
 {
     auto key = [this](int i) {
-        return int32_t((256 - int32_t(m_imageDepth[static_cast<size_t>(i)])) << 16)
-            + m_images[static_cast<size_t>(i)].GetWidth();
+        return int32_t((256 - int32_t(Slot(i).depth)) << 16) + Slot(i).image.GetWidth();
     };
     int current = m_nCurrentImage;
     for (bool swapped = true; swapped;) {
@@ -219,7 +238,7 @@ void CQuindelDlg::SortForWindowsXP()
     }
     m_nCurrentImage = -1;
     SelectImage(current);
-    m_host.SlotsChanged(false);
+    m_notices.SlotsChanged(false);
 }
 
 void CQuindelDlg::IconInfoToDib(CDib* dst, const CIconInfo* info)
@@ -234,10 +253,10 @@ void CQuindelDlg::IconInfoToDib(CDib* dst, const CIconInfo* info)
     dst->m_clipRect = saved;
 }
 
-POINT CQuindelDlg::ScaledHotspot(size_t from, int width, int height) const
+POINT CQuindelDlg::ScaledHotspot(int from, int width, int height) const
 {
-    const CPaintDib& source = m_images[from];
-    const POINT hotspot = m_imageHotspot[from];
+    const CPaintDib& source = Slot(from).image;
+    const POINT hotspot = Slot(from).hotspot;
     const int w = source.GetWidth();
     const int h = source.GetHeight();
     if (w < 1 || h < 1 || (w == width && h == height))
@@ -256,35 +275,35 @@ POINT CQuindelDlg::ClampHotspot(POINT hotspot, int width, int height)
 
 void CQuindelDlg::SetHotspot(int x, int y)
 {
-    const auto current = static_cast<size_t>(m_nCurrentImage);
-    const CPaintDib& image = m_images[current];
-    m_imageHotspot[current] = ClampHotspot(POINT { x, y }, image.GetWidth(), image.GetHeight());
+    const int current = m_nCurrentImage;
+    SImageSlot& slot = Slot(current);
+    slot.hotspot = ClampHotspot(POINT { x, y }, slot.image.GetWidth(), slot.image.GetHeight());
     for (int i = 0; i < m_nImageCount; ++i) {
-        if (size_t(i) == current)
+        if (i == current)
             continue;
-        const CPaintDib& other = m_images[static_cast<size_t>(i)];
-        m_imageHotspot[static_cast<size_t>(i)] = ScaledHotspot(current, other.GetWidth(), other.GetHeight());
+        const CPaintDib& other = Slot(i).image;
+        Slot(i).hotspot = ScaledHotspot(current, other.GetWidth(), other.GetHeight());
     }
-    m_nHotspotX = m_imageHotspot[current].x;
-    m_nHotspotY = m_imageHotspot[current].y;
+    m_nHotspotX = slot.hotspot.x;
+    m_nHotspotY = slot.hotspot.y;
     m_bModified = true;
-    m_host.HotspotChanged();
+    MarkHotspotOnCanvas();
 }
 
 void CQuindelDlg::ApplyDocumentType(int type)
 {
     if (type == m_nDocumentType) {
-        m_host.DocumentTypeApplied(type);
+        m_notices.DocumentTypeApplied(type);
         return;
     }
     m_nDocumentType = type;
     if (type == kDocumentAniCursor)
-        std::copy_n(m_aniRate.begin(), kMaxImages, m_savedAniRate.begin());
+        KeepRates();
     if (type != kDocumentIcon && m_nHotspotX < 0) {
         m_nHotspotX = 0;
         m_nHotspotY = 0;
     }
-    m_host.DocumentTypeApplied(type);
+    m_notices.DocumentTypeApplied(type);
 }
 
 int CQuindelDlg::CheckUpdateAtStartup(int value)
@@ -298,7 +317,7 @@ int CQuindelDlg::ShowMessage(const char* key, const char* defaultText, unsigned 
     std::initializer_list<FormatArg> args)
 {
     std::string pattern = *key ? g_languageManager.GetText(kMessageSection, key, defaultText) : defaultText;
-    return m_host.ShowMessage(FormatText(pattern, args), icon, buttons);
+    return m_prompt.ShowMessage(FormatText(pattern, args), icon, buttons);
 }
 
 void CQuindelDlg::ShowFailure(const SFailureText& text, const std::string& name, const IoResult& result)
@@ -308,13 +327,13 @@ void CQuindelDlg::ShowFailure(const SFailureText& text, const std::string& name,
     // The system's words are plain text after the formatted one, never part of a pattern.
     if (const std::string reason = SystemReason(result); !reason.empty())
         message += "\n" + reason + ".";
-    m_host.ShowMessage(message, kIconWarning, kButtonsOk);
+    m_prompt.ShowMessage(message, kIconWarning, kButtonsOk);
 }
 
 bool CQuindelDlg::QuerySaveDocument()
 {
-    if (m_host.IsLibraryOpen()) {
-        if (!m_host.CloseLibrary())
+    if (m_library.IsLibraryOpen()) {
+        if (!m_library.CloseLibrary())
             return false;
         m_bModified = false;
         return true;
@@ -327,7 +346,7 @@ bool CQuindelDlg::QuerySaveDocument()
 
 void CQuindelDlg::SetDocumentType(int command)
 {
-    m_host.StopAniPreview();
+    m_notices.StopAniPreview();
     switch (command) {
     case kCmdTypeIcon:
         ApplyDocumentType(kDocumentIcon);
@@ -342,7 +361,7 @@ void CQuindelDlg::SetDocumentType(int command)
         if (m_nDocumentType == kDocumentAniCursor) {
             std::string title = m_strAniTitle;
             std::string author = m_strAniAuthor;
-            if (m_host.RunCursorPropertiesDialog(title, author, DurationLine(), FramesLine())) {
+            if (m_dialogs.RunCursorPropertiesDialog(title, author, DurationLine(), FramesLine())) {
                 m_strAniTitle = std::move(title);
                 m_strAniAuthor = std::move(author);
             }
@@ -357,7 +376,7 @@ std::string CQuindelDlg::DurationLine() const
 {
     uint64_t jiffies = 0;
     for (int i = 0; i < m_nImageCount; ++i)
-        jiffies += m_aniRate[static_cast<size_t>(i)];
+        jiffies += Slot(i).rate;
     // Cut, not rounded, to hundredths of a second.
     const double seconds = double(jiffies * 100 / 60) / 100.0;
     return g_languageManager.GetText("Ani", "time", "Target duration:") + FormatText(" %g", { seconds });
@@ -367,6 +386,6 @@ std::string CQuindelDlg::FramesLine() const
 {
     int frames = 0;
     for (int i = 0; i < m_nImageCount; ++i)
-        frames += m_aniRate[static_cast<size_t>(i)] != 0 ? 1 : 0;
+        frames += Slot(i).rate != 0 ? 1 : 0;
     return g_languageManager.GetText("Ani", "frames", "Frames:") + FormatText(" %d", { frames });
 }

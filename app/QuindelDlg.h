@@ -1,11 +1,12 @@
 #pragma once
 
-// The one open document of the main window and its operations: the image
-// slots with their depth labels, animated-cursor rates and hotspots, the
-// document type, title and author, its file and flags, and what a file held
-// that the document keeps without editing. CQuindelDlgWidget shows it and
-// routes the window's commands here; everything the document needs of a
-// window goes through CDocumentHost and CFileChooser.
+// The one open document of the main window and its operations: one slot per
+// image (its pixels, depth label, animated-cursor rate, hotspot, kept entries
+// and undo history), the document type, title and author, its file and flags,
+// and what a file held that the document keeps without editing.
+// CQuindelDlgWidget shows it and routes the window's commands here; the
+// document edits through the canvas core and reaches windows only through the
+// ports of DocumentPorts.h.
 
 #include "app/DocumentPorts.h"
 #include "canvas/UndoHistory.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 class CIconInfo;
+class CImagePaintArea;
 class FormatArg;
 struct IoResult;
 struct SAniFileData;
@@ -38,9 +40,6 @@ namespace qn::app {
 struct SFailureText;
 struct SFormatRow;
 constexpr int kMaxImages = 256;
-// The rate table is two entries longer than the slots: the animated-cursor
-// reader is given its full length as room.
-constexpr int kAniRateEntries = kMaxImages + 2;
 constexpr int kDocumentIcon = 0;
 constexpr int kDocumentCursor = 1;
 constexpr int kDocumentAniCursor = 2;
@@ -63,6 +62,23 @@ constexpr int RateSliderPosition(unsigned rate)
     return rate <= unsigned(kMaxSliderRate) ? int(rate) : 0;
 }
 
+// One image of the document and everything that moves with it when images are
+// added, swapped, sorted or removed.
+struct SImageSlot
+{
+    CPaintDib image;
+    // The depth label (1, 4, 8, 24 or 32): how the image is reduced and encoded.
+    unsigned depth = 0;
+    // The animated-cursor rate in jiffies, and the rate the speed slider scales from.
+    unsigned rate = 0;
+    unsigned savedRate = 0;
+    POINT hotspot { 0, 0 };
+    // The other sizes of an animated-cursor frame, written back with it.
+    std::vector<SIconRawEntry> keptEntries;
+    // Made on first use: most slots of a document never get one.
+    std::unique_ptr<CUndoHistory> undo;
+};
+
 // Paste modes of PasteImage and PasteBitmap.
 constexpr int kPasteIntoSelection = 1;
 constexpr int kPasteKeepAlpha = -1;
@@ -74,15 +90,18 @@ constexpr int kPasteReplaceKeepAlpha = -2;
 class CQuindelDlg
 {
 public:
-    // host and chooser must outlive the document; the chooser may be null until a
-    // window exists.
-    explicit CQuindelDlg(qn::app::CDocumentHost& host, qn::app::CFileChooser* chooser = nullptr);
+    // The ports must outlive the document; see SDocumentPorts for those that may be null.
+    explicit CQuindelDlg(const qn::app::SDocumentPorts& ports);
     ~CQuindelDlg();
     CQuindelDlg(const CQuindelDlg&) = delete;
     CQuindelDlg& operator=(const CQuindelDlg&) = delete;
 
     void SetFileChooser(qn::app::CFileChooser* chooser) { m_pChooser = chooser; }
-    qn::app::CDocumentHost& Host() { return m_host; }
+    // The canvas that edits the current image; null while there is none.
+    void SetCanvas(CImagePaintArea* canvas) { m_canvas = canvas; }
+    CImagePaintArea* Canvas() const { return m_canvas; }
+    // The canvas marks the current image's hotspot, when the document has one.
+    void MarkHotspotOnCanvas();
 
     // A new, untitled, unmodified icon document of one 32 x 32, 32-bit image.
     void NewDocument(int type = qn::app::kDocumentIcon);
@@ -93,12 +112,12 @@ public:
     bool AddImage(int width, int height, unsigned depth, const CDib* source, bool select);
     // Highest slot of that size and depth label; a negative argument matches anything.
     int FindImage(int width, int height, int depth) const;
-    CPaintDib* GetCurrentImage() { return &m_images[static_cast<size_t>(m_nCurrentImage)]; }
-    CPaintDib* GetImage(int index) { return &m_images[static_cast<size_t>(index)]; }
-    const CPaintDib* GetImage(int index) const { return &m_images[static_cast<size_t>(index)]; }
+    CPaintDib* GetCurrentImage() { return &Slot(m_nCurrentImage).image; }
+    CPaintDib* GetImage(int index) { return &Slot(index).image; }
+    const CPaintDib* GetImage(int index) const { return &Slot(index).image; }
     int GetImageCount() const { return m_nImageCount; }
     int GetCurrentIndex() const { return m_nCurrentImage; }
-    unsigned GetImageDepth(int index) const { return m_imageDepth[static_cast<size_t>(index)]; }
+    unsigned GetImageDepth(int index) const { return Slot(index).depth; }
     // Makes an image current; nothing when it already is or is out of range.
     void SelectImage(int index);
     void SwapImages(int a, int b);
@@ -126,7 +145,7 @@ public:
     void SetRate(int rate, const std::vector<int>& selected = {});
     // The speed slider, -30..30: scales every rate from the saved rates.
     void ScaleRates(int speed);
-    unsigned GetRate(int index) const { return m_aniRate[static_cast<size_t>(index)]; }
+    unsigned GetRate(int index) const { return Slot(index).rate; }
 
     // ----- New images from existing ones.
     static void ConvertToMonochrome(const CDib* src, CDib* dst);
@@ -146,7 +165,7 @@ public:
     // ----- Hotspot. Each image keeps its own; the document shows the current one's.
     // Sets the current image's hotspot (clamped into it) and the other sizes' scaled.
     void SetHotspot(int x, int y);
-    POINT GetImageHotspot(int index) const { return m_imageHotspot[static_cast<size_t>(index)]; }
+    POINT GetImageHotspot(int index) const { return Slot(index).hotspot; }
 
     // ----- Document type and animated-cursor properties.
     void ApplyDocumentType(int type);
@@ -164,6 +183,8 @@ public:
     void ShowOpenDialog(int mode);
     // Files dropped on the window; ctrl appends. An .icl goes to the library window.
     void OnDropFiles(const std::vector<std::string>& paths, bool ctrl);
+    // An icon library goes to the library window; without one the user is told.
+    void OpenLibraryFile(const std::string& path);
     // The icon search window, or a message when the program has none.
     void OpenFromIconDialog(const std::string& path);
 
@@ -187,11 +208,10 @@ public:
         std::initializer_list<FormatArg> args);
 
     // ----- The document. Read freely; change through the operations above.
-    std::array<CPaintDib, qn::app::kMaxImages> m_images;
-    std::array<unsigned, qn::app::kMaxImages> m_imageDepth {};
-    std::array<unsigned, qn::app::kAniRateEntries> m_aniRate {};
-    std::array<unsigned, qn::app::kMaxImages> m_savedAniRate {};
-    std::array<POINT, qn::app::kMaxImages> m_imageHotspot {};
+    // Slots at or above m_nImageCount hold nothing the document shows.
+    std::array<qn::app::SImageSlot, qn::app::kMaxImages> m_slots;
+    qn::app::SImageSlot& Slot(int index) { return m_slots[static_cast<size_t>(index)]; }
+    const qn::app::SImageSlot& Slot(int index) const { return m_slots[static_cast<size_t>(index)]; }
     std::string m_strAniTitle;
     std::string m_strAniAuthor;
     int m_nImageCount = 1;
@@ -250,20 +270,22 @@ private:
     void PasteAppended(const CDib& picture, bool replaceDocument);
     void ShowCurrentHotspot();
     void RemoveSlot(int index);
-    POINT ScaledHotspot(size_t from, int width, int height) const;
+    POINT ScaledHotspot(int from, int width, int height) const;
+    // The rates become the base that the speed slider scales.
+    void KeepRates();
     static POINT ClampHotspot(POINT hotspot, int width, int height);
     void ResetHistory(int slot);
     // A document that replaces the file's images keeps none of its other entries.
     void ForgetKeptEntries();
 
-    qn::app::CDocumentHost& m_host;
+    qn::app::CDocumentPrompt& m_prompt;
+    qn::app::CDocumentNotices& m_notices;
+    qn::app::CDocumentDialogs& m_dialogs;
+    qn::app::CLibraryPort& m_library;
     qn::app::CFileChooser* m_pChooser = nullptr;
-    // Made on first use: most slots of a document never get one.
-    std::array<std::unique_ptr<CUndoHistory>, qn::app::kMaxImages> m_undo;
+    CImagePaintArea* m_canvas = nullptr;
     // Entries of the file the document does not edit (larger than the canvas takes, or
     // blocks that do not decode): written back when saved as the same kind of file.
     std::vector<SIconRawEntry> m_keptEntries;
     uint16_t m_keptType = kIconType;
-    // The other sizes of each animated-cursor frame, moved with their slot.
-    std::array<std::vector<SIconRawEntry>, qn::app::kMaxImages> m_frameKeptEntries;
 };

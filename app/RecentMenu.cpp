@@ -42,8 +42,7 @@ void AppendList(std::vector<SOpenMenuEntry>& menu, const CHistoryList& list, con
     if (!overflow.children.empty())
         menu.push_back(std::move(overflow));
     if (list.GetCount() == 0)
-        menu.push_back(
-            { Kind::Empty, 0, language.GetText(kSection, texts.emptyKey, texts.emptyText), {}, {} });
+        menu.push_back({ Kind::Empty, 0, EmptyRecentListText(int(&texts - kLists), language), {}, {} });
 }
 
 } // namespace
@@ -60,6 +59,12 @@ std::string ShortenPath(const std::string& path)
         kept = at - 1;
     }
     return path;
+}
+
+std::string EmptyRecentListText(int list, const CLanguageManager& language)
+{
+    const SListTexts& texts = kLists[static_cast<size_t>(list)];
+    return language.GetText(kSection, texts.emptyKey, texts.emptyText);
 }
 
 std::vector<SOpenMenuEntry> BuildOpenMenuEntries(const CHistoryList& icons, const CHistoryList& cursors,

@@ -28,5 +28,8 @@ constexpr int kDirectRecentFiles = 4;
 // The path itself when it has at most 80 characters, else "..." and its last 80.
 std::string ShortenPath(const std::string& path);
 
+// The greyed item of an empty recent list: 0 icons, 1 cursors, 2 executables.
+std::string EmptyRecentListText(int list, const CLanguageManager& language);
+
 std::vector<SOpenMenuEntry> BuildOpenMenuEntries(const CHistoryList& icons, const CHistoryList& cursors,
     const CHistoryList& executables, const CLanguageManager& language);

@@ -19,7 +19,7 @@ const int kSides[] = { 16, 24, 32 };
 const unsigned kDepths[] = { 1, 4, 8, 24, 32 };
 
 // A window that answers every question with Yes and shows nothing.
-class SilentHost : public qn::app::CDocumentHost
+class SilentHost : public qn::app::CDocumentPrompt
 {
 public:
     int ShowMessage(const std::string&, unsigned, int) override { return IDYES; }
@@ -57,7 +57,7 @@ void BM_OpenDocument(benchmark::State& state)
 {
     Fixture fixture;
     SilentHost host;
-    CQuindelDlg doc(host);
+    CQuindelDlg doc(qn::app::SDocumentPorts { &host });
     for (auto _ : state) {
         doc.LoadFile(fixture.path, false);
         benchmark::DoNotOptimize(doc.GetImageCount());
@@ -71,7 +71,7 @@ void BM_SaveDocument(benchmark::State& state)
 {
     Fixture fixture;
     SilentHost host;
-    CQuindelDlg doc(host);
+    CQuindelDlg doc(qn::app::SDocumentPorts { &host });
     doc.LoadFile(fixture.path, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(doc.WriteDocument(false, false));
@@ -82,7 +82,7 @@ void BM_OpenAndSaveDocument(benchmark::State& state)
 {
     Fixture fixture;
     SilentHost host;
-    CQuindelDlg doc(host);
+    CQuindelDlg doc(qn::app::SDocumentPorts { &host });
     for (auto _ : state) {
         doc.LoadFile(fixture.path, false);
         benchmark::DoNotOptimize(doc.WriteDocument(false, false));

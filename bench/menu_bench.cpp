@@ -14,7 +14,7 @@ using namespace qn::app;
 
 namespace {
 
-class QuietHost : public CDocumentHost
+class QuietHost : public CDocumentPrompt
 {
 public:
     int ShowMessage(const std::string&, unsigned, int) override { return 1; }
@@ -45,7 +45,7 @@ void BM_StripPaint256(benchmark::State& state)
     const auto settings = std::filesystem::temp_directory_path() / "qn-menu-bench";
     setenv("QUINDEL_CONFIG_HOME", settings.c_str(), 1);
     QuietHost host;
-    CQuindelDlg doc(host);
+    CQuindelDlg doc(SDocumentPorts { &host });
     doc.NewDocument();
     for (int i = 1; i < kMaxImages; ++i)
         doc.AddImage(32, 32, 32, nullptr, false);

@@ -7,6 +7,8 @@
 #include "canvas/ImagePaintArea.h"
 #include "canvas/Tools.h"
 
+#include <algorithm>
+
 namespace qn::app::rules {
 namespace {
 
@@ -21,6 +23,10 @@ constexpr SCommandState Checked(bool on)
 constexpr SCommandState Radio(bool on, bool enabled = true)
 {
     return { enabled, false, on };
+}
+bool HasWindow(const SMenuState& s, int id)
+{
+    return std::find(s.windowCommands.begin(), s.windowCommands.end(), id) != s.windowCommands.end();
 }
 
 constexpr int kIconDocument = 0;
@@ -160,13 +166,13 @@ SCommandState CustomSize(const SMenuState& s, int)
                 return true;
         return false;
     };
-    return Radio(!named(s.imageWidth) || !named(s.imageHeight), s.sizeButton);
+    return Radio(!named(s.imageWidth) || !named(s.imageHeight), s.sizeButton && s.customSizeDialog);
 }
 SCommandState Depth(const SMenuState& s, int id)
 {
     for (const SDepthOf& item : kDepthItems)
         if (item.id == id)
-            return Radio(s.imageDepth == item.depth, s.depthButton);
+            return Radio(s.imageDepth == item.depth, s.depthButton && (item.depth != 4 || s.ditherDialog));
     return Enabled(s.depthButton);
 }
 SCommandState MaxZoom(const SMenuState& s, int)
@@ -181,13 +187,13 @@ SCommandState Grid(const SMenuState& s, int)
 {
     return Checked(s.grid);
 }
-SCommandState EffectsPanel(const SMenuState& s, int)
+SCommandState EffectsPanel(const SMenuState& s, int id)
 {
-    return Checked(s.effectsPanelVisible);
+    return { HasWindow(s, id), s.effectsPanelVisible, false };
 }
-SCommandState LibraryToolbar(const SMenuState& s, int)
+SCommandState LibraryToolbar(const SMenuState& s, int id)
 {
-    return Checked(s.libraryToolbarVisible);
+    return { HasWindow(s, id), s.libraryToolbarVisible, false };
 }
 SCommandState HistoryColors(const SMenuState& s, int)
 {
@@ -213,9 +219,13 @@ SCommandState LibrarySaveAs(const SMenuState& s, int)
 {
     return Enabled(s.librarySaveAs);
 }
-SCommandState CheckUpdateAtStartup(const SMenuState& s, int)
+SCommandState CheckUpdateAtStartup(const SMenuState& s, int id)
 {
-    return Checked(s.checkUpdateAtStartup);
+    return { HasWindow(s, id), s.checkUpdateAtStartup, false };
+}
+SCommandState WindowCommand(const SMenuState& s, int id)
+{
+    return Enabled(HasWindow(s, id));
 }
 SCommandState Always(const SMenuState&, int)
 {

@@ -42,6 +42,8 @@ SCommandState LibraryDelete(const SMenuState& s, int id);
 SCommandState LibrarySave(const SMenuState& s, int id);
 SCommandState LibrarySaveAs(const SMenuState& s, int id);
 SCommandState CheckUpdateAtStartup(const SMenuState& s, int id);
+// A window command: enabled when the program has its window.
+SCommandState WindowCommand(const SMenuState& s, int id);
 SCommandState Always(const SMenuState& s, int id);
 
 } // namespace qn::app::rules

@@ -16,13 +16,13 @@ bool CDocumentMenuPort::ClipboardHasPicture() const
 
 void CDocumentMenuPort::Copy()
 {
-    if (m_canvas && m_clipboard)
-        m_canvas->CopyToClipboard(*m_clipboard);
+    if (Canvas() && m_clipboard)
+        Canvas()->CopyToClipboard(*m_clipboard);
 }
 
 void CDocumentMenuPort::OnDelete()
 {
-    if (m_canvas && !m_canvas->DeleteSelection())
+    if (Canvas() && !Canvas()->DeleteSelection())
         ClearAll();
 }
 
@@ -34,20 +34,20 @@ void CDocumentMenuPort::Cut()
 
 void CDocumentMenuPort::Paste()
 {
-    if (!m_canvas || !m_clipboard)
+    if (!Canvas() || !m_clipboard)
         return;
     IoResult why;
-    if (!m_canvas->PasteFromClipboard(*m_clipboard, &why)) {
+    if (!Canvas()->PasteFromClipboard(*m_clipboard, &why)) {
         TellPasteRefused(why);
         return;
     }
     // The paste switched the canvas to the select tool: the window shows it.
-    SelectTool(m_canvas->GetTool());
+    SelectTool(Canvas()->GetTool());
 }
 
 void CDocumentMenuPort::PasteAsNewImage()
 {
-    if (!m_canvas || !m_clipboard)
+    if (!Canvas() || !m_clipboard)
         return;
     CPaintDib picture;
     IoResult why;
@@ -59,7 +59,7 @@ void CDocumentMenuPort::PasteAsNewImage()
     if (!m_document.AddImage(picture.GetWidth(), picture.GetHeight(), 32, nullptr, true))
         return;
     const int index = m_document.GetCurrentIndex();
-    m_canvas->SetImage(m_document.GetCurrentImage(), m_document.GetHistory(index));
+    Canvas()->SetImage(m_document.GetCurrentImage(), m_document.GetHistory(index));
     Paste();
 }
 
@@ -74,8 +74,8 @@ void CDocumentMenuPort::TellPasteRefused(const IoResult& why)
 
 void CDocumentMenuPort::SelectAll()
 {
-    if (m_canvas)
-        m_canvas->SelectAll();
+    if (Canvas())
+        Canvas()->SelectAll();
 }
 
 } // namespace qn::app

@@ -2,6 +2,7 @@
 
 #include "app/CommandIds.h"
 #include "app/IconsView.h"
+#include "app/MainWindowReadouts.h"
 #include "app/QuindelDlg.h"
 #include "canvas/ImagePaintArea.h"
 #include "image/ColorValue.h"
@@ -11,6 +12,11 @@ namespace qn::app {
 CDocumentMenuPort::CDocumentMenuPort(CQuindelDlg& document)
     : m_document(document)
 {
+}
+
+CImagePaintArea* CDocumentMenuPort::Canvas() const
+{
+    return m_document.Canvas();
 }
 
 std::vector<int> CDocumentMenuPort::OtherSelected() const
@@ -122,7 +128,7 @@ void CDocumentMenuPort::CropToSelection(const RECT& rect)
 
 RECT CDocumentMenuPort::CanvasSelection() const
 {
-    return m_canvas ? m_canvas->GetSelection() : RECT { kUnsetRectLeft, 0, 0, 0 };
+    return Canvas() ? Canvas()->GetSelection() : RECT { kUnsetRectLeft, 0, 0, 0 };
 }
 
 void CDocumentMenuPort::SelectFirstImage()
@@ -136,107 +142,111 @@ void CDocumentMenuPort::SelectLastImage()
 
 void CDocumentMenuPort::SelectTool(int tool)
 {
-    if (m_canvas)
-        m_canvas->SetTool(tool);
+    CImagePaintArea* canvas = Canvas();
+    if (!canvas)
+        return;
+    if (tool == TOOL_SELECT)
+        g_selectButtonState = SelectButtonState(*canvas);
+    canvas->SetTool(tool);
 }
 
 int CDocumentMenuPort::CurrentTool() const
 {
-    return m_canvas ? m_canvas->GetTool() : 0;
+    return Canvas() ? Canvas()->GetTool() : 0;
 }
 
 void CDocumentMenuPort::Undo()
 {
-    if (m_canvas)
-        m_canvas->Undo(true, false);
+    if (Canvas())
+        Canvas()->Undo(true, false);
 }
 
 void CDocumentMenuPort::Redo()
 {
-    if (m_canvas)
-        m_canvas->Redo(true);
+    if (Canvas())
+        Canvas()->Redo(true);
 }
 
 void CDocumentMenuPort::RemoveSelection()
 {
-    if (!m_canvas)
+    if (!Canvas())
         return;
-    m_canvas->SaveUndoState();
-    m_canvas->RemoveSelection();
+    Canvas()->SaveUndoState();
+    Canvas()->RemoveSelection();
 }
 
 void CDocumentMenuPort::SetZoom(int level)
 {
-    if (m_canvas)
-        m_canvas->SetZoom(level);
+    if (Canvas())
+        Canvas()->SetZoom(level);
 }
 
 int CDocumentMenuPort::ZoomLevel() const
 {
-    return m_canvas ? m_canvas->GetZoomLevel() : 1;
+    return Canvas() ? Canvas()->GetZoomLevel() : 1;
 }
 
 void CDocumentMenuPort::AddPolyPoint()
 {
-    if (m_canvas)
-        m_canvas->AddPolyPoint();
+    if (Canvas())
+        Canvas()->AddPolyPoint();
 }
 
 void CDocumentMenuPort::RemoveLastPolyPoint()
 {
-    if (m_canvas)
-        m_canvas->RemoveLastPolyPoint();
+    if (Canvas())
+        Canvas()->RemoveLastPolyPoint();
 }
 
 void CDocumentMenuPort::CancelPolyline()
 {
-    if (m_canvas)
-        m_canvas->CancelPolyline();
+    if (Canvas())
+        Canvas()->CancelPolyline();
 }
 
 void CDocumentMenuPort::RunEffect(int commandId)
 {
-    if (!m_canvas)
+    if (!Canvas())
         return;
     switch (commandId) {
     case kCmdFlipHorizontal:
-        m_canvas->FlipHorizontal();
+        Canvas()->FlipHorizontal();
         break;
     case kCmdFlipVertical:
-        m_canvas->FlipVertical();
+        Canvas()->FlipVertical();
         break;
     case kCmdRotateClockwise:
-        m_canvas->Rotate(90.0, false, 0);
+        Canvas()->Rotate(90.0, false, 0);
         break;
     case kCmdRotateCounterClockwise:
-        m_canvas->Rotate(270.0, false, 0);
+        Canvas()->Rotate(270.0, false, 0);
         break;
     case kCmdRotateHalf:
-        m_canvas->Rotate(180.0, false, 0);
+        Canvas()->Rotate(180.0, false, 0);
         break;
     case kCmdInvert:
-        m_canvas->InvertColors();
+        Canvas()->InvertColors();
         break;
     default:
         return;
     }
     // A mirror or turn of a kept selection switches the canvas to the select
     // tool: the tool is selected again so that the window shows it.
-    SelectTool(m_canvas->GetTool());
+    SelectTool(Canvas()->GetTool());
 }
 
 void CDocumentMenuPort::ClearAll()
 {
     // Every pixel becomes transparent (alpha 0) in the background's colour, which the
     // canvas keeps as a COLORREF and the image as a pixel word.
-    if (m_canvas)
-        m_canvas->FillImage(SwapRedBlue(m_canvas->GetBackgroundColor()));
+    if (Canvas())
+        Canvas()->FillImage(SwapRedBlue(Canvas()->GetBackgroundColor()));
 }
 
 void CDocumentMenuPort::FillByFirstBrushColor()
 {
-    if (m_canvas)
-        m_canvas->FillImage(m_canvas->GetFirstColor());
+    if (Canvas())
+        Canvas()->FillImage(Canvas()->GetFirstColor());
 }
 
 } // namespace qn::app

@@ -23,10 +23,10 @@ public:
     explicit CDocumentMenuPort(CQuindelDlg& document);
 
     // Either may be null while the window has none; their commands then do nothing.
+    // The canvas is the document's (CQuindelDlg::SetCanvas).
     void SetStrip(CIconsView* strip) { m_strip = strip; }
-    void SetCanvas(CImagePaintArea* canvas) { m_canvas = canvas; }
     void SetClipboard(ClipboardPort* clipboard) { m_clipboard = clipboard; }
-    CImagePaintArea* Canvas() const { return m_canvas; }
+    CImagePaintArea* Canvas() const;
     bool ClipboardHasPicture() const;
 
     bool QuerySaveDocument() override;
@@ -50,6 +50,7 @@ public:
     void SelectFirstImage() override;
     void SelectLastImage() override;
 
+    // The select tool also records what its button's double click will act on.
     void SelectTool(int tool) override;
     int CurrentTool() const override;
     void Undo() override;
@@ -81,7 +82,6 @@ private:
 
     CQuindelDlg& m_document;
     CIconsView* m_strip = nullptr;
-    CImagePaintArea* m_canvas = nullptr;
     ClipboardPort* m_clipboard = nullptr;
 };
 

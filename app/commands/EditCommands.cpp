@@ -63,7 +63,6 @@ void OnLanguage(CMenuPort& port, int id)
 constexpr EActivate kNo = EActivate::No;
 constexpr EActivate kYes = EActivate::Before;
 
-// The options dialog does not exist yet.
 constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdUndo, "Undo\tCtrl+Z", OnUndo, rules::UndoButton, kYes },
     { EMenuRow::Command, kCmdRedo, "Redo\tCtrl+Y", OnRedo, rules::RedoButton, kYes },
@@ -79,7 +78,7 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdSelectAll, "Select all\tCtrl+A", OnSelectAll, nullptr, kYes },
     { EMenuRow::Command, kCmdRemoveSelection, "Remove selection\tCtrl+D", OnRemoveSelection, rules::Selection, kYes },
     Separator(),
-    { EMenuRow::Command, kCmdOptions, "Options ...\tF12", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdOptions, "Options ...\tF12", handlers::RunCommandDialog, rules::WindowCommand, kNo },
     Popup("Language"),
     { EMenuRow::Command, kCmdLanguageFirst, "English (default)", OnLanguage, rules::Language, kNo },
     End(),

@@ -35,7 +35,7 @@ void OnRunSiblingTool(CMenuPort& port, int)
 
 constexpr EActivate kNo = EActivate::No;
 
-// The update check and the about box are not part of the program yet.
+// The window commands are enabled once the program has their windows.
 constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdHelpIndex, "Index\tF1", OnHelpIndex, nullptr, kNo },
     { EMenuRow::Command, kCmdIconCollections, "Icon collections (internet) ...", OnIconCollections, nullptr, kNo },
@@ -43,10 +43,12 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdHomePage, "Quindel Nemi home page (internet) ...", OnHomePage, nullptr, kNo },
     { EMenuRow::Command, kCmdTechnicalSupport, "Technical support (internet) ...", OnTechnicalSupport, nullptr, kNo },
     Separator(),
-    { EMenuRow::Command, kCmdCheckForUpdates, "Check for Updates", nullptr, nullptr, kNo },
-    { EMenuRow::Command, kCmdCheckUpdatesAtStartup, "Check for Updates at Startup", nullptr, rules::CheckUpdateAtStartup, kNo },
+    { EMenuRow::Command, kCmdCheckForUpdates, "Check for Updates", handlers::RunCommandDialog, rules::WindowCommand,
+        kNo },
+    { EMenuRow::Command, kCmdCheckUpdatesAtStartup, "Check for Updates at Startup", handlers::RunCommandDialog,
+        rules::CheckUpdateAtStartup, kNo },
     Separator(),
-    { EMenuRow::Command, kCmdAbout, "About ...", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdAbout, "About ...", handlers::RunCommandDialog, rules::WindowCommand, kNo },
 };
 
 constexpr SMenuRow kHiddenRows[] = {

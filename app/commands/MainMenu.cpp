@@ -66,6 +66,11 @@ const SMenuRow* FindRow(std::span<const SMenuRow> rows, int id)
 
 } // namespace
 
+void handlers::RunCommandDialog(CMenuPort& port, int id)
+{
+    port.RunCommandDialog(id);
+}
+
 const std::vector<SMenuRow>& MainMenuRows()
 {
     static const std::vector<SMenuRow> rows = [] {

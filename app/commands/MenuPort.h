@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qn::app {
 
@@ -51,6 +52,11 @@ struct SMenuState
     bool historyColorsRow = false;
     bool standardColorsRow = false;
     bool checkUpdateAtStartup = true;
+    // The document's custom-size and dithering dialogs, once the program has them.
+    bool customSizeDialog = false;
+    bool ditherDialog = false;
+    // The window commands whose window the program has (RunCommandDialog opens them).
+    std::vector<int> windowCommands;
 };
 
 // How an item shows: radio draws a bullet, checked a check mark.
@@ -145,7 +151,9 @@ public:
     virtual void ShowHelp(const std::string& topic) = 0; // empty: the main window's own topic
     // A path and query on the program's web site ("$LNG" stands for the language's part).
     virtual void OpenSiteLink(const std::string& pathAndQuery) = 0;
-    virtual void ShowAboutBox() = 0;
+    // Opens, shows or switches what a window command names: a tool window, a modal
+    // dialog, a language.
+    virtual void RunCommandDialog(int id) = 0;
 };
 
 } // namespace qn::app

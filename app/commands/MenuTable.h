@@ -88,6 +88,8 @@ std::string MenuKey(std::span<const SMenuRow> rows, size_t index);
 namespace handlers {
 void AddFromFamily(CMenuPort& port, int id);
 void CreateFromFamily(CMenuPort& port, int id);
+// A window command: what it opens is the main window's dispatch.
+void RunCommandDialog(CMenuPort& port, int id);
 } // namespace handlers
 
 // State rules shared by several menus.

@@ -36,7 +36,8 @@ void OnGrid(CMenuPort& port, int)
 constexpr EActivate kYes = EActivate::Before;
 constexpr EActivate kAfter = EActivate::After;
 
-// The colour toolbar, the effects panel and the library toolbar do not exist yet.
+// The tool windows' items are enabled once the program has their windows; the colour
+// toolbar's rows come with it.
 constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdZoomIn, "Zoom in\tGray +", OnZoomIn, nullptr, kYes },
     { EMenuRow::Command, kCmdZoomOut, "Zoom out\tGray -", OnZoomOut, nullptr, kYes },
@@ -47,8 +48,10 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdCanvasBackgroundColor, "Edit area background color ...", nullptr, nullptr, kYes },
     { EMenuRow::Command, kCmdGrid, "Grid on edit area", OnGrid, rules::Grid, kAfter },
     Separator(),
-    { EMenuRow::Command, kCmdEffectsToolbar, "Effects toolbar", nullptr, rules::EffectsPanel, kYes },
-    { EMenuRow::Command, kCmdLibraryToolbar, "Library toolbar", nullptr, rules::LibraryToolbar, kYes },
+    { EMenuRow::Command, kCmdEffectsToolbar, "Effects toolbar", handlers::RunCommandDialog, rules::EffectsPanel,
+        kYes },
+    { EMenuRow::Command, kCmdLibraryToolbar, "Library toolbar", handlers::RunCommandDialog, rules::LibraryToolbar,
+        kYes },
     Separator(),
     { EMenuRow::Command, kCmdHistoryColors, "History of colors", nullptr, rules::HistoryColors, kYes },
     { EMenuRow::Command, kCmdStandardColors, "Standard 16 colors", nullptr, rules::StandardColors, kYes },

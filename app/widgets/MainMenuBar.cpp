@@ -3,8 +3,10 @@
 #include "app/commands/CommandStates.h"
 #include "app/commands/Keyboard.h"
 #include "app/commands/MenuRouter.h"
+#include "support/LanguageManager.h"
 #include "ui/ControlId.h"
 #include "ui/MenuStyle.h"
+#include "ui/Translate.h"
 #include "ui/UiText.h"
 
 #include <QKeyEvent>
@@ -160,7 +162,8 @@ void FillLanguageMenu(QMenuBar* bar, const std::vector<std::string>& languages, 
     }
 }
 
-void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries)
+void FillHistoryMenu(
+    QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries, const std::string& emptyText)
 {
     // Once filled, the pop-up is found by its first entry.
     QMenu* menu = FindMenuOf(bar, placeholderId);
@@ -170,7 +173,7 @@ void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::st
         return;
     if (entries.empty()) {
         QAction* none = ReuseActions(menu, 1).front();
-        none->setText(QStringLiteral("none"));
+        none->setText(ui::ToQt(emptyText));
         ui::SetCommandId(none, placeholderId);
         none->setEnabled(false);
         return;
@@ -191,16 +194,24 @@ void PostMenuCommand(CMenuPort& port, QObject* context, int id)
     QTimer::singleShot(0, context, [&port, id] { RouteMenuCommand(port, id); });
 }
 
-void TrackStripMenu(CMenuPort& port, QWidget* owner, const QPoint& screenPoint)
+std::unique_ptr<QMenu> BuildStripMenu(QWidget* owner)
 {
-    QMenu menu(owner);
-    menu.setStyle(&MenuStyle());
-    BuildMenu(&menu, StripMenuRows());
+    auto menu = std::make_unique<QMenu>(owner);
+    menu->setStyle(&MenuStyle());
+    BuildMenu(menu.get(), StripMenuRows());
+    // Its items are the main menu's, translated the same way.
+    ui::TranslateMenu(g_languageManager, kMainMenuSection, menu.get());
     // The strip's menu shows its items as they are: no state rules run for it.
-    for (QAction* action : menu.findChildren<QAction*>())
+    for (QAction* action : menu->findChildren<QAction*>())
         if (!action->isSeparator() && !action->menu())
             action->setEnabled(FindCommand(ui::CommandId(action)) != nullptr);
-    QAction* chosen = menu.exec(screenPoint);
+    return menu;
+}
+
+void TrackStripMenu(CMenuPort& port, QWidget* owner, const QPoint& screenPoint)
+{
+    std::unique_ptr<QMenu> menu = BuildStripMenu(owner);
+    QAction* chosen = menu->exec(screenPoint);
     PostMenuCommand(port, owner, chosen ? ui::CommandId(chosen) : kCmdNone);
 }
 

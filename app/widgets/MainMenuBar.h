@@ -8,6 +8,7 @@
 #include "app/commands/MenuPort.h"
 #include "app/commands/MenuTable.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,13 +38,16 @@ void ApplyMenuStates(QMenu* menu, const SMenuState& state);
 // filled again after the language changed.
 void FillLanguageMenu(QMenuBar* bar, const std::vector<std::string>& languages, int current);
 
-// A history pop-up (placeholder 30000, 30100, 30200 or 30400): entry n gets identifier
-// first + n; an empty list shows the disabled "none".
-void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries);
+// A history pop-up (placeholder 30000, 30100, 30200 or 30400): entry n, shown by the text
+// given, gets identifier first + n; an empty list shows emptyText disabled.
+void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries,
+    const std::string& emptyText);
 
 // The pop-up (or the bar's pull-down) that holds the command id; null when none does.
 QMenu* FindMenuOf(QWidget* menu, int id);
 
+// The strip's context menu, translated from the main menu's section.
+std::unique_ptr<QMenu> BuildStripMenu(QWidget* owner);
 // The strip's context menu at a screen point. The choice is routed after the menu has
 // closed, from the event loop, so the menu is gone before the command runs.
 void TrackStripMenu(CMenuPort& port, QWidget* owner, const QPoint& screenPoint);

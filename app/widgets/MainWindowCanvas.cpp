@@ -25,7 +25,7 @@ constexpr int kMaxPenSlider = 64;
 void CQuindelDlgWidget::ConnectCanvas()
 {
     ConnectCanvasReadouts();
-    m_menuPort->SetCanvas(&m_canvas->Area());
+    Document().SetCanvas(&m_canvas->Area());
     connect(m_canvas, &CImagePaintAreaWidget::modified, this, [this] { Document().m_bModified = true; });
     connect(m_canvas, &CImagePaintAreaWidget::linkedWindowsNeedRepaint, this, [this] {
         if (m_stripPlace)
@@ -43,7 +43,7 @@ void CQuindelDlgWidget::ApplyCanvasSettings()
     m_canvas->SetGridVisible(m_settings.showGrid);
     ShowToolStates();
     ShowCurrentImageOnCanvas();
-    SetZoom(m_settings.zoom - 1);
+    m_menuPort->SetZoom(m_settings.zoom - 1);
     UpdateColorInfo();
 }
 
@@ -69,7 +69,10 @@ void CQuindelDlgWidget::ShowCurrentImageOnCanvas()
     m_canvas->UpdateViewSize();
     m_canvas->Area().SetImage(doc.GetCurrentImage(), doc.GetHistory(index));
     // Each image keeps its own hotspot: the hotspot tool shows the one of this image.
-    HotspotChanged();
+    doc.MarkHotspotOnCanvas();
+    // A new image was painted at once with the anchor of the image before.
+    if (doc.m_nHotspotX >= 0)
+        m_canvas->update();
     ShowUndoButtons();
 }
 

@@ -12,6 +12,7 @@
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
+#include "app/widgets/ToolWindows.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
@@ -34,9 +35,6 @@
 using namespace qn::app;
 
 namespace {
-
-constexpr int kSnapBelow = 4;
-constexpr int kSnapRight = 2;
 
 void AddMenuEntries(QMenu* menu, const std::vector<SOpenMenuEntry>& entries, int defaultCommand)
 {
@@ -120,6 +118,9 @@ void CQuindelDlgWidget::RunCommand(int id)
         return;
     case kIdHelpButton:
         ShowHelp("");
+        return;
+    case kIdCaptionIcon:
+        OnCaptionIcon();
         return;
     // The buttons act like their menu items, through the same port, so that the strip's
     // further selection is used or emptied the same way.
@@ -205,10 +206,15 @@ bool CQuindelDlgWidget::OnExit()
 {
     if (!Document().QueryExit())
         return false;
+    EndAtOnce();
+    return true;
+}
+
+void CQuindelDlgWidget::EndAtOnce()
+{
     m_closing = true;
     OnDestroy();
     EndDialog(qn::ui::kIdOk);
-    return true;
 }
 
 void CQuindelDlgWidget::closeEvent(QCloseEvent* event)
@@ -253,7 +259,8 @@ void CQuindelDlgWidget::OnDropFiles(const QMimeData& data, bool ctrl)
 
 void CQuindelDlgWidget::OnExportRequest()
 {
-    if (isMinimized())
+    // A minimised or maximised window comes back at its normal size.
+    if (isMinimized() || isMaximized())
         showNormal();
     activateWindow();
     // The menu's Paste as new image: the same formats, and the same refusal of
@@ -261,28 +268,10 @@ void CQuindelDlgWidget::OnExportRequest()
     m_menuPort->PasteAsNewImage();
 }
 
-void CQuindelDlgWidget::MoveToolWindows(const QRect& before, const QRect& after)
-{
-    const int dLeft = after.left() - before.left(), dTop = after.top() - before.top();
-    const int dRight = after.right() - before.right(), dBottom = after.bottom() - before.bottom();
-    for (QWidget* window : m_toolWindows) {
-        if (!window)
-            continue;
-        auto* tool = dynamic_cast<CToolDlg*>(window);
-        int snap = tool ? tool->m_nSnapPosition : 0;
-        QPoint offset(dLeft, dTop);
-        if (snap == kSnapBelow)
-            offset = QPoint(dLeft, dBottom);
-        else if (snap == kSnapRight)
-            offset = QPoint(dRight, dTop);
-        window->move(window->pos() + offset);
-    }
-}
-
 void CQuindelDlgWidget::mouseMoveEvent(QMouseEvent* event)
 {
     QRect before = WindowRect();
     CToolDlg::mouseMoveEvent(event);
     if (IsTracking())
-        MoveToolWindows(before, WindowRect());
+        m_toolWindows->MoveWith(before, WindowRect());
 }

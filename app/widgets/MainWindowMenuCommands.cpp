@@ -3,10 +3,12 @@
 
 #include "app/Globals.h"
 #include "app/QuindelDlg.h"
+#include "app/RecentMenu.h"
 #include "app/SiteUrl.h"
 #include "app/commands/MenuTable.h"
 #include "app/widgets/MainMenuBar.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "app/widgets/ToolWindows.h"
 #include "support/LanguageManager.h"
 #include "ui/ControlId.h"
 #include "ui/Ports.h"
@@ -23,7 +25,8 @@ namespace {
 // The language-file section of the window's own controls.
 constexpr const char* kMainSection = "Main";
 
-// The recent lists that have a pop-up in the File menu, by their "none" item.
+// The recent lists that have a pop-up in the File menu, by their empty item, in the
+// order of the Open drop-down's lists.
 struct SHistoryMenu
 {
     int placeholder;
@@ -62,12 +65,13 @@ void CQuindelDlgWidget::FillHistoryMenus()
     QMenuBar* bar = MainMenu();
     if (!bar)
         return;
-    for (const SHistoryMenu& menu : kHistoryMenus) {
-        const CHistoryList& list = Document().*menu.list;
+    for (size_t n = 0; n < std::size(kHistoryMenus); ++n) {
+        const CHistoryList& list = Document().*kHistoryMenus[n].list;
         std::vector<std::string> entries;
         for (int i = 0; i < list.GetCount(); ++i)
-            entries.push_back(list.GetAt(i));
-        FillHistoryMenu(bar, menu.placeholder, entries);
+            entries.push_back(ShortenPath(list.GetAt(i)));
+        FillHistoryMenu(
+            bar, kHistoryMenus[n].placeholder, entries, EmptyRecentListText(int(n), g_languageManager));
     }
 }
 
@@ -90,12 +94,7 @@ void CQuindelDlgWidget::RefreshInterface()
     BuildOpenMenu();
     ShowImageTexts();
     DocumentTypeApplied(Document().m_nDocumentType);
-    for (QWidget* window : m_toolWindows) {
-        if (auto* tool = dynamic_cast<CToolDlg*>(window)) {
-            tool->RefreshInterface();
-            tool->update();
-        }
-    }
+    m_toolWindows->RefreshAll();
     update();
 }
 

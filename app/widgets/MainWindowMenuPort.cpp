@@ -3,6 +3,7 @@
 #include "app/MainWindowReadouts.h"
 #include "app/QuindelDlg.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "app/widgets/ToolWindows.h"
 #include "canvas/ImagePaintArea.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "support/LanguageManager.h"
@@ -61,6 +62,10 @@ SMenuState CMainWindowMenuPort::MenuState() const
         s.hasSelection = shown.selection.left != kUnsetRectLeft;
     }
     s.aniPreviewRunning = m_window.AniPreviewRunning();
+    s.effectsPanelVisible = m_window.ToolWindows().IsVisible(EToolWindow::EffectsToolbar);
+    s.libraryToolbarVisible = m_window.ToolWindows().IsVisible(EToolWindow::LibraryToolbar);
+    s.checkUpdateAtStartup = CQuindelDlg::CheckUpdateAtStartup(-1) != 0;
+    s.windowCommands = m_window.WindowCommands();
     return s;
 }
 
@@ -100,19 +105,23 @@ void CMainWindowMenuPort::ShowHelp(const std::string& topic)
 
 void CMainWindowMenuPort::SelectTool(int tool)
 {
-    m_window.SelectToolByCommand(tool);
+    CDocumentMenuPort::SelectTool(tool);
+    m_window.ShowTool(CurrentTool());
 }
 void CMainWindowMenuPort::Undo()
 {
-    m_window.OnUndo();
+    CDocumentMenuPort::Undo();
+    m_window.ShowUndoneState();
 }
 void CMainWindowMenuPort::Redo()
 {
-    m_window.OnRedo();
+    CDocumentMenuPort::Redo();
+    m_window.ShowUndoneState();
 }
 void CMainWindowMenuPort::SetZoom(int level)
 {
-    m_window.SetZoom(level);
+    CDocumentMenuPort::SetZoom(level);
+    m_window.ShowZoomLevel();
 }
 void CMainWindowMenuPort::ToggleAntiAliasing()
 {
@@ -152,6 +161,10 @@ void CMainWindowMenuPort::ToggleAniPreview()
 void CMainWindowMenuPort::ChooseStripColor()
 {
     m_window.ChooseStripColor();
+}
+void CMainWindowMenuPort::RunCommandDialog(int id)
+{
+    m_window.RunCommandDialog(id);
 }
 void CMainWindowMenuPort::SelectLanguage(int index)
 {

@@ -22,7 +22,8 @@ public:
     void OnExit() override;
     void ShowHelp(const std::string& topic) override;
 
-    // The canvas commands that the window's readouts follow.
+    // Canvas commands whose result the window's readouts show once the document's
+    // port has run them.
     void SelectTool(int tool) override;
     void Undo() override;
     void Redo() override;
@@ -40,9 +41,7 @@ public:
     void ToggleAniPreview() override;
     void SelectLanguage(int index) override;
     void OpenSiteLink(const std::string& pathAndQuery) override;
-
-    // The window does not have these parts yet: they change nothing.
-    void ShowAboutBox() override { }
+    void RunCommandDialog(int id) override;
 
 private:
     CQuindelDlgWidget& m_window;

@@ -9,6 +9,7 @@
 #include "app/QuindelDlg.h"
 #include "app/commands/WindowCommands.h"
 #include "app/widgets/IconsViewWidget.h"
+#include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
@@ -54,7 +55,7 @@ void CQuindelDlgWidget::ConnectCanvasReadouts()
     m_zoomList->addItem(MenuItemText(kCmdFitToArea, "Fit to area"));
     for (int scale : kLevelScales)
         m_zoomList->addItem(QString("%1%").arg(scale * 100));
-    connect(m_zoomList, &QComboBox::activated, this, [this](int index) { SetZoom(index - 1); });
+    connect(m_zoomList, &QComboBox::activated, this, [this](int index) { m_menuPort->SetZoom(index - 1); });
     connect(m_penSizeSlider, &QSlider::valueChanged, this, [this](int size) { m_canvas->Area().SetPenSize(size); });
 
     connect(
@@ -89,17 +90,15 @@ void CQuindelDlgWidget::LayOutStripColumn(bool animated)
     }
 }
 
-void CQuindelDlgWidget::SelectToolByCommand(int tool)
-{
-    if (tool == TOOL_SELECT)
-        g_selectButtonState = SelectButtonState(m_canvas->Area());
-    SelectTool(tool);
-}
-
 void CQuindelDlgWidget::SelectTool(int tool)
 {
-    // The tool option panels and tool buttons come with their own windows.
     m_canvas->Area().SetTool(tool);
+    ShowTool(tool);
+}
+
+void CQuindelDlgWidget::ShowTool(int tool)
+{
+    ToolOptionsFollowTool(tool);
     ShowToolStates();
     if (tool != TOOL_PICK_COLOR)
         UpdateColorInfo();
@@ -192,25 +191,15 @@ void CQuindelDlgWidget::OnCanvasNotice(int code)
     RefreshFromState();
 }
 
-void CQuindelDlgWidget::OnUndo()
+void CQuindelDlgWidget::ShowUndoneState()
 {
-    m_canvas->Area().Undo(true, false);
     ShowSizeText();
     SelectTool(m_canvas->Area().GetTool());
 }
 
-void CQuindelDlgWidget::OnRedo()
+void CQuindelDlgWidget::ShowZoomLevel()
 {
-    m_canvas->Area().Redo(true);
-    ShowSizeText();
-    SelectTool(m_canvas->Area().GetTool());
-}
-
-void CQuindelDlgWidget::SetZoom(int level)
-{
-    CImagePaintArea& area = m_canvas->Area();
-    area.SetZoom(level);
-    m_zoomList->setCurrentIndex(ZoomListIndex(area.GetZoomLevel()));
+    m_zoomList->setCurrentIndex(ZoomListIndex(m_canvas->Area().GetZoomLevel()));
 }
 
 void CQuindelDlgWidget::SetLockedChannels(uint32_t mask)
@@ -261,41 +250,6 @@ void CQuindelDlgWidget::wheelEvent(QWheelEvent* event)
         CToolDlg::wheelEvent(event);
         return;
     }
-    SetZoom(WheelZoomLevel(m_canvas->Area().GetZoomLevel(), event->angleDelta().y()));
+    m_menuPort->SetZoom(WheelZoomLevel(m_canvas->Area().GetZoomLevel(), event->angleDelta().y()));
     event->accept();
-}
-
-void CQuindelDlgWidget::RemoveCanvasSelection()
-{
-    m_canvas->Area().RemoveSelection();
-}
-
-void CQuindelDlgWidget::SaveCanvasUndoState()
-{
-    m_canvas->Area().SaveUndoState();
-}
-
-void CQuindelDlgWidget::UndoCanvas()
-{
-    m_canvas->Area().Undo(true, false);
-}
-
-int CQuindelDlgWidget::CanvasTool() const
-{
-    return m_canvas->Area().GetTool();
-}
-
-uint32_t CQuindelDlgWidget::CanvasBackground() const
-{
-    return m_canvas->Area().GetBackgroundColor();
-}
-
-void CQuindelDlgWidget::HotspotChanged()
-{
-    const CQuindelDlg& doc = *m_document;
-    if (doc.m_nHotspotX < 0)
-        return;
-    m_canvas->Area().SetAnchorPoint(doc.m_nHotspotX, doc.m_nHotspotY);
-    // A new image was painted at once with the anchor of the image before.
-    m_canvas->update();
 }

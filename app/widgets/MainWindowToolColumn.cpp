@@ -11,6 +11,7 @@
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
+#include "ui/DoubleClickFilter.h"
 
 #include <QMouseEvent>
 #include <functional>
@@ -24,31 +25,6 @@ constexpr int kToolButtonSide = 22;
 constexpr int kToolButtonStep = 24;
 constexpr int kFirstSwitchRow = 8;
 constexpr int kSwitchGap = 8;
-
-// Runs an action on a button's double click instead of the click the second press would make.
-class CDoubleClickFilter : public QObject
-{
-public:
-    CDoubleClickFilter(QObject* button, std::function<void()> action)
-        : QObject(button)
-        , m_action(std::move(action))
-    {
-        button->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::MouseButtonDblClick
-            || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-            return false;
-        m_action();
-        return true;
-    }
-
-private:
-    std::function<void()> m_action;
-};
 
 } // namespace
 
@@ -78,13 +54,13 @@ void CQuindelDlgWidget::CreateToolButtons(QPoint columnTopLeft)
 
 void CQuindelDlgWidget::ConnectToolDoubleClicks()
 {
-    new CDoubleClickFilter(Button(kIdToolSelect), [this] {
+    new qn::ui::CDoubleClickFilter(Button(kIdToolSelect), [this] {
         const int tool = OnSelectDoubleClick(g_selectButtonState, m_canvas->Area());
         if (tool >= 0)
             SelectTool(tool);
         m_canvas->update();
     });
-    new CDoubleClickFilter(
+    new qn::ui::CDoubleClickFilter(
         Button(kIdToolEraser), [this] { RouteWindowCommand(*m_menuPort, kCmdKeyClearAll); });
 }
 

@@ -43,6 +43,17 @@ void Arrow(QPainter& p, bool up)
     p.drawPolyline(QPolygonF({ QPointF(3.5, base), QPointF(8, tip), QPointF(12.5, base) }));
 }
 
+void Board(QPainter& p)
+{
+    p.setPen(Pen(kInk, 1));
+    p.setBrush(kFolder.darker(130));
+    p.drawRoundedRect(QRectF(2.5, 2.5, 11, 12), 1, 1);
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(4.5, 4.5, 7, 8));
+    p.setBrush(kInk);
+    p.drawRect(QRectF(6, 1.5, 4, 2));
+}
+
 void Page(QPainter& p)
 {
     QPainterPath page;
@@ -107,6 +118,36 @@ void RegisterProgramIcons()
         p.setPen(Pen(kGreen, 1.8));
         p.drawLine(QPointF(8, 6), QPointF(8, 12));
         p.drawLine(QPointF(5, 9), QPointF(11, 9));
+    }));
+    RegisterIconResource(kIconCopy, Glyph([](QPainter& p) {
+        p.setPen(Pen(kInk, 1));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(1.5, 1.5, 8, 10));
+        p.drawRect(QRectF(6.5, 4.5, 8, 10));
+    }));
+    RegisterIconResource(kIconPaste, Glyph([](QPainter& p) { Board(p); }));
+    RegisterIconResource(kIconPasteAsNew, Glyph([](QPainter& p) {
+        Board(p);
+        p.setPen(Pen(kGreen, 1.8));
+        p.drawLine(QPointF(8, 6), QPointF(8, 11));
+        p.drawLine(QPointF(5.5, 8.5), QPointF(10.5, 8.5));
+    }));
+    RegisterIconResource(kIconCollections, Glyph([](QPainter& p) {
+        p.setPen(Pen(kInk, 1));
+        const QColor colours[] = { kBlue, kGreen, kRed, kFolder };
+        for (int i = 0; i < 4; ++i) {
+            p.setBrush(colours[i]);
+            p.drawRoundedRect(QRectF(1.5 + (i % 2) * 7, 1.5 + (i / 2) * 7, 6, 6), 1, 1);
+        }
+    }));
+    RegisterIconResource(kIconSupport, Glyph([](QPainter& p) {
+        p.setPen(Pen(kInk, 1));
+        p.setBrush(kPaper);
+        p.drawPolygon(QPolygonF({ QPointF(1.5, 2.5), QPointF(14.5, 2.5), QPointF(14.5, 10.5), QPointF(7, 10.5),
+            QPointF(3.5, 14), QPointF(4, 10.5), QPointF(1.5, 10.5) }));
+        p.setPen(Pen(kBlue, 1.4));
+        for (double y : { 5.0, 8.0 })
+            p.drawLine(QPointF(4, y), QPointF(12, y));
     }));
     RegisterIconResource(kIconAddImage, Glyph([](QPainter& p) {
         p.setPen(Pen(kGreen, 2.4));

@@ -12,7 +12,12 @@ namespace qn::app {
 constexpr unsigned kIconMain = 128;
 constexpr unsigned kIconOpen = 130;
 constexpr unsigned kIconSave = 131;
+constexpr unsigned kIconCopy = 132;
+constexpr unsigned kIconPaste = 133;
 constexpr unsigned kIconNew = 172;
+constexpr unsigned kIconSupport = 336;
+constexpr unsigned kIconPasteAsNew = 337;
+constexpr unsigned kIconCollections = 363;
 constexpr unsigned kIconAniPreview = 176;
 constexpr unsigned kIconAddImage = 180;
 constexpr unsigned kIconDeleteImage = 181;

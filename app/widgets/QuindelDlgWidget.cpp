@@ -13,6 +13,7 @@
 #include "app/widgets/PreviewBitmap.h"
 #include "app/widgets/ProgramIcons.h"
 #include "image/ColorValue.h"
+#include "app/widgets/ToolWindows.h"
 #include "platform/AppProfile.h"
 #include "platform/SettingsStore.h"
 #include "support/LanguageManager.h"
@@ -21,6 +22,7 @@
 #include "ui/ButtonStyle.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
+#include "ui/DoubleClickFilter.h"
 #include "ui/EditControls.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
@@ -79,8 +81,9 @@ CQuindelDlgWidget::CQuindelDlgWidget(std::vector<std::string> args, std::string 
     , m_args(std::move(args))
     , m_startFolder(std::move(startFolder))
     , m_chooser(std::make_unique<CQtFileChooser>(this))
+    , m_toolWindows(std::make_unique<CToolWindows>())
 {
-    m_document = std::make_unique<CQuindelDlg>(*this, m_chooser.get());
+    m_document = std::make_unique<CQuindelDlg>(SDocumentPorts { this, this, this, nullptr, m_chooser.get() });
     m_bResizable = true;
     m_bSnap = false;
     m_nSnapPosition = 0;
@@ -130,13 +133,7 @@ QWidget* CQuindelDlgWidget::MainWindow() const
 
 std::array<QWidget*, kToolWindowSlots> CQuindelDlgWidget::ToolWindowSlots() const
 {
-    return m_toolWindows;
-}
-
-void CQuindelDlgWidget::SetToolWindow(int slot, QWidget* window)
-{
-    if (slot >= 0 && slot < kToolWindowSlots)
-        m_toolWindows[static_cast<size_t>(slot)] = window;
+    return m_toolWindows->Slots();
 }
 
 QIcon CQuindelDlgWidget::CheckIcon() const
@@ -152,6 +149,8 @@ QIcon CQuindelDlgWidget::RadioIcon() const
 void CQuindelDlgWidget::SetUpControls()
 {
     m_menuPort->SetStrip(&Strip()->Model());
+    // A double click on the program's icon is Exit, with its questions.
+    new qn::ui::CDoubleClickFilter(Button(kIdCaptionIcon), [this] { OnExit(); });
     ConnectStrip();
     ConnectCanvas();
     auto* preview = static_cast<CPreviewBitmap*>(FindControl(this, kIdAniPreview));
@@ -177,6 +176,11 @@ void CQuindelDlgWidget::SetUpControls()
         { { kCmdDepth32, "True-color with alpha channel" }, { kCmdDepth24, "True-color" },
             { kCmdDepth8, "256 colors" }, { kCmdDepth4Dithered, "16 system colors (dithered) ..." },
             { kCmdDepth1, "Monochrome" } });
+    // Custom size and dithering need dialogs the program does not have yet.
+    for (QAction* action : m_sizeMenu->actions() + m_depthMenu->actions()) {
+        const int id = qn::ui::CommandId(action);
+        action->setEnabled(id != kCmdSizeCustom && id != kCmdDepth4Dithered);
+    }
     Button(kIdDepthButton)->SetMenu(m_depthMenu, 0, false);
     Button(kIdDepthButton)->SetMenuLanguage(&g_languageManager, "Main_colors");
     m_typeMenu = BuildMenu(this,
@@ -217,10 +221,14 @@ bool CQuindelDlgWidget::OnInitDialog()
     Strip()->Model().m_selectionColor = m_settings.previewColor;
     Strip()->UpdateLayout();
     StartTimers();
+    // The paste buttons take the clipboard's state before the window first paints.
+    OnClipboardTimer();
     Document().m_alphaLevel = m_settings.alphaLevel;
     Document().m_matteColor = 0xFF000000u | SwapRedBlue(m_settings.matteColor);
     Document().NewDocument(kDocumentIcon);
     ApplyCanvasSettings();
+    CreateToolWindows();
+    CreateToolOptionsPanel();
     RefreshInterface();
     SetCaption(g_appName + " " + g_appVersion + " by Dravik Software");
     TakeFirstLaunch();
@@ -267,7 +275,7 @@ void CQuindelDlgWidget::RunCommandLine()
         break;
     }
     if (line.isLibrary) {
-        OpenLibrary(line.path);
+        Document().OpenLibraryFile(line.path);
         return;
     }
     EnableInterface(false);
@@ -343,10 +351,7 @@ int CQuindelDlgWidget::ShowMessage(const std::string& text, unsigned iconId, int
 
 void CQuindelDlgWidget::EnableInterface(bool enable)
 {
-    for (QWidget* window : m_toolWindows) {
-        if (window)
-            window->setEnabled(enable);
-    }
+    m_toolWindows->EnableAll(enable);
     if (QWidget* menu = FindControl(this, kIdMenuPlaceholder))
         menu->setEnabled(enable);
 }

@@ -39,12 +39,17 @@ struct SWindowLayout;
 namespace qn::app {
 
 class CExportServer;
+class CToolWindows;
 class CMainWindowMenuPort;
 class CQtFileChooser;
 
 } // namespace qn::app
 
-class CQuindelDlgWidget : public CToolDlg, public CMainWindowPort, public qn::app::CDocumentHost
+class CQuindelDlgWidget : public CToolDlg,
+                          public CMainWindowPort,
+                          public qn::app::CDocumentPrompt,
+                          public qn::app::CDocumentNotices,
+                          public qn::app::CDocumentDialogs
 {
     Q_OBJECT
 
@@ -96,16 +101,26 @@ public:
     void SelectLanguage(int index);
     void RefreshInterface() override;
     void OpenSiteLink(const std::string& pathAndQuery);
-    // The tool windows follow the main window as it is dragged from `before` to `after`.
-    void MoveToolWindows(const QRect& before, const QRect& after);
-    // Where a later window goes: 0 effects toolbar .. 6 library window.
-    void SetToolWindow(int slot, QWidget* window);
+    // The window commands (MainWindowDialogs.cpp): what each opens, the tool windows and
+    // the tool options panel, and the caption icon's menu.
+    qn::app::CToolWindows& ToolWindows() const { return *m_toolWindows; }
+    // False for a command whose window the program does not have (yet).
+    bool CanRunCommandDialog(int id) const;
+    std::vector<int> WindowCommands() const;
+    void RunCommandDialog(int id);
+    void CreateToolWindows();
+    void CreateToolOptionsPanel();
+    // A tool change closes the panel of the tool before and opens that of the new one.
+    void ToolOptionsFollowTool(int tool);
+    std::unique_ptr<QMenu> BuildCaptionMenu();
+    void OnCaptionIcon();
+    // Ends the program at once, without asking about unsaved changes.
+    void EndAtOnce();
 
     // Readouts, tool selection and the canvas's commands (MainWindowReadouts.cpp).
     void SelectTool(int tool);
-    // A tool command of the user's (button, key or menu): the select tool's also records what
-    // its button's double click will act on.
-    void SelectToolByCommand(int tool);
+    // The tool buttons and colour readouts show the canvas's tool.
+    void ShowTool(int tool);
     void UpdateColorInfo();
     void SetDepthLabel(unsigned depth);
     // The size button shows the current image's size (a turn may have changed it).
@@ -114,10 +129,10 @@ public:
     void OnSetHotspot();
     // A notice the canvas posted: kCanvasNoticeChanged or kCanvasNoticeHotspot.
     void OnCanvasNotice(int code);
-    void OnUndo();
-    void OnRedo();
+    // After an undo or redo: the size text and the tool of the state gone back to.
+    void ShowUndoneState();
     // The zoom list follows the canvas's level.
-    void SetZoom(int level);
+    void ShowZoomLevel();
     void SetLockedChannels(uint32_t mask);
     uint32_t LockedChannels() const;
     void ToggleGrid();
@@ -137,8 +152,9 @@ public:
     QIcon RadioIcon() const override;
     bool TranslateAccelerator(const QKeyEvent& key) override;
 
-    // CDocumentHost
+    // CDocumentPrompt
     void EnableInterface(bool enable) override;
+    // CDocumentNotices
     void ImageSelected(int index) override;
     void SlotsChanged(bool toStart) override;
     void DocumentTypeApplied(int type) override;
@@ -150,20 +166,18 @@ public:
         FillHistoryMenus();
     }
     void StopAniPreview() override;
+    // CDocumentDialogs
     bool RunCursorPropertiesDialog(std::string& title, std::string& author, const std::string& durationLine,
         const std::string& framesLine) override;
-    void RemoveCanvasSelection() override;
-    void SaveCanvasUndoState() override;
-    void UndoCanvas() override;
-    int CanvasTool() const override;
-    uint32_t CanvasBackground() const override;
-    void HotspotChanged() override;
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -219,7 +233,9 @@ private:
     std::unique_ptr<CQuindelDlg> m_document;
     std::unique_ptr<qn::app::CExportServer> m_exportServer;
     std::unique_ptr<qn::app::CMainWindowMenuPort> m_menuPort;
-    std::array<QWidget*, kToolWindowSlots> m_toolWindows {};
+    std::unique_ptr<qn::app::CToolWindows> m_toolWindows;
+    // The tool whose options panel is open; -1 when none is.
+    int m_toolOptionsTool = -1;
     QMenu* m_recentMenu = nullptr;
     QMenu* m_saveMenu = nullptr;
     QMenu* m_sizeMenu = nullptr;

@@ -3,8 +3,11 @@
 #include "iconfiles/AniFile.h"
 #include "iconfiles/IconBytes.h"
 #include "iconfiles/IconWriter.h"
+#include "app/Globals.h"
+#include "support/LanguageManager.h"
 #include "iconfiles/ToolRunner.h"
 #include "testutil/TempDir.h"
+#include "ui/LanguageFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -180,7 +183,7 @@ TEST_F(DocumentFilesTest, AnimatedCursorKeepsFramesRatesHotspotsAndOtherSizes)
     EXPECT_EQ(f.doc.m_nDocumentType, kDocumentAniCursor);
     EXPECT_EQ(f.doc.GetRate(0), 6u);
     EXPECT_EQ(f.doc.GetRate(2), 20u);
-    EXPECT_EQ(f.doc.m_savedAniRate[2], 20u);
+    EXPECT_EQ(f.doc.m_slots[2].savedRate, 20u);
     EXPECT_EQ(f.doc.m_strAniTitle, "Spinner");
     EXPECT_EQ(f.doc.m_strAniAuthor, "Tests");
     EXPECT_EQ(f.doc.GetImageHotspot(1).x, 15);
@@ -417,6 +420,12 @@ TEST_F(DocumentFilesTest, DroppedFiles)
     const std::string c = WriteCursor("c.cur");
     f.doc.OnDropFiles({ a, At("lib.icl"), c }, false);
     EXPECT_EQ(f.doc.GetImageCount(), 1) << "a library ends the drop";
+    // Without a library window the user hears why nothing opened; with one it opens there.
+    EXPECT_EQ(MessagesWith("'lib.icl'"), 1u);
+    f.host.libraryWindow = true;
+    f.doc.OnDropFiles({ At("more.icl") }, false);
+    EXPECT_EQ(f.host.libraries, (std::vector<std::string> { At("lib.icl"), At("more.icl") }));
+    EXPECT_EQ(MessagesWith(".icl'"), 1u);
     f.doc.OnDropFiles({ a, c }, false);
     EXPECT_EQ(f.doc.GetImageCount(), 4);
     EXPECT_EQ(f.doc.m_strFileName, "a");
@@ -428,6 +437,35 @@ TEST_F(DocumentFilesTest, DroppedFiles)
     f.doc.OnDropFiles({ c }, false);
     EXPECT_EQ(f.doc.GetImageCount(), 6);
     EXPECT_EQ(MessagesWith("Save file?"), 1u);
+}
+
+// Save as starts in the working folder for every kind of document.
+TEST_F(DocumentFilesTest, SaveAsStartsInTheWorkingFolder)
+{
+    g_lastWorkingFolder = m_dir.path().string() + "/";
+    for (int kind : { kDocumentIcon, kDocumentCursor, kDocumentAniCursor }) {
+        f.doc.ApplyDocumentType(kind);
+        f.host.requests.clear();
+        f.doc.SaveObjectAs();
+        ASSERT_EQ(f.host.requests.size(), 1u);
+        EXPECT_EQ(f.host.requests[0].folder, g_lastWorkingFolder) << kind;
+    }
+}
+
+// The language file holds the question; the file's name follows it quoted.
+TEST_F(DocumentFilesTest, SaveQuestionNamesTheFileInEveryLanguage)
+{
+    LanguageFolder folder;
+    folder.Add("Testish", "[Msg]\nsave_icon_rewrite=Datei speichern\n");
+    InitProgramGlobals();
+    ASSERT_TRUE(g_languageManager.SelectLanguage("Testish"));
+    const std::string path = WriteCursor("named.ico", kIconType);
+    ASSERT_TRUE(f.doc.LoadFile(path, false));
+    f.host.answers = { IDNO };
+    f.doc.DoSave(kCmdSaveObject);
+    ASSERT_FALSE(f.host.messages.empty());
+    EXPECT_EQ(f.host.messages.back().text, "Datei speichern 'named.ico'?");
+    InitProgramGlobals();
 }
 
 TEST_F(DocumentFilesTest, RecentEntriesOpenThroughTheOpenModes)

@@ -35,7 +35,7 @@ public:
     void SelectLanguage(int) override { }
     void ShowHelp(const std::string&) override { }
     void OpenSiteLink(const std::string&) override { }
-    void ShowAboutBox() override { }
+    void RunCommandDialog(int) override { }
 };
 
 struct PortFixture : DocumentFixture
@@ -112,7 +112,7 @@ TEST(DocumentMenuPort, EffectsAndFillsReachTheCanvas)
     CImagePaintArea canvas(&host);
     canvas.SetViewSize(40, 40);
     canvas.SetImage(image, f.doc.GetHistory(index));
-    f.port.SetCanvas(&canvas);
+    f.doc.SetCanvas(&canvas);
 
     EXPECT_TRUE(RouteMenuCommand(f.port, 32896));
     ASSERT_EQ(image->GetWidth(), 24);
@@ -137,7 +137,7 @@ TEST(DocumentMenuPort, ClipboardCommandsReachTheCanvas)
     qn::test::FakeCanvasHost canvasHost;
     CImagePaintArea canvas(&canvasHost);
     qn::test::FakeClipboard clipboard;
-    f.port.SetCanvas(&canvas);
+    f.doc.SetCanvas(&canvas);
     f.port.SetClipboard(&clipboard);
     f.doc.SelectImage(2);
     canvas.SetViewSize(33, 33);

@@ -1,7 +1,8 @@
 #pragma once
 
-// A main window for the document's tests: message boxes answer from a script
-// and are recorded, file dialogs answer from a script.
+// The windows around a document, for its tests: message boxes answer from a
+// script and are recorded, file dialogs answer from a script, the library window
+// is open or not as the test sets it.
 
 #include "app/DocumentPorts.h"
 #include "app/QuindelDlg.h"
@@ -21,9 +22,15 @@ struct SShownMessage
     int buttons = 0;
 };
 
-class FakeDocumentHost : public qn::app::CDocumentHost, public qn::app::CFileChooser
+class FakeDocumentHost : public qn::app::CDocumentPrompt,
+                         public qn::app::CDocumentNotices,
+                         public qn::app::CDocumentDialogs,
+                         public qn::app::CLibraryPort,
+                         public qn::app::CFileChooser
 {
 public:
+    qn::app::SDocumentPorts Ports() { return { this, this, this, this, this }; }
+
     int ShowMessage(const std::string& text, unsigned iconId, int buttonSet) override
     {
         messages.push_back({ text, iconId, buttonSet });
@@ -35,10 +42,6 @@ public:
     }
     void EnableInterface(bool enable) override { enableCalls.push_back(enable); }
     void SetCaption(const std::string& text) override { caption = text; }
-    void PasteIntoSelection(const CDib& picture) override
-    {
-        pastedSize = { picture.GetWidth(), picture.GetHeight() };
-    }
     bool RunSizeDialog(int& width, int& height) override
     {
         if (customSize.x < 1)
@@ -54,6 +57,11 @@ public:
         title = "edited title";
         author = "edited author";
         return true;
+    }
+    bool OpenLibrary(const std::string& path) override
+    {
+        libraries.push_back(path);
+        return libraryWindow;
     }
     bool OpenFromIconDialog(const std::string& path) override
     {
@@ -76,11 +84,12 @@ public:
     std::string caption;
     std::vector<SShownMessage> messages;
     std::vector<bool> enableCalls;
-    POINT pastedSize {};
     POINT customSize {};
     std::vector<std::string> shownLines;
     std::vector<std::string> searched;
     bool searchAvailable = false;
+    std::vector<std::string> libraries;
+    bool libraryWindow = false;
     std::vector<qn::app::SFileRequest> requests;
     std::vector<std::string> openChoice;
     qn::app::SSaveChoice saveChoice;
@@ -93,7 +102,7 @@ struct DocumentFixture
 
     TempSettings settings;
     FakeDocumentHost host;
-    CQuindelDlg doc { host, &host };
+    CQuindelDlg doc { host.Ports() };
 };
 
 } // namespace qn::test

@@ -160,8 +160,8 @@ TEST(IconsView, LabelsOfAnAnimatedCursorShowFrameAndRate)
 {
     StripFixture f(2);
     f.doc.ApplyDocumentType(kDocumentAniCursor);
-    f.doc.m_aniRate[0] = 10;
-    f.doc.m_aniRate[1] = 10;
+    f.doc.m_slots[0].rate = 10;
+    f.doc.m_slots[1].rate = 10;
     const std::vector<SStripCell> cells = f.strip.VisibleCells();
     EXPECT_EQ(cells[0].label, "N 1 - 10 jifs");
     EXPECT_EQ(cells[1].label, "N 2 - 10 jifs");

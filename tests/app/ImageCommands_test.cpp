@@ -281,8 +281,8 @@ TEST(ImageCommandsTest, SpeedSliderScalesFromTheSavedRates)
     }
     f.doc.ScaleRates(10);
     f.doc.SetRate(50);
-    EXPECT_EQ(f.doc.m_savedAniRate[0], 20u);
-    EXPECT_EQ(f.doc.m_savedAniRate[1], 50u);
+    EXPECT_EQ(f.doc.m_slots[0].savedRate, 20u);
+    EXPECT_EQ(f.doc.m_slots[1].savedRate, 50u);
     EXPECT_EQ(RateSliderPosition(50), 0);
     EXPECT_EQ(RateSliderPosition(40), 40);
 }

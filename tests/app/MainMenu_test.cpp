@@ -188,6 +188,13 @@ TEST(MenuRouting, EveryHandlerReachesItsOperation)
         { 32898, "Activate RunEffect(32898)" },
         { 33300, "SelectLanguage(0)" },
         { 33337, "SelectLanguage(37)" },
+        // The window commands go to the window's dispatch, which knows what it has.
+        { 32908, "Activate RunCommandDialog(32908)" },
+        { 32909, "Activate RunCommandDialog(32909)" },
+        { 32970, "RunCommandDialog(32970)" },
+        { 33101, "RunCommandDialog(33101)" },
+        { 33102, "RunCommandDialog(33102)" },
+        { 57664, "RunCommandDialog(57664)" },
         { 32906, "Activate SelectTool(0)" },
         { 32907, "Activate SelectTool(1)" },
         { 32911, "Activate SelectTool(2)" },
@@ -282,7 +289,7 @@ TEST(MenuRouting, PreconditionsAndUnknownCommands)
 
     // No handler: the none placeholders, a dismissed context menu, the shell's icon-size
     // refresh, which has no meaning here, and operations not in the program yet.
-    for (int id : { 0, 30000, 30400, 32985, 32990, 33025, 32887, 32899, 32970, 33101, 57664, 33104, 32875 }) {
+    for (int id : { 0, 30000, 30400, 32985, 32990, 33025, 32887, 32899, 33104, 32875 }) {
         RecordingMenuPort port;
         EXPECT_FALSE(RouteMenuCommand(port, id)) << id;
         EXPECT_TRUE(port.calls.empty()) << id;

@@ -1,5 +1,7 @@
 #include "app/CommandIds.h"
 #include "app/FakeDocumentHost.h"
+#include "canvas/FakeCanvasHost.h"
+#include "canvas/ImagePaintArea.h"
 #include "iconfiles/IconInfo.h"
 
 #include <algorithm>
@@ -155,8 +157,12 @@ TEST(NewImagesTest, PasteModes)
     std::fill_n(noAlpha.GetPixels(), 200, 0x0000FF00u);
     {
         DocumentFixture f;
+        qn::test::FakeCanvasHost canvasHost;
+        CImagePaintArea canvas(&canvasHost);
+        canvas.SetImage(f.doc.GetCurrentImage(), f.doc.GetHistory(0));
+        f.doc.SetCanvas(&canvas);
         f.doc.PasteImage(&picture, kPasteIntoSelection);
-        EXPECT_EQ(f.host.pastedSize.x, 20);
+        EXPECT_EQ(canvas.GetSelection(), (RECT { 0, 0, 20, 10 }));
         EXPECT_EQ(f.doc.GetImageCount(), 1);
         EXPECT_TRUE(f.doc.m_bModified);
     }

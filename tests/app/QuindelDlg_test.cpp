@@ -127,7 +127,7 @@ TEST(QuindelDlgTest, DocumentTypeCommandsAndPropertiesLines)
     for (const Case& c : cases) {
         f.doc.m_nImageCount = int(c.rates.size());
         for (size_t i = 0; i < c.rates.size(); ++i)
-            f.doc.m_aniRate[i] = c.rates[i];
+            f.doc.m_slots[i].rate = c.rates[i];
         EXPECT_EQ(f.doc.DurationLine(), c.duration);
         EXPECT_EQ(f.doc.FramesLine(), c.frames);
     }

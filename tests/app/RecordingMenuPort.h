@@ -103,7 +103,7 @@ public:
     void SelectLanguage(int index) override { Add("SelectLanguage", index); }
     void ShowHelp(const std::string& topic) override { calls.push_back("ShowHelp(" + topic + ")"); }
     void OpenSiteLink(const std::string& link) override { calls.push_back("OpenSiteLink(" + link + ")"); }
-    void ShowAboutBox() override { Add("ShowAboutBox"); }
+    void RunCommandDialog(int id) override { Add("RunCommandDialog", id); }
 
 private:
     void Add(const char* name) { calls.push_back(name); }

@@ -19,7 +19,7 @@
 
 namespace {
 
-class QuietHost : public qn::app::CDocumentHost
+class QuietHost : public qn::app::CDocumentPrompt
 {
 public:
     int ShowMessage(const std::string& text, unsigned, int) override
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QuietHost host;
-    CQuindelDlg document(host);
+    CQuindelDlg document(qn::app::SDocumentPorts { &host });
     document.NewDocument(qn::app::kDocumentIcon);
     if (!document.LoadFile(argv[1], false))
         return 1;

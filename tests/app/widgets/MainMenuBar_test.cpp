@@ -116,13 +116,14 @@ TEST(MainMenuBar, LanguageAndHistoryPopupsFollowTheirLists)
     EXPECT_TRUE(language->actions().at(1)->isChecked());
     EXPECT_EQ(ActionOf(bar, 33300)->text(), "Deutsch") << "no English (default) item";
 
-    FillHistoryMenu(bar, 30000, { "/a.ico", "/b.ico" });
+    FillHistoryMenu(bar, 30000, { "/a.ico", "/b.ico" }, "-- no icons --");
     QMenu* icons = FindMenuOf(bar, 30001);
     ASSERT_NE(icons, nullptr);
     EXPECT_EQ(icons->actions().size(), 2);
     EXPECT_EQ(qn::ui::CommandId(icons->actions().at(1)), 30002);
-    FillHistoryMenu(bar, 30000, {});
+    FillHistoryMenu(bar, 30000, {}, "-- no icons --");
     EXPECT_FALSE(ActionOf(bar, 30000)->isEnabled());
+    EXPECT_EQ(ActionOf(bar, 30000)->text(), "-- no icons --");
 }
 
 // Choosing a recent file or a language fills its pop-up again while the choice is still
@@ -132,11 +133,11 @@ TEST(MainMenuBar, APopupFilledAgainByItsOwnChoiceKeepsTheChosenItem)
     RecordingMenuPort port;
     QWidget window;
     QMenuBar* bar = CreateMainMenuBar(port, &window);
-    FillHistoryMenu(bar, 30000, { "/a.ico", "/b.ico", "/c.ico" });
+    FillHistoryMenu(bar, 30000, { "/a.ico", "/b.ico", "/c.ico" }, "");
     QMenu* icons = FindMenuOf(bar, 30001);
     ASSERT_NE(icons, nullptr);
     QObject::connect(
-        icons, &QMenu::triggered, icons, [bar](QAction*) { FillHistoryMenu(bar, 30000, { "/c.ico" }); });
+        icons, &QMenu::triggered, icons, [bar](QAction*) { FillHistoryMenu(bar, 30000, { "/c.ico" }, ""); });
     QPointer<QAction> chosen = ActionOf(bar, 30003);
     chosen->trigger();
     EXPECT_FALSE(chosen.isNull());

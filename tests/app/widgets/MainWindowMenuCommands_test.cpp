@@ -56,7 +56,9 @@ TEST_F(MainWindowMenuCommands, HistoryPopupsListTheRecentFiles)
 {
     auto w = OpenWindow();
     QMenuBar* bar = w->MainMenu();
-    EXPECT_FALSE(ActionOf(bar, 30000)->isEnabled()) << "an empty list shows its disabled \"none\"";
+    EXPECT_FALSE(ActionOf(bar, 30000)->isEnabled()) << "an empty list shows its disabled text";
+    EXPECT_EQ(ActionOf(bar, 30000)->text(), "-- no icons --");
+    EXPECT_EQ(ActionOf(bar, 30200)->text(), "-- no executables --");
     w->Document().m_iconsHistory.Add("/icons/b.ico");
     w->Document().m_iconsHistory.Add("/icons/a.ico");
     w->RecentFilesChanged();
@@ -64,6 +66,52 @@ TEST_F(MainWindowMenuCommands, HistoryPopupsListTheRecentFiles)
     ASSERT_NE(ActionOf(bar, 30002), nullptr);
     EXPECT_EQ(ActionOf(bar, 30001)->text(), "/icons/a.ico");
     EXPECT_NE(ActionOf(bar, 30100), nullptr) << "the cursors' list is still empty";
+
+    // Long paths are shown by their end, as in the Open drop-down.
+    const std::string deep = "/" + std::string(90, 'd') + "/c.cur";
+    w->Document().m_cursorsHistory.Add(deep);
+    w->RecentFilesChanged();
+    EXPECT_EQ(ActionOf(bar, 30101)->text().toStdString(), "..." + deep.substr(deep.size() - 80));
+}
+
+// Custom size and dithering have no dialog yet: their items cannot be chosen, in the
+// menu bar or on the buttons' drop-downs.
+TEST_F(MainWindowMenuCommands, ItemsWithoutTheirDialogAreDisabled)
+{
+    auto w = OpenWindow();
+    for (int id : { 32964, 32968 }) {
+        QAction* item = ActionOf(w->MainMenu(), id);
+        ASSERT_NE(item, nullptr) << id;
+        emit qn::app::FindMenuOf(w->MainMenu(), id)->aboutToShow();
+        EXPECT_FALSE(item->isEnabled()) << id;
+    }
+    int found = 0;
+    for (QMenu* menu : w->findChildren<QMenu*>()) {
+        for (int id : { 32777, 32782 }) {
+            if (QAction* item = ActionOf(menu, id)) {
+                ++found;
+                EXPECT_FALSE(item->isEnabled()) << id;
+            }
+        }
+        if (QAction* depth = ActionOf(menu, 32776))
+            EXPECT_TRUE(depth->isEnabled());
+    }
+    EXPECT_EQ(found, 2);
+}
+
+// The strip's context menu takes the main menu's texts.
+TEST_F(MainWindowMenuCommands, StripMenuIsTranslated)
+{
+    LanguageFolder folder;
+    folder.Add("Testish", "[Main_menu]\n33019=Formate anlegen\n32935=Verdoppeln\n");
+    InitProgramGlobals();
+    ASSERT_TRUE(g_languageManager.SelectLanguage("Testish"));
+    QWidget owner;
+    std::unique_ptr<QMenu> menu = qn::app::BuildStripMenu(&owner);
+    ASSERT_NE(ActionOf(menu.get(), 33019), nullptr);
+    EXPECT_EQ(ActionOf(menu.get(), 33019)->text(), "Formate anlegen");
+    EXPECT_EQ(ActionOf(menu.get(), 32935)->text(), "Verdoppeln");
+    InitProgramGlobals();
 }
 
 // Without an about box the items that would open it are disabled.

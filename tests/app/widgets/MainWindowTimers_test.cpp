@@ -168,7 +168,7 @@ TEST_F(MainWindowTimers, ScreenCaptureUndoesToTheImageBeforeIt)
     m_window->OnTimer(kTimerScreenCapture);
     ASSERT_EQ(Doc().GetCurrentImage()->GetPixels()[0] >> 24, 0xFFu);
     m_window->SwitchScreenCapture();
-    m_window->OnUndo();
+    m_window->OnCommand(qn::app::kIdUndoButton);
     EXPECT_EQ(Doc().GetCurrentImage()->GetPixels()[0], 0x00445566u);
 }
 

@@ -5,6 +5,7 @@
 #include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "app/widgets/ToolWindows.h"
 #include "platform/AppProfile.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
@@ -217,8 +218,8 @@ TEST_F(MainWindowTest, DroppedLocalFilesReplaceOrJoinTheDocument)
 TEST_F(MainWindowTest, MessagesKeepTheToolWindowsDisabledWhileTheyAreOpen)
 {
     auto w = Open();
-    QWidget tool;
-    w->SetToolWindow(0, &tool);
+    w->ToolWindows().Set(EToolWindow::FillOptions, std::make_unique<CToolDlg>(nullptr));
+    CToolDlg& tool = *w->ToolWindows().Get(EToolWindow::FillOptions);
     bool enabledDuring = true;
     ScriptedRunner runner([&](QDialog& box) {
         enabledDuring = tool.isEnabled();
@@ -234,27 +235,6 @@ TEST_F(MainWindowTest, MessagesKeepTheToolWindowsDisabledWhileTheyAreOpen)
     w->ShowMessage("Again?", kIconQuestion, kButtonsYesNo);
     EXPECT_FALSE(tool.isEnabled());
     EXPECT_EQ(runner.runs, 2);
-}
-
-TEST_F(MainWindowTest, ToolWindowsFollowTheWindowBySide)
-{
-    auto w = Open();
-    struct Case
-    {
-        int snap;
-        QPoint moved; // for a window grown by 10 to the right and 20 down and moved by (5, 7)
-    };
-    const Case cases[]
-        = { { 1, { 5, 7 } }, { 0, { 5, 7 } }, { 8, { 5, 7 } }, { 2, { 15, 7 } }, { 4, { 5, 27 } } };
-    for (const Case& c : cases) {
-        CToolDlg tool(nullptr);
-        tool.m_nSnapPosition = c.snap;
-        tool.move(100, 100);
-        w->SetToolWindow(1, &tool);
-        w->MoveToolWindows(QRect(0, 0, 500, 400), QRect(5, 7, 510, 420));
-        EXPECT_EQ(tool.pos(), QPoint(100, 100) + c.moved) << c.snap;
-        w->SetToolWindow(1, nullptr);
-    }
 }
 
 TEST_F(MainWindowTest, ExportRequestIsTheOneTextTheSocketTakes)
@@ -285,6 +265,73 @@ TEST_F(MainWindowTest, ExportRequestIsTheOneTextTheSocketTakes)
     QTest::qWait(50);
     EXPECT_EQ(w->Document().GetImageCount(), 2);
     EXPECT_EQ(QFileInfo(CExportServer::SocketPath()).permissions() & QFileDevice::ReadOther, 0);
+}
+
+// A maximised window comes back to its normal size for the picture another program sent.
+TEST_F(MainWindowTest, ExportRequestRestoresAMaximisedWindow)
+{
+    auto w = Open();
+    QImage picture(24, 24, QImage::Format_ARGB32);
+    picture.fill(0xFF336699);
+    QApplication::clipboard()->setImage(picture);
+    w->showMaximized();
+    ASSERT_TRUE(w->isMaximized());
+    w->OnExportRequest();
+    EXPECT_FALSE(w->isMaximized());
+    EXPECT_EQ(w->Document().GetImageCount(), 2);
+}
+
+// The clipboard and web-page buttons act as their menu items.
+TEST_F(MainWindowTest, ClipboardAndPageButtonsActLikeTheirItems)
+{
+    auto w = Open();
+    for (int id : { kIdCopyButton, kIdPasteButton, kIdPasteAsNewButton, kIdIconCollectionsButton, kIdSupportButton })
+        ASSERT_NE(w->Button(id), nullptr) << id;
+    w->Document().GetCurrentImage()->Fill(0xFF0000FF);
+    QApplication::clipboard()->clear();
+    w->OnCommand(kIdCopyButton);
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+    w->OnCommand(kIdPasteAsNewButton);
+    ASSERT_EQ(w->Document().GetImageCount(), 2);
+    EXPECT_EQ(w->Document().GetCurrentIndex(), 1);
+
+    RecordingUrlOpener opener;
+    w->OnCommand(kIdIconCollectionsButton);
+    w->OnCommand(kIdSupportButton);
+    ASSERT_EQ(opener.urls.size(), 2u);
+    EXPECT_NE(opener.urls[0].toString().indexOf("stock-icons"), -1);
+    EXPECT_NE(opener.urls[1].toString().indexOf("support"), -1);
+}
+
+// A double click on the caption icon is Exit: it asks about unsaved changes first.
+TEST_F(MainWindowTest, CaptionIconDoubleClickExits)
+{
+    auto w = Open();
+    w->Document().m_bModified = true;
+    {
+        ScriptedRunner runner([](QDialog& box) { box.done(IDCANCEL); });
+        QTest::mouseDClick(w->Button(kIdCaptionIcon), Qt::LeftButton);
+        EXPECT_EQ(runner.runs, 1);
+        EXPECT_TRUE(w->isVisible());
+    }
+    w->Document().m_bModified = false;
+    QTest::mouseDClick(w->Button(kIdCaptionIcon), Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+}
+
+// An icon library named on the command line is not dropped without a word.
+TEST_F(MainWindowTest, LibraryOnTheCommandLineIsReported)
+{
+    std::string shown;
+    ScriptedRunner runner([&](QDialog& box) {
+        for (QLabel* label : box.findChildren<QLabel*>())
+            shown += label->text().toStdString();
+        box.done(IDOK);
+    });
+    auto w = Open({ "quindel-nemi", "/data/shell.icl" });
+    QApplication::processEvents();
+    EXPECT_EQ(runner.runs, 1);
+    EXPECT_NE(shown.find("shell.icl"), std::string::npos) << shown;
 }
 
 TEST_F(MainWindowTest, CursorPropertiesShowTheCallersLinesAndReturnEditsOnApplyOnly)

@@ -1,0 +1,227 @@
+// What the main window's window commands open: one row per command. A tool
+// window is created once, held by CToolWindows in its slot and switched by its
+// command; a modal dialog lives on the stack of its row's function, with the
+// interface disabled around it. Adding a window is a row here plus its own files.
+
+#include "app/CommandIds.h"
+#include "app/QuindelDlg.h"
+#include "app/commands/MenuTable.h"
+#include "app/widgets/MainWindowMenuPort.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "app/widgets/ToolWindows.h"
+#include "support/LanguageManager.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlId.h"
+#include "ui/Ports.h"
+#include "ui/ToolDlg.h"
+#include "ui/UiText.h"
+
+#include <QHideEvent>
+#include <QMenu>
+#include <QShowEvent>
+
+using namespace qn::app;
+
+namespace {
+
+using RunDialog = void (*)(CQuindelDlgWidget& window, int id);
+
+struct SDialogRow
+{
+    int command;
+    // A tool window's slot; Unused for a row that runs a function.
+    EToolWindow toolWindow;
+    RunDialog run;
+    // The interface is disabled while run runs.
+    bool modal;
+};
+
+// A modal dialog of the main window, on the stack for exactly its lifetime.
+template <class Dialog>
+[[maybe_unused]] void RunModal(CQuindelDlgWidget& window, int)
+{
+    Dialog dialog(&window);
+    qn::ui::GetModalRunner().RunModal(dialog);
+}
+
+void SwitchUpdateAtStartup(CQuindelDlgWidget&, int)
+{
+    CQuindelDlg::CheckUpdateAtStartup(CQuindelDlg::CheckUpdateAtStartup(-1) ? 0 : 1);
+}
+
+void ExitAtOnce(CQuindelDlgWidget& window, int)
+{
+    window.EndAtOnce();
+}
+
+// The options, associations, update check and about windows come with their own issues,
+// each as one row here.
+constexpr SDialogRow kDialogRows[] = {
+    { kCmdEffectsToolbar, EToolWindow::EffectsToolbar, nullptr, false },
+    { kCmdLibraryToolbar, EToolWindow::LibraryToolbar, nullptr, false },
+    { kCmdCheckUpdatesAtStartup, EToolWindow::Unused, SwitchUpdateAtStartup, false },
+    { kCmdExit, EToolWindow::Unused, ExitAtOnce, false },
+};
+
+const SDialogRow* FindDialogRow(int command)
+{
+    for (const SDialogRow& row : kDialogRows)
+        if (row.command == command)
+            return &row;
+    return nullptr;
+}
+
+// The windows created at start-up, in their slots; each comes with its own issue.
+std::unique_ptr<CToolDlg> MakeToolWindow(CQuindelDlgWidget&, EToolWindow)
+{
+    return nullptr;
+}
+
+// The options panel of a tool (pen and eraser, the rectangles, polyline and polygon,
+// replace colours, text); null for a tool without one or whose panel is not built yet.
+std::unique_ptr<CToolDlg> MakeToolOptionsPanel(CQuindelDlgWidget&, int)
+{
+    return nullptr;
+}
+
+bool IsLanguageCommand(int id)
+{
+    return id >= kCmdLanguageFirst && id < kCmdLanguageFirst + kLanguageCommands;
+}
+
+} // namespace
+
+bool CQuindelDlgWidget::CanRunCommandDialog(int id) const
+{
+    if (IsLanguageCommand(id))
+        return id - kCmdLanguageFirst < g_languageManager.GetLanguageCount();
+    const SDialogRow* row = FindDialogRow(id);
+    if (!row)
+        return false;
+    return row->toolWindow == EToolWindow::Unused || m_toolWindows->Get(row->toolWindow);
+}
+
+std::vector<int> CQuindelDlgWidget::WindowCommands() const
+{
+    std::vector<int> commands;
+    for (const SDialogRow& row : kDialogRows)
+        if (CanRunCommandDialog(row.command))
+            commands.push_back(row.command);
+    return commands;
+}
+
+void CQuindelDlgWidget::RunCommandDialog(int id)
+{
+    if (IsLanguageCommand(id)) {
+        SelectLanguage(id - kCmdLanguageFirst);
+        return;
+    }
+    if (!CanRunCommandDialog(id))
+        return;
+    const SDialogRow& row = *FindDialogRow(id);
+    if (!row.run) {
+        m_toolWindows->Toggle(row.toolWindow);
+        return;
+    }
+    if (row.modal)
+        EnableInterface(false);
+    row.run(*this, id);
+    if (row.modal)
+        EnableInterface(true);
+}
+
+void CQuindelDlgWidget::CreateToolWindows()
+{
+    for (EToolWindow slot : { EToolWindow::EffectsToolbar, EToolWindow::FillOptions,
+             EToolWindow::LibraryToolbar, EToolWindow::ColorToolbar })
+        if (auto window = MakeToolWindow(*this, slot))
+            m_toolWindows->Set(slot, std::move(window));
+}
+
+void CQuindelDlgWidget::CreateToolOptionsPanel()
+{
+    if (m_toolWindows->Get(EToolWindow::ToolOptions))
+        return;
+    const int tool = m_menuPort->CurrentTool();
+    auto panel = MakeToolOptionsPanel(*this, tool);
+    if (!panel)
+        return;
+    panel->show();
+    m_toolWindows->Set(EToolWindow::ToolOptions, std::move(panel));
+    m_toolOptionsTool = tool;
+}
+
+void CQuindelDlgWidget::ToolOptionsFollowTool(int tool)
+{
+    if (tool == m_toolOptionsTool)
+        return;
+    m_toolWindows->Set(EToolWindow::ToolOptions, nullptr);
+    m_toolOptionsTool = -1;
+    CreateToolOptionsPanel();
+}
+
+std::unique_ptr<QMenu> CQuindelDlgWidget::BuildCaptionMenu()
+{
+    auto menu = std::make_unique<QMenu>(this);
+    auto item = [this, &menu](QMenu* to, int id, const char* text, bool checked) {
+        const std::string translated = g_languageManager.GetTextById(kMainMenuSection, id, text);
+        QAction* action = to->addAction(qn::ui::ToQt(translated));
+        qn::ui::SetCommandId(action, id);
+        action->setCheckable(checked);
+        action->setChecked(checked);
+        action->setEnabled(id == kCmdLanguageFirst || CanRunCommandDialog(id));
+        return action;
+    };
+    QMenu* languages = menu->addMenu(qn::ui::ToQt(g_languageManager.GetText(kMainMenuSection, "0+33300", "Language")));
+    const int count = std::min(g_languageManager.GetLanguageCount(), kLanguageCommands);
+    const int current = g_languageManager.FindLanguage("");
+    if (count == 0)
+        item(languages, kCmdLanguageFirst, "Default (English)", true);
+    for (int i = 0; i < count; ++i) {
+        QAction* action = languages->addAction(qn::ui::ToQt(g_languageManager.ListedLanguageName(i)));
+        qn::ui::SetCommandId(action, kCmdLanguageFirst + i);
+        action->setCheckable(i == current);
+        action->setChecked(i == current);
+    }
+    item(menu.get(), kCmdOptions, "Options ...\tF12", false);
+    menu->addSeparator();
+    item(menu.get(), kCmdEffectsToolbar, "Effects toolbar", m_toolWindows->IsVisible(EToolWindow::EffectsToolbar));
+    item(menu.get(), kCmdLibraryToolbar, "Library toolbar", m_toolWindows->IsVisible(EToolWindow::LibraryToolbar));
+    menu->addSeparator();
+    item(menu.get(), kCmdCheckForUpdates, "Check for Updates", false);
+    item(menu.get(), kCmdCheckUpdatesAtStartup, "Check for Updates at Startup",
+        CQuindelDlg::CheckUpdateAtStartup(-1) != 0);
+    menu->addSeparator();
+    item(menu.get(), kCmdAbout, "About ...", false);
+    item(menu.get(), kCmdExit, "Exit\tAlt+F4", false);
+    return menu;
+}
+
+void CQuindelDlgWidget::OnCaptionIcon()
+{
+    std::unique_ptr<QMenu> menu = BuildCaptionMenu();
+    if (const unsigned id = Button(kIdCaptionIcon)->TrackMenu(menu.get(), this))
+        RunCommandDialog(static_cast<int>(id));
+}
+
+void CQuindelDlgWidget::changeEvent(QEvent* event)
+{
+    CToolDlg::changeEvent(event);
+    // Whoever disables the main window disables its tool windows with it.
+    if (event->type() == QEvent::EnabledChange)
+        EnableInterface(isEnabled());
+}
+
+void CQuindelDlgWidget::showEvent(QShowEvent* event)
+{
+    CToolDlg::showEvent(event);
+    if (!event->spontaneous())
+        m_toolWindows->FollowMainWindow(true);
+}
+
+void CQuindelDlgWidget::hideEvent(QHideEvent* event)
+{
+    CToolDlg::hideEvent(event);
+    if (!event->spontaneous())
+        m_toolWindows->FollowMainWindow(false);
+}

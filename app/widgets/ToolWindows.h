@@ -1,0 +1,66 @@
+#pragma once
+
+// The main window's modeless windows, held by their place in the order that
+// snapping examines them. The owner creates nothing itself: each window is
+// handed over once it is built, and from then on the owner shows, hides and
+// toggles it (keeping "Show" in the window's own section where it has one),
+// moves it with the main window, enables it with the interface, refreshes it
+// after a language or colour change and destroys it with the main window.
+
+#include "ui/MainWindowPort.h"
+
+#include <array>
+#include <memory>
+
+class CToolDlg;
+class QRect;
+
+namespace qn::app {
+
+enum class EToolWindow {
+    EffectsToolbar,
+    FillOptions,
+    LibraryToolbar,
+    ColorToolbar,
+    // Kept empty: snapping looks at it and finds nothing.
+    Unused,
+    ToolOptions,
+    LibraryWindow,
+};
+constexpr int kToolWindowCount = kToolWindowSlots;
+
+class CToolWindows
+{
+public:
+    CToolWindows();
+    ~CToolWindows();
+    CToolWindows(const CToolWindows&) = delete;
+    CToolWindows& operator=(const CToolWindows&) = delete;
+
+    // Takes the window over, destroying the one the slot held; null empties the slot.
+    void Set(EToolWindow slot, std::unique_ptr<CToolDlg> window);
+    CToolDlg* Get(EToolWindow slot) const;
+    std::array<QWidget*, kToolWindowSlots> Slots() const;
+
+    bool IsVisible(EToolWindow slot) const;
+    // Shows or hides it; a window that keeps "Show" stores 1 or 0 in its section.
+    void Show(EToolWindow slot, bool show);
+    void Toggle(EToolWindow slot);
+    // The main window was shown or hidden: the windows follow, those that keep
+    // "Show" only when it is not 0.
+    void FollowMainWindow(bool shown);
+    // The main window went from `before` to `after`: each window moves by the edges
+    // its snap position ties it to.
+    void MoveWith(const QRect& before, const QRect& after);
+    void EnableAll(bool enable);
+    // Language or interface colours changed.
+    void RefreshAll();
+
+private:
+    std::array<std::unique_ptr<CToolDlg>, kToolWindowSlots> m_windows;
+};
+
+// Whether a slot's window keeps its visibility as "Show" in its profile section.
+bool KeepsShowValue(EToolWindow slot);
+
+} // namespace qn::app

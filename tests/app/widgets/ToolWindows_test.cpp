@@ -1,0 +1,157 @@
+#include "app/CommandIds.h"
+#include "app/QuindelDlg.h"
+#include "app/commands/MenuTable.h"
+#include "app/widgets/MainWindowFixture.h"
+#include "app/widgets/MenuActions.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "app/widgets/ToolWindows.h"
+#include "platform/AppProfile.h"
+#include "ui/FakeMainWindow.h"
+#include "ui/ToolDlg.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace qn::app;
+
+namespace {
+
+// A tool window as the coming ones will be: named, so that it keeps its values in its section.
+std::unique_ptr<CToolDlg> TestWindow(const char* name, int snap = 1)
+{
+    auto window = std::make_unique<CToolDlg>(nullptr);
+    window->m_strName = name;
+    window->m_nSnapPosition = snap;
+    window->setGeometry(100, 100, 60, 40);
+    return window;
+}
+
+class ToolWindowsTest : public MainWindowFixture
+{
+};
+
+TEST_F(ToolWindowsTest, SwitchingKeepsShowOnlyForTheWindowsThatHaveIt)
+{
+    CToolWindows owner;
+    owner.Set(EToolWindow::EffectsToolbar, TestWindow("Effects toolbar"));
+    owner.Set(EToolWindow::FillOptions, TestWindow("Fill properties dialog"));
+    owner.Show(EToolWindow::EffectsToolbar, true);
+    EXPECT_TRUE(owner.IsVisible(EToolWindow::EffectsToolbar));
+    EXPECT_EQ(GetProfileInt("Effects toolbar", "Show", 7), 1);
+    owner.Toggle(EToolWindow::EffectsToolbar);
+    EXPECT_FALSE(owner.IsVisible(EToolWindow::EffectsToolbar));
+    EXPECT_EQ(GetProfileInt("Effects toolbar", "Show", 7), 0);
+    owner.Toggle(EToolWindow::FillOptions);
+    EXPECT_TRUE(owner.IsVisible(EToolWindow::FillOptions));
+    EXPECT_EQ(GetProfileInt("Fill properties dialog", "Show", 7), 7);
+
+    // With the main window: the effects toolbar stays hidden as its "Show" says, the fill
+    // panel goes and comes with it.
+    owner.FollowMainWindow(false);
+    EXPECT_FALSE(owner.IsVisible(EToolWindow::FillOptions));
+    owner.FollowMainWindow(true);
+    EXPECT_TRUE(owner.IsVisible(EToolWindow::FillOptions));
+    EXPECT_FALSE(owner.IsVisible(EToolWindow::EffectsToolbar));
+
+    owner.EnableAll(false);
+    EXPECT_FALSE(owner.Get(EToolWindow::FillOptions)->isEnabled());
+    EXPECT_FALSE(owner.Get(EToolWindow::EffectsToolbar)->isEnabled());
+    owner.EnableAll(true);
+    EXPECT_TRUE(owner.Get(EToolWindow::FillOptions)->isEnabled());
+
+    // The always empty slot stays empty: snapping finds nothing there.
+    owner.Set(EToolWindow::Unused, TestWindow("Navigator toolbar"));
+    EXPECT_EQ(owner.Slots()[static_cast<size_t>(EToolWindow::Unused)], nullptr);
+    EXPECT_EQ(owner.Slots()[0], owner.Get(EToolWindow::EffectsToolbar));
+}
+
+TEST_F(ToolWindowsTest, WindowsFollowTheMainWindowBySide)
+{
+    struct Case
+    {
+        int snap;
+        QPoint moved; // for a window grown by 10 to the right and 20 down and moved by (5, 7)
+    };
+    const Case cases[]
+        = { { 1, { 5, 7 } }, { 0, { 5, 7 } }, { 8, { 5, 7 } }, { 2, { 15, 7 } }, { 4, { 5, 27 } } };
+    for (const Case& c : cases) {
+        CToolWindows owner;
+        owner.Set(EToolWindow::ToolOptions, TestWindow("Pen properties dialog", c.snap));
+        const QPoint start = owner.Get(EToolWindow::ToolOptions)->pos();
+        owner.MoveWith(QRect(0, 0, 500, 400), QRect(5, 7, 510, 420));
+        EXPECT_EQ(owner.Get(EToolWindow::ToolOptions)->pos(), start + c.moved) << c.snap;
+    }
+}
+
+// The menu's "Effects toolbar" reaches the window in its slot, twice back to where it was,
+// and is offered only while the program has that window.
+TEST_F(ToolWindowsTest, MainWindowSwitchesItsToolWindowsByCommand)
+{
+    auto w = OpenWindow();
+    EXPECT_FALSE(w->CanRunCommandDialog(kCmdEffectsToolbar));
+
+    w->ToolWindows().Set(EToolWindow::EffectsToolbar, TestWindow("Effects toolbar"));
+    const std::vector<int> offered = w->WindowCommands();
+    EXPECT_NE(std::find(offered.begin(), offered.end(), kCmdEffectsToolbar), offered.end());
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), kCmdLibraryToolbar), offered.end());
+    CToolDlg* effects = w->ToolWindows().Get(EToolWindow::EffectsToolbar);
+    const bool before = effects->isVisible();
+    w->RunCommandDialog(kCmdEffectsToolbar);
+    EXPECT_NE(effects->isVisible(), before);
+    w->RunCommandDialog(kCmdEffectsToolbar);
+    EXPECT_EQ(effects->isVisible(), before);
+    EXPECT_EQ(GetProfileInt("Effects toolbar", "Show", 7), before ? 1 : 0);
+
+    // The interface disabled around a message box disables the tool window too.
+    bool enabledDuring = true;
+    ScriptedRunner runner([&](QDialog& box) {
+        enabledDuring = effects->isEnabled();
+        box.done(IDOK);
+    });
+    w->ShowMessage("Note", kIconInformation, kButtonsOk);
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(effects->isEnabled());
+    w->setEnabled(false);
+    EXPECT_FALSE(effects->isEnabled());
+    w->setEnabled(true);
+    EXPECT_TRUE(effects->isEnabled());
+}
+
+TEST_F(ToolWindowsTest, CaptionMenuOffersWhatTheProgramHas)
+{
+    auto w = OpenWindow();
+    std::unique_ptr<QMenu> menu = w->BuildCaptionMenu();
+    // Without language files: only the built-in English, checked, which changes nothing.
+    QAction* english = ActionOf(menu.get(), kCmdLanguageFirst);
+    ASSERT_NE(english, nullptr);
+    EXPECT_TRUE(english->isChecked());
+    EXPECT_EQ(ActionOf(menu.get(), kCmdNavigatorToolbar), nullptr);
+    EXPECT_FALSE(ActionOf(menu.get(), kCmdEffectsToolbar)->isEnabled());
+    EXPECT_FALSE(ActionOf(menu.get(), kCmdAbout)->isEnabled());
+    ASSERT_TRUE(ActionOf(menu.get(), kCmdCheckUpdatesAtStartup)->isEnabled());
+    EXPECT_TRUE(ActionOf(menu.get(), kCmdCheckUpdatesAtStartup)->isChecked());
+
+    w->RunCommandDialog(kCmdCheckUpdatesAtStartup);
+    EXPECT_EQ(CQuindelDlg::CheckUpdateAtStartup(-1), 0);
+    EXPECT_FALSE(w->BuildCaptionMenu()->actions().isEmpty());
+    EXPECT_FALSE(ActionOf(w->BuildCaptionMenu().get(), kCmdCheckUpdatesAtStartup)->isChecked());
+
+    w->ToolWindows().Set(EToolWindow::EffectsToolbar, TestWindow("Effects toolbar"));
+    w->ToolWindows().Show(EToolWindow::EffectsToolbar, true);
+    EXPECT_TRUE(ActionOf(w->BuildCaptionMenu().get(), kCmdEffectsToolbar)->isChecked());
+}
+
+// "Exit" of the caption icon's menu ends the program at once, unsaved changes or not.
+TEST_F(ToolWindowsTest, CaptionMenuExitAsksNothing)
+{
+    auto w = OpenWindow();
+    w->Document().m_bModified = true;
+    ScriptedRunner runner([](QDialog& box) { box.done(IDCANCEL); });
+    w->RunCommandDialog(kCmdExit);
+    EXPECT_EQ(runner.runs, 0);
+    EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace
