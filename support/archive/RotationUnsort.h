@@ -7,9 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-// Blocks hold fewer bytes than this.
-constexpr size_t kMaxUnsortBlock = size_t(1) << 20;
-
 // block receives the lastColumn.size() bytes; origin lies inside the column.
 // The column's room goes to the block (lastColumn is left with the block's old
 // room); links is room the caller may keep from block to block.

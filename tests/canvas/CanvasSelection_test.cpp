@@ -77,8 +77,9 @@ TEST_F(CanvasSelection, RubberBandFromEveryCornerLiftsTheArea)
         // The hole under the layer is transparent; around it the base is untouched.
         EXPECT_EQ(Px(f.canvas.BaseImage(), s.left, s.top), 0u);
         EXPECT_EQ(Px(f.canvas.BaseImage(), s.right - 1, s.bottom - 1), 0u);
-        if (s.left > 0)
+        if (s.left > 0) {
             EXPECT_EQ(Px(f.canvas.BaseImage(), s.left - 1, s.top), Source(s.left - 1, s.top));
+        }
         // Composited in place, the image looks as before.
         Composite();
         EXPECT_EQ(f.At(s.left, s.top), Source(s.left, s.top));

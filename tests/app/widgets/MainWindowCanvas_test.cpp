@@ -178,9 +178,11 @@ TEST_F(MainWindowCanvasTest, ToolColumnButtonsSelectAndShowTheToolTheLocksAndThe
     // The hotspot tool has no button: none shows pressed.
     w->Document().SetDocumentType(kCmdTypeCursor);
     w->OnSetHotspot();
-    for (const SToolColumnButton& b : ToolColumnButtons())
-        if (ToolOfButton(b.id) >= 0)
+    for (const SToolColumnButton& b : ToolColumnButtons()) {
+        if (ToolOfButton(b.id) >= 0) {
             EXPECT_FALSE(w->Button(b.id)->GetCheck()) << b.id;
+        }
+    }
     QTest::mouseClick(w->Button(kIdLockGreen), Qt::LeftButton);
     EXPECT_EQ(w->LockedChannels(), 0x0000FF00u);
     EXPECT_TRUE(w->Button(kIdLockGreen)->GetCheck());
