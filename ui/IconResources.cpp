@@ -20,6 +20,12 @@ std::map<unsigned, std::function<QIcon()>>& Deferred()
     return makers;
 }
 
+std::map<unsigned, QCursor>& Cursors()
+{
+    static std::map<unsigned, QCursor> cursors;
+    return cursors;
+}
+
 } // namespace
 
 QIcon LoadIconResource(unsigned id)
@@ -53,6 +59,17 @@ void RegisterIconResource(unsigned id, const QIcon& icon)
 {
     Deferred().erase(id);
     Registered()[id] = icon;
+}
+
+QCursor LoadCursorResource(unsigned id)
+{
+    auto it = Cursors().find(id);
+    return it != Cursors().end() ? it->second : QCursor(Qt::CrossCursor);
+}
+
+void RegisterCursorResource(unsigned id, const QCursor& cursor)
+{
+    Cursors()[id] = cursor;
 }
 
 void RegisterIconResource(unsigned id, std::function<QIcon()> make)

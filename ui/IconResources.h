@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCursor>
 #include <QIcon>
 #include <functional>
 
@@ -11,10 +12,15 @@ constexpr unsigned kIconButtonOk = 184; // OK and Yes buttons
 constexpr unsigned kIconButtonCancel = 185;
 constexpr unsigned kIconButtonNo = 186;
 constexpr unsigned kIconCaptionClose = 198;
+constexpr unsigned kCursorColourPicker = 134; // a colour button's screen pick
 
 QIcon LoadIconResource(unsigned id);
 void RegisterIconResource(unsigned id, const QIcon& icon);
 // An icon made by make when it is first loaded: for icons whose look-up costs time at start.
 void RegisterIconResource(unsigned id, std::function<QIcon()> make);
+
+// Cursors likewise; one not registered is the cross.
+QCursor LoadCursorResource(unsigned id);
+void RegisterCursorResource(unsigned id, const QCursor& cursor);
 
 } // namespace qn::ui

@@ -20,10 +20,18 @@ public:
     int RunModal(QDialog& dialog) override { return dialog.exec(); }
 };
 
+class PopupPicker : public ColourPicker
+{
+public:
+    COLORREF PickColour(QWidget*, QPoint, COLORREF) override { return kNoColour; }
+};
+
 DesktopUrlOpener g_desktopOpener;
 ExecRunner g_execRunner;
 UrlOpener* g_urlOpener = nullptr;
 ModalRunner* g_modalRunner = nullptr;
+PopupPicker g_popupPicker;
+ColourPicker* g_colourPicker = nullptr;
 
 } // namespace
 
@@ -35,6 +43,10 @@ ModalRunner& GetModalRunner()
 {
     return g_modalRunner ? *g_modalRunner : g_execRunner;
 }
+ColourPicker& GetColourPicker()
+{
+    return g_colourPicker ? *g_colourPicker : g_popupPicker;
+}
 void SetUrlOpener(UrlOpener* opener)
 {
     g_urlOpener = opener;
@@ -42,6 +54,11 @@ void SetUrlOpener(UrlOpener* opener)
 void SetModalRunner(ModalRunner* runner)
 {
     g_modalRunner = runner;
+}
+
+void SetColourPicker(ColourPicker* picker)
+{
+    g_colourPicker = picker;
 }
 
 } // namespace qn::ui

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "platform/WinTypes.h"
+
+#include <QPoint>
+
 class QDialog;
 class QUrl;
+class QWidget;
 
-// Ways out of the window framework that tests replace: opening a web page or help page, and
-// running a dialog modally.
+// Ways out of the window framework that tests replace: opening a web page or help page,
+// running a dialog modally, and choosing a colour in the colour popup.
 namespace qn::ui {
 
 class UrlOpener
@@ -22,11 +27,25 @@ public:
     virtual int RunModal(QDialog& dialog) = 0;
 };
 
+// What a colour chooser answers when the user dismissed it.
+constexpr COLORREF kNoColour = 0xFFFFFFFF;
+
+class ColourPicker
+{
+public:
+    virtual ~ColourPicker() = default;
+    // Opens the colour popup with its top-left corner at `at` (global coordinates) for owner,
+    // showing colour; answers the colour chosen, or kNoColour.
+    virtual COLORREF PickColour(QWidget* owner, QPoint at, COLORREF colour) = 0;
+};
+
 // The installed port, or the default (the desktop's browser; QDialog::exec).
 UrlOpener& GetUrlOpener();
 ModalRunner& GetModalRunner();
+ColourPicker& GetColourPicker();
 // null restores the default. The caller keeps ownership.
 void SetUrlOpener(UrlOpener* opener);
 void SetModalRunner(ModalRunner* runner);
+void SetColourPicker(ColourPicker* picker);
 
 } // namespace qn::ui
