@@ -1,5 +1,7 @@
 #include "ui/Ports.h"
 
+#include "ui/ColourPopupXP.h"
+
 #include <QDesktopServices>
 #include <QDialog>
 #include <QUrl>
@@ -23,7 +25,12 @@ public:
 class PopupPicker : public ColourPicker
 {
 public:
-    COLORREF PickColour(QWidget*, QPoint, COLORREF) override { return kNoColour; }
+    COLORREF PickColour(QWidget* owner, QPoint at, COLORREF colour) override
+    {
+        CColourPopupXP popup(
+            at, colour, 0, owner, "", g_colourCustomText, g_colourHistoryText, g_colourSection);
+        return popup.PickModal();
+    }
 };
 
 DesktopUrlOpener g_desktopOpener;

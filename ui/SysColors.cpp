@@ -15,6 +15,10 @@ COLORREF GetSysColor(SysColor which)
         return 0xA0A0A0;
     case SysColor::ButtonHighlight:
         return 0xFFFFFF;
+    case SysColor::Highlight:
+        return 0xD77800;
+    case SysColor::HighlightText:
+        return 0xFFFFFF;
     case SysColor::GrayText:
         return 0x6D6D6D;
     }

@@ -15,6 +15,8 @@ enum class SysColor {
     GrayText,
     Menu,
     MenuText,
+    Highlight,
+    HighlightText,
 };
 
 COLORREF GetSysColor(SysColor which);

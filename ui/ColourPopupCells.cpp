@@ -1,0 +1,324 @@
+#include "ui/ColourPopupCells.h"
+
+#include "platform/AppProfile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr COLORREF kNeverRecorded = 0xFF000000;
+
+std::string HistoryValueName(int index)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "HISTORY_COLOR_%d", index);
+    return name;
+}
+
+bool Inside(const RECT& r, int x, int y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+RECT Box(int x, int y, int width, int height)
+{
+    return RECT { x, y, x + width, y + height };
+}
+
+int GetIndex(int row, int column)
+{
+    if (row < 0 || column < 0 || row >= kPopupColumns || column >= kPopupColumns)
+        return kCellNone;
+    const int index = row * kPopupColumns + column;
+    return index < g_colourCellCount ? index : kCellNone;
+}
+
+int LastCell()
+{
+    return g_colourCellCount - 1;
+}
+
+} // namespace
+
+const std::array<SNamedColour, kNamedColours> g_namedColours = { {
+    { 0x000000, "Black" },
+    { 0x002AA5, "Brown" },
+    { 0x404000, "Dark Olive Green" },
+    { 0x005500, "Dark Green" },
+    { 0x5E0000, "Dark Teal" },
+    { 0x8B0000, "Dark blue" },
+    { 0x82004B, "Indigo" },
+    { 0x282828, "Dark grey" },
+    { 0x00008B, "Dark red" },
+    { 0x2068FF, "Orange" },
+    { 0x008B8B, "Dark yellow" },
+    { 0x009300, "Green" },
+    { 0x8E8E38, "Teal" },
+    { 0xFF0000, "Blue" },
+    { 0xC07B7B, "Blue-grey" },
+    { 0x666666, "Grey - 40" },
+    { 0x0000FF, "Red" },
+    { 0x5BADFF, "Light orange" },
+    { 0x32CD32, "Lime" },
+    { 0x71B33C, "Sea green" },
+    { 0xD4FF7F, "Aqua" },
+    { 0xC09E7D, "Light blue" },
+    { 0x800080, "Violet" },
+    { 0x808080, "Grey - 50" },
+    { 0xCBC0FF, "Pink" },
+    { 0x00D7FF, "Gold" },
+    { 0x00FFFF, "Yellow" },
+    { 0x00FF00, "Bright green" },
+    { 0xD0E040, "Turquoise" },
+    { 0xFFFFC0, "Skyblue" },
+    { 0x480048, "Plum" },
+    { 0xC0C0C0, "Light grey" },
+    { 0xE1E4FF, "Rose" },
+    { 0x8CB4D2, "Tan" },
+    { 0xE0FFFF, "Light yellow" },
+    { 0x98FB98, "Pale green " },
+    { 0xEEEEAF, "Pale turquoise" },
+    { 0x8B8368, "Pale blue" },
+    { 0xFAE6E6, "Lavender" },
+    { 0xFFFFFF, "White" },} };
+
+std::array<COLORREF, kHistoryCells> g_colourHistory = {};
+int g_colourCellCount = kHistoryCells + kNamedColours;
+std::string g_colourSection;
+std::string g_colourCustomText = "More Colors...";
+std::string g_colourHistoryText = "History";
+
+void ResetColourPopupShared()
+{
+    g_colourHistory.fill(kEmptyHistorySlot);
+    g_colourCellCount = kHistoryCells + kNamedColours;
+    g_colourSection.clear();
+    g_colourCustomText = "More Colors...";
+    g_colourHistoryText = "History";
+}
+
+void SetColourSection(const std::string& section)
+{
+    g_colourSection = section;
+    LoadHistoryColors(section);
+}
+
+void SetColourHistoryText(const char* text)
+{
+    g_colourHistoryText = text ? text : "";
+}
+
+void LoadHistoryColors(const std::string& section)
+{
+    g_colourHistory.fill(kEmptyHistorySlot);
+    HKEY key = GetSectionKey(section);
+    if (!key)
+        return;
+    for (int i = 0; i < kHistoryCells; ++i) {
+        std::vector<uint8_t> data;
+        DWORD type = 0;
+        if (RegQueryValueExA(key, HistoryValueName(i).c_str(), &type, &data) == ERROR_SUCCESS && data.size() == 4)
+            g_colourHistory[i] = COLORREF(data[0]) | COLORREF(data[1]) << 8 | COLORREF(data[2]) << 16
+                | COLORREF(data[3]) << 24;
+    }
+    RegCloseKey(key);
+}
+
+void SaveHistoryColors(const std::string& section)
+{
+    HKEY key = GetSectionKey(section);
+    if (!key)
+        return;
+    for (int i = 0; i < kHistoryCells; ++i) {
+        const COLORREF c = g_colourHistory[i];
+        const uint8_t bytes[4] = { uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24) };
+        RegSetValueExA(key, HistoryValueName(i).c_str(), REG_DWORD, bytes);
+    }
+    RegCloseKey(key);
+}
+
+void AddHistoryColor(COLORREF colour)
+{
+    if (colour == kEmptyHistorySlot || colour == kNeverRecorded)
+        return;
+    auto found = std::find(g_colourHistory.begin(), g_colourHistory.end(), colour);
+    if (found == g_colourHistory.end()) {
+        for (const SNamedColour& named : g_namedColours)
+            if (named.colour == colour)
+                return;
+        found = g_colourHistory.end() - 1;
+    }
+    std::copy_backward(g_colourHistory.begin(), found, found + 1);
+    g_colourHistory.front() = colour;
+}
+
+COLORREF CellColour(int index)
+{
+    if (index >= 0 && index < kHistoryCells)
+        return g_colourHistory[index];
+    if (index >= kHistoryCells && index < kHistoryCells + kNamedColours)
+        return g_namedColours[index - kHistoryCells].colour;
+    return kEmptyHistorySlot;
+}
+
+int NextCell(int hot, ECellKey key, const SCellRules& rules)
+{
+    const int defaultOrEyedropper = rules.hasDefault ? kCellDefault : kCellEyedropper;
+    // Up (and Left) from the default cell.
+    const int upFromDefault = rules.hasCustom ? kCellCustom : LastCell();
+    const bool colourCell = hot >= 0;
+    switch (key) {
+    case ECellKey::Down:
+        if (hot == kCellDefault)
+            return kCellEyedropper;
+        if (hot == kCellEyedropper)
+            return 0;
+        if (!colourCell)
+            return defaultOrEyedropper;
+        if (GetIndex(hot / kPopupColumns + 1, hot % kPopupColumns) >= 0)
+            return hot + kPopupColumns;
+        return rules.hasCustom ? kCellCustom : defaultOrEyedropper;
+    case ECellKey::Up:
+    case ECellKey::Left:
+        if (hot == kCellDefault || hot == kCellNone)
+            return upFromDefault;
+        if (hot == kCellEyedropper)
+            return rules.hasDefault ? kCellDefault : kCellCustom;
+        if (hot == kCellCustom)
+            return LastCell();
+        if (key == ECellKey::Left)
+            return hot > 0 ? hot - 1 : kCellEyedropper;
+        return hot < kPopupColumns ? kCellEyedropper : hot - kPopupColumns;
+    case ECellKey::Right:
+        if (hot == kCellDefault)
+            return kCellEyedropper;
+        if (hot == kCellEyedropper)
+            return 0;
+        if (!colourCell)
+            return defaultOrEyedropper;
+        if (hot < LastCell())
+            return hot + 1;
+        if (rules.hasCustom)
+            return kCellCustom;
+        return rules.hasDefault ? kCellDefault : 0;
+    }
+    return hot;
+}
+
+int FindCellFromColour(COLORREF colour, COLORREF defaultColour, const SCellRules& rules)
+{
+    if (rules.hasDefault && colour == defaultColour)
+        return kCellDefault;
+    for (int i = 0; i < g_colourCellCount; ++i) {
+        if (colour == kEmptyHistorySlot && i < kHistoryCells)
+            continue;
+        if (CellColour(i) == colour)
+            return i;
+    }
+    return rules.hasCustom ? kCellCustom : kCellNone;
+}
+
+SPopupLayout LayoutPopup(int c, int m, const STextMeasures& text, bool hasDefaultText)
+{
+    SPopupLayout l;
+    l.cell = c;
+    l.margin = m;
+    const int textWidth = text.hasText ? text.widestText + 2 * m : 0;
+    const int t = text.hasText ? text.tallestText + 4 * m + 2 : 0;
+    l.textHeight = t;
+    const int wp = std::max(kPopupColumns * c + 2 * m, textWidth);
+    int hp = kPopupColumns * c + 3 * m + 1;
+    l.eyedropper = RECT { m, m, wp - m, 2 * m + t };
+    hp += 1 + (m + t) + m;
+    if (hasDefaultText) {
+        l.defaultCell = l.eyedropper;
+        l.defaultCell.right = wp - 4 * c - 2;
+        l.eyedropper.left = l.defaultCell.right;
+    }
+    l.custom = RECT { m, hp, wp - m, hp + c + m / 2 };
+    hp += c + m / 2 + m;
+    const int g = (std::max(wp - 2 * m, kPopupColumns * c) - kPopupColumns * c) / 2;
+    l.grid = RECT { g, 2 * m + t + 1, g + kPopupColumns * c, 2 * m + t + 1 + kPopupColumns * c + 2 * m };
+    const int w = 2 * wp + wp / 8;
+    l.paletteWidth = wp;
+    l.width = w;
+    l.height = hp;
+
+    const int cx = text.charWidth, cy = text.charHeight;
+    l.ok = Box(w - 2 * m - w / 4, hp - m - t, w / 4, t - m);
+    l.hexLabel = Box(wp + 3 * m, hp - t - 2 * m + (t - cy) / 2, 4 * (cx + m), cy + m);
+    l.hex = Box(wp + 3 * m + 4 * (cx + m), hp - m / 2 - t, w - 5 * m - 4 * (cx + m) - (wp + 3 * m) - w / 4, t - 2 * m);
+    const int hq = hp - m - t;
+    l.field = Box(wp + 2 * m, 2 * m, w - wp - 4 * m, hq - 5 * m - t);
+    const int b = (w - 2 * m - wp) / 4 - 3 * m;
+    l.modeButton = Box(wp + 2 * m, hq - m - t, b, t - m);
+    const int e = std::min(m + 5 * cx, b - 2 * m - cx - 3 * m);
+    int x = wp + 2 * m + b + 5 * m;
+    for (int i = 0; i < 3; ++i) {
+        l.componentLabels[i] = Box(x, hq - 2 * m - t + (t - cy) / 2, cx + 3 * m, cy + m);
+        l.componentEdits[i] = Box(x + cx + 3 * m, hq - m / 2 - t, e, t - 2 * m);
+        x += e + 5 * m + cx + 3 * m;
+    }
+    return l;
+}
+
+RECT GetCellRect(const SPopupLayout& l, int index)
+{
+    switch (index) {
+    case kCellCustom:
+        return l.custom;
+    case kCellDefault:
+        return l.defaultCell;
+    case kCellEyedropper:
+        return l.eyedropper;
+    default:
+        break;
+    }
+    if (index < 0 || index >= g_colourCellCount)
+        return RECT {};
+    const int c = l.cell, m = l.margin;
+    const int row = index / kPopupColumns, column = index % kPopupColumns;
+    const int top = row * c + 3 * m + 1 + l.textHeight + (index >= kHistoryCells ? 2 * m + 1 : 0);
+    return Box(column * c + m, top, c, c);
+}
+
+int HitTestCell(const SPopupLayout& l, POINT client, const SCellRules& rules)
+{
+    const int c = l.cell, m = l.margin;
+    const int x = client.x - m, y = client.y - m;
+    auto shortened = [](RECT r) {
+        r.bottom -= 4;
+        return r;
+    };
+    if (Inside(shortened(l.eyedropper), x, y))
+        return kCellEyedropper;
+    if (rules.hasCustom && Inside(RECT { l.custom.left, l.custom.top - 2, l.custom.right, l.custom.bottom - 2 }, x, y))
+        return kCellCustom;
+    if (rules.hasDefault && Inside(shortened(l.defaultCell), x, y))
+        return kCellDefault;
+    if (!Inside(l.grid, x, y))
+        return kCellNone;
+    const int inGrid = y - 1 - (m + l.textHeight) - m;
+    int index;
+    if (inGrid < 3 * c + 2 * m) {
+        if (inGrid >= 3 * c)
+            return kCellNone; // the gap between the history and the named colours
+        index = GetIndex(inGrid / c, x / c);
+    } else {
+        index = GetIndex((inGrid - 2 * m - 3 * c) / c, x / c);
+        if (index >= 0)
+            index += kHistoryCells;
+    }
+    return index >= 0 && index < g_colourCellCount ? index : kCellNone;
+}
+
+POINT PlacePopup(const RECT& workArea, POINT at, SIZE size, int ownerHeight)
+{
+    POINT p = at;
+    if (p.y + size.cy > workArea.bottom)
+        p.y -= size.cy + ownerHeight;
+    p.x = std::max(workArea.left, std::min(p.x, workArea.right - size.cx));
+    p.y = std::max(workArea.top, std::min(p.y, workArea.bottom - size.cy));
+    return p;
+}
