@@ -5,8 +5,7 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace qn::app {
 
@@ -14,6 +13,7 @@ namespace qn::app {
 // clipboard and asks the editor to take it as a new image. The request comes over a local
 // socket in the user's private runtime folder, readable by the user alone, and carries
 // nothing but its name: any other text closes the connection without effect.
+// A plain Unix socket, so that the program loads no network library at start.
 class CExportServer : public QObject
 {
     Q_OBJECT
@@ -29,10 +29,13 @@ public:
 
 private:
     void Accept();
-    void Read(QLocalSocket* socket);
+    // Takes what a client sent so far; the connection ends once the request's length has come.
+    void Read(int fd, QSocketNotifier* notifier, std::string& received);
 
     std::function<void()> m_onRequest;
-    std::unique_ptr<QLocalServer> m_server;
+    std::string m_path;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_acceptNotifier;
 };
 
 } // namespace qn::app

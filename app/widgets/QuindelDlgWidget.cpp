@@ -221,8 +221,12 @@ bool CQuindelDlgWidget::OnInitDialog()
     Strip()->Model().m_selectionColor = m_settings.previewColor;
     Strip()->UpdateLayout();
     StartTimers();
-    // The paste buttons take the clipboard's state before the window first paints.
-    OnClipboardTimer();
+    // The paste buttons take the clipboard's state as soon as the window is up: asking the
+    // clipboard loads every picture reader, which the window does not need to appear.
+    QTimer::singleShot(0, this, [this] {
+        OnClipboardTimer();
+        RefreshFromState();
+    });
     Document().m_alphaLevel = m_settings.alphaLevel;
     Document().m_matteColor = 0xFF000000u | SwapRedBlue(m_settings.matteColor);
     Document().NewDocument(kDocumentIcon);

@@ -8,6 +8,7 @@
 #include "platform/ProgramPath.h"
 #include "ui/ButtonStyle.h"
 #include "ui/MainWindowPort.h"
+#include "ui/ProgramStyle.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(g_appName));
     QApplication::setDesktopFileName("quindel-nemi");
+    qn::ui::InstallProgramStyle();
     ResetInterfaceSettings();
     CQuindelApp::PrepareSettings(args, PrimaryWorkArea(), ProgramFile().string(), desktop);
 

@@ -19,14 +19,18 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLocalSocket>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace qn::app;
 
@@ -239,20 +243,41 @@ TEST_F(MainWindowTest, MessagesKeepTheToolWindowsDisabledWhileTheyAreOpen)
 
 TEST_F(MainWindowTest, ExportRequestIsTheOneTextTheSocketTakes)
 {
+    // A socket left behind by a copy that ended without closing it is taken over.
+    {
+        const QByteArray path = QFile::encodeName(CExportServer::SocketPath());
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(stale);
+    }
     auto w = Open();
     QImage picture(24, 24, QImage::Format_ARGB32);
     picture.fill(0xFF336699);
     QApplication::clipboard()->setImage(picture);
 
+    // A client as another program would be one: a plain Unix socket that waits for the
+    // editor to end the connection.
     auto send = [](const QByteArray& text) {
-        QLocalSocket socket;
-        socket.connectToServer(CExportServer::SocketPath());
-        EXPECT_TRUE(socket.waitForConnected(1000));
-        socket.write(text);
-        socket.flush();
-        socket.waitForBytesWritten(1000);
-        for (int i = 0; i < 20 && socket.state() != QLocalSocket::UnconnectedState; ++i)
+        const QByteArray path = QFile::encodeName(CExportServer::SocketPath());
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::send(fd, text.constData(), size_t(text.size()), MSG_NOSIGNAL), text.size());
+        bool ended = false;
+        for (int i = 0; i < 100 && !ended; ++i) {
             QTest::qWait(10);
+            char byte;
+            ended = ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+        }
+        ::close(fd);
+        EXPECT_TRUE(ended) << "the editor keeps the connection open";
     };
     send("Quindel.export\nmore");
     QTest::qWait(50);
