@@ -6,6 +6,7 @@
 // buttons are named with the tool table (canvas/Tools.h), which this header brings along.
 
 #include "canvas/Tools.h"
+#include "effects/EffectIds.h"
 
 #include <span>
 
@@ -25,6 +26,7 @@
     X(kIdScreenCaptureButton, 1025)                                                                          \
     X(kIdSizeButton, 1026)                                                                                   \
     X(kIdDepthButton, 1029)                                                                                  \
+    X(kIdEffectsButton, 1030)                                                                                \
     X(kIdLockRed, 1031)                                                                                      \
     X(kIdLockBlue, 1032)                                                                                     \
     X(kIdAddButton, 1033)                                                                                    \
@@ -154,17 +156,6 @@
     X(kCmdLockGreen, 33042)                                                                                  \
     X(kCmdLockBlue, 33043)                                                                                   \
     X(kCmdLockAlpha, 33044)                                                                                  \
-    /* Effects menu. */                                                                                      \
-    X(kCmdBrightnessContrast, 32887)                                                                         \
-    X(kCmdBlurEffect, 32892)                                                                                 \
-    X(kCmdFlipHorizontal, 32894)                                                                             \
-    X(kCmdFlipVertical, 32895)                                                                               \
-    X(kCmdRotateClockwise, 32896)                                                                            \
-    X(kCmdRotateCounterClockwise, 32897)                                                                     \
-    X(kCmdRotateHalf, 32898)                                                                                 \
-    X(kCmdCustomRotate, 32899)                                                                               \
-    X(kCmdInvert, 33024)                                                                                     \
-    X(kCmdOpacity, 33025)                                                                                    \
     /* Object menu. */                                                                                       \
     X(kCmdLibraryAddIcon, 32928)                                                                             \
     X(kCmdLibraryDeleteIcon, 32929)                                                                          \
@@ -293,7 +284,7 @@ constexpr int kHistoryFirstExecutable = kHistoryExecutablesNone + 1;
 constexpr int kHistoryFirstImage = 30301;
 constexpr int kHistoryFirstLibrary = kHistoryLibrariesNone + 1;
 
-// Every name above with its identifier, the tools' included, for the tables' tests.
+// Every name above with its identifier, the tools' and the effects' included, for the tables' tests.
 struct SNamedId
 {
     const char* name;

@@ -28,6 +28,7 @@ std::vector<int> g_importPendingValues;
 std::array<std::string, 9> g_colorSchemeNames;
 std::array<std::string, 12> g_gradientStyleNames;
 std::array<std::string, 10> g_frameStyleNames;
+bool g_bEffectBusy = false;
 bool g_bTestMode = false;
 
 void InitProgramGlobals()
@@ -66,5 +67,6 @@ void InitProgramGlobals()
         "Top-light gradient II", "Water", "Water II", "Soft Aqua", "Aqua", "Soft Chrome", "Chrome", "" };
     g_frameStyleNames = { "Default", "Standard", "3D thin", "Light thin", "Dark thin", "Office XP", "None",
         "Style I", "Style II", "" };
+    g_bEffectBusy = false;
     g_bTestMode = false;
 }

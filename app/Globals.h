@@ -43,6 +43,10 @@ extern std::array<std::string, 9> g_colorSchemeNames;
 extern std::array<std::string, 12> g_gradientStyleNames;
 extern std::array<std::string, 10> g_frameStyleNames;
 
+// True exactly while the main window runs an effect or transform: a second
+// one asked for meanwhile (a key, the menu, the effects panel) is ignored.
+extern bool g_bEffectBusy;
+
 // "/test" on the command line: web links go to the test host instead of the
 // public one. Nothing else changes; certificate and host checks stay on.
 extern bool g_bTestMode;

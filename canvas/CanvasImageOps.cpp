@@ -74,6 +74,13 @@ void CImagePaintArea::Rotate(double degrees, bool smooth, int /*unused*/)
     if (!m_image)
         return;
     SaveUndoState();
+    TurnTarget(degrees, smooth);
+}
+
+void CImagePaintArea::TurnTarget(double degrees, bool smooth)
+{
+    if (!m_image)
+        return;
     const int oldWidth = m_image->GetWidth(), oldHeight = m_image->GetHeight();
     const bool quarter = degrees == 90.0 || degrees == 270.0 || degrees == -90.0;
     if (degrees == 0.0) {

@@ -13,6 +13,17 @@ void CImagePaintArea::SaveUndoState()
     m_host->EnableRedo(false);
 }
 
+void CImagePaintArea::PushUndoState(const CDib& image, const CDib* layer, RECT selection, int tool)
+{
+    if (!m_image || !m_history)
+        return;
+    m_host->SetModified();
+    m_history->Push(
+        &image, layer && layer->GetPixels() ? layer : nullptr, tool, selection, m_paint.background);
+    m_host->EnableUndo(true);
+    m_host->EnableRedo(false);
+}
+
 void CImagePaintArea::Undo(bool redraw, bool keepPosition)
 {
     if (!m_image || !m_history || m_history->nCount < 2)
@@ -57,9 +68,6 @@ void CImagePaintArea::RestoreState(const CUndoState& state, int oldWidth, int ol
     m_selection = state.selection;
     m_tool = state.tool;
     SetBackgroundColor(state.background);
-    if (m_tool != oldTool || m_paint.background != oldBackground)
-        m_host->PostCanvasNotice(kCanvasNoticeChanged);
-
     if (!HasSelection() || m_tool != TOOL_SELECT) {
         state.image.RestorePixels(m_image);
         m_floatingLayer.Destroy();
@@ -69,6 +77,31 @@ void CImagePaintArea::RestoreState(const CUndoState& state, int oldWidth, int ol
         state.image.RestorePixels(&m_baseImage);
         state.image.RestorePixels(m_image);
     }
+    AfterRestore(oldTool, oldBackground, oldWidth, oldHeight);
+}
+
+void CImagePaintArea::TakeState(const CDib& image, const CDib* layer, RECT selection, int tool)
+{
+    if (!m_image)
+        return;
+    const int oldTool = m_tool;
+    const int oldWidth = m_image->GetWidth(), oldHeight = m_image->GetHeight();
+    m_selection = selection;
+    m_tool = tool;
+    m_floatingLayer.Destroy();
+    image.CopyTo(m_image);
+    if (HasSelection() && m_tool == TOOL_SELECT) {
+        if (layer && layer->GetPixels())
+            layer->CopyTo(&m_floatingLayer);
+        image.CopyTo(&m_baseImage);
+    }
+    AfterRestore(oldTool, m_paint.background, oldWidth, oldHeight);
+}
+
+void CImagePaintArea::AfterRestore(int oldTool, COLORREF oldBackground, int oldWidth, int oldHeight)
+{
+    if (m_tool != oldTool || m_paint.background != oldBackground)
+        m_host->PostCanvasNotice(kCanvasNoticeChanged);
     m_image->m_clipRect
         = HasSelection() ? m_selection : RECT { 0, 0, m_image->GetWidth(), m_image->GetHeight() };
     MarkImageChanged();

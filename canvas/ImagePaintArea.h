@@ -181,8 +181,14 @@ public:
 
     // Undo.
     void SaveUndoState();
+    // Pushes the given edit state as the newest undo step, as SaveUndoState pushes the
+    // present one: image (the base under the layer while the select tool holds a
+    // selection), layer, selection and tool.
+    void PushUndoState(const CDib& image, const CDib* layer, RECT selection, int tool);
     void Undo(bool redraw, bool keepPosition);
     void Redo(bool redraw);
+    // Takes an edit state whole, as Undo takes a step back, leaving the history alone.
+    void TakeState(const CDib& image, const CDib* layer, RECT selection, int tool);
 
     // Channel locks around one drawing pass.
     void SaveLockedChannels(bool alphaAlways);
@@ -196,6 +202,8 @@ public:
     // Clockwise on screen; 90, 180 and 270 (or -90) turn exactly, 0 only lifts
     // what would turn, other angles turn freely (smoothed when smooth).
     void Rotate(double degrees, bool smooth, int unused);
+    // The same turn without its undo step, for a caller that keeps its own.
+    void TurnTarget(double degrees, bool smooth);
     void InvertColors();
     // Drops the selection and fills the whole image: alpha 0 or 255 replaces
     // every pixel, other alphas blend over it.
@@ -296,6 +304,8 @@ private:
 
     // Undo (CanvasUndo.cpp).
     void RestoreState(const CUndoState& state, int oldWidth, int oldHeight);
+    // What every restore does once the pixels are back: the tool, the clip rectangle, the view.
+    void AfterRestore(int oldTool, COLORREF oldBackground, int oldWidth, int oldHeight);
 
     // Image operations (CanvasImageOps.cpp).
     CPaintDib* LiftSelection();

@@ -50,6 +50,14 @@ QIcon LoadIconResource(unsigned id)
         return style->standardIcon(QStyle::SP_DialogNoButton);
     case kIconCaptionClose:
         return style->standardIcon(QStyle::SP_TitleBarCloseButton);
+    case kIconReset:
+        return style->standardIcon(QStyle::SP_BrowserReload);
+    case kIconSwitchOn:
+        return style->standardIcon(QStyle::SP_DialogYesButton);
+    case kIconSwitchOff:
+        return style->standardIcon(QStyle::SP_DialogNoButton);
+    case kIconHelpButton:
+        return style->standardIcon(QStyle::SP_DialogHelpButton);
     default:
         return {};
     }

@@ -13,6 +13,11 @@ constexpr unsigned kIconButtonCancel = 185;
 constexpr unsigned kIconButtonNo = 186;
 constexpr unsigned kIconCaptionClose = 198;
 constexpr unsigned kCursorColourPicker = 134; // a colour button's screen pick
+// The dialogs' reset button, on/off switches and help button.
+constexpr unsigned kIconReset = 187;
+constexpr unsigned kIconSwitchOn = 188;
+constexpr unsigned kIconSwitchOff = 189;
+constexpr unsigned kIconHelpButton = 332;
 
 QIcon LoadIconResource(unsigned id);
 void RegisterIconResource(unsigned id, const QIcon& icon);

@@ -1,6 +1,6 @@
-// The Effects pull-down. The mirrors, turns and the inversion change the canvas's
-// target at once; the effects with dialogs are not part of the program yet, so their
-// items are shown disabled.
+// The Effects pull-down. Every item goes to the main window's one effect dispatch: the
+// mirrors, turns and the inversion change the canvas's target at once, the others open
+// their dialogs; an effect whose dialog is not part of the program yet is shown disabled.
 
 #include "app/commands/MenuTable.h"
 
@@ -20,7 +20,7 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdInvert, "Invert", OnEffect, nullptr, kYes },
     { EMenuRow::Command, kCmdOpacity, "Opacity ...", nullptr, nullptr, kNo },
     Separator(),
-    { EMenuRow::Command, kCmdBlurEffect, "Blur ...\tF7", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdBlurEffect, "Blur ...\tF7", OnEffect, nullptr, kYes },
     Separator(),
     { EMenuRow::Command, kCmdFlipHorizontal, "Flip horizontal", OnEffect, nullptr, kYes },
     { EMenuRow::Command, kCmdFlipVertical, "Flip vertical", OnEffect, nullptr, kYes },

@@ -154,6 +154,9 @@ void CQuindelDlgWidget::RunCommand(int id)
         if (int command = ChosenCommand(kIdDepthButton, m_depthMenu))
             m_menuPort->SetColorDepth(command);
         return;
+    case kIdEffectsButton:
+        OnEffectsButton();
+        return;
     case kIdTypeButton: {
         CButtonST* type = Button(kIdTypeButton);
         if (type->m_nMenuResult == 0) {

@@ -14,5 +14,11 @@ using namespace qn::app;
 bool CQuindelDlgWidget::TranslateAccelerator(const QKeyEvent& key)
 {
     const int command = CommandOfKeyEvent(key);
+    if (command == kCmdKeyBrightnessEffect || command == kCmdKeyNoEffect || command == kCmdKeyBlurEffect) {
+        // A key held down opens its dialog once, not again as soon as the dialog closes.
+        if (!key.isAutoRepeat())
+            RunEffectKey(command);
+        return true;
+    }
     return command != kCmdNone && RouteWindowCommand(*m_menuPort, command);
 }

@@ -176,8 +176,7 @@ void CMainWindowMenuPort::OpenSiteLink(const std::string& pathAndQuery)
 }
 void CMainWindowMenuPort::RunEffect(int commandId)
 {
-    CDocumentMenuPort::RunEffect(commandId);
-    m_window.ShowSizeText();
+    m_window.RunEffect(commandId);
 }
 
 } // namespace qn::app

@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Globals.h"
 #include "app/QuindelDlg.h"
+#include "app/commands/MenuTable.h"
 #include "app/widgets/CursorPropDlg.h"
 #include "app/widgets/ExportServer.h"
 #include "app/widgets/FileChooser.h"
@@ -188,6 +189,10 @@ void CQuindelDlgWidget::SetUpControls()
             { 0, "" }, { kCmdAniProperties, "Ani cursor properties ..." } });
     Button(kIdTypeButton)->SetMenu(m_typeMenu, 0, false);
     Button(kIdTypeButton)->SetMenuLanguage(&g_languageManager, "Main_type");
+    m_effectsMenu = new QMenu(this);
+    qn::app::BuildMenu(m_effectsMenu, EffectsMenuRows());
+    Button(kIdEffectsButton)->SetMenu(m_effectsMenu, 0, false);
+    Button(kIdEffectsButton)->SetMenuLanguage(&g_languageManager, "Main_menu");
     m_addMenu = BuildMenu(this,
         { { kCmdDuplicateImage, "Duplicate image\tAlt+D" },
             { kCmdAdd32x32x32, "32 x 32 (true-color with alpha)" },

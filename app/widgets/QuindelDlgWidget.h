@@ -117,6 +117,13 @@ public:
     // Ends the program at once, without asking about unsaved changes.
     void EndAtOnce();
 
+    // Effects (MainWindowEffects.cpp): every effect and transform runs here, one at a time,
+    // with the interface disabled meanwhile.
+    void RunEffect(int id);
+    // F5, F6 and F7 (kCmdKey...), and the Effects button: a running preview stops first.
+    void RunEffectKey(int key);
+    void OnEffectsButton();
+
     // Readouts, tool selection and the canvas's commands (MainWindowReadouts.cpp).
     void SelectTool(int tool);
     // The tool buttons and colour readouts show the canvas's tool.
@@ -241,6 +248,7 @@ private:
     QMenu* m_sizeMenu = nullptr;
     QMenu* m_depthMenu = nullptr;
     QMenu* m_addMenu = nullptr;
+    QMenu* m_effectsMenu = nullptr;
     QMenu* m_typeMenu = nullptr;
     CIconSlider* m_rateSlider = nullptr;
     CIconSlider* m_speedSlider = nullptr;

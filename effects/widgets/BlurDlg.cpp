@@ -1,0 +1,100 @@
+#include "effects/widgets/BlurDlg.h"
+
+#include "support/LanguageManager.h"
+#include "ui/BitmapView.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlIds.h"
+#include "ui/IconResources.h"
+#include "ui/IconSlider.h"
+#include "ui/Translate.h"
+#include "ui/WindowLayout.h"
+
+namespace {
+
+using qn::ui::ControlKind;
+
+constexpr const char* kLanguageSection = "Blur";
+
+// Template: 180 x 78 dialog units.
+constexpr qn::ui::SControlLayout kControls[] = {
+    { .id = qn::ui::kIdCaption,
+        .kind = ControlKind::Caption,
+        .rect = { 5, 5, 152, 11 },
+        .text = "Blur image" },
+    { .id = qn::effects::kIdHelp, .kind = ControlKind::Button, .rect = { 160, 4, 15, 13 } },
+    { .id = CBlurDlg::kIdLevelLabel,
+        .kind = ControlKind::Static,
+        .rect = { 8, 24, 40, 10 },
+        .text = "Level" },
+    { .id = CBlurDlg::kIdLevel, .kind = ControlKind::HorizontalSlider, .rect = { 50, 22, 125, 14 } },
+    { .id = CBlurDlg::kIdLock, .kind = ControlKind::Button, .rect = { 8, 40, 90, 14 }, .text = "Lock mask" },
+    { .id = qn::ui::kIdOk,
+        .kind = ControlKind::Button,
+        .rect = { 60, 59, 55, 14 },
+        .icon = qn::ui::kIconButtonOk,
+        .text = "Apply" },
+    { .id = qn::ui::kIdCancel,
+        .kind = ControlKind::Button,
+        .rect = { 120, 59, 55, 14 },
+        .icon = qn::ui::kIconButtonCancel,
+        .text = "Cancel" },
+};
+constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 180, 78 }, kControls };
+
+} // namespace
+
+CBlurDlg::CBlurDlg(QWidget* parent, CEffectTarget* target)
+    : CEffectDlg(parent, target)
+{
+    m_strSection = kBlurSection;
+    m_strHelpTopic = "blurim.html";
+    m_bSelectedImages = true;
+    resize(kLayout.PixelSize());
+    qn::ui::CreateLayoutControls(this, kLayout);
+    m_slider = qn::ui::LayoutControl<CIconSlider>(this, kIdLevel);
+    m_lock = qn::ui::LayoutControl<CButtonST>(this, kIdLock);
+}
+
+bool CBlurDlg::OnInitDialog()
+{
+    CEffectDlg::OnInitDialog();
+    qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
+    const SBlurValues stored = ReadBlurValues();
+    StyleSlider(m_slider, 0, kBlurLevelMax, stored.level);
+    ShowSwitch(m_lock, stored.lock);
+    StyleApplyCancel();
+    StyleHelpButton();
+    return true;
+}
+
+SBlurValues CBlurDlg::Values() const
+{
+    return { m_slider->value(), m_lock->GetCheck() };
+}
+
+void CBlurDlg::OnCommand(int id)
+{
+    switch (id) {
+    case kIdLevel:
+        RequestPreview();
+        return;
+    case kIdLock:
+        ShowSwitch(m_lock, !m_lock->GetCheck());
+        RequestPreview();
+        return;
+    default:
+        CEffectDlg::OnCommand(id);
+    }
+}
+
+void CBlurDlg::DrawPreview()
+{
+    const SBlurValues values = Values();
+    Session()->Preview([values](CPaintDib& image) { BlurImage(image, values); });
+}
+
+void CBlurDlg::OnOK()
+{
+    WriteBlurValues(Values());
+    CEffectDlg::OnOK();
+}
