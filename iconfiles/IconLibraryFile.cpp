@@ -28,11 +28,16 @@ constexpr uint32_t kGroupEntry = 14;
 constexpr size_t kMaxNEGroupImages = 255;
 
 // What a library may hold (its records with their pixels, and the pixels of
-// blocks decoded in vain) grows with what its file carries. Honest icons,
-// even PNG ones at 256 x 256, decode to a few times their share of the file;
-// the floor lets a small file with a few large compressed images through.
-constexpr uint64_t kHeldBytesPerFileByte = 16;
-constexpr uint64_t kHeldBytesFloor = uint64_t(8) << 20;
+// blocks decoded in vain) grows with what its file carries. Each block decoded
+// once may take far more than its bytes: flat 256 x 256 icons compress 50 to
+// 150 times as PNG, and packs hold nothing else. Copies of a block named again
+// by other members cost a group entry each, and honest files have few, so they
+// get a budget of their own at a small multiple. The floors let a small file
+// with a few large compressed images through.
+constexpr uint64_t kDecodedBytesPerFileByte = 256;
+constexpr uint64_t kDecodedBytesFloor = uint64_t(32) << 20;
+constexpr uint64_t kCopiedBytesPerFileByte = 16;
+constexpr uint64_t kCopiedBytesFloor = uint64_t(8) << 20;
 // Each group member takes 14 bytes of an honest file; group records shared
 // or overlapped to name more members than the file has bytes are refused.
 constexpr uint64_t kMembersPerFileByte = 1;
@@ -59,24 +64,6 @@ uint64_t HeldBytes(const CIconInfo& record)
     return sizeof(CIconInfo) + sizeof(std::unique_ptr<CIconInfo>) + pixels * sizeof(uint32_t);
 }
 
-std::unique_ptr<CIconInfo> CopyRecord(const CIconInfo& from)
-{
-    auto info = std::make_unique<CIconInfo>();
-    info->m_nKind = from.m_nKind;
-    info->m_nHotspotX = from.m_nHotspotX;
-    info->m_nDataOffset = from.m_nDataOffset;
-    info->m_nDataSize = from.m_nDataSize;
-    info->m_nWidth = from.m_nWidth;
-    info->m_nHeight = from.m_nHeight;
-    info->m_nBitCount = from.m_nBitCount;
-    if (from.m_pPixels) {
-        const size_t count = static_cast<size_t>(from.m_nWidth) * static_cast<size_t>(from.m_nHeight);
-        info->m_pPixels = std::make_unique_for_overwrite<uint32_t[]>(count);
-        std::copy_n(from.m_pPixels.get(), count, info->m_pPixels.get());
-    }
-    return info;
-}
-
 // Turns the image blocks of one file into records in two steps: Add plans
 // each record, decoding a block the first time a member names it; Finish
 // makes them, copying a block's image for every record after its first.
@@ -89,7 +76,8 @@ public:
     RecordMaker(ByteSpan file, COLORREF windowColor)
         : m_file(file)
         , m_windowColor(windowColor)
-        , m_heldLimit(kHeldBytesFloor + kHeldBytesPerFileByte * file.size())
+        , m_decoded(kDecodedBytesFloor + kDecodedBytesPerFileByte * file.size())
+        , m_copied(kCopiedBytesFloor + kCopiedBytesPerFileByte * file.size())
         , m_memberLimit(kMembersPerFileByte * file.size())
     {
     }
@@ -109,14 +97,14 @@ public:
             info->m_nDataSize = static_cast<int64_t>(size);
             const ByteSpan block = m_file.subspan(static_cast<size_t>(offset), static_cast<size_t>(size));
             DecodeIconInfoImage(*info, block, m_windowColor);
-            if (!Spend(info->m_pPixels ? 0 : PngPixelBytes(block)))
+            if (!Spend(m_decoded, info->m_pPixels ? 0 : PngPixelBytes(block)))
                 return false;
             m_blocks.push_back({ std::move(info), 0 });
         }
         Block& b = m_blocks[known->second];
         ++b.uses;
         m_plan.push_back({ icon, known->second });
-        return Spend(HeldBytes(*b.image));
+        return Spend(b.uses == 1 ? m_decoded : m_copied, HeldBytes(*b.image));
     }
 
     // Counts members about to be looked up; false once there are too many.
@@ -138,7 +126,8 @@ public:
         m_blocks.clear();
         m_blockIndex.clear();
         m_plan.clear();
-        m_held = 0;
+        m_decoded.held = 0;
+        m_copied.held = 0;
         m_members = 0;
     }
 
@@ -148,7 +137,7 @@ public:
         records.reserve(m_plan.size());
         for (const Planned& p : m_plan) {
             Block& b = m_blocks[p.block];
-            records.push_back(--b.uses == 0 ? std::move(b.image) : CopyRecord(*b.image));
+            records.push_back(--b.uses == 0 ? std::move(b.image) : CopyIconInfo(*b.image));
             records.back()->m_nIndex = p.icon;
         }
         Restart();
@@ -166,19 +155,29 @@ private:
         size_t block;
     };
 
-    bool Spend(uint64_t bytes)
+    struct Budget
     {
-        m_held += bytes;
-        if (!m_failure && m_held > m_heldLimit)
+        explicit Budget(uint64_t bytes)
+            : limit(bytes)
+        {
+        }
+        uint64_t limit;
+        uint64_t held = 0;
+    };
+
+    bool Spend(Budget& budget, uint64_t bytes)
+    {
+        budget.held += bytes;
+        if (!m_failure && budget.held > budget.limit)
             m_failure = IoResult::Fail(IoFailure::TooLarge, "the icons of the file take too much memory");
         return !m_failure;
     }
 
     ByteSpan m_file;
     COLORREF m_windowColor;
-    uint64_t m_heldLimit;
+    Budget m_decoded;
+    Budget m_copied;
     uint64_t m_memberLimit;
-    uint64_t m_held = 0;
     uint64_t m_members = 0;
     std::vector<Block> m_blocks;
     std::map<std::pair<uint64_t, uint64_t>, size_t> m_blockIndex; // offset and size -> block

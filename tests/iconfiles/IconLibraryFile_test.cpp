@@ -324,3 +324,35 @@ TEST(IconLibraryFile, ExecutablesNamingMoreThanTheyHoldAreRefusedAsTooLarge)
         }
     }
 }
+
+TEST(IconLibraryFile, FlatIconPacksOfLargePngImagesLoad)
+{
+    // Flat 256-pixel icons compress about 50 to 1 as PNG: a pack of them holds
+    // far more pixels than bytes, honestly.
+    TempDir dir;
+    const std::string convert = "/usr/bin/convert";
+    if (!ToolPresent(convert.c_str()))
+        GTEST_SKIP() << "ImageMagick missing";
+    const auto png = dir / "flat.png";
+    ASSERT_EQ(RunTool(convert + " -size 1024x1024 xc:none -fill '#3a78c8' -draw 'roundrectangle 60,60,964,964,180,180'"
+                  + " -fill white -draw 'circle 512,440 512,260' -draw 'rectangle 460,610 564,820'"
+                  + " -resize 256x256 -strip PNG32:" + Quote(png)),
+        0);
+    WriteBytes(dir / "flat.ico", MakeIconFileFromBlocks({ { 256, 256, 1, 32, ReadBytes(png) } }));
+    constexpr int kIcons = 200;
+    std::string rc;
+    for (int i = 1; i <= kIcons; ++i)
+        rc += std::to_string(i) + " ICON \"flat.ico\"\n";
+    const auto exe = BuildPeWithResources(dir.path(), rc, "x86_64", "pack");
+    if (exe.empty())
+        GTEST_SKIP() << "MinGW binutils missing";
+    const double pixelsPerByte
+        = double(kIcons) * 256 * 256 * 4 / double(std::filesystem::file_size(exe));
+    EXPECT_GT(pixelsPerByte, 30.0); // the pack is as flat as real ones
+    IconRecords read;
+    IoResult result;
+    EXPECT_EQ(LoadLibraryFile(exe.string(), read, kWhite, &result), kIcons) << result.reason;
+    ASSERT_EQ(read.size(), size_t(kIcons));
+    EXPECT_EQ(read.back()->m_nWidth, 256);
+    EXPECT_EQ(read.back()->m_pPixels[128 * 256 + 128], 0xFFFFFFFFu); // the white glyph
+}
