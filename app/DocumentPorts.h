@@ -6,23 +6,25 @@
 // coming windows implement and tests fake. The canvas is reached directly, through
 // its Qt-free core.
 
+#include "platform/MessageBoxCodes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class CDib;
+class CIconInfo;
 
 namespace qn::app {
 
-// Message box icons (resource numbers) and button sets of the program's message box.
-constexpr unsigned kIconWarning = 177;
-constexpr unsigned kIconQuestion = 178;
-constexpr unsigned kIconHourglass = 179;
-constexpr unsigned kIconInformation = 373;
-constexpr int kButtonsYesNo = 0;
-constexpr int kButtonsOk = 1;
-constexpr int kButtonsYesNoCancel = 2;
-constexpr int kButtonsOkCancel = 3;
+using ::kButtonsOk;
+using ::kButtonsOkCancel;
+using ::kButtonsYesNo;
+using ::kButtonsYesNoCancel;
+using ::kIconHourglass;
+using ::kIconInformation;
+using ::kIconQuestion;
+using ::kIconWarning;
 
 // A file dialog's request. filter is "Name|*.a;*.b|Name|*.c||"; typeList (save only) is
 // the export dialog's "Icon (*.ico)|Cursor (*.cur)|", one type per entry, 1-based.
@@ -120,6 +122,10 @@ public:
     virtual bool CloseLibrary() { return true; }
     // False when the program has no library window to open it in.
     virtual bool OpenLibrary(const std::string& /*path*/) { return false; }
+    // The images of icon `icon` of the open library, in grid order.
+    virtual std::vector<const CIconInfo*> LibraryIcon(int /*icon*/) const { return {}; }
+    // Stores the document into the library's current icon; false when that did not happen.
+    virtual bool UpdateIconFromDocument() { return false; }
 };
 
 // The ports a document is built with. The prompt is required; the others may be

@@ -187,6 +187,14 @@ public:
     void OpenLibraryFile(const std::string& path);
     // The icon search window, or a message when the program has none.
     void OpenFromIconDialog(const std::string& path);
+    // Replaces the document by the images of icon iconId of the open library,
+    // after asking about its own changes; false when the user cancelled, the
+    // changes could not be stored or the icon has no images.
+    bool OpenLibraryIcon(int iconId);
+    // The document's images as an .icl library keeps them: reduced to their
+    // depths, transparent below the alpha level, the rest made opaque over the
+    // transparent-display colour.
+    std::vector<std::unique_ptr<CIconInfo>> LibraryIconRecords() const;
 
     // ----- Saving.
     void DoSave(int command);
@@ -202,6 +210,7 @@ public:
     bool QueryExit();
 
     static int CheckUpdateAtStartup(int value);
+    SIconEncodeOptions EncodeOptions() const;
 
     // The keyed text of section "Msg" with "%s"/"%d" filled in order, asked through the host.
     int ShowMessage(const char* key, const char* defaultText, unsigned icon, int buttons,
@@ -254,7 +263,6 @@ private:
     // "Save first?": false when the user cancelled or the save did not happen.
     bool AskSaveFirst();
 
-    SIconEncodeOptions EncodeOptions() const;
     std::string ProposedFileName(const char* extension) const;
     // kind: the kind of file written (kDocument...).
     bool WriteDocumentTo(const std::string& path, int kind);

@@ -64,6 +64,29 @@ void DecodeIconInfoImage(CIconInfo& info, ByteSpan data, COLORREF windowColor)
     SetIconInfoPixels(info, image, windowColor);
 }
 
+std::unique_ptr<CIconInfo> CopyIconInfo(const CIconInfo& from)
+{
+    auto info = std::make_unique<CIconInfo>();
+    info->m_strFileName = from.m_strFileName;
+    info->m_strFolder = from.m_strFolder;
+    info->m_nIndex = from.m_nIndex;
+    info->m_nCount = from.m_nCount;
+    info->m_nWidth = from.m_nWidth;
+    info->m_nHeight = from.m_nHeight;
+    info->m_nKind = from.m_nKind;
+    info->m_nHotspotX = from.m_nHotspotX;
+    info->m_nHotspotY = from.m_nHotspotY;
+    info->m_nBitCount = from.m_nBitCount;
+    info->m_nDataOffset = from.m_nDataOffset;
+    info->m_nDataSize = from.m_nDataSize;
+    if (from.m_pPixels) {
+        const size_t count = static_cast<size_t>(from.m_nWidth) * static_cast<size_t>(from.m_nHeight);
+        info->m_pPixels = std::make_unique_for_overwrite<uint32_t[]>(count);
+        std::copy_n(from.m_pPixels.get(), count, info->m_pPixels.get());
+    }
+    return info;
+}
+
 void IconInfoToDib(CDib* dst, const CIconInfo* info)
 {
     if (!dst || !info || !info->m_pPixels || info->m_nWidth < 1 || info->m_nHeight < 1)

@@ -53,5 +53,8 @@ void DecodeIconInfoImage(CIconInfo& info, ByteSpan data, COLORREF windowColor);
 // colour darkened by 24 on each channel, with alpha 0.
 void SetIconInfoPixels(CIconInfo& info, const CDib& image, COLORREF windowColor);
 
+// A copy of the record that owns its own thumbnail.
+std::unique_ptr<CIconInfo> CopyIconInfo(const CIconInfo& from);
+
 // Writes the record's thumbnail into dst at (0, 0), clipped to dst.
 void IconInfoToDib(CDib* dst, const CIconInfo* info);

@@ -6,10 +6,12 @@
 
 #include "app/DocumentPorts.h"
 #include "app/QuindelDlg.h"
+#include "iconfiles/IconInfo.h"
 #include "platform/WinTypes.h"
 #include "testutil/TempSettings.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,19 @@ public:
         libraries.push_back(path);
         return libraryWindow;
     }
+    std::vector<const CIconInfo*> LibraryIcon(int icon) const override
+    {
+        std::vector<const CIconInfo*> images;
+        for (const auto& r : libraryImages)
+            if (r->m_nIndex == icon)
+                images.push_back(r.get());
+        return images;
+    }
+    bool UpdateIconFromDocument() override
+    {
+        ++libraryUpdates;
+        return libraryUpdateWorks;
+    }
     bool OpenFromIconDialog(const std::string& path) override
     {
         searched.push_back(path);
@@ -90,6 +105,9 @@ public:
     bool searchAvailable = false;
     std::vector<std::string> libraries;
     bool libraryWindow = false;
+    std::vector<std::unique_ptr<CIconInfo>> libraryImages;
+    int libraryUpdates = 0;
+    bool libraryUpdateWorks = true;
     std::vector<qn::app::SFileRequest> requests;
     std::vector<std::string> openChoice;
     qn::app::SSaveChoice saveChoice;

@@ -1,0 +1,268 @@
+#include "iconfiles/LibrarySession.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/WinTypes.h"
+#include "support/FilePath.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr const char* kAppName = "Quindel Nemi";
+
+std::string CaptionOf(const std::string& path)
+{
+    return CFilePath(path).GetFileName() + " - " + kAppName;
+}
+
+IoResult CopyFileAtomically(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    if (!in)
+        return IoResult::Fail(IoFailure::CannotRead, from + ": cannot be read", errno);
+    const std::string bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    if (in.bad())
+        return IoResult::Fail(IoFailure::CannotRead, from + ": cannot be read", errno);
+    return WriteFileAtomically(to, bytes);
+}
+
+} // namespace
+
+std::string BackupPathOf(const std::string& path)
+{
+    return path + ".bak";
+}
+
+bool CLibrarySession::OpenLibrary(const std::string& path)
+{
+    IoResult result;
+    if (LoadLibraryFile(path, &result) > 0) {
+        m_strLastFolder = CFilePath(path).GetFolder();
+        m_history.Add(path);
+        m_host.SetCaption(CaptionOf(path));
+        m_host.LibraryChanged();
+        return true;
+    }
+    m_library.Close();
+    m_history.Remove(path);
+    m_host.LibraryChanged();
+    m_host.ShowMessage("icon_not_found", "Sorry, icons not found in this file!", kIconWarning, kButtonsOk);
+    return false;
+}
+
+bool CLibrarySession::MayReplaceWork()
+{
+    if (m_library.IsOpen())
+        return QuerySave();
+    if (!m_host.IsDocumentModified())
+        return true;
+    const int answer = m_host.ShowMessage(
+        "save_icon", "Icon have been modified. Save file?", kIconQuestion, kButtonsYesNoCancel);
+    if (answer == IDCANCEL || (answer == IDYES && !m_host.SaveDocument()))
+        return false;
+    m_host.SetDocumentModified(false);
+    return true;
+}
+
+void CLibrarySession::OnOpenLibrary(int index)
+{
+    if (!MayReplaceWork())
+        return;
+    const std::string path = index < 0 ? m_host.ChooseLibraryToOpen(m_strLastFolder) : m_history.GetAt(index);
+    if (!path.empty())
+        OpenLibrary(path);
+}
+
+bool CLibrarySession::OpenLibraryAfterAsking(const std::string& path)
+{
+    return MayReplaceWork() && OpenLibrary(path);
+}
+
+void CLibrarySession::OnNewLibrary()
+{
+    if (m_library.IsOpen() && !QuerySave())
+        return;
+    NewLibrary();
+}
+
+int CLibrarySession::LoadLibraryFile(const std::string& path, IoResult* result)
+{
+    m_host.SetDocumentModified(false);
+    const int icons = m_library.Load(path, m_host.WindowColor(), result);
+    if (icons > 0 && !m_host.OpenLibraryIcon(0)) {
+        // The document keeps what it held; no icon of the library is open in it.
+        m_library.SetCurrentIcon(-1);
+    }
+    return icons;
+}
+
+void CLibrarySession::NewLibrary()
+{
+    m_host.SetDocumentModified(false);
+    m_library.New(m_host.DocumentAsIcon());
+    m_host.SetCaption(CaptionOf(kNewLibraryPath));
+    m_host.LibraryChanged();
+}
+
+void CLibrarySession::AddIcon()
+{
+    if (!m_library.IsOpen() || !m_library.IsIcl())
+        return;
+    const int icon = m_library.AddIcon(m_host.WindowColor());
+    if (m_host.OpenLibraryIcon(icon))
+        m_library.SetCurrentIcon(icon);
+    m_host.LibraryChanged();
+}
+
+void CLibrarySession::DeleteSelectedIcon(int image)
+{
+    const IconRecords& records = m_library.Records();
+    if (!m_library.IsIcl() || image < 0 || image >= static_cast<int>(records.size()) || m_library.IconCount() < 2)
+        return;
+    const int icon = records[static_cast<size_t>(image)]->m_nIndex;
+    const bool current = icon == m_library.CurrentIcon();
+    // The editor's unsaved changes to the icon go with it: the user hears so first.
+    const int answer = current && m_host.IsDocumentModified()
+        ? m_host.ShowMessage("del_edited_icon",
+              "The icon open in the editor has changes that are not stored in the library. Remove it and lose them?",
+              kIconQuestion, kButtonsYesNo)
+        : m_host.ShowMessage("del_icons", "Do you want remove selected icon?", kIconQuestion, kButtonsYesNo);
+    if (answer != IDYES)
+        return;
+    m_library.DeleteIcon(icon);
+    if (current) {
+        m_host.SetDocumentModified(false);
+        const int first = m_library.Records().empty() ? 0 : m_library.Records().front()->m_nIndex;
+        if (m_host.OpenLibraryIcon(first))
+            m_library.SetCurrentIcon(first);
+    }
+    m_host.LibraryChanged();
+}
+
+bool CLibrarySession::UpdateIconFromDocument()
+{
+    if (!m_library.IsOpen())
+        return false;
+    if (m_library.IsIcl()) {
+        const int icon = m_library.CurrentIcon();
+        if (icon < 0)
+            return false;
+        m_library.StoreIcon(icon, m_host.DocumentAsIcon());
+        m_host.SetDocumentModified(false);
+        m_host.LibraryChanged();
+        return true;
+    }
+    return WriteBackIntoFile();
+}
+
+bool CLibrarySession::WriteBackIntoFile()
+{
+    const int icon = m_library.CurrentIcon();
+    if (icon < 0)
+        return false;
+    const std::string& path = m_library.Path();
+    const std::string backup = BackupPathOf(path);
+    const std::string name = CFilePath(path).GetFileName();
+    if (m_host.ShowMessage("update_exe",
+            "The edited icon is written into '%s' itself. A copy of the file as it is now is kept as '%s'. Go on?",
+            kIconQuestion, kButtonsYesNo, { name, CFilePath(backup).GetFileName() })
+        != IDYES)
+        return false;
+    std::vector<SIconWriteBack> pairs;
+    const std::vector<CIconInfo*> records = m_library.IconsWithId(icon);
+    const std::vector<SDocumentImage> images = m_host.DocumentImages();
+    for (size_t k = 0; k < records.size() && k < images.size(); ++k)
+        pairs.push_back({ records[k], images[k].image, images[k].depth });
+    IoResult result = CopyFileAtomically(path, backup);
+    if (result)
+        UpdateIconInFile(path, pairs, m_host.EncodeOptions(), &result);
+    if (!result) {
+        m_host.ShowMessage("cant_write_exe", "Can't write the icon into '%s': %s", kIconWarning, kButtonsOk,
+            { name, result.reason });
+        return false;
+    }
+    m_library.Reload(icon, m_host.WindowColor());
+    m_host.SetDocumentModified(false);
+    m_host.LibraryChanged();
+    return true;
+}
+
+bool CLibrarySession::SaveChanges(bool ask)
+{
+    if (!m_library.IsOpen())
+        return false;
+    if (!m_library.IsIcl())
+        // Nothing to write while the document holds no change.
+        return !m_host.IsDocumentModified() || UpdateIconFromDocument();
+    if (!ask) {
+        UpdateIconFromDocument();
+    } else if (m_host.IsDocumentModified()
+        && m_host.ShowMessage(
+               "update_lib", "Icon have been modified. Save changes?", kIconQuestion, kButtonsYesNo)
+            == IDYES) {
+        UpdateIconFromDocument();
+    }
+    return SaveIcl(false);
+}
+
+bool CLibrarySession::SaveIcl(bool saveAs)
+{
+    if (!m_library.IsOpen())
+        return false;
+    std::string path = m_library.Path();
+    if (saveAs || !m_library.IsIcl() || path == kNewLibraryPath) {
+        path = m_host.ChooseLibraryFile(CFilePath(path).GetFileTitle() + ".icl", m_strLastFolder);
+        if (path.empty())
+            return false;
+        m_strLastFolder = CFilePath(path).GetFolder();
+        m_history.Add(path);
+    }
+    const SLibrarySnapshot snapshot = m_library.Snapshot();
+    m_host.ShowSavingNotice(true);
+    IoResult result;
+    const bool written = CIconLibrary::WriteSnapshot(path, snapshot, m_host.EncodeOptions(), &result);
+    m_host.ShowSavingNotice(false);
+    if (!written) {
+        m_host.ShowMessage("cant_open", "Can't open file for write!", kIconWarning, kButtonsOk);
+        return false;
+    }
+    m_library.Saved(path, snapshot);
+    m_host.SetCaption(CaptionOf(path));
+    m_host.LibraryChanged();
+    return true;
+}
+
+bool CLibrarySession::QuerySave()
+{
+    if (!m_library.IsModified() && !m_host.IsDocumentModified())
+        return true;
+    const int answer = m_host.ShowMessage(
+        "save_lib", "Library have been modified. Save library?", kIconQuestion, kButtonsYesNoCancel);
+    if (answer == IDCANCEL)
+        return false;
+    return answer != IDYES || SaveChanges(true);
+}
+
+bool CLibrarySession::CloseLibrary()
+{
+    if (!m_library.IsOpen())
+        return true;
+    if (!QuerySave())
+        return false;
+    m_library.Close();
+    m_host.SetCaption("");
+    m_host.LibraryChanged();
+    return true;
+}
+
+void CLibrarySession::OnIconDoubleClicked(int image)
+{
+    const IconRecords& records = m_library.Records();
+    if (image < 0 || image >= static_cast<int>(records.size()))
+        return;
+    const int icon = records[static_cast<size_t>(image)]->m_nIndex;
+    if (m_host.OpenLibraryIcon(icon))
+        m_library.SetCurrentIcon(icon);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+// What the library window and the library toolbar do, without the windows:
+// the questions they ask, what they store from the document and when, what
+// they write and what they tell the user. The windows translate clicks into
+// these calls and show the library; the main window answers through
+// CLibraryHost.
+
+#include "iconfiles/IconLibrary.h"
+#include "platform/MessageBoxCodes.h"
+#include "support/HistoryList.h"
+
+#include <string>
+#include <vector>
+
+// The recent libraries, at most this many.
+constexpr int kMaxRecentLibraries = 16;
+
+// One image of the document as the library takes it.
+struct SDocumentImage
+{
+    const CDib* image = nullptr;
+    unsigned depth = 0;
+};
+
+// The main window as the library sees it.
+class CLibraryHost
+{
+public:
+    virtual ~CLibraryHost() = default;
+    // The text of key in section "Msg" (English default), each "%s" filled from args in turn.
+    virtual int ShowMessage(const char* key, const char* defaultText, unsigned icon, int buttons,
+        const std::vector<std::string>& args = {})
+        = 0;
+    virtual bool IsDocumentModified() const = 0;
+    virtual void SetDocumentModified(bool modified) = 0;
+    // Saves the document as its Save command does; false when it was not saved.
+    virtual bool SaveDocument() = 0;
+    // The document takes the images of icon `icon`, after asking about its own
+    // changes; false when the user cancelled or the icon has no image it takes.
+    virtual bool OpenLibraryIcon(int icon) = 0;
+    // The document's images as an .icl library keeps them: reduced to their
+    // depths, transparent below the alpha level, the rest made opaque.
+    virtual IconRecords DocumentAsIcon() = 0;
+    virtual std::vector<SDocumentImage> DocumentImages() = 0;
+    virtual SIconEncodeOptions EncodeOptions() const = 0;
+    // The window colour that thumbnails are shaded from.
+    virtual COLORREF WindowColor() const = 0;
+    // A save dialog for an .icl file; empty when cancelled.
+    virtual std::string ChooseLibraryFile(const std::string& proposedName, const std::string& folder) = 0;
+    // An open dialog for a library; empty when cancelled.
+    virtual std::string ChooseLibraryToOpen(const std::string& folder) = 0;
+    // "name - Quindel Nemi"; empty: the program's own caption.
+    virtual void SetCaption(const std::string& text) = 0;
+    // The notice shown while an .icl file is written.
+    virtual void ShowSavingNotice(bool /*show*/) { }
+    // The library opened, changed kind or closed: the windows show it anew.
+    virtual void LibraryChanged() { }
+};
+
+class CLibrarySession
+{
+public:
+    explicit CLibrarySession(CLibraryHost& host)
+        : m_host(host)
+    {
+    }
+
+    CIconLibrary& Library() { return m_library; }
+    const CIconLibrary& Library() const { return m_library; }
+    CHistoryList& History() { return m_history; }
+    std::string m_strLastFolder;
+
+    // ----- The toolbar.
+    // Opens a library file; a file without icons is reported and leaves the
+    // recent list. False then.
+    bool OpenLibrary(const std::string& path);
+    // The toolbar's open command: after the questions about unsaved work, the
+    // file chosen in a dialog (index < 0) or recent library `index`.
+    void OnOpenLibrary(int index);
+    // A library dropped on the main window or named on its command line: the
+    // same questions, then OpenLibrary. False when it did not open.
+    bool OpenLibraryAfterAsking(const std::string& path);
+    void OnNewLibrary();
+    void OnSaveLibrary() { SaveChanges(false); }
+    void OnSaveLibraryAs() { SaveIcl(true); }
+
+    // ----- The library window.
+    int LoadLibraryFile(const std::string& path, IoResult* result = nullptr);
+    void NewLibrary();
+    void AddIcon();
+    // Deletes the icon that grid image `image` belongs to, after asking.
+    void DeleteSelectedIcon(int image);
+    // Stores the document into the current icon; false when that did not happen.
+    bool UpdateIconFromDocument();
+    // Stores the document (asking first when `ask`) and saves an .icl library;
+    // false when what the user asked for was not done.
+    bool SaveChanges(bool ask);
+    bool SaveIcl(bool saveAs);
+    // Offers to save, then closes; false when the library stays open.
+    bool CloseLibrary();
+    void OnIconDoubleClicked(int image);
+
+    // The question before the document or the library goes away: "save_lib"
+    // when either is modified, and the save on Yes. False: stop.
+    bool QuerySave();
+
+private:
+    // The questions before a library replaces the document's or the library's unsaved work.
+    bool MayReplaceWork();
+    bool WriteBackIntoFile();
+
+    CLibraryHost& m_host;
+    CIconLibrary m_library;
+    CHistoryList m_history;
+};
+
+// The name of the backup copy kept before an executable is written into.
+std::string BackupPathOf(const std::string& path);

@@ -1,0 +1,15 @@
+#pragma once
+
+// The program's message box as every core asks for it: its icons (resource
+// numbers) and button sets. The answers are IDOK, IDCANCEL, IDYES and IDNO.
+
+#include "platform/WinTypes.h"
+
+constexpr unsigned kIconWarning = 177;
+constexpr unsigned kIconQuestion = 178;
+constexpr unsigned kIconHourglass = 179;
+constexpr unsigned kIconInformation = 373;
+constexpr int kButtonsYesNo = 0;
+constexpr int kButtonsOk = 1;
+constexpr int kButtonsYesNoCancel = 2;
+constexpr int kButtonsOkCancel = 3;

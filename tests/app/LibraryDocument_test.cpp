@@ -1,0 +1,112 @@
+#include "FakeDocumentHost.h"
+
+#include <gtest/gtest.h>
+
+using namespace qn::test;
+using namespace qn::app;
+
+namespace {
+
+void AddLibraryImage(FakeDocumentHost& host, int icon, int side, int bits, uint32_t colour)
+{
+    auto r = std::make_unique<CIconInfo>();
+    r->m_nIndex = icon;
+    r->m_nWidth = r->m_nHeight = side;
+    r->m_nBitCount = bits;
+    r->m_pPixels = std::make_unique<uint32_t[]>(static_cast<size_t>(side * side));
+    std::fill_n(r->m_pPixels.get(), side * side, colour);
+    host.libraryImages.push_back(std::move(r));
+}
+
+uint32_t Pixel(const CDib& image, int x, int y)
+{
+    return image.GetPixels()[static_cast<size_t>(y) * static_cast<size_t>(image.GetStride()) + static_cast<size_t>(x)];
+}
+
+} // namespace
+
+TEST(LibraryDocument, TheDocumentTakesTheIconsImagesUpTo32Pixels)
+{
+    DocumentFixture f;
+    AddLibraryImage(f.host, 0, 16, 16, 0xFF000000);
+    AddLibraryImage(f.host, 1, 16, 4, 0xFF112233);
+    AddLibraryImage(f.host, 1, 48, 32, 0xFF445566);
+    AddLibraryImage(f.host, 1, 32, 8, 0xFF778899);
+    f.doc.m_bModified = false;
+    ASSERT_TRUE(f.doc.OpenLibraryIcon(1));
+    ASSERT_EQ(f.doc.GetImageCount(), 2);
+    EXPECT_EQ(f.doc.GetImage(0)->GetWidth(), 16);
+    EXPECT_EQ(f.doc.GetImageDepth(0), 4u);
+    EXPECT_EQ(Pixel(*f.doc.GetImage(0), 3, 3), 0xFF112233u);
+    EXPECT_EQ(f.doc.GetImage(1)->GetWidth(), 32);
+    EXPECT_EQ(f.doc.GetImageDepth(1), 8u);
+    EXPECT_EQ(f.doc.m_nLibraryIconId, 1);
+    EXPECT_EQ(f.doc.m_nDocumentType, kDocumentIcon);
+    EXPECT_FALSE(f.doc.m_bModified);
+    // The first image's own depth (16) is none the editor has: it edits it at 32.
+    ASSERT_TRUE(f.doc.OpenLibraryIcon(0));
+    EXPECT_EQ(f.doc.GetImageDepth(0), 32u);
+    // Only images larger than the editor takes: one empty image to draw and store back.
+    AddLibraryImage(f.host, 2, 48, 32, 0xFF445566);
+    ASSERT_TRUE(f.doc.OpenLibraryIcon(2));
+    ASSERT_EQ(f.doc.GetImageCount(), 1);
+    EXPECT_EQ(f.doc.GetImage(0)->GetWidth(), kNewImageSide);
+    EXPECT_FALSE(f.doc.OpenLibraryIcon(3)); // no such icon
+}
+
+TEST(LibraryDocument, UnsavedChangesAreAskedAboutFirst)
+{
+    struct Case
+    {
+        const char* what;
+        int answer;
+        bool updateWorks;
+        bool opened;
+        int updates;
+    };
+    const Case cases[] = {
+        { "cancel", IDCANCEL, true, false, 0 },
+        { "yes, stored", IDYES, true, true, 1 },
+        { "yes, but the library could not store it", IDYES, false, false, 1 },
+        { "no", IDNO, true, true, 0 },
+    };
+    for (const auto& c : cases) {
+        DocumentFixture f;
+        AddLibraryImage(f.host, 0, 16, 32, 0xFF112233);
+        f.doc.m_bModified = true;
+        f.host.answers = { c.answer };
+        f.host.libraryUpdateWorks = c.updateWorks;
+        EXPECT_EQ(f.doc.OpenLibraryIcon(0), c.opened) << c.what;
+        ASSERT_EQ(f.host.messages.size(), 1u) << c.what;
+        EXPECT_EQ(f.host.messages[0].buttons, kButtonsYesNoCancel) << c.what;
+        EXPECT_EQ(f.host.libraryUpdates, c.updates) << c.what;
+        EXPECT_EQ(f.doc.m_bModified, !c.opened) << c.what;
+        EXPECT_EQ(f.doc.GetImage(0)->GetWidth(), c.opened ? 16 : 32) << c.what;
+    }
+}
+
+TEST(LibraryDocument, TheDocumentAsLibraryImages)
+{
+    DocumentFixture f;
+    f.doc.m_alphaLevel = 85;
+    f.doc.m_matteColor = 0xFFFFFFFF;
+    f.doc.m_nLibraryIconId = 3;
+    CPaintDib& image = *f.doc.GetImage(0);
+    image.Fill(0xFF0000FF);
+    image.SetPixel(0, 0, 0x50FF0000); // below the alpha level
+    image.SetPixel(1, 0, 0x80000000); // half-transparent black over white
+    ASSERT_TRUE(f.doc.AddImage(16, 16, 32, nullptr, false));
+    f.doc.GetImage(1)->Fill(0x80102030); // a 32-bit image keeps its alpha
+    f.doc.SetImageDepth(0, 24);
+
+    const auto records = f.doc.LibraryIconRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]->m_nIndex, 3);
+    EXPECT_EQ(records[0]->m_nBitCount, 24);
+    EXPECT_EQ(records[0]->m_nWidth, 32);
+    EXPECT_EQ(records[0]->m_pPixels[0], 0u);
+    EXPECT_EQ(records[0]->m_pPixels[1], 0xFF7F7F7Fu);
+    EXPECT_EQ(records[0]->m_pPixels[2], 0xFF0000FFu);
+    EXPECT_EQ(records[1]->m_nBitCount, 32);
+    EXPECT_EQ(records[1]->m_pPixels[5], 0x80102030u);
+}

@@ -1,0 +1,295 @@
+#include "IconBytes.h"
+#include "ToolRunner.h"
+#include "iconfiles/LibrarySession.h"
+#include "image/Dib.h"
+#include "support/FilePath.h"
+#include "platform/WinTypes.h"
+#include "testutil/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace qn::test;
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+// The main window as a script: answers by message key (IDYES unless told), a
+// document of plain images, and a record of what the library asked for.
+class FakeHost : public CLibraryHost
+{
+public:
+    std::map<std::string, int> answers;
+    std::vector<std::string> asked;
+    bool modified = false;
+    std::vector<std::unique_ptr<CDib>> images; // the document, 32-bit
+    std::string savePath; // what the save dialog answers
+    std::vector<int> opened; // icons the document took
+    std::string caption;
+
+    void Document(std::initializer_list<std::pair<int, uint32_t>> sides)
+    {
+        images.clear();
+        for (auto [side, colour] : sides) {
+            images.push_back(std::make_unique<CDib>());
+            images.back()->Create(side, side, true);
+            images.back()->Fill(colour);
+        }
+    }
+
+    int ShowMessage(const char* key, const char*, unsigned, int, const std::vector<std::string>&) override
+    {
+        asked.push_back(key);
+        const auto a = answers.find(key);
+        return a == answers.end() ? IDYES : a->second;
+    }
+    bool IsDocumentModified() const override { return modified; }
+    void SetDocumentModified(bool m) override { modified = m; }
+    bool SaveDocument() override
+    {
+        modified = false;
+        return true;
+    }
+    bool OpenLibraryIcon(int icon) override
+    {
+        opened.push_back(icon);
+        return true;
+    }
+    IconRecords DocumentAsIcon() override
+    {
+        IconRecords icon;
+        for (const auto& image : images) {
+            auto r = std::make_unique<CIconInfo>();
+            r->m_nWidth = image->GetWidth();
+            r->m_nHeight = image->GetHeight();
+            r->m_nBitCount = 32;
+            r->m_nKind = kIconKindIcon;
+            SetIconInfoPixels(*r, *image, kWhite);
+            icon.push_back(std::move(r));
+        }
+        return icon;
+    }
+    std::vector<SDocumentImage> DocumentImages() override
+    {
+        std::vector<SDocumentImage> v;
+        for (const auto& image : images)
+            v.push_back({ image.get(), 32 });
+        return v;
+    }
+    SIconEncodeOptions EncodeOptions() const override { return {}; }
+    COLORREF WindowColor() const override { return kWhite; }
+    std::string ChooseLibraryFile(const std::string&, const std::string&) override
+    {
+        asked.push_back("save dialog");
+        return savePath;
+    }
+    std::string ChooseLibraryToOpen(const std::string&) override { return {}; }
+    void SetCaption(const std::string& text) override { caption = text; }
+};
+
+} // namespace
+
+TEST(LibrarySession, NewLibrarySavedUnderAName)
+{
+    TempDir dir;
+    FakeHost host;
+    host.Document({ { 16, 0xFF102030 }, { 32, 0xFF405060 } });
+    host.modified = true;
+    CLibrarySession session(host);
+    session.OnNewLibrary();
+    EXPECT_FALSE(host.modified);
+    EXPECT_EQ(host.caption, "new library.icl - Quindel Nemi");
+    EXPECT_EQ(session.Library().Records().size(), 2u);
+
+    // Saving a new library asks for a name; Cancel changes nothing.
+    EXPECT_FALSE(session.SaveIcl(false));
+    EXPECT_TRUE(session.Library().IsModified());
+    host.savePath = (dir / "mine.icl").string();
+    ASSERT_TRUE(session.SaveIcl(false));
+    EXPECT_FALSE(session.Library().IsModified());
+    EXPECT_EQ(session.Library().Path(), host.savePath);
+    EXPECT_EQ(host.caption, "mine.icl - Quindel Nemi");
+    EXPECT_EQ(session.History().GetAt(0), host.savePath);
+    EXPECT_EQ(session.m_strLastFolder, CFilePath(host.savePath).GetFolder());
+
+    // Opened again: the document takes icon 0.
+    CLibrarySession again(host);
+    ASSERT_TRUE(again.OpenLibrary(host.savePath));
+    EXPECT_EQ(host.opened.back(), 0);
+    EXPECT_EQ(again.Library().IconCount(), 1);
+}
+
+TEST(LibrarySession, ClosingAfterYesClosesOnlyWhenTheSaveHappened)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* what;
+        std::string savePath; // empty: the user cancels the save dialog
+        bool closed;
+    };
+    const Case cases[] = {
+        { "save dialog cancelled", "", false },
+        { "file cannot be written", (dir / "no" / "such.icl").string(), false },
+        { "saved", (dir / "saved.icl").string(), true },
+    };
+    for (const auto& c : cases) {
+        FakeHost host;
+        host.Document({ { 16, 0xFF102030 } });
+        CLibrarySession session(host);
+        session.NewLibrary();
+        host.savePath = c.savePath;
+        EXPECT_EQ(session.CloseLibrary(), c.closed) << c.what;
+        EXPECT_EQ(session.Library().IsOpen(), !c.closed) << c.what;
+        EXPECT_EQ(host.asked.front(), "save_lib") << c.what;
+        if (!c.closed) {
+            EXPECT_TRUE(session.Library().IsModified()) << c.what;
+            EXPECT_EQ(session.Library().Path(), kNewLibraryPath) << c.what;
+        }
+    }
+    // No and Cancel.
+    for (int answer : { IDNO, IDCANCEL }) {
+        FakeHost host;
+        host.Document({ { 16, 0xFF102030 } });
+        CLibrarySession session(host);
+        session.NewLibrary();
+        host.answers["save_lib"] = answer;
+        EXPECT_EQ(session.CloseLibrary(), answer == IDNO);
+        EXPECT_EQ(host.caption, answer == IDNO ? "" : "new library.icl - Quindel Nemi");
+    }
+}
+
+TEST(LibrarySession, DeletingTheOpenIconAsksAboutTheEditorsChanges)
+{
+    struct Case
+    {
+        bool documentModified;
+        int answer;
+        const char* question;
+        int iconsAfter;
+    };
+    const Case cases[] = {
+        { true, IDNO, "del_edited_icon", 2 },
+        { true, IDYES, "del_edited_icon", 1 },
+        { false, IDYES, "del_icons", 1 },
+    };
+    for (const auto& c : cases) {
+        FakeHost host;
+        host.Document({ { 16, 0xFF102030 } });
+        CLibrarySession session(host);
+        session.NewLibrary();
+        session.AddIcon();
+        ASSERT_EQ(session.Library().CurrentIcon(), 1);
+        host.modified = c.documentModified;
+        host.asked.clear();
+        host.answers[c.question] = c.answer;
+        session.DeleteSelectedIcon(1); // the grid's image of icon 1
+        ASSERT_EQ(host.asked.size(), 1u);
+        EXPECT_EQ(host.asked[0], c.question);
+        EXPECT_EQ(session.Library().IconCount(), c.iconsAfter);
+        if (c.answer == IDYES) {
+            EXPECT_EQ(host.opened.back(), 0); // the first icon opens in its place
+            EXPECT_EQ(session.Library().CurrentIcon(), 0);
+        } else {
+            EXPECT_TRUE(host.modified);
+        }
+    }
+    // The last icon is never deleted.
+    FakeHost host;
+    CLibrarySession session(host);
+    session.NewLibrary();
+    session.DeleteSelectedIcon(0);
+    EXPECT_EQ(session.Library().IconCount(), 1);
+    EXPECT_TRUE(host.asked.empty());
+}
+
+TEST(LibrarySession, WritingIntoAnExecutableAsksAndKeepsABackup)
+{
+    TempDir dir;
+    WriteBytes(dir / "a.ico", MakeIconFile({ { 16, 16, 0xFF0000FF }, { 32, 32, 0xFF00FF00 } }));
+    const auto exe = BuildPeWithResources(dir.path(), "1 ICON \"a.ico\"\n", "x86_64", "t");
+    if (exe.empty())
+        GTEST_SKIP() << "MinGW binutils missing";
+    const auto original = ReadBytes(exe);
+    const std::string backup = BackupPathOf(exe.string());
+
+    FakeHost host;
+    CLibrarySession session(host);
+    ASSERT_TRUE(session.OpenLibrary(exe.string()));
+    EXPECT_FALSE(session.Library().IsIcl());
+
+    // No: nothing is written, the edits stay in the document.
+    host.Document({ { 16, 0xFF112233 }, { 32, 0xFF445566 } });
+    host.modified = true;
+    host.answers["update_exe"] = IDNO;
+    EXPECT_FALSE(session.SaveChanges(false));
+    EXPECT_EQ(ReadBytes(exe), original);
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    EXPECT_TRUE(host.modified);
+
+    // An image of another size is refused by the writer's checks: reported, nothing written.
+    host.answers.clear();
+    host.Document({ { 16, 0xFF112233 }, { 24, 0xFF445566 } });
+    host.asked.clear();
+    EXPECT_FALSE(session.SaveChanges(false));
+    EXPECT_EQ(host.asked, (std::vector<std::string> { "update_exe", "cant_write_exe" }));
+    EXPECT_EQ(ReadBytes(exe), original);
+    EXPECT_TRUE(host.modified);
+
+    // Yes: the file as it was is kept, the icon is written and read back.
+    host.Document({ { 16, 0xFF112233 }, { 32, 0xFF445566 } });
+    ASSERT_TRUE(session.SaveChanges(false));
+    EXPECT_EQ(ReadBytes(backup), original);
+    EXPECT_NE(ReadBytes(exe), original);
+    EXPECT_FALSE(host.modified);
+    const auto icon = session.Library().IconsWithId(0);
+    ASSERT_EQ(icon.size(), 2u);
+    EXPECT_EQ(icon[1]->m_pPixels[0], 0xFF445566u);
+
+    // With no change in the document nothing is asked or written.
+    host.asked.clear();
+    EXPECT_TRUE(session.SaveChanges(true));
+    EXPECT_TRUE(host.asked.empty());
+}
+
+TEST(LibrarySession, OpeningAsksAboutUnsavedWorkFirst)
+{
+    TempDir dir;
+    FakeHost host;
+    host.Document({ { 16, 0xFF102030 } });
+    CLibrarySession session(host);
+    session.NewLibrary();
+    host.savePath = (dir / "first.icl").string();
+    ASSERT_TRUE(session.SaveIcl(false));
+
+    // The document changed: Cancel opens nothing.
+    host.modified = true;
+    host.answers["save_lib"] = IDCANCEL;
+    EXPECT_FALSE(session.OpenLibraryAfterAsking(host.savePath));
+    EXPECT_TRUE(host.modified);
+
+    // A file without icons is reported and leaves the recent list.
+    const auto empty = dir / "empty.icl";
+    WriteBytes(empty, { 'M', 'Z' });
+    session.History().Add(empty.string());
+    host.answers["save_lib"] = IDNO;
+    host.asked.clear();
+    EXPECT_FALSE(session.OpenLibraryAfterAsking(empty.string()));
+    EXPECT_EQ(host.asked, (std::vector<std::string> { "save_lib", "icon_not_found" }));
+    EXPECT_FALSE(session.Library().IsOpen());
+    EXPECT_EQ(session.History().GetAt(0), host.savePath);
+    EXPECT_EQ(session.History().GetCount(), 1);
+
+    // Without a library, the document's own question comes first.
+    host.modified = true;
+    host.answers["save_icon"] = IDCANCEL;
+    host.asked.clear();
+    session.OnOpenLibrary(0);
+    EXPECT_EQ(host.asked, (std::vector<std::string> { "save_icon" }));
+    EXPECT_FALSE(session.Library().IsOpen());
+    host.answers["save_icon"] = IDNO;
+    session.OnOpenLibrary(0);
+    EXPECT_TRUE(session.Library().IsOpen());
+    EXPECT_EQ(session.Library().Path(), host.savePath);
+}
