@@ -1,0 +1,109 @@
+#include "effects/Shadow.h"
+
+#include "image/ColorValue.h"
+#include "image/ImageOps.h"
+#include "platform/AppProfile.h"
+
+#include <algorithm>
+
+namespace {
+
+struct SShapeValues
+{
+    int blur, x, y, transparency;
+};
+
+// The four sliders both dialogs share, each brought into its range.
+SShapeValues ReadShape(const char* section, const SShapeValues& defaults)
+{
+    return { std::clamp(GetProfileInt(section, "Blur", defaults.blur), 0, kShadowBlurMax),
+        std::clamp(GetProfileInt(section, "X offset", defaults.x), -kShadowOffsetMax, kShadowOffsetMax),
+        std::clamp(GetProfileInt(section, "Y offset", defaults.y), -kShadowOffsetMax, kShadowOffsetMax),
+        std::clamp(GetProfileInt(section, "Transparency", defaults.transparency), 0, kTransparencyMax) };
+}
+
+void WriteShape(const char* section, const SShapeValues& values)
+{
+    WriteProfileInt(section, "Blur", values.blur);
+    WriteProfileInt(section, "X offset", values.x);
+    WriteProfileInt(section, "Y offset", values.y);
+    WriteProfileInt(section, "Transparency", values.transparency);
+}
+
+COLORREF ReadColor(const char* section, const char* key, COLORREF fallback)
+{
+    return COLORREF(GetProfileInt(section, key, int(fallback))) & 0x00FFFFFF;
+}
+
+uint32_t ShadowWord(COLORREF color, int transparency)
+{
+    return TransparencyAlpha(std::clamp(transparency, 0, kTransparencyMax)) << 24 | SwapRedBlue(color);
+}
+
+} // namespace
+
+SShadowValues ReadShadowValues()
+{
+    SShadowValues values;
+    const SShapeValues shape
+        = ReadShape(kShadowSection, { values.blur, values.x, values.y, values.transparency });
+    values.blur = shape.blur;
+    values.x = shape.x;
+    values.y = shape.y;
+    values.transparency = shape.transparency;
+    values.color = ReadColor(kShadowSection, "Color", values.color);
+    values.link = GetProfileInt(kShadowSection, "Link", values.link ? 1 : 0) != 0;
+    values.inner = GetProfileInt(kShadowSection, "Inner", values.inner ? 1 : 0) != 0;
+    return values;
+}
+
+void WriteShadowValues(const SShadowValues& values)
+{
+    WriteShape(kShadowSection, { values.blur, values.x, values.y, values.transparency });
+    WriteProfileInt(kShadowSection, "Color", int(values.color & 0x00FFFFFF));
+    WriteProfileInt(kShadowSection, "Link", values.link ? 1 : 0);
+    WriteProfileInt(kShadowSection, "Inner", values.inner ? 1 : 0);
+}
+
+void ShadowImage(CPaintDib& image, const SShadowValues& values)
+{
+    DropShadow(&image, values.blur, values.x, values.y, ShadowWord(values.color, values.transparency),
+        values.inner);
+}
+
+SBevelValues ReadBevelValues()
+{
+    SBevelValues values;
+    const SShapeValues shape = ReadShape(kBevelSection, { values.blur, values.x, values.y, values.transparency });
+    values.blur = shape.blur;
+    values.x = shape.x;
+    values.y = shape.y;
+    values.transparency = shape.transparency;
+    values.inner = GetProfileInt(kBevelSection, "Inner", values.inner ? 1 : 0) != 0;
+    values.link = GetProfileInt(kBevelSection, "Link", values.link ? 1 : 0) != 0;
+    values.light = ReadColor(kBevelSection, "Light color", values.light);
+    values.dark = ReadColor(kBevelSection, "Dark color", values.dark);
+    return values;
+}
+
+void WriteBevelValues(const SBevelValues& values)
+{
+    WriteShape(kBevelSection, { values.blur, values.x, values.y, values.transparency });
+    WriteProfileInt(kBevelSection, "Inner", values.inner ? 1 : 0);
+    WriteProfileInt(kBevelSection, "Link", values.link ? 1 : 0);
+    WriteProfileInt(kBevelSection, "Light color", int(values.light & 0x00FFFFFF));
+    WriteProfileInt(kBevelSection, "Dark color", int(values.dark & 0x00FFFFFF));
+}
+
+void BevelImage(CPaintDib& image, const SBevelValues& values)
+{
+    const int sign = values.inner ? -1 : 1;
+    const int x = values.x * sign;
+    const int y = values.y * sign;
+    const uint32_t dark = ShadowWord(values.dark, values.transparency);
+    const uint32_t light = ShadowWord(values.light, values.transparency);
+    DropShadow(&image, values.blur, x, 0, dark, values.inner);
+    DropShadow(&image, values.blur, 0, y, dark, values.inner);
+    DropShadow(&image, values.blur, -x, 0, light, values.inner);
+    DropShadow(&image, values.blur, 0, -y, light, values.inner);
+}
