@@ -105,7 +105,11 @@ SWindowState WindowStateOf(const CQuindelDlg& document, const CImagePaintArea& c
     if (index >= 0 && index < document.GetImageCount()) {
         s.sizeText = ImageSizeText(*document.GetImage(index));
         s.depthText = DepthLabelText(document.GetImageDepth(index));
+        s.rate = document.GetRate(index);
     }
+    s.typeText = DocumentTypeText(document.m_nDocumentType);
+    s.animated = document.m_nDocumentType == kDocumentAniCursor;
+    s.zoomLevel = canvas.GetZoomLevel();
     s.undo = UndoButtonsOf(canvas.GetHistory());
     const SPasteButtons paste = WatchClipboard(flags.clipboardHasPicture, flags.addButton);
     s.paste = paste.paste;

@@ -79,6 +79,12 @@ struct SWindowState
 {
     std::string sizeText;
     std::string depthText;
+    std::string typeText;
+    // An animated cursor shows its rate slider and field, speed slider and preview.
+    bool animated = false;
+    // The current image's rate, shown by the rate slider and field.
+    unsigned rate = 0;
+    int zoomLevel = 0;
     SUndoButtons undo;
     bool paste = false;
     bool pasteAsNewImage = false;

@@ -37,7 +37,7 @@ public:
 
     // The canvas window.
     virtual void Invalidate() = 0; // repaint later
-    virtual void UpdateNow() = 0; // repaint at once
+    virtual void UpdateNow() = 0; // the picture changed: repaint in the window's next pass
     virtual void RepaintLinkedWindows() = 0; // the image strip follows an edit
     virtual void ScrollBarsChanged() = 0;
     virtual void SetStatusText(CanvasStatus window, const std::string& text) = 0;

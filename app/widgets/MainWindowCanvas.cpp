@@ -12,6 +12,7 @@
 #include "ui/IconSlider.h"
 
 #include <QResizeEvent>
+#include <QTimer>
 
 using namespace qn::app;
 
@@ -20,11 +21,36 @@ namespace {
 constexpr int kMinPenSize = 1;
 constexpr int kMaxPenSlider = 64;
 
+// A press or release of a button on the canvas may have drawn, selected, picked a colour or
+// placed the hotspot: once the canvas has taken it, the window shows the state it left.
+class CRefreshAfterMouse : public QObject
+{
+public:
+    CRefreshAfterMouse(QWidget* canvas, CQuindelDlgWidget& window)
+        : QObject(canvas)
+        , m_window(window)
+    {
+        canvas->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+            QTimer::singleShot(0, &m_window, [window = &m_window] { window->RefreshFromState(); });
+        return false;
+    }
+
+private:
+    CQuindelDlgWidget& m_window;
+};
+
 } // namespace
 
 void CQuindelDlgWidget::ConnectCanvas()
 {
     ConnectCanvasReadouts();
+    new CRefreshAfterMouse(m_canvas, *this);
     Document().SetCanvas(&m_canvas->Area());
     connect(m_canvas, &CImagePaintAreaWidget::modified, this, [this] { Document().m_bModified = true; });
     connect(m_canvas, &CImagePaintAreaWidget::linkedWindowsNeedRepaint, this, [this] {
@@ -41,10 +67,10 @@ void CQuindelDlgWidget::ApplyCanvasSettings()
     ApplySettingsToCanvas(m_settings, m_canvas->Area());
     m_penSizeSlider->SetRangeAndPos(kMinPenSize, kMaxPenSlider, m_settings.paint.penSize);
     m_canvas->SetGridVisible(m_settings.showGrid);
-    ShowToolStates();
     ShowCurrentImageOnCanvas();
     m_menuPort->SetZoom(m_settings.zoom - 1);
     UpdateColorInfo();
+    RefreshFromState();
 }
 
 void CQuindelDlgWidget::TakeCanvasSettings()
@@ -73,7 +99,7 @@ void CQuindelDlgWidget::ShowCurrentImageOnCanvas()
     // A new image was painted at once with the anchor of the image before.
     if (doc.m_nHotspotX >= 0)
         m_canvas->update();
-    ShowUndoButtons();
+    RefreshFromState();
 }
 
 void CQuindelDlgWidget::resizeEvent(QResizeEvent* event)

@@ -80,7 +80,7 @@ public:
     {
         m_window.Canvas()->Invalidate();
         m_window.Canvas()->RepaintLinkedWindows();
-        m_window.ShowSizeText();
+        m_window.RefreshFromState();
     }
 
 private:
@@ -116,9 +116,8 @@ void CQuindelDlgWidget::RunEffect(int id)
         m_menuPort->CDocumentMenuPort::RunEffect(id);
         break;
     }
-    ShowSizeText();
-    SelectTool(m_canvas->Area().GetTool());
     g_bEffectBusy = false;
+    RefreshFromState();
     EnableInterface(true);
 }
 

@@ -92,8 +92,8 @@ void CQuindelDlgWidget::RefreshInterface()
     SetCaption(qn::ui::FromQt(caption));
     TranslateMainMenu();
     BuildOpenMenu();
-    ShowImageTexts();
-    DocumentTypeApplied(Document().m_nDocumentType);
+    LayOutStripColumn(Document().m_nDocumentType == kDocumentAniCursor);
+    RefreshAllFromState();
     m_toolWindows->RefreshAll();
     update();
 }

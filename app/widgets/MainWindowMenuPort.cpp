@@ -103,26 +103,6 @@ void CMainWindowMenuPort::ShowHelp(const std::string& topic)
     m_window.ShowHelp(topic);
 }
 
-void CMainWindowMenuPort::SelectTool(int tool)
-{
-    CDocumentMenuPort::SelectTool(tool);
-    m_window.ShowTool(CurrentTool());
-}
-void CMainWindowMenuPort::Undo()
-{
-    CDocumentMenuPort::Undo();
-    m_window.ShowUndoneState();
-}
-void CMainWindowMenuPort::Redo()
-{
-    CDocumentMenuPort::Redo();
-    m_window.ShowUndoneState();
-}
-void CMainWindowMenuPort::SetZoom(int level)
-{
-    CDocumentMenuPort::SetZoom(level);
-    m_window.ShowZoomLevel();
-}
 void CMainWindowMenuPort::ToggleAntiAliasing()
 {
     m_window.ToggleAntiAliasing();

@@ -24,10 +24,6 @@ public:
 
     // Canvas commands whose result the window's readouts show once the document's
     // port has run them.
-    void SelectTool(int tool) override;
-    void Undo() override;
-    void Redo() override;
-    void SetZoom(int level) override;
     void ToggleAntiAliasing() override;
     void ToggleTransparentMode() override;
     void SetLockedChannels(uint32_t mask) override;

@@ -17,6 +17,7 @@
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
+#include "ui/EditControls.h"
 #include "ui/IconSlider.h"
 #include "ui/UiText.h"
 
@@ -55,7 +56,10 @@ void CQuindelDlgWidget::ConnectCanvasReadouts()
     m_zoomList->addItem(MenuItemText(kCmdFitToArea, "Fit to area"));
     for (int scale : kLevelScales)
         m_zoomList->addItem(QString("%1%").arg(scale * 100));
-    connect(m_zoomList, &QComboBox::activated, this, [this](int index) { m_menuPort->SetZoom(index - 1); });
+    connect(m_zoomList, &QComboBox::activated, this, [this](int index) {
+        m_menuPort->SetZoom(index - 1);
+        RefreshFromState();
+    });
     connect(m_penSizeSlider, &QSlider::valueChanged, this, [this](int size) { m_canvas->Area().SetPenSize(size); });
 
     connect(
@@ -63,14 +67,8 @@ void CQuindelDlgWidget::ConnectCanvasReadouts()
             if (window >= 0 && size_t(window) < m_statusTexts.size())
                 m_statusTexts[size_t(window)]->setText(text);
         });
-    connect(m_canvas, &CImagePaintAreaWidget::undoEnabled, this, [this](bool enable) {
-        m_undoButtons.undo = enable;
-        Button(kIdUndoButton)->setEnabled(enable);
-    });
-    connect(m_canvas, &CImagePaintAreaWidget::redoEnabled, this, [this](bool enable) {
-        m_undoButtons.redo = enable;
-        Button(kIdRedoButton)->setEnabled(enable);
-    });
+    connect(m_canvas, &CImagePaintAreaWidget::undoEnabled, this, [this] { RefreshFromState(); });
+    connect(m_canvas, &CImagePaintAreaWidget::redoEnabled, this, [this] { RefreshFromState(); });
     connect(m_canvas, &CImagePaintAreaWidget::canvasNotice, this, [this](int code) { OnCanvasNotice(code); });
 }
 
@@ -93,26 +91,13 @@ void CQuindelDlgWidget::LayOutStripColumn(bool animated)
 void CQuindelDlgWidget::SelectTool(int tool)
 {
     m_canvas->Area().SetTool(tool);
-    ShowTool(tool);
-}
-
-void CQuindelDlgWidget::ShowTool(int tool)
-{
-    ToolOptionsFollowTool(tool);
-    ShowToolStates();
-    if (tool != TOOL_PICK_COLOR)
-        UpdateColorInfo();
+    RefreshFromState();
 }
 
 void CQuindelDlgWidget::UpdateColorInfo()
 {
     // Shown by the colour toolbar's swatches once it exists.
     m_colorReadouts = ColorReadoutsOf(m_canvas->Area(), RgbViewFormatSetting());
-}
-
-void CQuindelDlgWidget::SetDepthLabel(unsigned depth)
-{
-    Button(kIdDepthButton)->setText(qn::ui::ToQt(DepthLabelText(depth)));
 }
 
 void CQuindelDlgWidget::RefreshFromState()
@@ -130,31 +115,48 @@ void CQuindelDlgWidget::RefreshFromState()
 
 void CQuindelDlgWidget::ApplyState(const SWindowState& s)
 {
-    // Only what changed is put on the controls, so an unchanged window is not repainted.
-    if (s.sizeText != m_shown.sizeText)
+    // Only what changed is put on the controls, so an unchanged window is not repainted;
+    // the first time, and after the texts were rewritten, everything is.
+    auto changed = [&](auto SWindowState::*field) { return !m_shown || s.*field != (*m_shown).*field; };
+    if (changed(&SWindowState::sizeText))
         Button(kIdSizeButton)->setText(qn::ui::ToQt(s.sizeText));
-    if (s.depthText != m_shown.depthText)
+    if (changed(&SWindowState::depthText))
         Button(kIdDepthButton)->setText(qn::ui::ToQt(s.depthText));
-    if (s.undo != m_shown.undo) {
-        m_undoButtons = s.undo;
+    if (changed(&SWindowState::typeText))
+        Button(kIdTypeButton)->setText(qn::ui::ToQt(s.typeText));
+    if (changed(&SWindowState::animated))
+        for (int id : { kIdRateSlider, kIdRateEdit, kIdSpeedSlider, kIdAniPreview })
+            qn::ui::FindControl(this, id)->setVisible(s.animated);
+    if (s.animated)
+        ShowRate(s.rate);
+    if (changed(&SWindowState::zoomLevel))
+        m_zoomList->setCurrentIndex(ZoomListIndex(s.zoomLevel));
+    if (changed(&SWindowState::undo)) {
         Button(kIdUndoButton)->setEnabled(s.undo.undo);
         Button(kIdRedoButton)->setEnabled(s.undo.redo);
     }
-    if (s.paste != m_shown.paste || s.pasteAsNewImage != m_shown.pasteAsNewImage) {
+    if (changed(&SWindowState::paste) || changed(&SWindowState::pasteAsNewImage)) {
         const std::pair<int, bool> buttons[] = { { kIdPasteButton, s.paste }, { kIdPasteAsNewButton, s.pasteAsNewImage } };
         for (const auto& [id, on] : buttons)
             if (QWidget* button = qn::ui::FindControl(this, id))
                 button->setEnabled(on);
     }
-    const bool toolsChanged = s.tool != m_shown.tool || s.lockedChannels != m_shown.lockedChannels
-        || s.antiAliasing != m_shown.antiAliasing || s.transparentMode != m_shown.transparentMode
-        || s.capturing != m_shown.capturing;
+    const bool toolChanged = changed(&SWindowState::tool);
+    const bool toolsChanged = toolChanged || changed(&SWindowState::lockedChannels)
+        || changed(&SWindowState::antiAliasing) || changed(&SWindowState::transparentMode)
+        || changed(&SWindowState::capturing);
     // The canvas draws the selection's frame: a selection dropped or made repaints it.
-    const bool selectionChanged = s.selection != m_shown.selection;
-    const bool stripChanged = s.stripScrollMax != m_shown.stripScrollMax;
+    const bool selectionChanged = m_shown && s.selection != m_shown->selection;
+    const bool stripChanged = changed(&SWindowState::stripScrollMax);
     m_shown = s;
+    if (toolChanged)
+        ToolOptionsFollowTool(s.tool);
     if (toolsChanged)
         ShowToolStates();
+    // The colour readouts follow the tool, but not into the eyedropper, which shows what it
+    // would pick.
+    if (toolChanged && s.tool != TOOL_PICK_COLOR)
+        UpdateColorInfo();
     if (selectionChanged)
         m_canvas->update();
     // Cells that changed their height change the strip's scroll range.
@@ -162,11 +164,23 @@ void CQuindelDlgWidget::ApplyState(const SWindowState& s)
         Strip()->UpdateLayout();
 }
 
-void CQuindelDlgWidget::ShowUndoButtons()
+// The rate slider and field; while the user types, the field already says the rate (an
+// empty field says 0), so only a field that says otherwise is rewritten.
+void CQuindelDlgWidget::ShowRate(unsigned rate)
 {
-    m_undoButtons = UndoButtonsOf(m_canvas->Area().GetHistory());
-    Button(kIdUndoButton)->setEnabled(m_undoButtons.undo);
-    Button(kIdRedoButton)->setEnabled(m_undoButtons.redo);
+    if (m_rateSlider->value() != RateSliderPosition(rate)) {
+        QSignalBlocker blockSlider(m_rateSlider);
+        m_rateSlider->setValue(RateSliderPosition(rate));
+    }
+    if (m_rateEdit->GetInt() != static_cast<int>(rate) || m_rateEdit->text().isEmpty() != (rate == 0))
+        m_rateEdit->SetInt(false, static_cast<int>(rate));
+}
+
+// Everything is put on the controls again, as after a language change rewrote their texts.
+void CQuindelDlgWidget::RefreshAllFromState()
+{
+    m_shown.reset();
+    RefreshFromState();
 }
 
 void CQuindelDlgWidget::OnSetHotspot()
@@ -180,26 +194,13 @@ void CQuindelDlgWidget::OnCanvasNotice(int code)
     CImagePaintArea& area = m_canvas->Area();
     if (code == kCanvasNoticeHotspot) {
         TakeHotspotFromCanvas(Document(), area);
-        SelectTool(area.GetTool());
         RefreshFromState();
         return;
     }
     if (code != kCanvasNoticeChanged)
         return;
-    SelectTool(area.GetTool());
     UpdateColorInfo();
     RefreshFromState();
-}
-
-void CQuindelDlgWidget::ShowUndoneState()
-{
-    ShowSizeText();
-    SelectTool(m_canvas->Area().GetTool());
-}
-
-void CQuindelDlgWidget::ShowZoomLevel()
-{
-    m_zoomList->setCurrentIndex(ZoomListIndex(m_canvas->Area().GetZoomLevel()));
 }
 
 void CQuindelDlgWidget::SetLockedChannels(uint32_t mask)
@@ -208,7 +209,7 @@ void CQuindelDlgWidget::SetLockedChannels(uint32_t mask)
     // The next composite takes the newly locked channels from under the floating layer.
     m_canvas->Area().RestoreSelectionBase();
     m_canvas->update();
-    ShowToolStates();
+    RefreshFromState();
 }
 
 uint32_t CQuindelDlgWidget::LockedChannels() const
@@ -232,7 +233,7 @@ void CQuindelDlgWidget::ToggleAntiAliasing()
     CImagePaintArea& area = m_canvas->Area();
     area.SetAntiAliasing(!area.GetPaintSettings().antiAliasing);
     m_canvas->update();
-    ShowToolStates();
+    RefreshFromState();
 }
 
 void CQuindelDlgWidget::ToggleTransparentMode()
@@ -240,7 +241,7 @@ void CQuindelDlgWidget::ToggleTransparentMode()
     CImagePaintArea& area = m_canvas->Area();
     area.SetTransparentMode(!area.GetPaintSettings().transparentMode);
     m_canvas->update();
-    ShowToolStates();
+    RefreshFromState();
 }
 
 void CQuindelDlgWidget::wheelEvent(QWheelEvent* event)
@@ -251,5 +252,6 @@ void CQuindelDlgWidget::wheelEvent(QWheelEvent* event)
         return;
     }
     m_menuPort->SetZoom(WheelZoomLevel(m_canvas->Area().GetZoomLevel(), event->angleDelta().y()));
+    RefreshFromState();
     event->accept();
 }

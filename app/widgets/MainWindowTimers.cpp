@@ -132,7 +132,7 @@ void CQuindelDlgWidget::SwitchScreenCapture()
     if (m_bCapturing) {
         m_captureTimer->stop();
         m_bCapturing = false;
-        ShowToolStates();
+        RefreshFromState();
         return;
     }
     CImagePaintArea* canvas = m_menuPort->Canvas();
@@ -147,7 +147,7 @@ void CQuindelDlgWidget::SwitchScreenCapture()
     }
     m_captureTimer->start();
     m_bCapturing = true;
-    ShowToolStates();
+    RefreshFromState();
 }
 
 void CQuindelDlgWidget::OnScreenCaptureTimer()

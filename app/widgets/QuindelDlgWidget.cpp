@@ -373,20 +373,14 @@ void CQuindelDlgWidget::SetCaption(const std::string& text)
     RedrawCaption();
 }
 
-void CQuindelDlgWidget::ShowSizeText()
-{
-    Button(kIdSizeButton)->setText(qn::ui::ToQt(ImageSizeText(*Document().GetCurrentImage())));
-}
-
 void CQuindelDlgWidget::ImageSelected(int index)
 {
     if (index < 0 || index >= Document().GetImageCount())
         return;
-    ShowSizeText();
-    SetDepthLabel(Document().GetImageDepth(index));
-    RatesChanged();
+    m_stripPlace->update();
     ShowCurrentImageOnCanvas();
     Strip()->ScrollToImage(index);
+    RefreshFromState();
 }
 
 void CQuindelDlgWidget::SlotsChanged(bool toStart)
@@ -400,39 +394,22 @@ void CQuindelDlgWidget::SlotsChanged(bool toStart)
         Strip()->SetScrollPos(0);
     }
     Strip()->UpdateLayout();
-    // The current image may have changed its size or depth in place.
-    ShowImageTexts();
     ShowCurrentImageOnCanvas();
-}
-
-// The size and depth buttons name the current image.
-void CQuindelDlgWidget::ShowImageTexts()
-{
-    const int index = Document().GetCurrentIndex();
-    if (index >= 0 && index < Document().GetImageCount()) {
-        ShowSizeText();
-        SetDepthLabel(Document().GetImageDepth(index));
-    }
+    // The current image may have changed its size or depth in place.
+    RefreshFromState();
 }
 
 void CQuindelDlgWidget::RatesChanged()
 {
-    unsigned rate = Document().GetRate(Document().GetCurrentIndex());
-    QSignalBlocker blockSlider(m_rateSlider);
-    m_rateSlider->setValue(RateSliderPosition(rate));
-    // While the user types, the text already says the rate (an empty field says 0).
-    if (m_rateEdit->GetInt() != static_cast<int>(rate) || m_rateEdit->text().isEmpty() != (rate == 0))
-        m_rateEdit->SetInt(false, static_cast<int>(rate));
+    // The strip shows each image's rate.
     m_stripPlace->update();
+    RefreshFromState();
 }
 
 void CQuindelDlgWidget::DocumentTypeApplied(int type)
 {
-    Button(kIdTypeButton)->setText(qn::ui::ToQt(DocumentTypeText(type)));
-    bool animated = type == kDocumentAniCursor;
-    for (int id : { kIdRateSlider, kIdRateEdit, kIdSpeedSlider, kIdAniPreview })
-        FindControl(this, id)->setVisible(animated);
-    LayOutStripColumn(animated);
+    LayOutStripColumn(type == kDocumentAniCursor);
+    RefreshFromState();
 }
 
 bool CQuindelDlgWidget::RunCursorPropertiesDialog(

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,20 +127,10 @@ public:
 
     // Readouts, tool selection and the canvas's commands (MainWindowReadouts.cpp).
     void SelectTool(int tool);
-    // The tool buttons and colour readouts show the canvas's tool.
-    void ShowTool(int tool);
     void UpdateColorInfo();
-    void SetDepthLabel(unsigned depth);
-    // The size button shows the current image's size (a turn may have changed it).
-    void ShowSizeText();
-    void ShowImageTexts();
     void OnSetHotspot();
     // A notice the canvas posted: kCanvasNoticeChanged or kCanvasNoticeHotspot.
     void OnCanvasNotice(int code);
-    // After an undo or redo: the size text and the tool of the state gone back to.
-    void ShowUndoneState();
-    // The zoom list follows the canvas's level.
-    void ShowZoomLevel();
     void SetLockedChannels(uint32_t mask);
     uint32_t LockedChannels() const;
     void ToggleGrid();
@@ -148,7 +139,7 @@ public:
     void ToggleTransparentMode();
     bool TransparentMode() const;
     const qn::app::SColorReadouts& ColorReadouts() const { return m_colorReadouts; }
-    qn::app::SUndoButtons UndoButtons() const { return m_undoButtons; }
+    qn::app::SUndoButtons UndoButtons() const { return m_shown ? m_shown->undo : qn::app::SUndoButtons {}; }
 
     // CMainWindowPort
     QWidget* MainWindow() const override;
@@ -212,7 +203,8 @@ private:
     void TakeCanvasSettings();
     // The zoom list's entries, the pen size and what the canvas tells the readouts.
     void ConnectCanvasReadouts();
-    void ShowUndoButtons();
+    void ShowRate(unsigned rate);
+    void RefreshAllFromState();
     // The tool column, and the Undo and Redo buttons' states (MainWindowToolColumn.cpp).
     void CreateToolButtons(QPoint columnTopLeft);
     // The select button's and the eraser's double clicks.
@@ -260,8 +252,8 @@ private:
     CIconSlider* m_penSizeSlider = nullptr;
     std::array<CTranspStatic*, 3> m_statusTexts {};
     qn::app::SColorReadouts m_colorReadouts;
-    qn::app::SUndoButtons m_undoButtons;
-    qn::app::SWindowState m_shown;
+    // What the controls show; none before the first refresh.
+    std::optional<qn::app::SWindowState> m_shown;
     bool m_clipboardHasPicture = false;
     QWidget* m_stripPlace = nullptr;
     // True while the layout moves the controls to a new window size.

@@ -69,7 +69,9 @@ void CImagePaintAreaWidget::Invalidate()
 
 void CImagePaintAreaWidget::UpdateNow()
 {
-    repaint();
+    // Not repainted on the spot: the controls that the same command changes are painted in
+    // the same pass, so the window paints once per change.
+    update();
 }
 
 void CImagePaintAreaWidget::RepaintLinkedWindows()

@@ -1,8 +1,11 @@
 // How often the main window paints as it first shows, counted on a real X server where the
 // window system's own exposure and configuration arrive.
+#include "app/CommandIds.h"
+#include "app/QuindelDlg.h"
 #include "app/Startup.h"
 #include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "ui/ButtonStyle.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -63,6 +66,33 @@ TEST_F(MainWindowPaints, OnceAsItShows)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     Settle();
     EXPECT_EQ(counter.paints, 1);
+}
+
+// After that, each change the user makes paints the window once, whatever it changed.
+TEST_F(MainWindowPaints, OncePerChange)
+{
+    QCursor::setPos(0, 0);
+    CQuindelDlgWidget window({ "quindel-nemi" }, "/home/user");
+    window.show();
+    // The window system activates the window when it likes; its caption repaints then.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Settle();
+    PaintCounter counter(&window);
+    // The image becomes 16 x 16: the size text, the canvas and the strip change together.
+    window.OnCommand(kCmdImageSize16);
+    Settle();
+    ASSERT_EQ(window.Document().GetCurrentImage()->GetWidth(), 16);
+    EXPECT_EQ(counter.paints, 1);
+    // A switch's button fades into its new state, repainting its own square at each step;
+    // without fading, the switch paints once too.
+    const int fade = g_fadeInterface;
+    g_fadeInterface = 0;
+    counter.paints = 0;
+    window.OnCommand(kCmdAntiAliasing);
+    Settle();
+    EXPECT_EQ(counter.paints, 1);
+    g_fadeInterface = fade;
 }
 
 } // namespace
