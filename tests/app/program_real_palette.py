@@ -75,9 +75,14 @@ def main():
 
         with running([program, opened], home, env) as app:
             # The notice that the 48-pixel size is kept, over the main window already shown.
+            # The message box carries the program's bare name; the main window, shown first,
+            # carries it with its version and then with the file's name.
+            def name(window):
+                return subprocess.run(["xdotool", "getwindowname", str(window)], capture_output=True,
+                                      text=True).stdout.strip()
+
             def notice_probe():
-                main = window_named("palette.ico")()
-                return next((w for w in visible_windows() if w != main and geometry(w)[2] > 200), None)
+                return next((w for w in visible_windows() if name(w) == "Quindel Nemi" and geometry(w)[2] > 200), None)
             notice = wait_for("the notice", notice_probe)
             main_window = window_named("palette.ico")()
             if not main_window:
