@@ -19,12 +19,6 @@ std::vector<std::unique_ptr<CIconInfo>> g_iconSearchResults;
 std::mutex g_iconSearchLock;
 std::string g_iconSearchFolder;
 std::string g_iconSearchMasks;
-std::mutex g_importScanLock;
-std::string g_importScanFolder;
-std::string g_importStartFolder;
-std::string g_importMasks;
-std::vector<std::string> g_importPendingFiles;
-std::vector<int> g_importPendingValues;
 std::array<std::string, 9> g_colorSchemeNames;
 std::array<std::string, 12> g_gradientStyleNames;
 std::array<std::string, 10> g_frameStyleNames;
@@ -53,14 +47,6 @@ void InitProgramGlobals()
         g_iconSearchFolder.clear();
     }
     g_iconSearchMasks.clear();
-    {
-        std::lock_guard lock(g_importScanLock);
-        g_importScanFolder.clear();
-        g_importStartFolder.clear();
-        g_importMasks.clear();
-        g_importPendingFiles.clear();
-        g_importPendingValues.clear();
-    }
     g_colorSchemeNames = { "System", "System (gradient)", "Silver", "Aqua", "Silver - Cyan", "Silver - Green",
         "Silver - Brown", "User defined", "" };
     g_gradientStyleNames = { "Standard", "Top-light gradient", "Light gradient", "Dark gradient",

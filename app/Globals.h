@@ -1,9 +1,9 @@
 #pragma once
 
 // The program's own globals: identity strings, web links, the shared working
-// folder, the state the two folder-scanning windows share with their workers,
-// and the option dialog's style names. main() sets them in one place, in a
-// fixed order, before anything reads them; tests put them back the same way.
+// folder, the state the icon search shares with its worker, and the option
+// dialog's style names. main() sets them in one place, in a fixed order,
+// before anything reads them; tests put them back the same way.
 
 #include <array>
 #include <memory>
@@ -30,13 +30,6 @@ extern std::vector<std::unique_ptr<CIconInfo>> g_iconSearchResults;
 extern std::mutex g_iconSearchLock; // guards g_iconSearchResults and g_iconSearchFolder
 extern std::string g_iconSearchFolder;
 extern std::string g_iconSearchMasks;
-
-extern std::mutex g_importScanLock; // guards the four import values below
-extern std::string g_importScanFolder;
-extern std::string g_importStartFolder;
-extern std::string g_importMasks;
-extern std::vector<std::string> g_importPendingFiles;
-extern std::vector<int> g_importPendingValues;
 
 // Each ends with an empty name, which ends the list for the options dialog.
 extern std::array<std::string, 9> g_colorSchemeNames;

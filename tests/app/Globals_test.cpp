@@ -17,13 +17,13 @@ TEST(GlobalsTest, StartValuesComeBackOnEveryInitialisation)
     InitProgramGlobals();
     g_lastWorkingFolder = "/tmp/";
     g_bTestMode = true;
-    g_importPendingFiles.push_back("a.png");
+    g_iconSearchMasks = "*.ico";
     g_colorSchemeNames[0] = "changed";
     InitProgramGlobals();
 
     EXPECT_EQ(g_lastWorkingFolder, "");
     EXPECT_FALSE(g_bTestMode);
-    EXPECT_TRUE(g_importPendingFiles.empty());
+    EXPECT_TRUE(g_iconSearchMasks.empty());
     EXPECT_EQ(g_appName, "Quindel Nemi");
     EXPECT_EQ(g_makerKeyName, "Dravik Ltd");
     EXPECT_EQ(g_productName, "Quindel");
