@@ -78,8 +78,18 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
     m_foldersHistory.Add(file.GetFolder());
     const bool picture = std::find(std::begin(kPictureExtensions), std::end(kPictureExtensions), ext)
         != std::end(kPictureExtensions);
+    if (picture) {
+        // A picture becomes icon images through the import window; the document
+        // itself is not replaced by it.
+        if (!ImportPicture(nullptr, path))
+            ShowMessage("open_not_available",
+                "Sorry, '%s' cannot be opened here: pictures and executables are opened through windows this "
+                "version does not have.",
+                kIconWarning, kButtonsOk, { name });
+        return false;
+    }
     if (ext != ".ico" && ext != ".cur" && ext != ".ani") {
-        if (picture || !m_dialogs.OpenFromIconDialog(path))
+        if (!m_dialogs.OpenFromIconDialog(path))
             ShowMessage("open_not_available",
                 "Sorry, '%s' cannot be opened here: pictures and executables are opened through windows this "
                 "version does not have.",

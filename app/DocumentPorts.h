@@ -88,14 +88,32 @@ public:
     virtual void StopAniPreview() { }
 };
 
+// What the import window hands back after OK: the image cut from the picture
+// and what to do with it (a paste mode: 0 append, 1 into the selection, 2
+// replace the document). selectionOnly tells the window beforehand that only
+// the selection can take the image (the library window shows a file that is no
+// icon library).
+struct SImportedImage
+{
+    CDib* image = nullptr; // the caller's, filled by the window
+    int action = 0;
+    bool selectionOnly = false;
+};
+
 // The dialogs the document runs: the custom image size; the 16-colour dithering
 // of the current image (applied by the dialog, false on Cancel); the
 // animated-cursor properties (title and author edited in place, false on Cancel);
-// the icon search window (false when the program has none to offer).
+// the icon search window (false when the program has none to offer); the import
+// window over a picture or a picture file (IDOK or IDCANCEL, -1 when the program
+// has none).
 class CDocumentDialogs
 {
 public:
     virtual ~CDocumentDialogs() = default;
+    virtual int RunImportDialog(const CDib* /*picture*/, const std::string& /*path*/, SImportedImage& /*out*/)
+    {
+        return -1;
+    }
     virtual bool RunSizeDialog(int& /*width*/, int& /*height*/) { return false; }
     virtual bool RunDitherDialog() { return false; }
     virtual bool RunCursorPropertiesDialog(std::string& /*title*/, std::string& /*author*/,

@@ -168,6 +168,25 @@ void CQuindelDlg::PasteImage(const CDib* image, int mode)
     PasteAppended(*image, mode == kPasteReplaceDocument);
 }
 
+bool CQuindelDlg::ImportPicture(const CDib* picture, const std::string& path)
+{
+    CPaintDib image;
+    SImportedImage imported { &image, 0, m_library.IsLibraryOpen() && m_library.IsLibraryForeign() };
+    const int answer = m_dialogs.RunImportDialog(picture, path, imported);
+    if (answer < 0)
+        return false;
+    if (answer != IDOK)
+        return true;
+    // Replacing the document loses its changes: the user is asked first.
+    if (imported.action == kPasteReplaceDocument && m_bModified && !m_library.IsLibraryOpen()
+        && !AskSaveFirst())
+        return true;
+    if (m_canvas)
+        m_canvas->SaveUndoState();
+    PasteImage(&image, imported.action);
+    return true;
+}
+
 void CQuindelDlg::PasteBitmap(const CDib& bitmap, int mode, int width, int height)
 {
     if (bitmap.GetWidth() < 1 || width < 1 || height < 1)

@@ -178,6 +178,10 @@ public:
     // ----- Opening.
     // Loads by extension; append adds after the existing images. False when nothing loaded.
     bool LoadFile(const std::string& path, bool append);
+    // A picture (pasted, or a picture file) through the import window; its
+    // result goes into the document as the window says. False when the program
+    // has no import window.
+    bool ImportPicture(const CDib* picture, const std::string& path);
     void LoadFiles(const std::vector<std::string>& paths, bool append);
     // Acts on an open mode of the Open button (kOpenMode..., or a recent entry).
     void ShowOpenDialog(int mode);

@@ -38,11 +38,22 @@ void CDocumentMenuPort::Paste()
         return;
     IoResult why;
     if (!Canvas()->PasteFromClipboard(*m_clipboard, &why)) {
-        TellPasteRefused(why);
+        if (why.failure != IoFailure::TooLarge || !ImportFromClipboard())
+            TellPasteRefused(why);
         return;
     }
     // The paste switched the canvas to the select tool: the window shows it.
     SelectTool(Canvas()->GetTool());
+}
+
+bool CDocumentMenuPort::ImportFromClipboard()
+{
+    // A picture larger than an image can be is cut down in the import window.
+    CPaintDib picture;
+    if (!ReadClipboardPicture(*m_clipboard, &picture, nullptr) || !m_document.ImportPicture(&picture, {}))
+        return false;
+    SelectTool(Canvas()->GetTool());
+    return true;
 }
 
 void CDocumentMenuPort::PasteAsNewImage()
@@ -52,7 +63,9 @@ void CDocumentMenuPort::PasteAsNewImage()
     CPaintDib picture;
     IoResult why;
     if (!ReadClipboardPicture(*m_clipboard, &picture, &why, kMaxPasteSide)) {
-        TellPasteRefused(why);
+        // A larger picture goes to the import window, which adds the image itself.
+        if (why.failure != IoFailure::TooLarge || !ImportFromClipboard())
+            TellPasteRefused(why);
         return;
     }
     ForgetStripSelection();

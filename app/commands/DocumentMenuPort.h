@@ -79,6 +79,8 @@ private:
     // Adding, moving and loading images leave the strip's indices stale.
     void ForgetStripSelection();
     void TellPasteRefused(const IoResult& why);
+    // The clipboard's picture through the import window; false when there is none to run.
+    bool ImportFromClipboard();
 
     CQuindelDlg& m_document;
     CIconsView* m_strip = nullptr;

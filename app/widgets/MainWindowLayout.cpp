@@ -5,7 +5,7 @@
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/MainMenuBar.h"
 #include "app/widgets/MainWindowMenuPort.h"
-#include "app/widgets/PreviewBitmap.h"
+#include "ui/PreviewBitmap.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"

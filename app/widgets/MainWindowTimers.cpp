@@ -4,7 +4,7 @@
 
 #include "app/QuindelDlg.h"
 #include "app/widgets/MainWindowMenuPort.h"
-#include "app/widgets/PreviewBitmap.h"
+#include "ui/PreviewBitmap.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "canvas/ImagePaintArea.h"
 #include "ui/ButtonST.h"

@@ -11,10 +11,10 @@
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/MainMenuBar.h"
 #include "app/widgets/MainWindowMenuPort.h"
-#include "app/widgets/PreviewBitmap.h"
 #include "app/widgets/ProgramIcons.h"
-#include "image/ColorValue.h"
 #include "app/widgets/ToolWindows.h"
+#include "canvas/widgets/ImportFromImageDlgWidget.h"
+#include "image/ColorValue.h"
 #include "platform/AppProfile.h"
 #include "platform/SettingsStore.h"
 #include "support/LanguageManager.h"
@@ -29,6 +29,7 @@
 #include "ui/IconSlider.h"
 #include "ui/MessageDlg.h"
 #include "ui/Ports.h"
+#include "ui/PreviewBitmap.h"
 #include "ui/UiText.h"
 #include "ui/WindowLayout.h"
 
@@ -410,6 +411,24 @@ void CQuindelDlgWidget::DocumentTypeApplied(int type)
 {
     LayOutStripColumn(type == kDocumentAniCursor);
     RefreshFromState();
+}
+
+int CQuindelDlgWidget::RunImportDialog(
+    const CDib* picture, const std::string& path, qn::app::SImportedImage& out)
+{
+    CImportFromImageDlgWidget::SSource source;
+    source.picture = picture;
+    source.path = path;
+    source.libraryForeign = out.selectionOnly;
+    CImportFromImageDlgWidget dialog(source, g_lastWorkingFolder, this);
+    EnableInterface(false);
+    const int result = qn::ui::GetModalRunner().RunModal(dialog);
+    EnableInterface(true);
+    if (result != qn::ui::kIdOk)
+        return IDCANCEL;
+    dialog.Result().CopyTo(out.image);
+    out.action = dialog.GetOpenAction();
+    return IDOK;
 }
 
 bool CQuindelDlgWidget::RunCursorPropertiesDialog(

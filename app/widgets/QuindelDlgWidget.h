@@ -167,6 +167,7 @@ public:
     // CDocumentDialogs
     bool RunCursorPropertiesDialog(std::string& title, std::string& author, const std::string& durationLine,
         const std::string& framesLine) override;
+    int RunImportDialog(const CDib* picture, const std::string& path, qn::app::SImportedImage& out) override;
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -257,6 +257,26 @@ TEST_F(DocumentFilesTest, OpeningByExtension)
     }
 }
 
+// With an import window, a picture file opens there; its result joins the document,
+// which is not replaced by the open.
+TEST_F(DocumentFilesTest, PicturesOpenThroughTheImportWindow)
+{
+    WriteText("picture.png", "\x89PNG");
+    f.host.importResult.Create(16, 16, false);
+    f.host.importResult.Fill(0xFF0000FF);
+    f.host.importAnswer = IDCANCEL;
+    EXPECT_FALSE(f.doc.LoadFile(At("picture.png"), false));
+    ASSERT_EQ(f.host.imports.size(), 1u);
+    EXPECT_EQ(f.host.imports[0].path, At("picture.png"));
+    EXPECT_EQ(f.host.imports[0].pictureWidth, 0);
+    EXPECT_EQ(f.doc.GetImageCount(), 1);
+    f.host.importAnswer = IDOK;
+    f.doc.LoadFiles({ At("picture.png") }, false);
+    ASSERT_EQ(f.doc.GetImageCount(), 2);
+    EXPECT_EQ(f.doc.GetCurrentImage()->GetPixels()[0], 0xFF0000FFu);
+    EXPECT_TRUE(f.host.messages.empty());
+}
+
 TEST_F(DocumentFilesTest, ReplacingOpenOfFilesNoneOfWhichLoadsKeepsTheDocument)
 {
     WriteText("bad.cur", "RIFF");

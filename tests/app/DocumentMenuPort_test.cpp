@@ -187,4 +187,66 @@ TEST(DocumentMenuPort, ClipboardCommandsReachTheCanvas)
     EXPECT_EQ(f.host.messages.size(), 2u);
 }
 
+// With an import window, a picture too large to paste goes there, and its result lands as
+// the window says: appended, into the selection, or in place of the document once the user
+// agreed to lose the changes.
+TEST(DocumentMenuPort, LargePicturesArriveThroughTheImportWindow)
+{
+    PortFixture f;
+    qn::test::FakeCanvasHost canvasHost;
+    CImagePaintArea canvas(&canvasHost);
+    qn::test::FakeClipboard clipboard;
+    f.doc.SetCanvas(&canvas);
+    f.port.SetClipboard(&clipboard);
+    canvas.SetViewSize(33, 33);
+    canvas.SetImage(f.doc.GetCurrentImage(), f.doc.GetHistory(0));
+    CPaintDib large;
+    large.Create(40, 20, false);
+    std::vector<uint8_t> png;
+    EncodePng(MakeRgbaPngImage({ large.GetPixels(), 40, 20, large.GetStride() }), 0, 6, png);
+    clipboard.formats = { { kClipboardPngMime, png } };
+    f.host.importResult.Create(24, 16, false);
+    f.host.importResult.Fill(0xFF123456);
+
+    struct Case
+    {
+        int command; // Paste (button) or Paste as new image (menu)
+        int answer;
+        int action;
+        std::deque<int> saveAnswers;
+        int images; // afterwards
+        bool floating;
+    };
+    const Case cases[] = {
+        { 1042, IDCANCEL, 0, {}, 5, false },
+        { 1042, IDOK, 0, {}, 6, false },
+        { 33020, IDOK, 0, {}, 7, false },
+        { 1042, IDOK, 1, {}, 7, true },
+        { 1042, IDOK, 2, { IDCANCEL }, 7, false },
+        { 1042, IDOK, 2, { IDNO }, 1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command * 100 + c.answer * 10 + c.action);
+        f.doc.m_bModified = true;
+        canvas.RemoveSelection();
+        f.host.importAnswer = c.answer;
+        f.host.importAction = c.action;
+        f.host.answers = c.saveAnswers;
+        const size_t asked = f.host.messages.size();
+        if (c.command == 1042)
+            EXPECT_TRUE(RouteWindowCommand(f.port, c.command));
+        else
+            EXPECT_TRUE(RouteMenuCommand(f.port, c.command));
+        ASSERT_FALSE(f.host.imports.empty());
+        EXPECT_EQ(f.host.imports.back().pictureWidth, 40);
+        EXPECT_EQ(f.doc.GetImageCount(), c.images);
+        EXPECT_EQ(canvas.HasSelection(), c.floating);
+        EXPECT_EQ(f.host.messages.size(), asked + c.saveAnswers.size()) << "only replacing asks";
+        if (c.answer == IDOK && !c.floating && c.saveAnswers.empty()) {
+            EXPECT_EQ(f.doc.GetCurrentImage()->GetWidth(), 24);
+            EXPECT_EQ(f.doc.GetCurrentImage()->GetPixels()[0], 0xFF123456u);
+        }
+    }
+}
+
 } // namespace

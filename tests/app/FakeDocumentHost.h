@@ -78,6 +78,15 @@ public:
         ++libraryUpdates;
         return libraryUpdateWorks;
     }
+    int RunImportDialog(const CDib* picture, const std::string& path, qn::app::SImportedImage& out) override
+    {
+        imports.push_back({ picture ? picture->GetWidth() : 0, path, out.selectionOnly });
+        if (importAnswer != IDOK)
+            return importAnswer;
+        importResult.CopyTo(out.image);
+        out.action = importAction;
+        return IDOK;
+    }
     bool OpenFromIconDialog(const std::string& path) override
     {
         searched.push_back(path);
@@ -95,6 +104,17 @@ public:
         return saveChoice;
     }
 
+    struct SImport
+    {
+        int pictureWidth; // 0 for a picture file
+        std::string path;
+        bool selectionOnly;
+    };
+    // -1: the program has no import window.
+    int importAnswer = -1;
+    int importAction = 0;
+    CPaintDib importResult;
+    std::vector<SImport> imports;
     std::deque<int> answers;
     std::string caption;
     std::vector<SShownMessage> messages;

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 #include "app/CommandIds.h"
 #include "app/QuindelDlg.h"
-#include "app/widgets/PreviewBitmap.h"
+#include "ui/PreviewBitmap.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
 #include "iconfiles/IconWriter.h"

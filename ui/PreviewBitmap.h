@@ -1,7 +1,8 @@
 #pragma once
 
-// The animated-cursor preview: a button that shows the image it is pointed at over its
-// background colour, or its own picture while it is pointed at nothing.
+// A picture preview (the animated cursor's, the import window's result): a button that shows
+// the image it is pointed at over its background colour, or its own picture while it is
+// pointed at nothing.
 
 #include "platform/WinTypes.h"
 #include "ui/ButtonST.h"

@@ -1,4 +1,4 @@
-#include "app/widgets/PreviewBitmap.h"
+#include "ui/PreviewBitmap.h"
 
 #include "image/Dib.h"
 #include "ui/DibImage.h"
