@@ -1,6 +1,7 @@
 // Speed of the resampler and the picture codecs. Run in Release: scripts/bench codecs_bench.
 // bench/pillow_resize.py times Pillow's resize with the same filters for comparison.
 
+#include "BenchPhoto.h"
 #include "image/Dib.h"
 #include "image/TwoPassScale.h"
 #include "image/codecs/Gif.h"
@@ -20,17 +21,7 @@ namespace {
 
 CDib& photo()
 {
-    static CDib dib = [] {
-        CDib d;
-        d.Create(4000, 3000, true);
-        std::mt19937 random(1);
-        uint32_t* p = d.GetPixels();
-        for (int y = 0; y < 3000; ++y)
-            for (int x = 0; x < 4000; ++x)
-                p[size_t(y) * 4000 + size_t(x)] = 0xFF000000 | (uint32_t(x * 255 / 3999) << 16)
-                    | (uint32_t(y * 255 / 2999) << 8) | (random() & 0x3F);
-        return d;
-    }();
+    static CDib dib = MakeBenchPhoto(true);
     return dib;
 }
 

@@ -5,6 +5,7 @@
 // files, beside find(1) listing the same folder. Run in Release:
 // scripts/bench import_bench.
 
+#include "BenchPhoto.h"
 #include "canvas/ImportFromImage.h"
 #include "canvas/ImportScan.h"
 
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace {
@@ -23,17 +23,8 @@ constexpr int kFolderFiles = 10000;
 
 CDib& Photo()
 {
-    static CDib dib = [] {
-        CDib d;
-        d.Create(4000, 3000, false);
-        std::mt19937 random(1);
-        uint32_t* p = d.GetPixels();
-        for (int y = 0; y < 3000; ++y)
-            for (int x = 0; x < 4000; ++x)
-                p[size_t(y) * 4000 + size_t(x)] = 0xFF000000 | (uint32_t(x * 255 / 3999) << 16)
-                    | (uint32_t(y * 255 / 2999) << 8) | (random() & 0x3F);
-        return d;
-    }();
+    // Not memory-only: the nearest-pixel cut draws whole words onto the result.
+    static CDib dib = MakeBenchPhoto(false);
     return dib;
 }
 

@@ -17,7 +17,8 @@ import time
 
 from PIL import Image
 
-from xprogram import close_window, geometry, make_fixture, program_env, running, wait_for, window_named, xdotool
+from xprogram import (choose, close_window, geometry, make_fixture, program_env, run, running, save_and_read,
+                      wait_for, window_named, xdotool)
 
 # Where the menus' titles and the items used sit in the window.
 FILE_MENU, SAVE_OBJECT = (22, 34), (79, 212)
@@ -26,10 +27,6 @@ DRAW_MENU, SELECT_TOOL = (101, 34), (173, 434)
 RED = (200, 40, 90, 255)
 RED_SPAN = (2, 16)  # the red quadrant's columns and rows in the fixture
 DIB_MIME = "application/x-quindel-nemi-dib"
-
-
-def run(*args, **kwargs):
-    return subprocess.run([*map(str, args)], check=True, capture_output=True, **kwargs).stdout
 
 
 def find_canvas():
@@ -61,44 +58,6 @@ def on_screen(canvas, x, y):
     return int(left + (x + 0.5) * scale), int(top + (y + 0.5) * scale)
 
 
-def saved_images(path):
-    """The images of an icon file, as icotool extracts them."""
-    with tempfile.TemporaryDirectory() as out:
-        run("icotool", "-x", "-o", out, path)
-        images = []
-        for name in sorted(os.listdir(out)):
-            with Image.open(os.path.join(out, name)) as image:
-                images.append(image.convert("RGBA"))
-        return images
-
-
-def choose(origin, title, item):
-    for x, y in (title, item):
-        xdotool("mousemove", origin[0] + x, origin[1] + y)
-        xdotool("click", 1)
-        time.sleep(0.5)
-
-
-def message_box(main_window):
-    def probe():
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quindel Nemi$"],
-                             capture_output=True, text=True)
-        found = [int(w) for w in out.stdout.split() if int(w) != main_window]
-        return found[0] if found else None
-    return probe
-
-
-def save_and_read(origin, path, main_window):
-    before = os.path.getmtime(path)
-    choose(origin, FILE_MENU, SAVE_OBJECT)
-    question = wait_for("the question whether to save", message_box(main_window))
-    xdotool("windowfocus", "--sync", question)
-    xdotool("key", "Return")  # Yes
-    wait_for("the saved file", lambda: os.path.getmtime(path) != before)
-    time.sleep(0.5)
-    return saved_images(path)
-
-
 def copy_and_paste_as_new_image(origin, path, window):
     canvas = find_canvas()
     choose(origin, DRAW_MENU, SELECT_TOOL)
@@ -121,7 +80,7 @@ def copy_and_paste_as_new_image(origin, path, window):
         sys.exit(f"xclip reads a {copied.size} picture of {set(copied.getdata())}")
 
     choose(origin, EDIT_MENU, PASTE_AS_NEW_IMAGE)
-    images = save_and_read(origin, path, window)
+    images = save_and_read(origin, FILE_MENU, SAVE_OBJECT, path, window)
     sizes = sorted(image.size for image in images)
     if sizes != [(8, 6), (32, 32)]:
         sys.exit(f"the saved icon holds images of {sizes}")
@@ -142,7 +101,7 @@ def paste_png_of_another_program(origin, path, window, home, fixture):
     try:
         time.sleep(0.5)
         choose(origin, EDIT_MENU, PASTE)
-        images = save_and_read(origin, path, window)
+        images = save_and_read(origin, FILE_MENU, SAVE_OBJECT, path, window)
     finally:
         server.kill()
         server.wait()

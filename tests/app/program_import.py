@@ -15,27 +15,30 @@ import time
 
 from PIL import Image
 
-from xprogram import (close_window, geometry, make_fixture, program_env, running, visible_windows, wait_for,
-                      window_named, xdotool)
+from xprogram import (choose, close_window, geometry, make_fixture, program_env, run, running, save_and_read,
+                      visible_windows, wait_for, window_named, xdotool)
 
 EDIT_MENU, PASTE = (59, 34), (88, 144)
 FILE_MENU, SAVE_OBJECT = (22, 34), (79, 212)
-MARKER = (255, 0, 255)  # picture pixels 10..13 of both rows and columns, found on the screen
-MARKER_AT = 10
-# Controls of the import window in dialog units (x pixels = x * 6 / 4, y pixels = y * 13 / 8).
-SET_SIZE = (421 + 26, 80 + 7)
-OK_BUTTON = (369 + 25, 274 + 7)
+MARKER = (255, 0, 255)  # a square of the pictures, found on the screen
+MARKER_AT, MARKER_SIDE = 16, 16
+# Controls of the import window in dialog units from its right and top edges, or its right and
+# bottom edges (x pixels = x * 6 / 4, y pixels = y * 13 / 8): they stay there however large
+# the window opens.
+SET_SIZE = (480 - 447, 80 + 7)
+OK_BUTTON = (480 - 394, 296 - 281)
 AREA = (20, 30, 120, 90)  # left, top, right, bottom in picture pixels
 LEVEL = 0.7  # the filter a new user finds set
 
 
-def run(*args, **kwargs):
-    return subprocess.run([*map(str, args)], check=True, capture_output=True, **kwargs).stdout
+def from_top_right(window, units):
+    x, y, width, _ = geometry(window)
+    return x + width - units[0] * 6 // 4, y + units[1] * 13 // 8
 
 
-def dialog_point(window, units):
-    x, y, _, _ = geometry(window)
-    return x + units[0] * 6 // 4, y + units[1] * 13 // 8
+def from_bottom_right(window, units):
+    x, y, width, height = geometry(window)
+    return x + width - units[0] * 6 // 4, y + height - units[1] * 13 // 8
 
 
 def click(point):
@@ -44,49 +47,61 @@ def click(point):
     time.sleep(0.4)
 
 
-def choose(origin, title, item):
-    for x, y in (title, item):
-        click((origin[0] + x, origin[1] + y))
+def near_marker(pixel):
+    return pixel == MARKER
 
 
 def find_marker():
+    """The screen position of picture pixel (0, 0), from the marker's top-left corner."""
     shot = Image.open(io.BytesIO(run("import", "-window", "root", "png:-"))).convert("RGB")
     pixels, (width, height) = shot.load(), shot.size
-    for y in range(height):
-        for x in range(width):
-            if pixels[x, y] == MARKER:
+    for y in range(height - 4):
+        for x in range(width - 4):
+            if near_marker(pixels[x, y]) and near_marker(pixels[x + 4, y + 4]):
                 return x - MARKER_AT, y - MARKER_AT
     return None
 
 
-def message_box(main_window):
-    def probe():
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quindel Nemi$"],
-                             capture_output=True, text=True)
-        found = [int(w) for w in out.stdout.split() if int(w) != main_window]
-        return found[0] if found else None
-    return probe
+def test_picture(colour):
+    """A picture with a gradient over its width, another colour over its height, and the marker."""
+    picture = Image.new("RGBA", (200, 150))
+    for x in range(200):
+        for y in range(150):
+            picture.putpixel((x, y), (x * 255 // 199, y * 255 // 149, colour, 255))
+    for x in range(MARKER_AT, MARKER_AT + MARKER_SIDE):
+        for y in range(MARKER_AT, MARKER_AT + MARKER_SIDE):
+            picture.putpixel((x, y), MARKER + (255,))
+    return picture
 
 
-def saved_images(path):
-    with tempfile.TemporaryDirectory() as out:
-        run("icotool", "-x", "-o", out, path)
-        images = []
-        for name in sorted(os.listdir(out)):
-            with Image.open(os.path.join(out, name)) as image:
-                images.append(image.convert("RGBA"))
-        return images
+def cut_area_and_ok(dialog):
+    """Draws AREA over the picture shown, picks 32 x 32 and presses OK."""
+    corner = wait_for("the picture in the import window", find_marker)
+    # The whole picture is selected: a drag from inside draws a new area.
+    xdotool("mousemove", corner[0] + AREA[0], corner[1] + AREA[1])
+    xdotool("mousedown", 1)
+    for step in range(1, 6):
+        xdotool("mousemove", corner[0] + AREA[0] + (AREA[2] - AREA[0]) * step // 5,
+                corner[1] + AREA[1] + (AREA[3] - AREA[1]) * step // 5)
+        time.sleep(0.05)
+    xdotool("mouseup", 1)
+    time.sleep(0.3)
+    click(from_top_right(dialog, SET_SIZE))
+    xdotool("key", "Down", "Down", "Down", "Return")  # "32 x 32"
+    time.sleep(0.3)
+    click(from_bottom_right(dialog, OK_BUTTON))
+    wait_for("the import window to close", lambda: dialog not in visible_windows())
 
 
-def save_and_read(origin, path, main_window):
-    before = os.path.getmtime(path)
-    choose(origin, FILE_MENU, SAVE_OBJECT)
-    question = wait_for("the question whether to save", message_box(main_window))
-    xdotool("windowfocus", "--sync", question)
-    xdotool("key", "Return")  # Yes
-    wait_for("the saved file", lambda: os.path.getmtime(path) != before)
-    time.sleep(0.5)
-    return saved_images(path)
+def check_new_image(home, path, origin, window, predictor, source):
+    images = save_and_read(origin, FILE_MENU, SAVE_OBJECT, path, window)
+    if len(images) != 2:
+        sys.exit(f"the saved icon holds {[image.size for image in images]}")
+    predicted_path = os.path.join(home, "predicted.png")
+    run(predictor, source, *AREA, 32, 32, 1, LEVEL, predicted_path)
+    with Image.open(predicted_path) as predicted:
+        # The icon's images in the order icotool lists them: the fixture first.
+        compare(images[1], predicted.convert("RGBA"))
 
 
 def compare(saved, predicted):
@@ -101,47 +116,19 @@ def compare(saved, predicted):
 
 
 def paste_into_import_window(origin, home, path, window, predictor):
-    picture = Image.new("RGBA", (200, 150))
-    for x in range(200):
-        for y in range(150):
-            picture.putpixel((x, y), (x * 255 // 199, y * 255 // 149, 128, 255))
-    for x in range(MARKER_AT, MARKER_AT + 4):
-        for y in range(MARKER_AT, MARKER_AT + 4):
-            picture.putpixel((x, y), MARKER + (255,))
     png = os.path.join(home, "picture.png")
-    picture.save(png)
+    test_picture(128).save(png)
     server = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png])
     try:
         time.sleep(0.5)
         choose(origin, EDIT_MENU, PASTE)
         dialog = wait_for("the import window", window_named("Import from image"))
         time.sleep(1.0)
-        corner = wait_for("the picture in the import window", find_marker)  # picture pixel (0, 0)
-        # The whole picture is selected: a drag from inside draws a new area.
-        xdotool("mousemove", corner[0] + AREA[0], corner[1] + AREA[1])
-        xdotool("mousedown", 1)
-        for step in range(1, 6):
-            xdotool("mousemove", corner[0] + AREA[0] + (AREA[2] - AREA[0]) * step // 5,
-                    corner[1] + AREA[1] + (AREA[3] - AREA[1]) * step // 5)
-            time.sleep(0.05)
-        xdotool("mouseup", 1)
-        time.sleep(0.3)
-        click(dialog_point(dialog, SET_SIZE))
-        xdotool("key", "Down", "Down", "Down", "Return")  # "32 x 32"
-        time.sleep(0.3)
-        click(dialog_point(dialog, OK_BUTTON))
-        wait_for("the import window to close", lambda: dialog not in visible_windows())
-        images = save_and_read(origin, path, window)
+        cut_area_and_ok(dialog)
     finally:
         server.kill()
         server.wait()
-    if len(images) != 2:
-        sys.exit(f"the saved icon holds {[image.size for image in images]}")
-    predicted_path = os.path.join(home, "predicted.png")
-    run(predictor, png, *AREA, 32, 32, 1, LEVEL, predicted_path)
-    with Image.open(predicted_path) as predicted:
-        # The icon's images in the order icotool lists them: the fixture first.
-        compare(images[1], predicted.convert("RGBA"))
+    check_new_image(home, path, origin, window, predictor, png)
 
 
 def main():

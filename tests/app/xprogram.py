@@ -5,6 +5,7 @@ import contextlib
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 from PIL import Image
@@ -107,3 +108,47 @@ def save_as(main_window, path):
     xdotool("key", "Return")
     wait_for("the saved file", lambda: os.path.exists(path) and os.path.getsize(path) > 0)
     time.sleep(0.3)
+
+
+def run(*args, **kwargs):
+    return subprocess.run([*map(str, args)], check=True, capture_output=True, **kwargs).stdout
+
+
+def choose(origin, title, item):
+    """A menu's item: its title, then the item, each clicked at its place in the window."""
+    for x, y in (title, item):
+        xdotool("mousemove", origin[0] + x, origin[1] + y)
+        xdotool("click", 1)
+        time.sleep(0.5)
+
+
+def message_box(main_window):
+    def probe():
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quindel Nemi$"],
+                             capture_output=True, text=True)
+        found = [int(w) for w in out.stdout.split() if int(w) != main_window]
+        return found[0] if found else None
+    return probe
+
+
+def saved_images(path):
+    """The images of an icon file, as icotool extracts them."""
+    with tempfile.TemporaryDirectory() as out:
+        run("icotool", "-x", "-o", out, path)
+        images = []
+        for name in sorted(os.listdir(out)):
+            with Image.open(os.path.join(out, name)) as image:
+                images.append(image.convert("RGBA"))
+        return images
+
+
+def save_and_read(origin, file_menu, save_item, path, main_window):
+    """Save from the File menu, Yes to the question, then the file's images."""
+    before = os.path.getmtime(path)
+    choose(origin, file_menu, save_item)
+    question = wait_for("the question whether to save", message_box(main_window))
+    xdotool("windowfocus", "--sync", question)
+    xdotool("key", "Return")  # Yes
+    wait_for("the saved file", lambda: os.path.getmtime(path) != before)
+    time.sleep(0.5)
+    return saved_images(path)
