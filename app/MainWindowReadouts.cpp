@@ -113,7 +113,8 @@ SWindowState WindowStateOf(const CQuindelDlg& document, const CImagePaintArea& c
     s.undo = UndoButtonsOf(canvas.GetHistory());
     const SPasteButtons paste = WatchClipboard(flags.clipboardHasPicture, flags.addButton);
     s.paste = paste.paste;
-    s.pasteAsNewImage = paste.pasteAsNewImage;
+    s.documentShape = !flags.foreignLibrary;
+    s.pasteAsNewImage = paste.pasteAsNewImage && s.documentShape;
     s.tool = canvas.GetTool();
     const SPaintSettings& paint = canvas.GetPaintSettings();
     s.lockedChannels = paint.lockedChannels;

@@ -74,6 +74,9 @@ struct SWindowFlags
     bool addButton = true; // the add button is enabled (a document has room for another image)
     bool capturing = false;
     int stripScrollMax = 0; // the image strip's scroll range for the images as they are now
+    // An executable is open as the library: its icons are written back image by image, so
+    // the document keeps the size, depth and number of its images.
+    bool foreignLibrary = false;
 };
 struct SWindowState
 {
@@ -96,6 +99,8 @@ struct SWindowState
     // The canvas's selection: a change repaints the canvas. None to begin with.
     RECT selection { kUnsetRectLeft, 0, 0, 0 };
     int stripScrollMax = 0;
+    // The size, depth, type, add, delete and move controls.
+    bool documentShape = true;
     bool operator==(const SWindowState&) const = default;
 };
 SWindowState WindowStateOf(const CQuindelDlg& document, const CImagePaintArea& canvas, const SWindowFlags& flags);

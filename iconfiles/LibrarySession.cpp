@@ -132,13 +132,12 @@ void CLibrarySession::DeleteSelectedIcon(int image)
     if (answer != IDYES)
         return;
     m_library.DeleteIcon(icon);
+    // The window lets go of the removed images before anything else can paint it.
+    m_host.LibraryChanged();
     if (current) {
         m_host.SetDocumentModified(false);
-        const int first = m_library.Records().empty() ? 0 : m_library.Records().front()->m_nIndex;
-        if (m_host.OpenLibraryIcon(first))
-            m_library.SetCurrentIcon(first);
+        OpenIcon(m_library.Records().empty() ? 0 : m_library.Records().front()->m_nIndex);
     }
-    m_host.LibraryChanged();
 }
 
 bool CLibrarySession::UpdateIconFromDocument()
@@ -252,8 +251,8 @@ bool CLibrarySession::CloseLibrary()
     if (!QuerySave())
         return false;
     m_library.Close();
-    m_host.SetCaption("");
     m_host.LibraryChanged();
+    m_host.SetCaption("");
     return true;
 }
 
@@ -262,7 +261,11 @@ void CLibrarySession::OnIconDoubleClicked(int image)
     const IconRecords& records = m_library.Records();
     if (image < 0 || image >= static_cast<int>(records.size()))
         return;
-    const int icon = records[static_cast<size_t>(image)]->m_nIndex;
-    if (m_host.OpenLibraryIcon(icon))
+    OpenIcon(records[static_cast<size_t>(image)]->m_nIndex);
+}
+
+void CLibrarySession::OpenIcon(int icon)
+{
+    if (icon >= 0 && icon < m_library.IconCount() && m_host.OpenLibraryIcon(icon))
         m_library.SetCurrentIcon(icon);
 }

@@ -100,6 +100,11 @@ public:
     // Offers to save, then closes; false when the library stays open.
     bool CloseLibrary();
     void OnIconDoubleClicked(int image);
+    // The document takes icon `icon`, which becomes the current one.
+    void OpenIcon(int icon);
+    // The library window's chosen grid image, which the delete command acts on; -1: none.
+    int SelectedImage() const { return m_nSelectedImage; }
+    void SetSelectedImage(int image) { m_nSelectedImage = image; }
 
     // The question before the document or the library goes away: "save_lib"
     // when either is modified, and the save on Yes. False: stop.
@@ -113,6 +118,7 @@ private:
     CLibraryHost& m_host;
     CIconLibrary m_library;
     CHistoryList m_history;
+    int m_nSelectedImage = -1;
 };
 
 // The name of the backup copy kept before an executable is written into.

@@ -54,23 +54,22 @@ void OnExit(CMenuPort& port, int)
 constexpr EActivate kNo = EActivate::No;
 constexpr EActivate kYes = EActivate::Before;
 
-// The library toolbar's commands have no window to go to yet.
 constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdNewIcon, "New icon", OnNewIcon, nullptr, kYes },
     { EMenuRow::Command, kCmdNewCursor, "New cursor", OnNewCursor, nullptr, kYes },
     { EMenuRow::Command, kCmdNewAniCursor, "New ani-cursor", OnNewAniCursor, nullptr, kYes },
-    { EMenuRow::Command, kCmdNewLibrary, "New library", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdNewLibrary, "New library", handlers::LibraryCommand, nullptr, kYes },
     Separator(),
     { EMenuRow::Command, kCmdOpenObject, "Open object ...\tF3", OnOpenObject, nullptr, kYes },
     // No search window yet: shown, and disabled like the Open drop-down's entry.
     { EMenuRow::Command, kCmdSearchObject, "Search object ...\tCtrl+F3", nullptr, nullptr, kNo },
-    { EMenuRow::Command, kCmdOpenLibrary, "Open library ...", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdOpenLibrary, "Open library ...", handlers::LibraryCommand, nullptr, kYes },
     Separator(),
     { EMenuRow::Command, kCmdFileSave, "Save object ...\tF2", OnSaveObject, nullptr, kYes },
     { EMenuRow::Command, kCmdFileSaveAs, "Save object as ...", OnSaveObjectAs, nullptr, kYes },
     { EMenuRow::Command, kCmdFileSaveCurrentImage, "Save current image ...\tCtrl+F2", OnSaveCurrentImage, nullptr, kYes },
-    { EMenuRow::Command, kCmdSaveLibrary, "Save library", nullptr, rules::LibrarySave, kNo },
-    { EMenuRow::Command, kCmdSaveLibraryAs, "Save as ICL library ...", nullptr, rules::LibrarySaveAs, kNo },
+    { EMenuRow::Command, kCmdSaveLibrary, "Save library", handlers::LibraryCommand, rules::LibrarySave, kYes },
+    { EMenuRow::Command, kCmdSaveLibraryAs, "Save as ICL library ...", handlers::LibraryCommand, rules::LibrarySaveAs, kYes },
     Separator(),
     Popup("Icons history"),
     { EMenuRow::Command, kHistoryIconsNone, "none", nullptr, nullptr, kNo },

@@ -154,6 +154,11 @@ public:
     // Opens, shows or switches what a window command names: a tool window, a modal
     // dialog, a language.
     virtual void RunCommandDialog(int id) = 0;
+
+    // ----- The icon library: a library toolbar command (kCmdNewLibrary ...
+    // kCmdLibraryDeleteIcon), and recent library `index` of the File menu.
+    virtual void LibraryCommand(int /*id*/) { }
+    virtual void OpenRecentLibrary(int /*index*/) { }
 };
 
 } // namespace qn::app

@@ -41,11 +41,11 @@ bool RouteMenuCommand(CMenuPort& port, int id)
 {
     bool library = false;
     if (const int code = HistoryOpenCode(port, id, &library)) {
-        // The library toolbar that opens library entries does not exist yet.
-        if (library)
-            return false;
         port.ActivateMainWindow();
-        port.ShowOpenDialog(code);
+        if (library)
+            port.OpenRecentLibrary(code - kOpenModeRecentIcons);
+        else
+            port.ShowOpenDialog(code);
         port.CommandRouted();
         return true;
     }

@@ -90,6 +90,8 @@ void AddFromFamily(CMenuPort& port, int id);
 void CreateFromFamily(CMenuPort& port, int id);
 // A window command: what it opens is the main window's dispatch.
 void RunCommandDialog(CMenuPort& port, int id);
+// A library toolbar command.
+void LibraryCommand(CMenuPort& port, int id);
 } // namespace handlers
 
 // State rules shared by several menus.

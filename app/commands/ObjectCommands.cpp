@@ -74,9 +74,8 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdAniCursorProperties, "Ani-cursor properties ...", OnAniProperties, rules::AniProperties, kYes },
     { EMenuRow::Command, kCmdSetHotspot, "Set hotspot point for cursor", OnSetHotspot, rules::Hotspot, kYes },
     Separator(),
-    // The library toolbar does not exist yet.
-    { EMenuRow::Command, kCmdLibraryAddIcon, "Add icon to library", nullptr, rules::LibraryAdd, kNo },
-    { EMenuRow::Command, kCmdLibraryDeleteIcon, "Delete icon from library ...", nullptr, rules::LibraryDelete, kNo },
+    { EMenuRow::Command, kCmdLibraryAddIcon, "Add icon to library", handlers::LibraryCommand, rules::LibraryAdd, kYes },
+    { EMenuRow::Command, kCmdLibraryDeleteIcon, "Delete icon from library ...", handlers::LibraryCommand, rules::LibraryDelete, kYes },
 };
 
 // Sizes and depths of the add-image family; the first four rows stand in the menus.
@@ -141,6 +140,10 @@ constexpr SMenuRow kFromSelectedRows[] = {
 } // namespace
 
 namespace handlers {
+void LibraryCommand(CMenuPort& port, int id)
+{
+    port.LibraryCommand(id);
+}
 void AddFromFamily(CMenuPort& port, int id)
 {
     int side = 0;

@@ -6,9 +6,11 @@
 #include "app/CommandIds.h"
 #include "app/QuindelDlg.h"
 #include "app/commands/MenuTable.h"
+#include "app/widgets/MainWindowLibrary.h"
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
+#include "iconfiles/widgets/LibraryTools.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
@@ -72,9 +74,14 @@ const SDialogRow* FindDialogRow(int command)
 }
 
 // The windows created at start-up, in their slots; each comes with its own issue.
-std::unique_ptr<CToolDlg> MakeToolWindow(CQuindelDlgWidget&, EToolWindow)
+std::unique_ptr<CToolDlg> MakeToolWindow(CQuindelDlgWidget& window, EToolWindow slot)
 {
-    return nullptr;
+    switch (slot) {
+    case EToolWindow::LibraryToolbar:
+        return std::make_unique<CLibraryTools>(window.Library().Session(), &window);
+    default:
+        return nullptr;
+    }
 }
 
 // The options panel of a tool (pen and eraser, the rectangles, polyline and polygon,

@@ -7,6 +7,7 @@
 #include "app/SiteUrl.h"
 #include "app/commands/MenuTable.h"
 #include "app/widgets/MainMenuBar.h"
+#include "app/widgets/MainWindowLibrary.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
 #include "support/LanguageManager.h"
@@ -73,6 +74,12 @@ void CQuindelDlgWidget::FillHistoryMenus()
         FillHistoryMenu(
             bar, kHistoryMenus[n].placeholder, entries, EmptyRecentListText(int(n), g_languageManager));
     }
+    const CHistoryList& libraries = m_library->Session().History();
+    std::vector<std::string> entries;
+    for (int i = 0; i < libraries.GetCount(); ++i)
+        entries.push_back(ShortenPath(libraries.GetAt(i)));
+    FillHistoryMenu(bar, kHistoryLibrariesNone, entries,
+        g_languageManager.GetText("Libtools", "no_libs", "-- no libraries --"));
 }
 
 void CQuindelDlgWidget::SelectLanguage(int index)

@@ -2,6 +2,7 @@
 
 #include "app/MainWindowReadouts.h"
 #include "app/QuindelDlg.h"
+#include "app/widgets/MainWindowLibrary.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
 #include "canvas/ImagePaintArea.h"
@@ -64,6 +65,10 @@ SMenuState CMainWindowMenuPort::MenuState() const
     s.aniPreviewRunning = m_window.AniPreviewRunning();
     s.effectsPanelVisible = m_window.ToolWindows().IsVisible(EToolWindow::EffectsToolbar);
     s.libraryToolbarVisible = m_window.ToolWindows().IsVisible(EToolWindow::LibraryToolbar);
+    const CIconLibrary& library = m_window.Library().Session().Library();
+    s.librarySave = s.librarySaveAs = library.IsOpen();
+    s.libraryAdd = library.IsOpen() && library.IsIcl();
+    s.libraryDelete = s.libraryAdd && library.IconCount() >= 2;
     s.checkUpdateAtStartup = CQuindelDlg::CheckUpdateAtStartup(-1) != 0;
     s.windowCommands = m_window.WindowCommands();
     return s;
@@ -81,11 +86,21 @@ int CMainWindowMenuPort::HistoryCount(int list) const
         return doc.m_executablesHistory.GetCount();
     case 3:
         return doc.m_imagesHistory.GetCount();
+    case 4:
+        return m_window.Library().Session().History().GetCount();
     default:
         return 0;
     }
 }
 
+void CMainWindowMenuPort::LibraryCommand(int id)
+{
+    m_window.Library().RunCommand(id);
+}
+void CMainWindowMenuPort::OpenRecentLibrary(int index)
+{
+    m_window.Library().OpenRecent(index);
+}
 void CMainWindowMenuPort::ActivateMainWindow()
 {
     m_window.activateWindow();

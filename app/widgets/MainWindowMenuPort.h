@@ -38,6 +38,8 @@ public:
     void SelectLanguage(int index) override;
     void OpenSiteLink(const std::string& pathAndQuery) override;
     void RunCommandDialog(int id) override;
+    void LibraryCommand(int id) override;
+    void OpenRecentLibrary(int index) override;
 
 private:
     CQuindelDlgWidget& m_window;

@@ -10,6 +10,7 @@
 #include "app/commands/WindowCommands.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/MainWindowMenuPort.h"
+#include "app/widgets/MainWindowLibrary.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
@@ -107,7 +108,9 @@ void CQuindelDlgWidget::RefreshFromState()
     SWindowFlags flags;
     flags.clipboardHasPicture = m_clipboardHasPicture;
     const CButtonST* add = Button(kIdAddButton);
-    flags.addButton = !add || add->isEnabled();
+    // The add button stands for room in the document, unless the library holds it disabled.
+    flags.addButton = !add || add->isEnabled() || (m_shown && !m_shown->documentShape);
+    flags.foreignLibrary = m_library->IsLibraryForeign();
     flags.capturing = m_bCapturing;
     flags.stripScrollMax = Strip()->Model().ScrollMax();
     ApplyState(WindowStateOf(Document(), m_canvas->Area(), flags));
@@ -141,6 +144,11 @@ void CQuindelDlgWidget::ApplyState(const SWindowState& s)
             if (QWidget* button = qn::ui::FindControl(this, id))
                 button->setEnabled(on);
     }
+    if (changed(&SWindowState::documentShape))
+        for (int id : { kIdSizeButton, kIdDepthButton, kIdTypeButton, kIdAddButton, kIdDeleteButton, kIdMoveUpButton,
+                 kIdMoveDownButton })
+            if (QWidget* button = qn::ui::FindControl(this, id))
+                button->setEnabled(s.documentShape);
     const bool toolChanged = changed(&SWindowState::tool);
     const bool toolsChanged = toolChanged || changed(&SWindowState::lockedChannels)
         || changed(&SWindowState::antiAliasing) || changed(&SWindowState::transparentMode)

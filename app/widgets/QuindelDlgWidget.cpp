@@ -10,6 +10,7 @@
 #include "app/widgets/FileChooser.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/MainMenuBar.h"
+#include "app/widgets/MainWindowLibrary.h"
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/ToolWindows.h"
@@ -82,10 +83,11 @@ CQuindelDlgWidget::CQuindelDlgWidget(std::vector<std::string> args, std::string 
     : CToolDlg(parent, Qt::Window)
     , m_args(std::move(args))
     , m_startFolder(std::move(startFolder))
+    , m_library(std::make_unique<CMainWindowLibrary>(*this))
     , m_chooser(std::make_unique<CQtFileChooser>(this))
     , m_toolWindows(std::make_unique<CToolWindows>())
 {
-    m_document = std::make_unique<CQuindelDlg>(SDocumentPorts { this, this, this, nullptr, m_chooser.get() });
+    m_document = std::make_unique<CQuindelDlg>(SDocumentPorts { this, this, this, m_library.get(), m_chooser.get() });
     m_bResizable = true;
     m_bSnap = false;
     m_nSnapPosition = 0;
@@ -121,6 +123,11 @@ CQuindelDlgWidget::~CQuindelDlgWidget()
     OnDestroy();
     if (g_pMainDlg == this)
         g_pMainDlg = nullptr;
+}
+
+qn::app::CFileChooser& CQuindelDlgWidget::FileChooser() const
+{
+    return *m_chooser;
 }
 
 CButtonST* CQuindelDlgWidget::Button(int id) const
@@ -286,6 +293,8 @@ void CQuindelDlgWidget::RunCommandLine()
     }
     if (line.isLibrary) {
         Document().OpenLibraryFile(line.path);
+        if (m_library->IsLibraryOpen() && line.libraryIndex != 0)
+            m_library->Session().OpenIcon(static_cast<int>(line.libraryIndex));
         return;
     }
     EnableInterface(false);
@@ -317,6 +326,7 @@ void CQuindelDlgWidget::LoadHistories()
         lists[i]->SetMaxCount(kHistoryCount);
         lists[i]->Load(HKEY_CURRENT_USER, HistoryKey(i));
     }
+    m_library->LoadSettings();
 }
 
 void CQuindelDlgWidget::SaveHistories()
@@ -324,6 +334,7 @@ void CQuindelDlgWidget::SaveHistories()
     auto lists = HistoryLists(Document());
     for (size_t i = 0; i < lists.size(); ++i)
         lists[i]->Save(HKEY_CURRENT_USER, HistoryKey(i));
+    m_library->SaveSettings();
 }
 
 void CQuindelDlgWidget::OnDestroy()

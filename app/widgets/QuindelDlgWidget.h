@@ -40,6 +40,7 @@ struct SWindowLayout;
 namespace qn::app {
 
 class CExportServer;
+class CMainWindowLibrary;
 class CToolWindows;
 class CMainWindowMenuPort;
 class CQtFileChooser;
@@ -61,6 +62,9 @@ public:
     ~CQuindelDlgWidget() override;
 
     CQuindelDlg& Document() { return *m_document; }
+    // The open icon library, its window and its toolbar.
+    qn::app::CMainWindowLibrary& Library() const { return *m_library; }
+    qn::app::CFileChooser& FileChooser() const;
     CImagePaintAreaWidget* Canvas() const { return m_canvas; }
     const SMainWindowSettings& Settings() const { return m_settings; }
     CButtonST* Button(int id) const;
@@ -163,6 +167,8 @@ public:
         BuildOpenMenu();
         FillHistoryMenus();
     }
+    // The File menu's recent lists, the libraries' among them.
+    void FillHistoryMenus();
     void StopAniPreview() override;
     // CDocumentDialogs
     bool RunCursorPropertiesDialog(std::string& title, std::string& author, const std::string& durationLine,
@@ -217,7 +223,6 @@ private:
     void LayOutStripColumn(bool animated);
     void ConnectStrip();
     void TranslateMainMenu();
-    void FillHistoryMenus();
     void StartTimers();
     QTimer* Timer(int id) const;
     void OnAniPreviewTimer();
@@ -229,6 +234,8 @@ private:
     std::string m_startFolder;
     SMainWindowSettings m_settings;
     SInterfaceColors m_colours;
+    // Declared first among the parts so that it goes last: the windows use its session.
+    std::unique_ptr<qn::app::CMainWindowLibrary> m_library;
     std::unique_ptr<qn::app::CQtFileChooser> m_chooser;
     std::unique_ptr<CQuindelDlg> m_document;
     std::unique_ptr<qn::app::CExportServer> m_exportServer;

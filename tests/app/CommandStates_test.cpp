@@ -91,7 +91,8 @@ TEST(CommandStates, RulesFollowTheirSources)
         { "copy without a rule", [](SMenuState&) {}, 32877, kOn },
         // Operations the program does not have yet stay disabled, whatever they would show.
         { "gradient fill", [](SMenuState& s) { s.gradientFill = true; }, 32984, kOff },
-        { "library save", [](SMenuState& s) { s.librarySave = true; }, 32925, kOff },
+        { "library save", [](SMenuState& s) { s.librarySave = true; }, 32925, kOn },
+        { "library save without a library", [](SMenuState&) {}, 32925, kOff },
         { "opacity", [](SMenuState&) {}, 33025, kOff },
         { "about box", [](SMenuState&) {}, 57664, kOff },
         { "effects toolbar without its window", [](SMenuState&) {}, 32908, kOff },

@@ -316,6 +316,15 @@ TEST(MenuRouting, HistoryItemsOpenTheirEntryWhileTheListIsThatLong)
     EXPECT_EQ(HistoryOpenCode(port, 30402, &library), 257);
     EXPECT_TRUE(library);
     EXPECT_EQ(HistoryOpenCode(port, 30403), 0);
+
+    // They, and the library commands of the menus, go to the library.
+    port.calls.clear();
+    for (int id : { 30402, 32927, 32924, 32925, 32926, 32928, 32929 })
+        EXPECT_TRUE(RouteMenuCommand(port, id)) << id;
+    EXPECT_EQ(port.Joined(),
+        "Activate OpenRecentLibrary(1) Activate LibraryCommand(32927) Activate LibraryCommand(32924) "
+        "Activate LibraryCommand(32925) Activate LibraryCommand(32926) Activate LibraryCommand(32928) "
+        "Activate LibraryCommand(32929)");
 }
 
 TEST(MenuRouting, ChannelLocksToggleTheirByte)

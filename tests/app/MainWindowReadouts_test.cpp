@@ -71,6 +71,21 @@ TEST(MainWindowReadoutsTest, UndoAndRedoActOnlyWhereTheHistoryHasStates)
     EXPECT_EQ(UndoButtonsOf(&f.history), (SUndoButtons { true, false }));
 }
 
+TEST(MainWindowReadoutsTest, AnExecutableOpenAsLibraryHoldsTheDocumentsShape)
+{
+    DocumentFixture d;
+    CanvasFixture f;
+    SWindowFlags flags;
+    flags.clipboardHasPicture = true;
+    for (bool foreign : { false, true }) {
+        flags.foreignLibrary = foreign;
+        const SWindowState s = WindowStateOf(d.doc, f.canvas, flags);
+        EXPECT_EQ(s.documentShape, !foreign);
+        EXPECT_EQ(s.pasteAsNewImage, !foreign);
+        EXPECT_TRUE(s.paste);
+    }
+}
+
 TEST(MainWindowReadoutsTest, HotspotToolStartsOnTheDocumentsHotspotAndGivesItsPointBackScaled)
 {
     DocumentFixture d;

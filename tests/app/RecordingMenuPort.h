@@ -104,6 +104,8 @@ public:
     void ShowHelp(const std::string& topic) override { calls.push_back("ShowHelp(" + topic + ")"); }
     void OpenSiteLink(const std::string& link) override { calls.push_back("OpenSiteLink(" + link + ")"); }
     void RunCommandDialog(int id) override { Add("RunCommandDialog", id); }
+    void LibraryCommand(int id) override { Add("LibraryCommand", id); }
+    void OpenRecentLibrary(int index) override { Add("OpenRecentLibrary", index); }
 
 private:
     void Add(const char* name) { calls.push_back(name); }

@@ -95,9 +95,11 @@ def main():
             xdotool("windowfocus", "--sync", main_window)
             perform(actions, (x, y), (x + CANVAS_AT[0], y + CANVAS_AT[1]))
 
+            # The question is the window that appears: the tool windows were there before.
+            shown = set(visible_windows())
             click((x + SAVE_BUTTON[0], y + SAVE_BUTTON[1]))
             question = wait_for("the save question", lambda: next(
-                (w for w in visible_windows() if w != main_window), None))
+                (w for w in visible_windows() if w not in shown), None))
             xdotool("windowfocus", "--sync", question)
             xdotool("key", "Return")
             wait_for("the saved file", lambda: os.stat(fixture).st_mtime_ns != before)

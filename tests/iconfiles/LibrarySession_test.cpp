@@ -1,3 +1,4 @@
+#include "FakeLibraryHost.h"
 #include "IconBytes.h"
 #include "ToolRunner.h"
 #include "iconfiles/LibrarySession.h"
@@ -7,93 +8,13 @@
 #include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <map>
 
 using namespace qn::test;
-
-namespace {
-
-constexpr COLORREF kWhite = 0xFFFFFF;
-
-// The main window as a script: answers by message key (IDYES unless told), a
-// document of plain images, and a record of what the library asked for.
-class FakeHost : public CLibraryHost
-{
-public:
-    std::map<std::string, int> answers;
-    std::vector<std::string> asked;
-    bool modified = false;
-    std::vector<std::unique_ptr<CDib>> images; // the document, 32-bit
-    std::string savePath; // what the save dialog answers
-    std::vector<int> opened; // icons the document took
-    std::string caption;
-
-    void Document(std::initializer_list<std::pair<int, uint32_t>> sides)
-    {
-        images.clear();
-        for (auto [side, colour] : sides) {
-            images.push_back(std::make_unique<CDib>());
-            images.back()->Create(side, side, true);
-            images.back()->Fill(colour);
-        }
-    }
-
-    int ShowMessage(const char* key, const char*, unsigned, int, const std::vector<std::string>&) override
-    {
-        asked.push_back(key);
-        const auto a = answers.find(key);
-        return a == answers.end() ? IDYES : a->second;
-    }
-    bool IsDocumentModified() const override { return modified; }
-    void SetDocumentModified(bool m) override { modified = m; }
-    bool SaveDocument() override
-    {
-        modified = false;
-        return true;
-    }
-    bool OpenLibraryIcon(int icon) override
-    {
-        opened.push_back(icon);
-        return true;
-    }
-    IconRecords DocumentAsIcon() override
-    {
-        IconRecords icon;
-        for (const auto& image : images) {
-            auto r = std::make_unique<CIconInfo>();
-            r->m_nWidth = image->GetWidth();
-            r->m_nHeight = image->GetHeight();
-            r->m_nBitCount = 32;
-            r->m_nKind = kIconKindIcon;
-            SetIconInfoPixels(*r, *image, kWhite);
-            icon.push_back(std::move(r));
-        }
-        return icon;
-    }
-    std::vector<SDocumentImage> DocumentImages() override
-    {
-        std::vector<SDocumentImage> v;
-        for (const auto& image : images)
-            v.push_back({ image.get(), 32 });
-        return v;
-    }
-    SIconEncodeOptions EncodeOptions() const override { return {}; }
-    COLORREF WindowColor() const override { return kWhite; }
-    std::string ChooseLibraryFile(const std::string&, const std::string&) override
-    {
-        asked.push_back("save dialog");
-        return savePath;
-    }
-    std::string ChooseLibraryToOpen(const std::string&) override { return {}; }
-    void SetCaption(const std::string& text) override { caption = text; }
-};
-
-} // namespace
 
 TEST(LibrarySession, NewLibrarySavedUnderAName)
 {
     TempDir dir;
-    FakeHost host;
+    FakeLibraryHost host;
     host.Document({ { 16, 0xFF102030 }, { 32, 0xFF405060 } });
     host.modified = true;
     CLibrarySession session(host);
@@ -135,7 +56,7 @@ TEST(LibrarySession, ClosingAfterYesClosesOnlyWhenTheSaveHappened)
         { "saved", (dir / "saved.icl").string(), true },
     };
     for (const auto& c : cases) {
-        FakeHost host;
+        FakeLibraryHost host;
         host.Document({ { 16, 0xFF102030 } });
         CLibrarySession session(host);
         session.NewLibrary();
@@ -150,7 +71,7 @@ TEST(LibrarySession, ClosingAfterYesClosesOnlyWhenTheSaveHappened)
     }
     // No and Cancel.
     for (int answer : { IDNO, IDCANCEL }) {
-        FakeHost host;
+        FakeLibraryHost host;
         host.Document({ { 16, 0xFF102030 } });
         CLibrarySession session(host);
         session.NewLibrary();
@@ -175,7 +96,7 @@ TEST(LibrarySession, DeletingTheOpenIconAsksAboutTheEditorsChanges)
         { false, IDYES, "del_icons", 1 },
     };
     for (const auto& c : cases) {
-        FakeHost host;
+        FakeLibraryHost host;
         host.Document({ { 16, 0xFF102030 } });
         CLibrarySession session(host);
         session.NewLibrary();
@@ -196,7 +117,7 @@ TEST(LibrarySession, DeletingTheOpenIconAsksAboutTheEditorsChanges)
         }
     }
     // The last icon is never deleted.
-    FakeHost host;
+    FakeLibraryHost host;
     CLibrarySession session(host);
     session.NewLibrary();
     session.DeleteSelectedIcon(0);
@@ -214,7 +135,7 @@ TEST(LibrarySession, WritingIntoAnExecutableAsksAndKeepsABackup)
     const auto original = ReadBytes(exe);
     const std::string backup = BackupPathOf(exe.string());
 
-    FakeHost host;
+    FakeLibraryHost host;
     CLibrarySession session(host);
     ASSERT_TRUE(session.OpenLibrary(exe.string()));
     EXPECT_FALSE(session.Library().IsIcl());
@@ -256,7 +177,7 @@ TEST(LibrarySession, WritingIntoAnExecutableAsksAndKeepsABackup)
 TEST(LibrarySession, OpeningAsksAboutUnsavedWorkFirst)
 {
     TempDir dir;
-    FakeHost host;
+    FakeLibraryHost host;
     host.Document({ { 16, 0xFF102030 } });
     CLibrarySession session(host);
     session.NewLibrary();

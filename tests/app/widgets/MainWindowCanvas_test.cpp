@@ -7,6 +7,7 @@
 #include "app/widgets/MenuActions.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
+#include "app/widgets/ToolWindows.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "iconfiles/IconWriter.h"
 #include "image/PaintOptions.h"
@@ -407,6 +408,8 @@ TEST_F(MainWindowCanvasTest, TheHotspotToolMarksTheHotspotOfTheSizeShown)
     ASSERT_EQ(doc.GetImageCount(), 2);
     CImagePaintArea& area = w->Canvas()->Area();
     doc.SelectImage(1);
+    // The screen is read: no tool window may stand over the canvas.
+    w->ToolWindows().Show(EToolWindow::LibraryToolbar, false);
     Choose(*w, 32956); // Set hotspot point for cursor
     for (const int index : { 0, 1, 0 }) {
         QWidget* strip = w->Strip();

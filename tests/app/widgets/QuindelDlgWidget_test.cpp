@@ -3,6 +3,7 @@
 #include "app/widgets/CursorPropDlg.h"
 #include "app/widgets/ExportServer.h"
 #include "app/widgets/MainWindowFixture.h"
+#include "app/widgets/MainWindowLibrary.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "app/widgets/ToolWindows.h"
@@ -353,10 +354,12 @@ TEST_F(MainWindowTest, LibraryOnTheCommandLineIsReported)
             shown += label->text().toStdString();
         box.done(IDOK);
     });
+    // It opens in the library window; one that is not there holds no icons.
     auto w = Open({ "quindel-nemi", "/data/shell.icl" });
     QApplication::processEvents();
     EXPECT_EQ(runner.runs, 1);
-    EXPECT_NE(shown.find("shell.icl"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("icons not found"), std::string::npos) << shown;
+    EXPECT_FALSE(w->Library().IsLibraryOpen());
 }
 
 TEST_F(MainWindowTest, CursorPropertiesShowTheCallersLinesAndReturnEditsOnApplyOnly)

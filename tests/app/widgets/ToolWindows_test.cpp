@@ -95,7 +95,8 @@ TEST_F(ToolWindowsTest, MainWindowSwitchesItsToolWindowsByCommand)
     w->ToolWindows().Set(EToolWindow::EffectsToolbar, TestWindow("Effects toolbar"));
     const std::vector<int> offered = w->WindowCommands();
     EXPECT_NE(std::find(offered.begin(), offered.end(), kCmdEffectsToolbar), offered.end());
-    EXPECT_EQ(std::find(offered.begin(), offered.end(), kCmdLibraryToolbar), offered.end());
+    // The library toolbar is made at start-up.
+    EXPECT_NE(std::find(offered.begin(), offered.end(), kCmdLibraryToolbar), offered.end());
     CToolDlg* effects = w->ToolWindows().Get(EToolWindow::EffectsToolbar);
     const bool before = effects->isVisible();
     w->RunCommandDialog(kCmdEffectsToolbar);

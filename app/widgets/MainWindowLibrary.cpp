@@ -1,0 +1,199 @@
+#include "app/widgets/MainWindowLibrary.h"
+
+#include "app/CommandIds.h"
+#include "app/Globals.h"
+#include "app/QuindelDlg.h"
+#include "app/widgets/QuindelDlgWidget.h"
+#include "app/widgets/ToolWindows.h"
+#include "iconfiles/widgets/LibraryTools.h"
+#include "platform/AppProfile.h"
+#include "support/LanguageManager.h"
+#include "support/TextFormat.h"
+
+
+namespace qn::app {
+namespace {
+
+// The window colour that library thumbnails are shaded from.
+constexpr COLORREF kWindowColor = 0xFFFFFF;
+constexpr const char* kLastFolderValue = "Last library folder";
+constexpr const char* kSaveFilter = "Icons library (*.icl)|*.icl|All Files (*.*)|*.*||";
+constexpr const char* kOpenFilter = "Icons library (*.icl,*.exe,*.dll,*.mun,*.ocx,*.vbx,*.drv,*.cpl)"
+                                    "|*.exe;*.dll;*.mun;*.ocx;*.vbx;*.drv;*.cpl;*.icl||";
+
+std::string HistoryKey()
+{
+    return "Software\\" + g_makerKeyName + "\\" + g_appName + "\\Libraries history";
+}
+
+} // namespace
+
+CMainWindowLibrary::CMainWindowLibrary(CQuindelDlgWidget& window)
+    : m_window(window)
+    , m_session(*this)
+{
+}
+
+CMainWindowLibrary::~CMainWindowLibrary() = default;
+
+CLibraryTools* CMainWindowLibrary::Toolbar() const
+{
+    return static_cast<CLibraryTools*>(m_window.ToolWindows().Get(EToolWindow::LibraryToolbar));
+}
+
+void CMainWindowLibrary::LoadSettings()
+{
+    m_session.History().SetMaxCount(kMaxRecentLibraries);
+    m_session.History().Load(HKEY_CURRENT_USER, HistoryKey());
+    m_session.m_strLastFolder = GetProfileString("", kLastFolderValue, "");
+}
+
+void CMainWindowLibrary::SaveSettings()
+{
+    m_session.History().Save(HKEY_CURRENT_USER, HistoryKey());
+    WriteProfileString("", kLastFolderValue, m_session.m_strLastFolder);
+}
+
+void CMainWindowLibrary::RunCommand(int id)
+{
+    switch (id) {
+    case kCmdNewLibrary:
+        m_session.OnNewLibrary();
+        break;
+    case kCmdOpenLibrary:
+        m_session.OnOpenLibrary(-1);
+        break;
+    case kCmdSaveLibrary:
+        m_session.OnSaveLibrary();
+        break;
+    case kCmdSaveLibraryAs:
+        m_session.OnSaveLibraryAs();
+        break;
+    case kCmdLibraryAddIcon:
+        m_session.AddIcon();
+        break;
+    case kCmdLibraryDeleteIcon:
+        m_session.DeleteSelectedIcon(m_session.SelectedImage());
+        break;
+    default:
+        return;
+    }
+    if (CLibraryTools* toolbar = Toolbar())
+        toolbar->ShowLibraryState();
+}
+
+void CMainWindowLibrary::OpenRecent(int index)
+{
+    m_session.OnOpenLibrary(index);
+}
+
+bool CMainWindowLibrary::OpenLibrary(const std::string& path)
+{
+    m_session.OpenLibraryAfterAsking(path);
+    return true;
+}
+
+std::vector<const CIconInfo*> CMainWindowLibrary::LibraryIcon(int icon) const
+{
+    const std::vector<CIconInfo*> images = m_session.Library().IconsWithId(icon);
+    return { images.begin(), images.end() };
+}
+
+int CMainWindowLibrary::ShowMessage(
+    const char* key, const char* defaultText, unsigned icon, int buttons, const std::vector<std::string>& args)
+{
+    const std::string pattern = g_languageManager.GetText("Msg", key, defaultText);
+    const std::string a = args.size() > 0 ? args[0] : std::string();
+    const std::string b = args.size() > 1 ? args[1] : std::string();
+    const std::string text = args.empty() ? FormatText(pattern, {}) : args.size() == 1 ? FormatText(pattern, { a })
+                                                                                    : FormatText(pattern, { a, b });
+    return m_window.ShowMessage(text, icon, buttons);
+}
+
+bool CMainWindowLibrary::IsDocumentModified() const
+{
+    return m_window.Document().m_bModified;
+}
+
+void CMainWindowLibrary::SetDocumentModified(bool modified)
+{
+    m_window.Document().m_bModified = modified;
+}
+
+bool CMainWindowLibrary::SaveDocument()
+{
+    m_window.Document().DoSave(kCmdSaveObject);
+    return !m_window.Document().m_bModified;
+}
+
+bool CMainWindowLibrary::OpenLibraryIcon(int icon)
+{
+    const bool opened = m_window.Document().OpenLibraryIcon(icon);
+    m_window.RefreshFromState();
+    return opened;
+}
+
+IconRecords CMainWindowLibrary::DocumentAsIcon()
+{
+    return m_window.Document().LibraryIconRecords();
+}
+
+std::vector<SDocumentImage> CMainWindowLibrary::DocumentImages()
+{
+    CQuindelDlg& doc = m_window.Document();
+    std::vector<SDocumentImage> images;
+    for (int k = 0; k < doc.GetImageCount(); ++k)
+        images.push_back({ doc.GetImage(k), doc.GetImageDepth(k) });
+    return images;
+}
+
+SIconEncodeOptions CMainWindowLibrary::EncodeOptions() const
+{
+    return m_window.Document().EncodeOptions();
+}
+
+COLORREF CMainWindowLibrary::WindowColor() const
+{
+    return kWindowColor;
+}
+
+std::string CMainWindowLibrary::ChooseLibraryFile(const std::string& proposedName, const std::string& folder)
+{
+    SFileRequest request;
+    request.filter = kSaveFilter;
+    request.fileName = proposedName;
+    request.folder = folder;
+    request.defaultExtension = ".icl";
+    m_window.EnableInterface(false);
+    const SSaveChoice choice = m_window.FileChooser().ChooseSaveFile(request);
+    m_window.EnableInterface(true);
+    return choice.path;
+}
+
+std::string CMainWindowLibrary::ChooseLibraryToOpen(const std::string& folder)
+{
+    SFileRequest request;
+    request.filter = kOpenFilter;
+    request.folder = folder;
+    m_window.EnableInterface(false);
+    const std::vector<std::string> chosen = m_window.FileChooser().ChooseOpenFiles(request);
+    m_window.EnableInterface(true);
+    return chosen.empty() ? std::string() : chosen.front();
+}
+
+void CMainWindowLibrary::SetCaption(const std::string& text)
+{
+    m_window.SetCaption(text.empty() ? g_appName + " " + g_appVersion + " by Dravik Software" : text);
+}
+
+void CMainWindowLibrary::LibraryChanged()
+{
+    if (CLibraryTools* toolbar = Toolbar()) {
+        toolbar->ShowLibraryState();
+        toolbar->RefreshRecentLibraries();
+    }
+    m_window.RecentFilesChanged();
+    m_window.RefreshFromState();
+}
+
+} // namespace qn::app

@@ -1,0 +1,213 @@
+#include "iconfiles/widgets/LibraryTools.h"
+
+#include "iconfiles/LibrarySession.h"
+#include "iconfiles/widgets/LibraryGlyphs.h"
+#include "platform/AppProfile.h"
+#include "platform/DriveType.h"
+#include "support/LanguageManager.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlId.h"
+#include "ui/ControlIds.h"
+#include "ui/IconResources.h"
+#include "ui/Translate.h"
+#include "ui/UiText.h"
+#include "ui/WindowLayout.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kSection = "Libtools";
+constexpr const char* kWindowName = "Library toolbar";
+// Recent libraries larger than this are listed without their icon: reading a
+// whole executable to draw 16 pixels would hold the menu up.
+constexpr uintmax_t kMaxIconFileBytes = uintmax_t(4) << 20;
+constexpr int kRecentIconSide = 16;
+constexpr size_t kShortPathChars = 80;
+
+using qn::ui::ControlKind;
+
+// Template 235: 60 x 86 dialog units.
+constexpr qn::ui::SControlLayout kControls[] = {
+    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 4, 3, 38, 11 }, .text = "Library" },
+    { .id = CLibraryTools::kIdNew, .kind = ControlKind::Button, .rect = { 4, 16, 26, 22 } },
+    { .id = CLibraryTools::kIdOpen, .kind = ControlKind::Button, .rect = { 30, 16, 26, 22 } },
+    { .id = CLibraryTools::kIdSave, .kind = ControlKind::Button, .rect = { 4, 38, 26, 22 } },
+    { .id = CLibraryTools::kIdSaveAs, .kind = ControlKind::Button, .rect = { 30, 38, 26, 22 } },
+    { .id = CLibraryTools::kIdAdd, .kind = ControlKind::Button, .rect = { 4, 60, 26, 22 } },
+    { .id = CLibraryTools::kIdDelete, .kind = ControlKind::Button, .rect = { 30, 60, 26, 22 } },
+    { .id = qn::ui::kIdCloseButton, .kind = ControlKind::Button, .rect = { 44, 3, 12, 11 }, .icon = qn::ui::kIconCaptionClose },
+};
+constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 60, 86 }, kControls };
+
+QIcon ButtonIcon(int id)
+{
+    switch (id) {
+    case CLibraryTools::kIdNew:
+        return LibraryGlyph(ELibraryGlyph::New);
+    case CLibraryTools::kIdOpen:
+        return LibraryGlyph(ELibraryGlyph::Open);
+    case CLibraryTools::kIdSave:
+        return LibraryGlyph(ELibraryGlyph::Save);
+    case CLibraryTools::kIdSaveAs:
+        return LibraryGlyph(ELibraryGlyph::SaveAs);
+    case CLibraryTools::kIdAdd:
+        return LibraryGlyph(ELibraryGlyph::AddIcon);
+    default:
+        return LibraryGlyph(ELibraryGlyph::DeleteIcon);
+    }
+}
+
+std::string ShortenPath(const std::string& path)
+{
+    return path.size() > kShortPathChars ? "..." + path.substr(path.size() - kShortPathChars) : path;
+}
+
+} // namespace
+
+CLibraryTools::CLibraryTools(CLibrarySession& session, QWidget* parent)
+    : CToolDlg(parent)
+    , m_session(session)
+{
+    m_strName = kWindowName;
+    setWindowTitle(QStringLiteral("Library"));
+    resize(kLayout.PixelSize());
+    qn::ui::CreateLayoutControls(this, kLayout);
+    qn::ui::FindControl(this, qn::ui::kIdCaption)->hide();
+    m_openMenu = new QMenu(this);
+    for (int id : { kIdNew, kIdOpen, kIdSave, kIdSaveAs, kIdAdd, kIdDelete })
+        Button(id)->SetIconHandles(ButtonIcon(id), QIcon(), 16, 16);
+}
+
+CLibraryTools::~CLibraryTools() = default;
+
+CButtonST* CLibraryTools::Button(int id) const
+{
+    return qn::ui::LayoutControl<CButtonST>(this, id);
+}
+
+bool CLibraryTools::OnInitDialog()
+{
+    CToolDlg::OnInitDialog();
+    LoadPosition();
+    RefreshInterface();
+    Button(kIdOpen)->SetMenu(m_openMenu, kCmdOpenDialog, true);
+    ShowLibraryState();
+    return true;
+}
+
+void CLibraryTools::RefreshInterface()
+{
+    qn::ui::TranslateDialog(g_languageManager, kSection, this);
+    qn::ui::TranslateTooltips(g_languageManager, kSection, this);
+    RefreshRecentLibraries();
+}
+
+void CLibraryTools::ShowLibraryState()
+{
+    const CIconLibrary& library = m_session.Library();
+    Button(kIdSave)->setEnabled(library.IsOpen());
+    Button(kIdSaveAs)->setEnabled(library.IsOpen());
+    Button(kIdAdd)->setEnabled(library.IsOpen() && library.IsIcl());
+    Button(kIdDelete)->setEnabled(library.IsOpen() && library.IsIcl() && library.IconCount() >= 2);
+}
+
+QIcon CLibraryTools::RecentIcon(const std::string& path)
+{
+    // The mount table says where the file lives before anything touches it.
+    if (IsSlowOrAbsentMedium(GetDriveKind(path)))
+        return {};
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxIconFileBytes)
+        return {};
+    const auto time = std::filesystem::last_write_time(path, error);
+    const std::string stamp = std::to_string(size) + "/" + std::to_string(time.time_since_epoch().count());
+    auto& [known, icon] = m_recentIcons[path];
+    if (known == stamp)
+        return icon;
+    known = stamp;
+    icon = {};
+    IconRecords records;
+    if (::LoadLibraryFile(path, records, 0xFFFFFF) == 0)
+        return icon;
+    // The smallest image of the first icon, drawn at 16 pixels.
+    const CIconInfo* best = nullptr;
+    for (const CIconInfo* r : GetIconsWithId(records, 0))
+        if (r->m_pPixels && (!best || r->m_nWidth < best->m_nWidth))
+            best = r;
+    if (!best)
+        return icon;
+    QImage image(best->m_nWidth, best->m_nHeight, QImage::Format_ARGB32);
+    for (int y = 0; y < best->m_nHeight; ++y)
+        for (int x = 0; x < best->m_nWidth; ++x) {
+            const uint32_t p = best->m_pPixels[static_cast<size_t>(y) * static_cast<size_t>(best->m_nWidth)
+                + static_cast<size_t>(x)];
+            image.setPixel(x, y, (p >> 24) ? p : 0u);
+        }
+    icon = QIcon(QPixmap::fromImage(image.scaled(
+        kRecentIconSide, kRecentIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return icon;
+}
+
+void CLibraryTools::RefreshRecentLibraries()
+{
+    m_openMenu->clear();
+    QAction* open = m_openMenu->addAction(qn::ui::ToQt(g_languageManager.GetText(kSection, "open", "Open library ...")));
+    qn::ui::SetCommandId(open, static_cast<int>(kCmdOpenDialog));
+    m_openMenu->setDefaultAction(open);
+    m_openMenu->addSeparator();
+    const CHistoryList& history = m_session.History();
+    for (int i = 0; i < history.GetCount(); ++i) {
+        const std::string path = history.GetAt(i);
+        QAction* item = m_openMenu->addAction(RecentIcon(path), qn::ui::ToQt(ShortenPath(path)));
+        qn::ui::SetCommandId(item, static_cast<int>(kFirstRecent) + i);
+    }
+    if (history.GetCount() == 0) {
+        QAction* none
+            = m_openMenu->addAction(qn::ui::ToQt(g_languageManager.GetText(kSection, "no_libs", "-- no libraries --")));
+        qn::ui::SetCommandId(none, 0);
+        none->setEnabled(false);
+    }
+}
+
+void CLibraryTools::OnOpenLibrary()
+{
+    const unsigned chosen = Button(kIdOpen)->m_nMenuResult;
+    m_session.OnOpenLibrary(chosen == kCmdOpenDialog || chosen == 0 ? -1 : static_cast<int>(chosen - kFirstRecent));
+}
+
+void CLibraryTools::OnCommand(int id)
+{
+    switch (id) {
+    case kIdNew:
+        m_session.OnNewLibrary();
+        break;
+    case kIdOpen:
+        OnOpenLibrary();
+        break;
+    case kIdSave:
+        m_session.OnSaveLibrary();
+        break;
+    case kIdSaveAs:
+        m_session.OnSaveLibraryAs();
+        break;
+    case kIdAdd:
+        m_session.AddIcon();
+        break;
+    case kIdDelete:
+        m_session.DeleteSelectedIcon(m_session.SelectedImage());
+        break;
+    case qn::ui::kIdCloseButton:
+        hide();
+        WriteProfileInt(m_strName, "Show", 0);
+        break;
+    default:
+        CToolDlg::OnCommand(id);
+        return;
+    }
+    ShowLibraryState();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// The main window as the library session's tests see it: answers by message
+// key (IDYES unless told), a document of plain images, and a record of what
+// the library asked for.
+
+#include "iconfiles/LibrarySession.h"
+#include "image/Dib.h"
+#include "platform/WinTypes.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qn::test {
+
+constexpr COLORREF kLibraryWindowColor = 0xFFFFFF;
+
+class FakeLibraryHost : public CLibraryHost
+{
+public:
+    std::map<std::string, int> answers;
+    std::vector<std::string> asked;
+    bool modified = false;
+    std::vector<std::unique_ptr<CDib>> images; // the document, 32-bit
+    std::string savePath; // what the save dialog answers
+    std::vector<int> opened; // icons the document took
+    std::string caption;
+
+    void Document(std::initializer_list<std::pair<int, uint32_t>> sides)
+    {
+        images.clear();
+        for (auto [side, colour] : sides) {
+            images.push_back(std::make_unique<CDib>());
+            images.back()->Create(side, side, true);
+            images.back()->Fill(colour);
+        }
+    }
+
+    int ShowMessage(const char* key, const char*, unsigned, int, const std::vector<std::string>&) override
+    {
+        asked.push_back(key);
+        const auto a = answers.find(key);
+        return a == answers.end() ? IDYES : a->second;
+    }
+    bool IsDocumentModified() const override { return modified; }
+    void SetDocumentModified(bool m) override { modified = m; }
+    bool SaveDocument() override
+    {
+        modified = false;
+        return true;
+    }
+    bool OpenLibraryIcon(int icon) override
+    {
+        opened.push_back(icon);
+        return true;
+    }
+    IconRecords DocumentAsIcon() override
+    {
+        IconRecords icon;
+        for (const auto& image : images) {
+            auto r = std::make_unique<CIconInfo>();
+            r->m_nWidth = image->GetWidth();
+            r->m_nHeight = image->GetHeight();
+            r->m_nBitCount = 32;
+            r->m_nKind = kIconKindIcon;
+            SetIconInfoPixels(*r, *image, kLibraryWindowColor);
+            icon.push_back(std::move(r));
+        }
+        return icon;
+    }
+    std::vector<SDocumentImage> DocumentImages() override
+    {
+        std::vector<SDocumentImage> v;
+        for (const auto& image : images)
+            v.push_back({ image.get(), 32 });
+        return v;
+    }
+    SIconEncodeOptions EncodeOptions() const override { return {}; }
+    COLORREF WindowColor() const override { return kLibraryWindowColor; }
+    std::string ChooseLibraryFile(const std::string&, const std::string&) override
+    {
+        asked.push_back("save dialog");
+        return savePath;
+    }
+    std::string ChooseLibraryToOpen(const std::string&) override { return {}; }
+    void SetCaption(const std::string& text) override { caption = text; }
+};
+
+} // namespace qn::test

@@ -1,0 +1,71 @@
+#include "../FakeLibraryHost.h"
+#include "iconfiles/widgets/LibraryTools.h"
+#include "testutil/TempSettings.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlId.h"
+
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace qn::test;
+
+namespace {
+
+bool Enabled(const QWidget& window, int id)
+{
+    return qn::ui::FindControl(&window, id)->isEnabled();
+}
+
+std::vector<std::pair<int, bool>> MenuItems(const QMenu& menu)
+{
+    std::vector<std::pair<int, bool>> items;
+    for (QAction* a : menu.actions())
+        if (!a->isSeparator())
+            items.push_back({ qn::ui::CommandId(a), a->isEnabled() });
+    return items;
+}
+
+} // namespace
+
+TEST(LibraryTools, TheToolbarOffersWhatTheLibraryAllows)
+{
+    TempSettings settings;
+    FakeLibraryHost host;
+    host.Document({ { 16, 0xFF102030 } });
+    CLibrarySession session(host);
+    CLibraryTools tools(session, nullptr);
+    tools.OnInitDialog();
+    using T = CLibraryTools;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        bool save, add, remove;
+    };
+    const Step steps[] = {
+        { "no library", [] {}, false, false, false },
+        { "a new library of one icon", [&] { tools.OnCommand(T::kIdNew); }, true, true, false },
+        { "a second icon", [&] { tools.OnCommand(T::kIdAdd); }, true, true, true },
+        { "closed", [&] { host.answers["save_lib"] = IDNO; session.CloseLibrary(); }, false, false, false },
+    };
+    for (const Step& s : steps) {
+        s.act();
+        tools.ShowLibraryState();
+        EXPECT_EQ(Enabled(tools, T::kIdSave), s.save) << s.what;
+        EXPECT_EQ(Enabled(tools, T::kIdSaveAs), s.save) << s.what;
+        EXPECT_EQ(Enabled(tools, T::kIdAdd), s.add) << s.what;
+        EXPECT_EQ(Enabled(tools, T::kIdDelete), s.remove) << s.what;
+    }
+
+    // The Open drop-down: the dialog, then the recent libraries or one greyed line.
+    tools.RefreshRecentLibraries();
+    EXPECT_EQ(MenuItems(*tools.OpenMenu()),
+        (std::vector<std::pair<int, bool>> { { int(T::kCmdOpenDialog), true }, { 0, false } }));
+    session.History().Add("/nowhere/b.icl");
+    session.History().Add("/nowhere/a.icl");
+    tools.RefreshRecentLibraries();
+    const auto items = MenuItems(*tools.OpenMenu());
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].first, int(T::kFirstRecent));
+    EXPECT_EQ(tools.OpenMenu()->actions()[2]->text().toStdString(), "/nowhere/a.icl");
+}
