@@ -44,15 +44,14 @@ constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 18
 } // namespace
 
 CBlurDlg::CBlurDlg(QWidget* parent, CEffectTarget* target)
-    : CEffectDlg(parent, target)
+    : CLevelLockDlg(parent, target)
 {
     m_strSection = kBlurSection;
     m_strHelpTopic = "blurim.html";
     m_bSelectedImages = true;
     resize(kLayout.PixelSize());
     qn::ui::CreateLayoutControls(this, kLayout);
-    m_slider = qn::ui::LayoutControl<CIconSlider>(this, kIdLevel);
-    m_lock = qn::ui::LayoutControl<CButtonST>(this, kIdLock);
+    TakeLevelControls();
 }
 
 bool CBlurDlg::OnInitDialog()
@@ -60,31 +59,13 @@ bool CBlurDlg::OnInitDialog()
     CEffectDlg::OnInitDialog();
     qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
     const SBlurValues stored = ReadBlurValues();
-    StyleSlider(m_slider, 0, kBlurLevelMax, stored.level);
-    ShowSwitch(m_lock, stored.lock);
-    StyleApplyCancel();
-    StyleHelpButton();
+    ShowLevelLock(stored.level, stored.lock);
     return true;
 }
 
 SBlurValues CBlurDlg::Values() const
 {
     return { m_slider->value(), m_lock->GetCheck() };
-}
-
-void CBlurDlg::OnCommand(int id)
-{
-    switch (id) {
-    case kIdLevel:
-        RequestPreview();
-        return;
-    case kIdLock:
-        ShowSwitch(m_lock, !m_lock->GetCheck());
-        RequestPreview();
-        return;
-    default:
-        CEffectDlg::OnCommand(id);
-    }
 }
 
 void CBlurDlg::DrawPreview()

@@ -5,34 +5,21 @@
 // selected images.
 
 #include "effects/Blur.h"
-#include "effects/widgets/EffectDlg.h"
+#include "effects/widgets/LevelLockDlg.h"
 
-class CTranspStatic;
-
-class CBlurDlg : public CEffectDlg
+class CBlurDlg : public CLevelLockDlg
 {
     Q_OBJECT
 
 public:
-    static constexpr int kIdLock = 1062;
-    static constexpr int kIdLevel = 1053;
-    static constexpr int kIdLevelLabel = 1036;
-
     CBlurDlg(QWidget* parent, CEffectTarget* target);
 
     bool OnInitDialog() override;
-    void OnCommand(int id) override;
     void OnOK() override;
 
     // The values the controls show.
     SBlurValues Values() const;
-    CIconSlider* LevelSlider() const { return m_slider; }
-    CButtonST* LockButton() const { return m_lock; }
 
 protected:
     void DrawPreview() override;
-
-private:
-    CIconSlider* m_slider = nullptr;
-    CButtonST* m_lock = nullptr;
 };

@@ -1,0 +1,88 @@
+#include "EffectDlgDriver.h"
+#include "effects/widgets/ShadowDlg.h"
+#include "ui/ButtonST.h"
+#include "ui/ColorButton.h"
+#include "ui/ControlIds.h"
+
+#include <QTest>
+
+using namespace qn::test;
+using namespace qn::effects;
+
+namespace {
+
+using ShadowDlgTest = EffectDlgTest;
+
+TEST_F(ShadowDlgTest, LinkedOffsetsMoveTogetherFromOpeningOn)
+{
+    SShadowValues stored;
+    stored.x = 3;
+    stored.y = -7;
+    stored.blur = 0;
+    WriteShadowValues(stored);
+    auto dialog = Open<CShadowDlg>();
+    // The X offset's opening notice is handled first.
+    EXPECT_EQ(dialog->Slider(kIdShadowY)->value(), 3);
+    Move(dialog->Slider(kIdShadowX), -5);
+    EXPECT_EQ(dialog->Slider(kIdShadowY)->value(), -5);
+    SShadowValues expected = stored;
+    expected.x = expected.y = -5;
+    EXPECT_EQ(FirstDifference(doc.canvas.image, Changed(0, [&](CPaintDib& i) { ShadowImage(i, expected); })), "");
+    // The shadow works on the canvas alone.
+    EXPECT_EQ(FirstDifference(doc.images[2], Pattern(kSide, kSide, 2)), "");
+    QTest::mouseClick(dialog->LinkButton(), Qt::LeftButton);
+    Settle();
+    Move(dialog->Slider(kIdShadowX), 2);
+    EXPECT_EQ(dialog->Slider(kIdShadowY)->value(), -5);
+}
+
+TEST_F(ShadowDlgTest, ResetKeepsLinkAndColourAndTurnsInnerOff)
+{
+    SShadowValues stored;
+    stored.blur = 40;
+    stored.color = 0x0000FF;
+    stored.link = false;
+    stored.inner = true;
+    WriteShadowValues(stored);
+    auto dialog = Open<CShadowDlg>();
+    dialog->OnCommand(kIdReset);
+    Settle();
+    const SShadowValues values = dialog->Values();
+    EXPECT_EQ(values.blur, 11);
+    EXPECT_EQ(values.transparency, 15);
+    EXPECT_FALSE(values.inner);
+    EXPECT_FALSE(values.link);
+    EXPECT_EQ(values.color, 0x0000FFu);
+    dialog->OnCommand(qn::ui::kIdOk);
+    EXPECT_EQ(ReadShadowValues().blur, 11);
+    EXPECT_EQ(FirstDifference(doc.canvas.image, Changed(0, [&](CPaintDib& i) { ShadowImage(i, values); })), "");
+    EXPECT_EQ(doc.steps.size(), 1u);
+}
+
+TEST_F(ShadowDlgTest, BevelResetKeepsColoursLinkAndInside)
+{
+    SBevelValues stored;
+    stored.light = 0x00FFFF;
+    stored.inner = true;
+    stored.link = false;
+    stored.blur = 30;
+    WriteBevelValues(stored);
+    auto dialog = Open<CBossDlg>();
+    EXPECT_EQ(FirstDifference(doc.canvas.image, Changed(0, [&](CPaintDib& i) { BevelImage(i, stored); })), "");
+    dialog->OnCommand(kIdReset);
+    Settle();
+    SBevelValues expected = stored;
+    expected.blur = 6;
+    const SBevelValues values = dialog->Values();
+    EXPECT_EQ(values.blur, 6);
+    EXPECT_EQ(values.transparency, 35);
+    EXPECT_TRUE(values.inner);
+    EXPECT_FALSE(values.link);
+    EXPECT_EQ(values.light, 0x00FFFFu);
+    EXPECT_EQ(FirstDifference(doc.canvas.image, Changed(0, [&](CPaintDib& i) { BevelImage(i, expected); })), "");
+    dialog->OnCommand(qn::ui::kIdCancel);
+    EXPECT_EQ(FirstDifference(doc.canvas.image, Pattern(kSide, kSide, 0)), "");
+    EXPECT_EQ(ReadBevelValues().blur, 30);
+}
+
+} // namespace
