@@ -159,6 +159,8 @@ public:
 
     // Transforms. Angles in whole degrees (fractions are dropped).
     render3d::Matrix4 RotationMatrix(double ax, double ay, double az) const;
+    // The object stands where its nodes put it, unturned.
+    bool ResetObjectPlacement(int object);
     bool RotateObject(int object, double ax, double ay, double az);
     bool RotateObjectLocal(int object, double ax, double ay, double az);
     bool RotateObjectAbout(int object, double px, double py, double pz, double ax, double ay, double az);

@@ -64,6 +64,15 @@ bool C3DScene::PlaceObject(int object, const Matrix4& before, const Matrix4& aft
     return true;
 }
 
+bool C3DScene::ResetObjectPlacement(int object)
+{
+    CObject3D* o = FindObject(object);
+    if (!o)
+        return false;
+    o->placement = {};
+    return true;
+}
+
 bool C3DScene::RotateObject(int object, double ax, double ay, double az)
 {
     return PlaceObject(object, RotationMatrix(ax, ay, az), {});

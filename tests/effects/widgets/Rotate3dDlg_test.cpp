@@ -1,0 +1,110 @@
+#include "EffectDlgDriver.h"
+#include "effects/widgets/Rotate3dDlg.h"
+#include "ui/ButtonST.h"
+#include "ui/ColorButton.h"
+#include "ui/ControlIds.h"
+
+#include <QComboBox>
+
+using namespace qn::test;
+using namespace qn::effects;
+
+namespace {
+
+struct Rotate3dDlgTest : EffectDlgTest
+{
+    template <typename Dialog> std::unique_ptr<Dialog> OpenWithPicture()
+    {
+        auto dialog = Open<Dialog>();
+        dialog->OnTimer(C3DSceneDlg::kTimerCreate);
+        // The sliders' opening notices started the render timer.
+        dialog->OnTimer(C3DSceneDlg::kTimerRender);
+        dialog->OnTimer(C3DSceneDlg::kTimerRebuild);
+        return dialog;
+    }
+};
+
+CPaintDib RotatedPattern(const S3DPlacement& placement)
+{
+    C3DImageScene scene;
+    CPaintDib image = Pattern(kSide, kSide, 0);
+    scene.Create(image);
+    scene.BuildQuad();
+    scene.BuildTexture();
+    scene.RenderRotated(placement, image);
+    return image;
+}
+
+TEST_F(Rotate3dDlgTest, TheFirstPictureComesFromTheOpeningTimerWithTheStoredPlacement)
+{
+    S3DPlacement stored;
+    stored.angleY = 40;
+    stored.zoom = 80;
+    Write3DRotateValues(stored);
+    auto dialog = Open<C3DRotateDlg>();
+    EXPECT_EQ(dialog->Slider(C3DSceneDlg::kIdAngleY)->value(), 40);
+    EXPECT_TRUE(dialog->TimerRunning(C3DSceneDlg::kTimerCreate));
+    // The sliders' opening notices find no scene yet.
+    dialog->OnTimer(C3DSceneDlg::kTimerRender);
+    EXPECT_EQ(FirstDifference(doc.canvas.image, Pattern(kSide, kSide, 0)), "");
+    dialog->OnTimer(C3DSceneDlg::kTimerCreate);
+    EXPECT_EQ(FirstDifference(doc.canvas.image, RotatedPattern(stored)), "");
+    EXPECT_EQ(FirstDifference(doc.images[2], Pattern(kSide, kSide, 2)), "");
+}
+
+TEST_F(Rotate3dDlgTest, MovesWithinAPauseRenderOnce)
+{
+    auto dialog = OpenWithPicture<C3DRotateDlg>();
+    const int before = doc.refreshes;
+    for (int angle : { 10, 50, 170 })
+        Move(dialog->Slider(C3DSceneDlg::kIdAngleZ), angle);
+    EXPECT_EQ(doc.refreshes, before);
+    EXPECT_TRUE(dialog->TimerRunning(C3DSceneDlg::kTimerRender));
+    dialog->OnTimer(C3DSceneDlg::kTimerRender);
+    EXPECT_EQ(doc.refreshes, before + 1);
+    S3DPlacement expected = Read3DRotateValues();
+    expected.angleZ = 170;
+    EXPECT_EQ(FirstDifference(doc.canvas.image, RotatedPattern(expected)), "");
+}
+
+TEST_F(Rotate3dDlgTest, PresetAndResetSetTheSlidersAndRebuildAfterAPause)
+{
+    auto dialog = OpenWithPicture<C3DRotateDlg>();
+    dialog->OnCommand(C3DRotateDlg::kIdXpStyle);
+    Settle();
+    EXPECT_EQ(dialog->Slider(C3DSceneDlg::kIdOffsetY)->value(), 100);
+    EXPECT_FALSE(dialog->TimerRunning(C3DSceneDlg::kTimerRender));
+    EXPECT_TRUE(dialog->TimerRunning(C3DSceneDlg::kTimerRebuild));
+    dialog->OnTimer(C3DSceneDlg::kTimerRebuild);
+    EXPECT_EQ(FirstDifference(doc.canvas.image, RotatedPattern(kXpStylePlacement)), "");
+    dialog->OnCommand(kIdReset);
+    EXPECT_EQ(dialog->Placement().perspective, 90);
+    // Apply keeps what the controls show though the pause has not ended.
+    dialog->OnCommand(qn::ui::kIdOk);
+    EXPECT_EQ(FirstDifference(doc.canvas.image, RotatedPattern({})), "");
+    EXPECT_EQ(doc.steps.size(), 1u);
+    EXPECT_EQ(Read3DRotateValues().angleY, 0);
+}
+
+TEST_F(Rotate3dDlgTest, ShadowSwitchesAndListRenderAtOnceAndCancelPutsTheImageBack)
+{
+    auto dialog = OpenWithPicture<C3DShadowDlg>();
+    CPaintDib first;
+    CopyImage(doc.canvas.image, first);
+    dialog->OnCommand(C3DShadowDlg::kIdOutside);
+    EXPECT_FALSE(dialog->OutsideButton()->GetCheck());
+    EXPECT_NE(FirstDifference(doc.canvas.image, first), "");
+    dialog->PositionList()->setCurrentIndex(2);
+    emit dialog->PositionList()->activated(2);
+    EXPECT_EQ(dialog->Values().position, EShadowPosition::Rear);
+    dialog->OnCommand(kIdReset);
+    EXPECT_TRUE(dialog->OutsideButton()->GetCheck());
+    EXPECT_EQ(dialog->Values().position, EShadowPosition::Front);
+    EXPECT_EQ(dialog->Values().transparency, 40);
+    dialog->OnCommand(qn::ui::kIdCancel);
+    EXPECT_EQ(FirstDifference(doc.canvas.image, Pattern(kSide, kSide, 0)), "");
+    EXPECT_TRUE(doc.steps.empty());
+    EXPECT_EQ(Read3DShadowValues().transparency, 40);
+}
+
+} // namespace
