@@ -7,81 +7,25 @@
 // blurs them in one process (imagemagick_blur_ms), and only reads them
 // (imagemagick_read_ms): the difference is what its blur takes.
 
+#include "EffectsBenchSupport.h"
 #include "effects/Blur.h"
 #include "effects/BrightnessContrast.h"
 #include "effects/EffectSession.h"
-// The in-memory document the session tests use.
-#include "tests/effects/FakeEffectTarget.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <numeric>
-#include <string>
-#include <unistd.h>
 
-namespace fs = std::filesystem;
-using qn::test::FakeEffectTarget;
+using namespace effects_bench;
 
 namespace {
 
-constexpr int kImages = 256;
-constexpr int kSide = 32;
-
-struct Document
-{
-    Document()
-    {
-        target.Make(kImages, kSide, kSide, 0);
-        target.selected.resize(kImages - 1);
-        std::iota(target.selected.begin(), target.selected.end(), 1);
-    }
-    FakeEffectTarget target;
-};
-
-double MillisecondsOf(const std::string& command)
-{
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
-        return -1;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The best of three runs of ImageMagick over the document's images written as PNG files.
+// The best of three runs of ImageMagick over the document's images.
 struct ImageMagickYardstick
 {
     ImageMagickYardstick()
     {
-        if (!fs::exists("/usr/bin/convert"))
-            return;
-        const fs::path folder
-            = fs::temp_directory_path() / ("qn-effects-bench-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        Document document;
-        std::string files;
-        for (int i = 0; i < kImages; ++i) {
-            const fs::path file = folder / ("image" + std::to_string(i) + ".png");
-            const CPaintDib& image
-                = i == 0 ? document.target.canvas.image : document.target.images[size_t(i)];
-            if (!image.SavePng(file.string(), 32, 0))
-                return;
-            files += " " + file.string();
-        }
-        blurMs = Best("/usr/bin/convert" + files + " -blur 2x1 null:");
-        readMs = Best("/usr/bin/convert" + files + " null:");
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    static double Best(const std::string& command)
-    {
-        double best = -1;
-        for (int run = 0; run < 3; ++run) {
-            const double ms = MillisecondsOf(command);
-            if (ms >= 0 && (best < 0 || ms < best))
-                best = ms;
-        }
-        return best;
+        const ImageMagickInput input;
+        blurMs = input.Milliseconds("-blur 2x1");
+        readMs = input.Milliseconds("");
     }
     double blurMs = -1;
     double readMs = -1;
