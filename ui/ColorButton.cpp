@@ -16,7 +16,8 @@ namespace {
 // A flat face in the colour inside a ring of the toolbar colour, with a black middle ring while
 // hot or pressed: the swatch shows its colour whatever the interface's button style.
 const SButtonStyle kSwatchStyle { { SButtonStateStyle { { -64, 48, 0, -32, 0, 0 } },
-    SButtonStateStyle { { -64, 48, -255, -255, 0, 0 } }, SButtonStateStyle { { -64, 48, -255, -255, 0, 0 } } } };
+    SButtonStateStyle { { -64, 48, -255, -255, 0, 0 } },
+    SButtonStateStyle { { -64, 48, -255, -255, 0, 0 } } } };
 
 // Puts the interface settings back however painting ends.
 class ScopedSwatchSettings
@@ -65,7 +66,8 @@ void CColorButton::SetColor(COLORREF colour, bool redraw)
 
 void CColorButton::OnClicked()
 {
-    const COLORREF chosen = GetColourPicker().PickColour(this, mapToGlobal(QPoint(0, height())), GetFaceColor());
+    const COLORREF chosen
+        = GetColourPicker().PickColour(this, mapToGlobal(QPoint(0, height())), GetFaceColor());
     if (chosen == kNoColour)
         return;
     SetColor(chosen, true);

@@ -142,7 +142,8 @@ void CColorSelectorST::mousePressEvent(QMouseEvent* event)
     if (part != kPartRows || kinds == 0)
         return;
     const int rowPixels = g.rowsHeight / kinds, columnPixels = g.width / kRowColumns;
-    const int row = rowPixels > 0 ? std::clamp((p.y() - (g.height - g.rowsHeight)) / rowPixels, 0, kinds - 1) : 0;
+    const int row
+        = rowPixels > 0 ? std::clamp((p.y() - (g.height - g.rowsHeight)) / rowPixels, 0, kinds - 1) : 0;
     const int column = columnPixels > 0 ? std::clamp(p.x() / columnPixels, 0, kRowColumns - 1) : 0;
     (button == Qt::LeftButton ? m_leftColor : m_rightColor).SetColorRef(RowColour(row, column));
     Changed();
@@ -171,7 +172,8 @@ void CColorSelectorST::mouseReleaseEvent(QMouseEvent* event)
 void CColorSelectorST::PaintRows(QPainter& dc) const
 {
     const int w = width(), h = height(), r = Geometry().rowsHeight, kinds = RowKinds();
-    const COLORREF shadow = GetSysColor(SysColor::ButtonShadow), light = GetSysColor(SysColor::ButtonHighlight);
+    const COLORREF shadow = GetSysColor(SysColor::ButtonShadow),
+                   light = GetSysColor(SysColor::ButtonHighlight);
     FillSolidRect(dc, RECT { 1, h - r - 1, w - 1, h - r }, shadow);
     FillSolidRect(dc, RECT { 1, h - r, w - 1, h - r + 1 }, light);
     const double cw = (w - 2) / double(kRowColumns), ch = (r - 2) / double(kinds);
@@ -203,7 +205,8 @@ void CColorSelectorST::paintEvent(QPaintEvent*)
     const double hue = left.GetHue(), saturation = left.GetSaturation(), lightness = left.GetLightness();
     const int dx = w - strip - 3, dy = fieldHeight - 1;
     const int along = m_vertical ? dy : dx, across = m_vertical ? dx : dy;
-    const int huePos = RoundHalfAway(along * hue / 359) + 1, satPos = RoundHalfAway(across * (1 - saturation)) + 1;
+    const int huePos = RoundHalfAway(along * hue / 359) + 1,
+              satPos = RoundHalfAway(across * (1 - saturation)) + 1;
     const int px = m_vertical ? satPos : huePos, py = m_vertical ? huePos : satPos;
     CColorValue pure;
     pure.SetHls(hue, 0.5, saturation);
@@ -214,7 +217,8 @@ void CColorSelectorST::paintEvent(QPaintEvent*)
     FillSolidRect(dc, RECT { px + 2, py, px + 6, py + 1 }, marker);
 
     FillSolidRect(dc, RECT { w - strip - 1, 1, w - strip, 1 + h - r }, GetSysColor(SysColor::ButtonShadow));
-    FillSolidRect(dc, RECT { w - strip, 1, w - strip + 1, 1 + h - r }, GetSysColor(SysColor::ButtonHighlight));
+    FillSolidRect(
+        dc, RECT { w - strip, 1, w - strip + 1, 1 + h - r }, GetSysColor(SysColor::ButtonHighlight));
     CColorValue line = m_leftColor;
     for (int i = 0; i < fieldHeight; ++i) {
         line.SetLightness(fieldHeight > 1 ? 1 - double(i) / (fieldHeight - 1) : 1.0);

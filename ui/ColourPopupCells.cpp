@@ -81,7 +81,8 @@ const std::array<SNamedColour, kNamedColours> g_namedColours = { {
     { 0xEEEEAF, "Pale turquoise" },
     { 0x8B8368, "Pale blue" },
     { 0xFAE6E6, "Lavender" },
-    { 0xFFFFFF, "White" },} };
+    { 0xFFFFFF, "White" },
+} };
 
 std::array<COLORREF, kHistoryCells> g_colourHistory = {};
 int g_colourCellCount = kHistoryCells + kNamedColours;
@@ -118,7 +119,8 @@ void LoadHistoryColors(const std::string& section)
     for (int i = 0; i < kHistoryCells; ++i) {
         std::vector<uint8_t> data;
         DWORD type = 0;
-        if (RegQueryValueExA(key, HistoryValueName(i).c_str(), &type, &data) == ERROR_SUCCESS && data.size() == 4)
+        if (RegQueryValueExA(key, HistoryValueName(i).c_str(), &type, &data) == ERROR_SUCCESS
+            && data.size() == 4)
             g_colourHistory[i] = COLORREF(data[0]) | COLORREF(data[1]) << 8 | COLORREF(data[2]) << 16
                 | COLORREF(data[3]) << 24;
     }
@@ -248,7 +250,8 @@ SPopupLayout LayoutPopup(int c, int m, const STextMeasures& text, bool hasDefaul
     const int cx = text.charWidth, cy = text.charHeight;
     l.ok = Box(w - 2 * m - w / 4, hp - m - t, w / 4, t - m);
     l.hexLabel = Box(wp + 3 * m, hp - t - 2 * m + (t - cy) / 2, 4 * (cx + m), cy + m);
-    l.hex = Box(wp + 3 * m + 4 * (cx + m), hp - m / 2 - t, w - 5 * m - 4 * (cx + m) - (wp + 3 * m) - w / 4, t - 2 * m);
+    l.hex = Box(wp + 3 * m + 4 * (cx + m), hp - m / 2 - t, w - 5 * m - 4 * (cx + m) - (wp + 3 * m) - w / 4,
+        t - 2 * m);
     const int hq = hp - m - t;
     l.field = Box(wp + 2 * m, 2 * m, w - wp - 4 * m, hq - 5 * m - t);
     const int b = (w - 2 * m - wp) / 4 - 3 * m;
@@ -293,7 +296,8 @@ int HitTestCell(const SPopupLayout& l, POINT client, const SCellRules& rules)
     };
     if (Inside(shortened(l.eyedropper), x, y))
         return kCellEyedropper;
-    if (rules.hasCustom && Inside(RECT { l.custom.left, l.custom.top - 2, l.custom.right, l.custom.bottom - 2 }, x, y))
+    if (rules.hasCustom
+        && Inside(RECT { l.custom.left, l.custom.top - 2, l.custom.right, l.custom.bottom - 2 }, x, y))
         return kCellCustom;
     if (rules.hasDefault && Inside(shortened(l.defaultCell), x, y))
         return kCellDefault;

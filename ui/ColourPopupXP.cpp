@@ -142,9 +142,10 @@ CColourPopupXP::CColourPopupXP(QPoint at, COLORREF colour, COLORREF defaultColou
     QScreen* screen = QGuiApplication::screenAt(at);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect work = screen ? screen->availableGeometry() : QRect(at, QSize(m_layout.width, m_layout.height));
-    const POINT place = PlacePopup(ToRect(work), POINT { at.x(), at.y() }, SIZE { m_layout.width, m_layout.height },
-        owner ? owner->height() : 0);
+    const QRect work
+        = screen ? screen->availableGeometry() : QRect(at, QSize(m_layout.width, m_layout.height));
+    const POINT place = PlacePopup(ToRect(work), POINT { at.x(), at.y() },
+        SIZE { m_layout.width, m_layout.height }, owner ? owner->height() : 0);
     setGeometry(place.x, place.y, m_layout.width, m_layout.height);
     show();
     activateWindow();
@@ -300,8 +301,10 @@ void CColourPopupXP::OnModeButton()
     const bool hls = m_colourMode == 1;
     for (int i = 0; i < 3; ++i) {
         m_componentLabels[i]->setText(QString(QChar((hls ? "HLS" : "RGB")[i])));
-        m_componentEdits[i]->setValidator(
-            hls ? nullptr : new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_componentEdits[i]));
+        m_componentEdits[i]->setValidator(hls
+                ? nullptr
+                : new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("[0-9]*")), m_componentEdits[i]));
     }
     // The button names the mode it switches to.
     m_modeButton->setText(hls ? QStringLiteral("RGB") : QStringLiteral("HLS"));
@@ -337,7 +340,8 @@ void CColourPopupXP::OnComponentChanged()
         };
         value.SetRgb(channel(text[0]), channel(text[1]), channel(text[2]));
     } else {
-        value.SetHls(std::atof(text[0].c_str()), std::atof(text[1].c_str()) / 100, std::atof(text[2].c_str()) / 100);
+        value.SetHls(
+            std::atof(text[0].c_str()), std::atof(text[1].c_str()) / 100, std::atof(text[2].c_str()) / 100);
     }
     m_hexEdit->SetText(HexOf(value));
     m_field->SetColorValue(value, true, false);
@@ -514,7 +518,8 @@ void CColourPopupXP::MoveTabFocus(bool backwards)
 bool CColourPopupXP::PreTranslateKey(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Shift)
-        m_rightShiftDown = event->type() == QEvent::KeyPress && event->nativeVirtualKey() == kKeysymShiftRight;
+        m_rightShiftDown
+            = event->type() == QEvent::KeyPress && event->nativeVirtualKey() == kKeysymShiftRight;
     if (event->type() != QEvent::KeyPress)
         return false;
     switch (event->key()) {
@@ -565,7 +570,8 @@ bool CColourPopupXP::event(QEvent* event)
             return true;
         }
         CColorValue value(CellColour(cell));
-        const std::string name = cell < kHistoryCells ? m_historyCaption : g_namedColours[cell - kHistoryCells].name;
+        const std::string name
+            = cell < kHistoryCells ? m_historyCaption : g_namedColours[cell - kHistoryCells].name;
         char hex[16];
         std::snprintf(hex, sizeof hex, " (#%02X%02X%02X)", value.GetRed(), value.GetGreen(), value.GetBlue());
         QToolTip::showText(help->globalPos(), ToQt(name + hex), this);
@@ -629,7 +635,8 @@ void CColourPopupXP::DrawCell(QPainter& dc, int index) const
     if (swatch) {
         r = Deflated(r, 1);
         CColorValue fieldColour = m_field->m_leftColor;
-        const COLORREF colour = index == kCellCustom ? fieldColour.GetColorRef() & 0xFFFFFF : CellColour(index);
+        const COLORREF colour
+            = index == kCellCustom ? fieldColour.GetColorRef() & 0xFFFFFF : CellColour(index);
         FrameRect(dc, r, GetSysColor(SysColor::ButtonShadow));
         FillSolidRect(dc, Deflated(r, 1), colour);
     } else if (index == kCellDefault) {
@@ -637,14 +644,16 @@ void CColourPopupXP::DrawCell(QPainter& dc, int index) const
         dc.drawText(ToQRect(r), Qt::AlignCenter | Qt::TextSingleLine, ToQt(m_defaultText));
     } else if (index == kCellEyedropper && !m_eyedropperIcon.isNull()) {
         const QRect whole = ToQRect(m_layout.eyedropper);
-        const QRect icon(QPoint(whole.center().x() - m_iconSize.width() / 2, whole.center().y() - m_iconSize.height() / 2),
+        const QRect icon(
+            QPoint(whole.center().x() - m_iconSize.width() / 2, whole.center().y() - m_iconSize.height() / 2),
             m_iconSize);
         dc.drawPixmap(icon, m_eyedropperIcon.pixmap(m_iconSize));
     }
     if (index == 0) {
         const SPopupLayout& l = m_layout;
         EtchedLine(dc,
-            RECT { l.margin + 2, l.grid.top, l.grid.right, l.grid.top + 3 * l.cell + 2 * l.margin + 1 }, false);
+            RECT { l.margin + 2, l.grid.top, l.grid.right, l.grid.top + 3 * l.cell + 2 * l.margin + 1 },
+            false);
     } else if (index == kCellEyedropper) {
         RECT line = GetCellRect(m_layout, index);
         line = RECT { line.left + 2, line.top - 1, line.right - 2, line.bottom + 1 };

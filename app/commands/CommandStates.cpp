@@ -195,13 +195,13 @@ SCommandState LibraryToolbar(const SMenuState& s, int id)
 {
     return { HasWindow(s, id), s.libraryToolbarVisible, false };
 }
-SCommandState HistoryColors(const SMenuState& s, int)
+SCommandState HistoryColors(const SMenuState& s, int id)
 {
-    return Checked(s.historyColorsRow);
+    return { HasWindow(s, id), s.historyColorsRow, false };
 }
-SCommandState StandardColors(const SMenuState& s, int)
+SCommandState StandardColors(const SMenuState& s, int id)
 {
-    return Checked(s.standardColorsRow);
+    return { HasWindow(s, id), s.standardColorsRow, false };
 }
 SCommandState LibraryAdd(const SMenuState& s, int)
 {

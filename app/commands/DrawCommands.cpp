@@ -31,8 +31,8 @@ void OnLockChannel(CMenuPort& port, int id)
 
 constexpr EActivate kYes = EActivate::Before;
 
-// The fill panel and the colour toolbar that the fill and colour items reach do not
-// exist yet.
+// The fill panel that the fill items reach does not exist yet; the colour items run
+// the colour toolbar's handlers.
 constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdAntiAliasing, "Anti-aliasing\tAlt+A", OnAntiAliasing, rules::AntiAliasing, kYes },
     { EMenuRow::Command, kCmdTransparentMode, "Transparent mode\tAlt+T", OnTransparentMode, rules::TransparentMode, kYes },
@@ -46,10 +46,10 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdSolidFill, "Solid fill\tG (toggle)", nullptr, rules::SolidFill, kYes },
     { EMenuRow::Command, kCmdGradientFill, "Gradient fill\tG (toggle)", nullptr, rules::GradientFill, kYes },
     Popup("Colors"),
-    { EMenuRow::Command, kCmdFirstBrushColor, "First brush color ...", nullptr, nullptr, kYes },
-    { EMenuRow::Command, kCmdTranspFirstColor, "Transp first brush color", nullptr, rules::Always, kYes },
-    { EMenuRow::Command, kCmdSecondBrushColor, "Second brush color ...", nullptr, nullptr, kYes },
-    { EMenuRow::Command, kCmdTranspSecondColor, "Transp second brush color", nullptr, rules::Always, kYes },
+    { EMenuRow::Command, kCmdFirstBrushColor, "First brush color ...", handlers::RunCommandDialog, rules::WindowCommand, kYes },
+    { EMenuRow::Command, kCmdTranspFirstColor, "Transp first brush color", handlers::RunCommandDialog, rules::WindowCommand, kYes },
+    { EMenuRow::Command, kCmdSecondBrushColor, "Second brush color ...", handlers::RunCommandDialog, rules::WindowCommand, kYes },
+    { EMenuRow::Command, kCmdTranspSecondColor, "Transp second brush color", handlers::RunCommandDialog, rules::WindowCommand, kYes },
     End(),
     Separator(),
     { EMenuRow::Command, kCmdToolPen, "Pen\tP", OnTool, rules::Tool, kYes },

@@ -45,7 +45,8 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdFitToArea, "Fit to area", OnFitToArea, rules::FitToArea, kYes },
     Separator(),
     { EMenuRow::Command, kCmdStripColor, "Images list background color ...", OnStripColor, nullptr, kAfter },
-    { EMenuRow::Command, kCmdCanvasBackgroundColor, "Edit area background color ...", nullptr, nullptr, kYes },
+    { EMenuRow::Command, kCmdCanvasBackgroundColor, "Edit area background color ...", handlers::RunCommandDialog,
+        rules::WindowCommand, kYes },
     { EMenuRow::Command, kCmdGrid, "Grid on edit area", OnGrid, rules::Grid, kAfter },
     Separator(),
     { EMenuRow::Command, kCmdEffectsToolbar, "Effects toolbar", handlers::RunCommandDialog, rules::EffectsPanel,
@@ -53,8 +54,10 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdLibraryToolbar, "Library toolbar", handlers::RunCommandDialog, rules::LibraryToolbar,
         kYes },
     Separator(),
-    { EMenuRow::Command, kCmdHistoryColors, "History of colors", nullptr, rules::HistoryColors, kYes },
-    { EMenuRow::Command, kCmdStandardColors, "Standard 16 colors", nullptr, rules::StandardColors, kYes },
+    { EMenuRow::Command, kCmdHistoryColors, "History of colors", handlers::RunCommandDialog, rules::HistoryColors,
+        kYes },
+    { EMenuRow::Command, kCmdStandardColors, "Standard 16 colors", handlers::RunCommandDialog,
+        rules::StandardColors, kYes },
 };
 
 } // namespace

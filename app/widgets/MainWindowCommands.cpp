@@ -13,6 +13,7 @@
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
 #include "app/widgets/ToolWindows.h"
+#include "image/ColorValue.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
@@ -187,6 +188,11 @@ void CQuindelDlgWidget::RunCommand(int id)
         return;
     case kIdAlphaSlider:
         doc.m_alphaLevel = m_alphaSlider->value();
+        m_stripPlace->update();
+        return;
+    case kIdMatteButton:
+        m_settings.matteColor = Button(kIdMatteButton)->GetFaceColor();
+        doc.m_matteColor = 0xFF000000u | SwapRedBlue(m_settings.matteColor);
         m_stripPlace->update();
         return;
     case kIdStripSlider:

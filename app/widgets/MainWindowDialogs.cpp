@@ -10,6 +10,8 @@
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
+#include "canvas/widgets/ColorToolbar.h"
+#include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "iconfiles/widgets/LibraryTools.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
@@ -56,12 +58,71 @@ void ExitAtOnce(CQuindelDlgWidget& window, int)
     window.EndAtOnce();
 }
 
+// The colour commands of the main menu run the colour toolbar's handlers.
+void ColorToolbarCommand(CQuindelDlgWidget& window, int id)
+{
+    auto* toolbar = dynamic_cast<CColorToolbar*>(window.ToolWindows().Get(EToolWindow::ColorToolbar));
+    if (!toolbar)
+        return;
+    switch (id) {
+    case kCmdFirstBrushColor:
+    case kCmdSecondBrushColor:
+        toolbar->OnBrushColorCommand(id == kCmdSecondBrushColor);
+        break;
+    case kCmdTranspFirstColor:
+    case kCmdTranspSecondColor:
+        toolbar->OnTranspBrushColor(id == kCmdTranspSecondColor);
+        break;
+    case kCmdCanvasBackgroundColor:
+        toolbar->OnEditAreaBackgroundColor();
+        break;
+    case kCmdHistoryColors:
+        toolbar->OnHistoryOfColors();
+        break;
+    case kCmdStandardColors:
+        toolbar->OnStandard16Colors();
+        break;
+    default:
+        break;
+    }
+}
+
+// The colour toolbar's way to the canvas and the main window's readouts.
+class CMainWindowColorHost : public CColorToolbarHost
+{
+public:
+    explicit CMainWindowColorHost(CQuindelDlgWidget& window)
+        : m_window(window)
+    {
+    }
+    CImagePaintArea& PaintArea() override { return m_window.Canvas()->Area(); }
+    void UpdateColorInfo() override { m_window.UpdateColorInfo(); }
+    void RedrawCanvas() override { m_window.Canvas()->update(); }
+    QPoint CanvasTopLeft() const override { return m_window.Canvas()->mapToGlobal(QPoint(0, 0)); }
+    void StopGradientFill() override
+    {
+        SPaintSettings paint = PaintArea().GetPaintSettings();
+        paint.fillKind = 0;
+        PaintArea().SetPaintSettings(paint);
+    }
+
+private:
+    CQuindelDlgWidget& m_window;
+};
+
 // The options, associations, update check and about windows come with their own issues,
 // each as one row here.
 constexpr SDialogRow kDialogRows[] = {
     { kCmdEffectsToolbar, EToolWindow::EffectsToolbar, nullptr, false },
     { kCmdLibraryToolbar, EToolWindow::LibraryToolbar, nullptr, false },
     { kCmdCheckUpdatesAtStartup, EToolWindow::Unused, SwitchUpdateAtStartup, false },
+    { kCmdFirstBrushColor, EToolWindow::ColorToolbar, ColorToolbarCommand, false },
+    { kCmdSecondBrushColor, EToolWindow::ColorToolbar, ColorToolbarCommand, false },
+    { kCmdTranspFirstColor, EToolWindow::ColorToolbar, ColorToolbarCommand, false },
+    { kCmdTranspSecondColor, EToolWindow::ColorToolbar, ColorToolbarCommand, false },
+    { kCmdCanvasBackgroundColor, EToolWindow::ColorToolbar, ColorToolbarCommand, false },
+    { kCmdHistoryColors, EToolWindow::ColorToolbar, ColorToolbarCommand, false },
+    { kCmdStandardColors, EToolWindow::ColorToolbar, ColorToolbarCommand, false },
     { kCmdExit, EToolWindow::Unused, ExitAtOnce, false },
 };
 
@@ -79,6 +140,8 @@ std::unique_ptr<CToolDlg> MakeToolWindow(CQuindelDlgWidget& window, EToolWindow 
     switch (slot) {
     case EToolWindow::LibraryToolbar:
         return std::make_unique<CLibraryTools>(window.Library().Session(), &window);
+    case EToolWindow::ColorToolbar:
+        return std::make_unique<CColorToolbar>(window.ColorToolbarHost(), &window);
     default:
         return nullptr;
     }
@@ -135,6 +198,18 @@ void CQuindelDlgWidget::RunCommandDialog(int id)
     row.run(*this, id);
     if (row.modal)
         EnableInterface(true);
+}
+
+CColorToolbarHost* CQuindelDlgWidget::ColorToolbarHost()
+{
+    if (!m_colorToolbarHost)
+        m_colorToolbarHost = std::make_unique<CMainWindowColorHost>(*this);
+    return m_colorToolbarHost.get();
+}
+
+CColorToolbar* CQuindelDlgWidget::ColorToolbar() const
+{
+    return dynamic_cast<CColorToolbar*>(m_toolWindows->Get(EToolWindow::ColorToolbar));
 }
 
 void CQuindelDlgWidget::CreateToolWindows()

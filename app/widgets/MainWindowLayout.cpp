@@ -12,6 +12,7 @@
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
+#include "ui/ColorButton.h"
 #include "ui/ControlIds.h"
 #include "ui/EditControls.h"
 #include "ui/IconSlider.h"
@@ -109,8 +110,9 @@ constexpr SControlLayout kControls[] = {
     { kIdRateEdit, ControlKind::Edit, { kW - 31, kH - 79, 28, 18 }, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
     { kIdSpeedSlider, ControlKind::HorizontalSlider, { kStripLeft, kH - 58, 100, 18 }, ANCHOR_BOTTOM_RIGHT,
         ANCHOR_NONE },
-    { kIdAlphaSlider, ControlKind::HorizontalSlider, { kStripLeft, kH - 37, 100, 18 }, ANCHOR_BOTTOM_RIGHT,
+    { kIdAlphaSlider, ControlKind::HorizontalSlider, { kStripLeft, kH - 37, 76, 18 }, ANCHOR_BOTTOM_RIGHT,
         ANCHOR_NONE },
+    { kIdMatteButton, ControlKind::Custom, { kStripLeft + 78, kH - 37, 22, 18 }, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE },
 };
 
 constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::Pixels, { kW, kH }, kControls };
@@ -143,6 +145,8 @@ void CQuindelDlgWidget::CreateControls()
             return m_stripPlace = new CIconsViewWidget(*m_document, *m_menuPort, this);
         case kIdAniPreview:
             return new CPreviewBitmap(this);
+        case kIdMatteButton:
+            return new CColorButton(this);
         default:
             return nullptr;
         }

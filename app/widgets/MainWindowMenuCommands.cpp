@@ -102,6 +102,8 @@ void CQuindelDlgWidget::RefreshInterface()
     LayOutStripColumn(Document().m_nDocumentType == kDocumentAniCursor);
     RefreshAllFromState();
     m_toolWindows->RefreshAll();
+    // The swatches' texts are readouts, not the language file's captions.
+    UpdateColorInfo();
     update();
 }
 

@@ -4,6 +4,7 @@
 #include "app/QuindelDlg.h"
 #include "app/widgets/MainWindowLibrary.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "canvas/widgets/ColorToolbar.h"
 #include "app/widgets/ToolWindows.h"
 #include "canvas/ImagePaintArea.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
@@ -69,6 +70,10 @@ SMenuState CMainWindowMenuPort::MenuState() const
     s.librarySave = s.librarySaveAs = library.IsOpen();
     s.libraryAdd = library.IsOpen() && library.IsIcl();
     s.libraryDelete = s.libraryAdd && library.IconCount() >= 2;
+    if (const CColorToolbar* colors = m_window.ColorToolbar()) {
+        s.historyColorsRow = colors->HistoryRowsShown();
+        s.standardColorsRow = colors->StandardRowsShown();
+    }
     s.checkUpdateAtStartup = CQuindelDlg::CheckUpdateAtStartup(-1) != 0;
     s.windowCommands = m_window.WindowCommands();
     return s;

@@ -13,6 +13,7 @@
 #include "app/widgets/MainWindowLibrary.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
+#include "canvas/widgets/ColorToolbar.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "support/LanguageManager.h"
 #include "ui/BitmapView.h"
@@ -97,8 +98,12 @@ void CQuindelDlgWidget::SelectTool(int tool)
 
 void CQuindelDlgWidget::UpdateColorInfo()
 {
-    // Shown by the colour toolbar's swatches once it exists.
     m_colorReadouts = ColorReadoutsOf(m_canvas->Area(), RgbViewFormatSetting());
+    if (CColorToolbar* toolbar = ColorToolbar()) {
+        auto swatch = [](const SColorReadout& r) { return CColorToolbar::SSwatch { r.face, r.text }; };
+        toolbar->ShowColors(swatch(m_colorReadouts.first), swatch(m_colorReadouts.second),
+            swatch(m_colorReadouts.background));
+    }
 }
 
 void CQuindelDlgWidget::RefreshFromState()

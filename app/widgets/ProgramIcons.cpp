@@ -1,10 +1,14 @@
 #include "app/widgets/ProgramIcons.h"
 
+#include "canvas/widgets/ColorToolbar.h"
+
 #include "app/Artwork.h"
 #include "app/DocumentPorts.h"
 #include "ui/DibImage.h"
 #include "ui/DrawnIcon.h"
 #include "ui/IconResources.h"
+
+#include <QCursor>
 
 #include <QApplication>
 #include <QPainter>
@@ -193,6 +197,54 @@ void RegisterProgramIcons()
         p.setBrush(kInk);
         p.drawEllipse(QPointF(8, 8), 3, 3);
     }));
+    RegisterColourArtwork();
+}
+
+void RegisterColourArtwork()
+{
+    using qn::ui::RegisterIconResource;
+    // Two rows of small swatches: the recent colours in greys, the standard ones in colour.
+    auto rows = [](bool standard) {
+        return Glyph([standard](QPainter& p) {
+            const QColor greys[] = { QColor(60, 60, 60), QColor(120, 120, 120), QColor(180, 180, 180) };
+            const QColor colours[] = { kRed, kGreen, kBlue };
+            p.setPen(Pen(kInk, 0.8));
+            for (int row = 0; row < 2; ++row)
+                for (int column = 0; column < 3; ++column) {
+                    p.setBrush(standard ? colours[(row + column) % 3] : greys[(row + column) % 3]);
+                    p.drawRect(QRectF(1.5 + column * 4.5, 4 + row * 4.5, 3.5, 3.5));
+                }
+        });
+    };
+    RegisterIconResource(CColorToolbar::kIconHistoryRows, rows(false));
+    RegisterIconResource(CColorToolbar::kIconStandardRows, rows(true));
+    RegisterIconResource(CColorToolbar::kIconSmallHelp, qn::ui::LoadIconResource(kIconHelp));
+    auto pin = [](bool pinned) {
+        return Glyph([pinned](QPainter& p) {
+            p.setPen(Pen(kInk, 1.4));
+            p.setBrush(kRed);
+            if (pinned) {
+                p.drawEllipse(QPointF(8, 5), 3, 3);
+                p.drawLine(QPointF(8, 8), QPointF(8, 14));
+            } else {
+                p.drawEllipse(QPointF(5, 8), 3, 3);
+                p.drawLine(QPointF(8, 8), QPointF(14, 8));
+            }
+        });
+    };
+    RegisterIconResource(CColorToolbar::kIconPinned, pin(true));
+    RegisterIconResource(CColorToolbar::kIconUnpinned, pin(false));
+    const QIcon eyedropper = Glyph([](QPainter& p) {
+        p.setPen(Pen(kInk, 1.6));
+        p.drawLine(QPointF(3, 13), QPointF(10, 6));
+        p.setBrush(kInk);
+        p.drawEllipse(QPointF(11.5, 4.5), 2.5, 2.5);
+    });
+    RegisterIconResource(kIconEyedropper, eyedropper);
+    // The point of the dropper is its hot spot.
+    const QCursor dropper(eyedropper.pixmap(32, 32), 6, 26);
+    qn::ui::RegisterCursorResource(qn::ui::kCursorColourPicker, dropper);
+    qn::ui::RegisterCursorResource(kCursorEyedropper, dropper);
 }
 
 } // namespace qn::app

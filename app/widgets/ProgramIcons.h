@@ -29,6 +29,8 @@ constexpr unsigned kIconMinimize = 204;
 constexpr unsigned kIconCaption = 205;
 constexpr unsigned kIconMenuCheck = 305;
 constexpr unsigned kIconMenuRadio = 306;
+constexpr unsigned kIconEyedropper = 365;
+constexpr unsigned kCursorEyedropper = 366;
 
 // The pictures' palette.
 constexpr QColor kInk(40, 52, 64);
@@ -48,4 +50,6 @@ QPen Pen(const QColor& colour, double width);
 QIcon ProgramIcon();
 // Draws the main window's pictures and registers them under their numbers.
 void RegisterProgramIcons();
+// The colour windows' pictures: the row switches, the pin, the eyedropper and its cursors.
+void RegisterColourArtwork();
 } // namespace qn::app

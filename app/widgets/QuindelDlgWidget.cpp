@@ -1,4 +1,5 @@
 #include "app/widgets/QuindelDlgWidget.h"
+#include "canvas/widgets/ColorToolbar.h"
 
 #include "app/CommandIds.h"
 #include "app/CommandLine.h"
@@ -20,6 +21,7 @@
 #include "platform/SettingsStore.h"
 #include "support/LanguageManager.h"
 #include "ui/BitmapView.h"
+#include "ui/ColorButton.h"
 #include "ui/ButtonST.h"
 #include "ui/ButtonStyle.h"
 #include "ui/ControlId.h"
@@ -242,6 +244,8 @@ bool CQuindelDlgWidget::OnInitDialog()
     });
     Document().m_alphaLevel = m_settings.alphaLevel;
     Document().m_matteColor = 0xFF000000u | SwapRedBlue(m_settings.matteColor);
+    if (auto* matte = qobject_cast<CColorButton*>(FindControl(this, kIdMatteButton)))
+        matte->SetColor(m_settings.matteColor, true);
     Document().NewDocument(kDocumentIcon);
     ApplyCanvasSettings();
     CreateToolWindows();

@@ -25,6 +25,8 @@ class CIconsViewWidget;
 class CEditEx;
 class CIconSlider;
 class CImagePaintAreaWidget;
+class CColorToolbar;
+class CColorToolbarHost;
 class CTranspStatic;
 class QComboBox;
 class CQuindelDlg;
@@ -132,6 +134,9 @@ public:
     // Readouts, tool selection and the canvas's commands (MainWindowReadouts.cpp).
     void SelectTool(int tool);
     void UpdateColorInfo();
+    // The colour toolbar once it exists, else null; and its way to this window.
+    CColorToolbar* ColorToolbar() const;
+    CColorToolbarHost* ColorToolbarHost();
     void OnSetHotspot();
     // A notice the canvas posted: kCanvasNoticeChanged or kCanvasNoticeHotspot.
     void OnCanvasNotice(int code);
@@ -240,6 +245,7 @@ private:
     std::unique_ptr<CQuindelDlg> m_document;
     std::unique_ptr<qn::app::CExportServer> m_exportServer;
     std::unique_ptr<qn::app::CMainWindowMenuPort> m_menuPort;
+    std::unique_ptr<CColorToolbarHost> m_colorToolbarHost;
     std::unique_ptr<qn::app::CToolWindows> m_toolWindows;
     // The tool whose options panel is open; -1 when none is.
     int m_toolOptionsTool = -1;

@@ -4,9 +4,11 @@
 #include "app/FileTypes.h"
 #include "app/Globals.h"
 #include "app/Startup.h"
+#include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "platform/ProgramPath.h"
 #include "ui/ButtonStyle.h"
+#include "ui/ColourPopupXP.h"
 #include "ui/MainWindowPort.h"
 #include "ui/ProgramStyle.h"
 
@@ -48,6 +50,9 @@ int main(int argc, char** argv)
     qn::ui::InstallProgramStyle();
     ResetInterfaceSettings();
     CQuindelApp::PrepareSettings(args, PrimaryWorkArea(), ProgramFile().string(), desktop);
+    SetColourSection("Color toolbar");
+    g_colourEyedropperCursorId = qn::app::kCursorEyedropper;
+    g_colourEyedropperIconId = qn::app::kIconEyedropper;
 
     CQuindelDlgWidget window(args, startFolder);
     QObject::connect(&window, &QDialog::finished, &application, &QApplication::quit);

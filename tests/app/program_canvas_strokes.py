@@ -12,14 +12,9 @@ import tempfile
 
 from PIL import Image
 
-from xprogram import (close_window, geometry, make_fixture, program_env, running, visible_windows, wait_for,
-                      window_named, xdotool)
+from xprogram import (CANVAS_AT, CANVAS_LESS, SAVE_BUTTON, click, close_window, geometry, make_fixture, new_window,
+                      program_env, running, visible_windows, wait_for, window_named, xdotool)
 
-# Where the canvas sits in the window laid out at its first-start size, and how much of the
-# window's width and height it does not take (the strip column, the rows above and below).
-CANVAS_AT = (53, 104)
-CANVAS_LESS = (159, 152)
-SAVE_BUTTON = (95, 61)
 # The tool column left of the canvas: buttons 22 pixels square, 24 apart, two a row.
 TOOL_COLUMN_AT = (3, 104)
 TOOL_BUTTON_STEP = 24
@@ -39,11 +34,6 @@ def predicted(predictor, fixture, view, env):
     pixels = {(x, y): ((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, v >> 24)
               for y, row in enumerate(rows) for x, v in enumerate(row)}
     return out[:split], (width, height), pixels
-
-
-def click(at):
-    xdotool("mousemove", *at)
-    xdotool("click", 1)
 
 
 def perform(actions, window, canvas):
@@ -95,11 +85,9 @@ def main():
             xdotool("windowfocus", "--sync", main_window)
             perform(actions, (x, y), (x + CANVAS_AT[0], y + CANVAS_AT[1]))
 
-            # The question is the window that appears: the tool windows were there before.
-            shown = set(visible_windows())
+            before_save = set(visible_windows())
             click((x + SAVE_BUTTON[0], y + SAVE_BUTTON[1]))
-            question = wait_for("the save question", lambda: next(
-                (w for w in visible_windows() if w not in shown), None))
+            question = new_window("the save question", before_save)
             xdotool("windowfocus", "--sync", question)
             xdotool("key", "Return")
             wait_for("the saved file", lambda: os.stat(fixture).st_mtime_ns != before)

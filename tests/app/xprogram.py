@@ -12,6 +12,11 @@ from PIL import Image
 
 CLOSE_BUTTON = (-11, 13)  # from the window's right edge
 SAVE_ARROW = (110, 69)  # the Save button's drop-down arrow
+SAVE_BUTTON = (95, 61)
+# Where the canvas sits in the window laid out at its first-start size, and how much of the
+# window's width and height it does not take (the strip column, the rows above and below).
+CANVAS_AT = (53, 104)
+CANVAS_LESS = (159, 152)
 TIMEOUT = 20.0
 
 
@@ -37,6 +42,18 @@ def visible_windows():
 def geometry(window):
     values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def click(at):
+    xdotool("mousemove", *at)
+    xdotool("click", 1)
+
+
+def new_window(what, before, wide=0):
+    """Waits for a window that was not among before (the tool windows shown with the main window
+    are), wider than wide."""
+    return wait_for(what, lambda: next((w for w in visible_windows() if w not in before and geometry(w)[2] > wide),
+                                       None))
 
 
 def window_named(part):
@@ -95,12 +112,11 @@ def close_window(app, window):
 def save_as(main_window, path):
     """Save as from the Save button's drop-down, typing the full path into the save dialog."""
     x, y, _, _ = geometry(main_window)
-    xdotool("mousemove", x + SAVE_ARROW[0], y + SAVE_ARROW[1])
-    xdotool("click", 1)
+    before = set(visible_windows())
+    click((x + SAVE_ARROW[0], y + SAVE_ARROW[1]))
     time.sleep(0.5)
     xdotool("key", "Down", "Down", "Return")
-    dialog = wait_for("the save dialog", lambda: next((w for w in visible_windows() if w != main_window
-                                                        and geometry(w)[2] > 200), None))
+    dialog = new_window("the save dialog", before, 200)
     xdotool("windowfocus", "--sync", dialog)
     time.sleep(0.3)
     xdotool("key", "ctrl+a")

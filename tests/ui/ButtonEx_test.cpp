@@ -39,7 +39,8 @@ TEST(ButtonExTest, AClientEdgeBecomesAOnePixelSunkenFrameAroundTheClientArea)
     EXPECT_EQ(ToColorRef(image.pixelColor(5, 0)), GetSysColor(SysColor::ButtonShadow));
     EXPECT_EQ(ToColorRef(image.pixelColor(19, 5)), GetSysColor(SysColor::ButtonHighlight));
     EXPECT_EQ(ToColorRef(image.pixelColor(5, 9)), GetSysColor(SysColor::ButtonHighlight));
-    EXPECT_EQ(ToColorRef(image.pixelColor(1, 1)), Rgb(1, 2, 3)) << "the client paint is clipped to the client area";
+    EXPECT_EQ(ToColorRef(image.pixelColor(1, 1)), Rgb(1, 2, 3))
+        << "the client paint is clipped to the client area";
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(panel.BorderWidths()[i], 0) << "no visual style measured a border";
 }

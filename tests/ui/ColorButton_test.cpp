@@ -1,10 +1,10 @@
+#include "tests/ui/RecordingDialog.h"
 #include "ui/ButtonStyle.h"
 #include "ui/ColorButton.h"
 #include "ui/ControlId.h"
 #include "ui/GdiPaint.h"
 #include "ui/Ports.h"
 #include "ui/ScreenSampler.h"
-#include "tests/ui/RecordingDialog.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -36,7 +36,10 @@ public:
 class FakeSampler : public ScreenSampler
 {
 public:
-    std::optional<COLORREF> ColorAt(QPoint global) override { return Rgb(global.x() & 0xFF, global.y() & 0xFF, 7); }
+    std::optional<COLORREF> ColorAt(QPoint global) override
+    {
+        return Rgb(global.x() & 0xFF, global.y() & 0xFF, 7);
+    }
 };
 
 class ColorButtonTest : public ::testing::Test
@@ -64,8 +67,8 @@ protected:
 
     void Mouse(QEvent::Type type, QPoint local, Qt::MouseButtons held)
     {
-        QMouseEvent event(type, QPointF(local), QPointF(button->mapToGlobal(local)), Qt::LeftButton, held,
-            Qt::NoModifier);
+        QMouseEvent event(
+            type, QPointF(local), QPointF(button->mapToGlobal(local)), Qt::LeftButton, held, Qt::NoModifier);
         QApplication::sendEvent(button, &event);
     }
     void Press(QPoint p) { Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton); }

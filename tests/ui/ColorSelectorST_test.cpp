@@ -1,9 +1,9 @@
 #include "platform/AppProfile.h"
+#include "tests/ui/RecordingDialog.h"
 #include "testutil/TempSettings.h"
 #include "ui/ColorSelectorST.h"
 #include "ui/ControlId.h"
 #include "ui/GdiPaint.h"
-#include "tests/ui/RecordingDialog.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -59,7 +59,8 @@ TEST_F(ColourPopupCellsTest, ArrowKeysMoveThroughThePaletteAndItsSpecialCells)
     }
     SCellRules compact;
     compact.hasCustom = false;
-    EXPECT_EQ(NextCell(kLastCell, ECellKey::Right, compact), 0) << "compact, no default: wraps to the first cell";
+    EXPECT_EQ(NextCell(kLastCell, ECellKey::Right, compact), 0)
+        << "compact, no default: wraps to the first cell";
     EXPECT_EQ(NextCell(58, ECellKey::Down, compact), kCellEyedropper);
 }
 
@@ -70,7 +71,8 @@ TEST_F(ColourPopupCellsTest, TheCellFramedAtOpeningHoldsTheColour)
     SCellRules rules;
     EXPECT_EQ(FindCellFromColour(0x123456, 0, rules), 4);
     EXPECT_EQ(FindCellFromColour(kRed, 0, rules), 9) << "the history comes first";
-    EXPECT_EQ(FindCellFromColour(0xFFFFFF, 0, rules), kLastCell) << "white is the named White, not an empty slot";
+    EXPECT_EQ(FindCellFromColour(0xFFFFFF, 0, rules), kLastCell)
+        << "white is the named White, not an empty slot";
     EXPECT_EQ(FindCellFromColour(0x010203, 0, rules), kCellCustom);
     rules.hasDefault = true;
     EXPECT_EQ(FindCellFromColour(0x010203, 0x010203, rules), kCellDefault);
@@ -137,8 +139,10 @@ TEST_F(ColourPopupCellsTest, EveryCellIsHitAtItsCentreAndTheGapHitsNothing)
     EXPECT_EQ(HitTestCell(layout, POINT { last.left + 5, last.bottom + layout.margin + 1 }, rules), kCellNone)
         << "between the history and the named colours";
     const RECT eyedropper = layout.eyedropper;
-    EXPECT_EQ(HitTestCell(layout, POINT { eyedropper.left + 20, eyedropper.top + 8 }, rules), kCellEyedropper);
-    EXPECT_EQ(HitTestCell(layout, POINT { layout.custom.left + 20, layout.custom.top + 4 }, rules), kCellCustom);
+    EXPECT_EQ(
+        HitTestCell(layout, POINT { eyedropper.left + 20, eyedropper.top + 8 }, rules), kCellEyedropper);
+    EXPECT_EQ(
+        HitTestCell(layout, POINT { layout.custom.left + 20, layout.custom.top + 4 }, rules), kCellCustom);
     EXPECT_GT(layout.width, 2 * layout.paletteWidth);
     EXPECT_GE(layout.field.left, layout.paletteWidth) << "the field is right of the palette";
 }

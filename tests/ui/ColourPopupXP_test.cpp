@@ -69,9 +69,11 @@ protected:
     {
         auto popup = std::make_unique<CColourPopupXP>(
             at, colour, 0, &owner, "", g_colourCustomText, g_colourHistoryText, kSection);
-        QObject::connect(popup.get(), &CColourPopupXP::SelChange, [this](COLORREF c) { changes.push_back(c); });
+        QObject::connect(
+            popup.get(), &CColourPopupXP::SelChange, [this](COLORREF c) { changes.push_back(c); });
         QObject::connect(popup.get(), &CColourPopupXP::SelEndOk, [this](COLORREF c) { ok.push_back(c); });
-        QObject::connect(popup.get(), &CColourPopupXP::SelEndCancel, [this](COLORREF c) { cancelled.push_back(c); });
+        QObject::connect(
+            popup.get(), &CColourPopupXP::SelEndCancel, [this](COLORREF c) { cancelled.push_back(c); });
         return popup;
     }
     static QPoint CellCentre(const CColourPopupXP& popup, int cell)
@@ -83,7 +85,8 @@ protected:
     static void Mouse(QWidget* target, QEvent::Type type, QPoint p, Qt::MouseButton button,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        const Qt::MouseButtons held
+            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
         QMouseEvent event(type, QPointF(p), QPointF(target->mapToGlobal(p)), button, held, modifiers);
         QApplication::sendEvent(target, &event);
     }
@@ -138,7 +141,8 @@ TEST_F(ColourPopupTest, HoveringACellReportsItsColourAndTheGapReportsTheInitialO
     EXPECT_EQ(popup->HotCell(), kRedCell);
     EXPECT_EQ(changes, std::vector<COLORREF> { kRed });
     const RECT last = GetCellRect(popup->Layout(), 23);
-    Mouse(popup.get(), QEvent::MouseMove, QPoint(last.left + 5, last.bottom + popup->Layout().margin + 1), Qt::NoButton);
+    Mouse(popup.get(), QEvent::MouseMove, QPoint(last.left + 5, last.bottom + popup->Layout().margin + 1),
+        Qt::NoButton);
     EXPECT_EQ(popup->HotCell(), kCellNone);
     EXPECT_EQ(changes.back(), 0x010203u);
     EXPECT_EQ(popup->CurrentColour(), 0xFFFFFFFFu);
@@ -293,5 +297,6 @@ TEST_F(ColourPopupTest, ThePopupOpensInsideTheAvailableAreaOfItsScreen)
 {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     auto popup = Open(0, work.bottomRight() - QPoint(5, 5));
-    EXPECT_TRUE(work.contains(popup->geometry())) << "popup " << popup->geometry().x() << "," << popup->geometry().y();
+    EXPECT_TRUE(work.contains(popup->geometry()))
+        << "popup " << popup->geometry().x() << "," << popup->geometry().y();
 }

@@ -411,6 +411,8 @@ TEST_F(MainWindowCanvasTest, TheHotspotToolMarksTheHotspotOfTheSizeShown)
     // The screen is read: no tool window may stand over the canvas.
     w->ToolWindows().Show(EToolWindow::LibraryToolbar, false);
     Choose(*w, 32956); // Set hotspot point for cursor
+    // The screen is read: the colour toolbar must not stand over the canvas.
+    w->ToolWindows().Show(EToolWindow::ColorToolbar, false);
     for (const int index : { 0, 1, 0 }) {
         QWidget* strip = w->Strip();
         QPoint cell;

@@ -1,0 +1,94 @@
+#include "app/CommandIds.h"
+#include "app/QuindelDlg.h"
+#include "app/widgets/MainWindowFixture.h"
+#include "app/widgets/MenuActions.h"
+#include "canvas/ImagePaintArea.h"
+#include "canvas/widgets/ColorToolbar.h"
+#include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "image/ColorValue.h"
+#include "platform/AppProfile.h"
+#include "ui/ColorButton.h"
+#include "ui/ControlId.h"
+#include "ui/IconSlider.h"
+#include "ui/Ports.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+using namespace qn::app;
+
+namespace {
+
+class FixedPicker : public qn::ui::ColourPicker
+{
+public:
+    COLORREF PickColour(QWidget*, QPoint, COLORREF) override { return answer; }
+    COLORREF answer = 0x00336699;
+};
+
+class MainWindowColorsTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        qn::ui::SetColourPicker(&picker);
+    }
+    void TearDown() override { qn::ui::SetColourPicker(nullptr); }
+
+    static QAction* Item(CQuindelDlgWidget& w, int command)
+    {
+        QMenuBar* bar = qn::ui::FindControl(&w, kIdMenuPlaceholder)->findChild<QMenuBar*>();
+        return bar ? OpenedAction(bar, command) : nullptr;
+    }
+
+    FixedPicker picker;
+};
+
+} // namespace
+
+TEST_F(MainWindowColorsTest, TheToolbarsSwatchesShowTheCanvasColoursAndItsMenuItemsReachIt)
+{
+    auto w = OpenWindow();
+    CColorToolbar* toolbar = w->ColorToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->isVisible());
+    CImagePaintArea& area = w->Canvas()->Area();
+    area.SetFirstColor(0xFF102030);
+    w->UpdateColorInfo();
+    EXPECT_EQ(toolbar->Swatch(CColorToolbar::kIdFirstSwatch)->GetFaceColor(), SwapRedBlue(0x102030));
+    EXPECT_EQ(toolbar->Swatch(CColorToolbar::kIdFirstSwatch)->text(), "16 32 48");
+
+    QAction* transparent = Item(*w, kCmdTranspFirstColor);
+    ASSERT_TRUE(transparent && transparent->isEnabled());
+    transparent->trigger();
+    EXPECT_EQ(area.GetFirstAlpha(), 0);
+    EXPECT_EQ(toolbar->Swatch(CColorToolbar::kIdFirstSwatch)->text(), "Transp");
+    EXPECT_EQ(toolbar->Slider(false)->value(), 255);
+
+    QAction* history = Item(*w, kCmdHistoryColors);
+    ASSERT_TRUE(history && history->isEnabled());
+    EXPECT_TRUE(history->isChecked());
+    history->trigger();
+    EXPECT_FALSE(toolbar->HistoryRowsShown());
+    EXPECT_FALSE(Item(*w, kCmdHistoryColors)->isChecked());
+
+    Item(*w, kCmdCanvasBackgroundColor)->trigger();
+    EXPECT_EQ(area.GetBackgroundColor(), 0x00336699u);
+    EXPECT_EQ(toolbar->Swatch(CColorToolbar::kIdBackgroundSwatch)->GetFaceColor(), 0x00336699u);
+}
+
+TEST_F(MainWindowColorsTest, TheMatteButtonSetsTheMatteColourAndItIsKept)
+{
+    auto w = OpenWindow();
+    auto* matte = qobject_cast<CColorButton*>(qn::ui::FindControl(w.get(), kIdMatteButton));
+    ASSERT_NE(matte, nullptr);
+    EXPECT_EQ(matte->GetFaceColor(), 0xDDDDDDu) << "the default matte colour";
+    matte->OnClicked();
+    QApplication::processEvents();
+    EXPECT_EQ(w->Document().m_matteColor, 0xFF996633u);
+    w->close();
+    w.reset();
+    EXPECT_EQ(unsigned(GetProfileInt("", "Matte color", 0)), 0x00336699u);
+}

@@ -1,0 +1,38 @@
+// Reading a colour from the real screen of an X server: the pixels of any window, and of the
+// desktop where no window of this program is.
+#include "ui/GdiPaint.h"
+#include "ui/ScreenSampler.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace qn::ui;
+
+TEST(ScreenSamplerOnX11, ReadsAWindowsPixelAndTheDesktopOutsideEveryWindow)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setAutoFillBackground(true);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x33, 0x66, 0xCC));
+    window.setPalette(palette);
+    window.setGeometry(100, 100, 80, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    std::optional<COLORREF> inside;
+    for (int tries = 0; tries < 50 && inside != Rgb(0x33, 0x66, 0xCC); ++tries) {
+        QTest::qWait(20);
+        inside = GetScreenSampler().ColorAt(window.mapToGlobal(QPoint(40, 30)));
+    }
+    ASSERT_TRUE(inside.has_value());
+    EXPECT_EQ(*inside, Rgb(0x33, 0x66, 0xCC));
+
+    // No window of this program lies there: only a reader of the whole screen answers.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(GetScreenSampler().ColorAt(screen.bottomRight() - QPoint(5, 5)).has_value());
+}
