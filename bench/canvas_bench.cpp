@@ -59,13 +59,18 @@ void FillPicture(CPaintDib& image)
                 x, y, (uint32_t((x * 8) ^ (y * 8)) << 24) | uint32_t(x * 8 << 16) | uint32_t(y * 8));
 }
 
-// The gradient the fill panel would publish.
-void UseGradientPattern()
+// The gradient the fill panel would publish, in the canvas's paint settings.
+void UseGradientPattern(CImagePaintArea& canvas)
 {
-    g_fillPattern.Create(128, 128, false);
+    auto pattern = std::make_shared<CPaintDib>();
+    pattern->Create(128, 128, false);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x)
-            g_fillPattern.SetPixel(x, y, 0xFF000000 | uint32_t(x * 2) << 16 | uint32_t(y * 2));
+            pattern->SetPixel(x, y, 0xFF000000 | uint32_t(x * 2) << 16 | uint32_t(y * 2));
+    SPaintSettings paint = canvas.GetPaintSettings();
+    paint.fillKind = 1;
+    paint.fillPattern = pattern;
+    canvas.SetPaintSettings(paint);
     g_usePatternFill = true;
 }
 
@@ -110,7 +115,7 @@ void PenStroke(benchmark::State& state, bool repaint)
     Setup s;
     s.canvas.SetZoom(kMaxZoomLevel);
     g_antiAliasing = true;
-    UseGradientPattern();
+    UseGradientPattern(s.canvas);
     s.canvas.SetLockedChannels(0x000000FF);
     s.host.repaint = repaint;
     s.canvas.SetPenSize(8);

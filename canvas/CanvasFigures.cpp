@@ -9,9 +9,9 @@ void CImagePaintArea::DrawFigure(POINT moving, uint32_t color)
     m_vertices[size_t(2 * m_vertexCount)] = moving.x;
     m_vertices[size_t(2 * m_vertexCount + 1)] = moving.y;
     if (m_tool == TOOL_POLYLINE)
-        m_image->DrawPolyline(m_vertexCount + 1, m_vertices.data(), color, m_paint.penSize, m_symmetry);
+        m_image->DrawPolyline(m_vertexCount + 1, m_vertices.data(), color, m_paint.penSize, m_paint.polygonSymmetry);
     else
-        m_image->FillPolygon(m_vertexCount + 1, m_vertices.data(), color, m_symmetry);
+        m_image->FillPolygon(m_vertexCount + 1, m_vertices.data(), color, m_paint.polygonSymmetry);
 }
 
 void CImagePaintArea::AddPolyPoint()

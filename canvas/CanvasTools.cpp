@@ -106,7 +106,7 @@ void CImagePaintArea::ActOnPress(bool right, POINT p)
     case TOOL_REPLACE_COLORS:
         if (right)
             return;
-        ReplaceColors(p.x, p.y, m_hueDelta, m_lumDelta, m_singleDest);
+        ReplaceColors(p.x, p.y, m_paint.hueDelta, m_paint.lumDelta, m_paint.singleDest);
         break;
     default:
         return;
@@ -216,7 +216,7 @@ void CImagePaintArea::ActOnDrag(bool right, unsigned flags, POINT last, POINT p)
     case TOOL_REPLACE_COLORS:
         // Matches are tested on the base image, so a pixel replaced twice comes out as once.
         for (const POINT at : SegmentPoints(last, p))
-            ReplaceColors(at.x, at.y, m_hueDelta, m_lumDelta, m_singleDest);
+            ReplaceColors(at.x, at.y, m_paint.hueDelta, m_paint.lumDelta, m_paint.singleDest);
         break;
     case TOOL_TEXT:
         m_image->DrawText(p.x, p.y, m_paint.text, &m_paint.font, color);

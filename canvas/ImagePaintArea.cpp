@@ -97,9 +97,9 @@ void CImagePaintArea::SetPenSize(int size)
 
 void CImagePaintArea::SetReplaceParams(int hueDelta, int lumDelta, bool singleDest)
 {
-    m_hueDelta = hueDelta;
-    m_lumDelta = lumDelta;
-    m_singleDest = singleDest;
+    m_paint.hueDelta = hueDelta;
+    m_paint.lumDelta = lumDelta;
+    m_paint.singleDest = singleDest;
 }
 
 void CImagePaintArea::SetText(const std::string& text, const LOGFONT* font)

@@ -115,7 +115,7 @@ public:
     void SetAntiAliasing(bool on);
     void SetLockedChannels(uint32_t mask);
     uint32_t GetLockedChannels() const { return m_paint.lockedChannels; }
-    void SetPolygonSymmetry(uint32_t symmetry) { m_symmetry = symmetry; }
+    void SetPolygonSymmetry(uint32_t symmetry) { m_paint.polygonSymmetry = symmetry; }
     void SetReplaceParams(int hueDelta, int lumDelta, bool singleDest);
     void SetText(const std::string& text, const LOGFONT* font);
 
@@ -329,10 +329,6 @@ private:
     POINT m_anchor {};
     std::array<double, 2 * kMaxPolyVertices> m_vertices {};
     int m_vertexCount = 0;
-    int m_hueDelta = 10;
-    int m_lumDelta = 256;
-    bool m_singleDest = false;
-    uint32_t m_symmetry = 0;
     int m_zoomLevel = -2;
     int m_scrollX = 0;
     int m_scrollY = 0;

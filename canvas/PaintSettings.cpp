@@ -17,4 +17,7 @@ void ApplyPaintGlobals(const SPaintSettings& settings)
     g_transparentMode = settings.transparentMode;
     // The painting library guards only the alpha channel itself; the canvas guards the others.
     g_lockedChannels = settings.lockedChannels & 0xFF000000u;
+    g_fitPatternToShape = settings.fitPatternToShape;
+    if (settings.fillKind == 0 || !settings.fillPattern || !settings.fillPattern->CopyTo(&g_fillPattern))
+        g_fillPattern.Destroy();
 }

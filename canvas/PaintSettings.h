@@ -10,7 +10,10 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class CPaintDib;
 
 // The text tool's font until the text panel chooses one: the interface font's size.
 LOGFONT DefaultTextFont();
@@ -36,11 +39,29 @@ struct SPaintSettings
     COLORREF background = 0xC0C0C0;
     // The fill panel's choice: 0 solid, else the gradient in use.
     int fillKind = 0;
+    // The fill panel's latest gradient image, painted by fills while fillKind is not 0;
+    // stretched over the painted shape's bounding box, or over the whole image when not fitted.
+    std::shared_ptr<const CPaintDib> fillPattern;
+    bool fitPatternToShape = true;
+    // The polygon tools' symmetry word: copies in the low 16 bits, the copies' proportion
+    // (signed percent) in the high 16 bits; 0 draws the figure once.
+    uint32_t polygonSymmetry = 0;
+    // Replace colours: hue tolerance in degrees, lightness tolerance, and whether matches
+    // become exactly the second colour.
+    int hueDelta = 10;
+    int lumDelta = 256;
+    bool singleDest = false;
     std::string text;
     LOGFONT font = DefaultTextFont();
-
 };
 
-// The painting library's globals (anti-aliasing, its level, transparent mode and the
-// alpha lock) set from the settings, the one place they are written while the program runs.
+// The symmetry word of a regular figure of `count` copies whose copies are squeezed by
+// `proportion` percent (negative: across, positive: along).
+constexpr uint32_t PolygonSymmetryWord(int count, int proportion)
+{
+    return uint32_t(proportion) << 16 | (uint32_t(count) & 0xFFFFu);
+}
+
+// The painting library's globals (anti-aliasing, its level, transparent mode, the alpha
+// lock and the fill pattern) set from the settings, the one place they are written while the program runs.
 void ApplyPaintGlobals(const SPaintSettings& settings);

@@ -4,6 +4,7 @@
 // 60-byte record GDI programs write (little-endian fields, then a 32-byte
 // zero-terminated face name), so the stored form is read and written here only.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -60,10 +61,13 @@ struct LOGFONT
         return out;
     }
 
-    // Fails (empty) when fewer than 60 bytes are given; the face name is always terminated.
+    // Fails (empty) unless exactly 60 bytes are given whose face name ends inside them: a
+    // record of another size, or a name running off its end, is not one this form wrote.
     static std::optional<LOGFONT> FromStored(std::span<const uint8_t> bytes)
     {
-        if (bytes.size() < kStoredSize)
+        constexpr size_t kFaceOffset = kStoredSize - sizeof(lfFaceName);
+        if (bytes.size() != kStoredSize
+            || std::find(bytes.begin() + kFaceOffset, bytes.end(), uint8_t(0)) == bytes.end())
             return std::nullopt;
         LOGFONT f;
         size_t at = 0;

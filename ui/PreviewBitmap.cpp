@@ -1,13 +1,97 @@
 #include "ui/PreviewBitmap.h"
 
 #include "image/Dib.h"
+#include "support/LanguageManager.h"
+#include "ui/ControlId.h"
 #include "ui/DibImage.h"
+#include "ui/MenuStyle.h"
+#include "ui/Ports.h"
+#include "ui/Translate.h"
 
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+struct SBackgroundChoice
+{
+    int command;
+    const char* text;
+    COLORREF color;
+};
+constexpr SBackgroundChoice kChoices[] = {
+    { CPreviewBitmap::kCmdWhite, "White", 0xFFFFFF },
+    { CPreviewBitmap::kCmdGray, "Gray", 0xC0C0C0 },
+    { CPreviewBitmap::kCmdDarkGray, "Dark Gray", 0x7F7F7F },
+    { CPreviewBitmap::kCmdBlack, "Black", 0x000000 },
+    { CPreviewBitmap::kCmdBlue, "Blue", 0x7F0000 },
+};
+
+QColor ToQColor(COLORREF c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+QIcon Swatch(COLORREF color)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(ToQColor(color));
+    QPainter p(&pixmap);
+    p.setPen(Qt::darkGray);
+    p.drawRect(0, 0, 15, 15);
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 CPreviewBitmap::CPreviewBitmap(QWidget* parent)
     : CButtonST(parent)
 {
+}
+
+POINT CPreviewBitmap::ClientToImage(int x, int y) const
+{
+    if (!m_pImage || m_pImage->GetWidth() < 1)
+        return {};
+    return PreviewClientToImage(x, y, width(), height(), m_pImage->GetWidth(), m_pImage->GetHeight());
+}
+
+void CPreviewBitmap::PickBackgroundColour()
+{
+    const COLORREF chosen
+        = qn::ui::GetColourPicker().PickColour(this, mapToGlobal(QPoint(10, 10)), m_backgroundColor);
+    if (chosen == qn::ui::kNoColour)
+        return;
+    m_backgroundColor = chosen;
+    update();
+}
+
+void CPreviewBitmap::OnMenuCommand(int id)
+{
+    if (id == kCmdCustomColor) {
+        PickBackgroundColour();
+        return;
+    }
+    for (const SBackgroundChoice& choice : kChoices)
+        if (choice.command == id) {
+            m_backgroundColor = choice.color;
+            update();
+        }
+}
+
+void CPreviewBitmap::ShowContextMenu(QPoint at)
+{
+    QMenu menu(this);
+    for (const SBackgroundChoice& choice : kChoices)
+        qn::ui::SetCommandId(menu.addAction(Swatch(choice.color), QString::fromUtf8(choice.text)), choice.command);
+    menu.addSeparator();
+    qn::ui::SetCommandId(menu.addAction(QStringLiteral("Custom color ...")), kCmdCustomColor);
+    qn::ui::TranslateMenu(g_languageManager, "Preview_bitmap", &menu);
+    menu.setStyle(&MenuStyle());
+    if (QAction* chosen = menu.exec(mapToGlobal(at)))
+        OnMenuCommand(qn::ui::CommandId(chosen));
 }
 
 void CPreviewBitmap::paintEvent(QPaintEvent* event)
@@ -16,9 +100,61 @@ void CPreviewBitmap::paintEvent(QPaintEvent* event)
         CButtonST::paintEvent(event);
         return;
     }
+    SPreviewPicture picture;
+    picture.image = m_pImage;
+    picture.background = m_backgroundColor;
+    picture.frame = m_bFrame;
+    picture.navigator = m_bNavigator;
+    picture.currentDepth = m_currentDepth;
+    picture.alphaLevel = m_alphaLevel;
+    picture.matteColor = m_matteColor;
+    CDib rendered;
+    DrawPreviewPicture(&rendered, width(), height(), picture);
     QPainter dc(this);
-    const COLORREF c = m_backgroundColor;
-    dc.fillRect(rect(), QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
-    const QImage image = qn::ui::DibImage(*m_pImage);
-    dc.drawImage(QPoint((width() - image.width()) / 2, (height() - image.height()) / 2), image);
+    dc.drawImage(0, 0, qn::ui::DibImage(rendered));
+}
+
+void CPreviewBitmap::mousePressEvent(QMouseEvent* event)
+{
+    if (m_bNavigator && event->button() == Qt::LeftButton) {
+        m_bDragging = true;
+        if (m_centreCanvasOn) {
+            const QPoint p = event->position().toPoint();
+            m_centreCanvasOn(ClientToImage(p.x(), p.y()));
+        }
+    }
+    CButtonST::mousePressEvent(event);
+}
+
+void CPreviewBitmap::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_bDragging && m_centreCanvasOn) {
+        const QPoint p = event->position().toPoint();
+        m_centreCanvasOn(ClientToImage(p.x(), p.y()));
+    }
+    CButtonST::mouseMoveEvent(event);
+}
+
+void CPreviewBitmap::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        ShowContextMenu(event->position().toPoint());
+        CButtonST::mouseReleaseEvent(event);
+        return;
+    }
+    m_bDragging = false;
+    const bool pick = m_bPickArmed;
+    m_bPickArmed = false;
+    CButtonST::mouseReleaseEvent(event);
+    if (pick)
+        PickBackgroundColour();
+}
+
+void CPreviewBitmap::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_bPickArmed = true;
+        return;
+    }
+    CButtonST::mouseDoubleClickEvent(event);
 }

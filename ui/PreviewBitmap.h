@@ -1,11 +1,16 @@
 #pragma once
 
-// A picture preview (the animated cursor's, the import window's result): a button that shows
-// the image it is pointed at over its background colour, or its own picture while it is
-// pointed at nothing.
+// The image preview button (the animated cursor's, the import window's result): the image it
+// is pointed at, at its real size, centred on a background colour the user can change (a right
+// click offers five and the colour popup, a double click opens the popup), or the button's own
+// picture while it is pointed at nothing. In navigator mode it shows the image as the save
+// will keep it, and pressing or dragging on it centres the canvas on the point under the mouse.
 
+#include "image/PreviewPicture.h"
 #include "platform/WinTypes.h"
 #include "ui/ButtonST.h"
+
+#include <functional>
 
 class CDib;
 
@@ -14,12 +19,42 @@ class CPreviewBitmap : public CButtonST
     Q_OBJECT
 
 public:
+    // The context menu's commands.
+    static constexpr int kCmdWhite = 33070;
+    static constexpr int kCmdGray = 33071;
+    static constexpr int kCmdDarkGray = 33072;
+    static constexpr int kCmdBlack = 33073;
+    static constexpr int kCmdBlue = 33074;
+    static constexpr int kCmdCustomColor = 32990;
+
     explicit CPreviewBitmap(QWidget* parent = nullptr);
+
+    // The image pixel under a client point; (0, 0) without an image.
+    POINT ClientToImage(int x, int y) const;
+    void PickBackgroundColour();
+    // A command of the context menu.
+    void OnMenuCommand(int id);
 
     // Not owned; null shows the button's own picture.
     const CDib* m_pImage = nullptr;
     COLORREF m_backgroundColor = 0xD2D2D2;
+    bool m_bFrame = true;
+    bool m_bDragging = false;
+    bool m_bNavigator = false;
+    bool m_bPickArmed = false;
+    // In navigator mode: what the save keeps, and where the canvas is centred.
+    unsigned m_currentDepth = 32;
+    int m_alphaLevel = 128;
+    uint32_t m_matteColor = 0xFFFFFFFF;
+    std::function<void(POINT)> m_centreCanvasOn;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void ShowContextMenu(QPoint at);
 };

@@ -28,11 +28,14 @@ void OnLockChannel(CMenuPort& port, int id)
 {
     port.SetLockedChannels(ToggleChannelLock(port.LockedChannels(), LockMaskOfCommand(id)));
 }
+void OnFillKind(CMenuPort& port, int id)
+{
+    port.SetGradientFill(id == kCmdGradientFill);
+}
 
 constexpr EActivate kYes = EActivate::Before;
 
-// The fill panel that the fill items reach does not exist yet; the colour items run
-// the colour toolbar's handlers.
+// The colour items run the colour toolbar's handlers.
 constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdAntiAliasing, "Anti-aliasing\tAlt+A", OnAntiAliasing, rules::AntiAliasing, kYes },
     { EMenuRow::Command, kCmdTransparentMode, "Transparent mode\tAlt+T", OnTransparentMode, rules::TransparentMode, kYes },
@@ -43,8 +46,8 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdLockAlpha, "Lock ALPHA channel", OnLockChannel, rules::LockChannel, kYes },
     End(),
     Separator(),
-    { EMenuRow::Command, kCmdSolidFill, "Solid fill\tG (toggle)", nullptr, rules::SolidFill, kYes },
-    { EMenuRow::Command, kCmdGradientFill, "Gradient fill\tG (toggle)", nullptr, rules::GradientFill, kYes },
+    { EMenuRow::Command, kCmdSolidFill, "Solid fill\tG (toggle)", OnFillKind, rules::SolidFill, kYes },
+    { EMenuRow::Command, kCmdGradientFill, "Gradient fill\tG (toggle)", OnFillKind, rules::GradientFill, kYes },
     Popup("Colors"),
     { EMenuRow::Command, kCmdFirstBrushColor, "First brush color ...", handlers::RunCommandDialog, rules::WindowCommand, kYes },
     { EMenuRow::Command, kCmdTranspFirstColor, "Transp first brush color", handlers::RunCommandDialog, rules::WindowCommand, kYes },

@@ -126,6 +126,9 @@ public:
     virtual void ToggleTransparentMode() = 0;
     virtual void SetLockedChannels(uint32_t mask) = 0;
     virtual uint32_t LockedChannels() const = 0;
+    // Fills paint the fill panel's gradient (on) or the solid brush colour.
+    virtual void SetGradientFill(bool on) = 0;
+    virtual bool GradientFill() const = 0;
     virtual void ToggleGrid() = 0;
     virtual void OnSetHotspot() = 0;
     // The effects that change the canvas's target at once: the mirrors (32894, 32895),

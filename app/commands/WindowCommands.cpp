@@ -121,6 +121,9 @@ bool RunWindowCommand(CMenuPort& port, int id)
     case kCmdKeyDelete:
         port.OnDelete();
         return true;
+    case kCmdKeyGradientFill:
+        port.SetGradientFill(!port.GradientFill());
+        return true;
     case kCmdKeyLastImage:
         port.SelectLastImage();
         return true;

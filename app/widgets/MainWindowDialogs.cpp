@@ -10,8 +10,13 @@
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
+#include "canvas/ImagePaintArea.h"
+#include "canvas/Tools.h"
 #include "canvas/widgets/ColorToolbar.h"
+#include "canvas/widgets/EnterTextDlg.h"
+#include "canvas/widgets/FillPropDlg.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "canvas/widgets/ToolOptionPanels.h"
 #include "iconfiles/widgets/LibraryTools.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
@@ -134,7 +139,7 @@ const SDialogRow* FindDialogRow(int command)
     return nullptr;
 }
 
-// The windows created at start-up, in their slots; each comes with its own issue.
+// The windows created at start-up, in their slots; the others come with their own issues.
 std::unique_ptr<CToolDlg> MakeToolWindow(CQuindelDlgWidget& window, EToolWindow slot)
 {
     switch (slot) {
@@ -142,16 +147,35 @@ std::unique_ptr<CToolDlg> MakeToolWindow(CQuindelDlgWidget& window, EToolWindow 
         return std::make_unique<CLibraryTools>(window.Library().Session(), &window);
     case EToolWindow::ColorToolbar:
         return std::make_unique<CColorToolbar>(window.ColorToolbarHost(), &window);
+    case EToolWindow::FillOptions:
+        return std::make_unique<CFillPropDlg>(&window, window.Canvas()->Area());
     default:
         return nullptr;
     }
 }
 
 // The options panel of a tool (pen and eraser, the rectangles, polyline and polygon,
-// replace colours, text); null for a tool without one or whose panel is not built yet.
-std::unique_ptr<CToolDlg> MakeToolOptionsPanel(CQuindelDlgWidget&, int)
+// replace colours, text); null for a tool without one.
+std::unique_ptr<CToolDlg> MakeToolOptionsPanel(CQuindelDlgWidget& window, int tool)
 {
-    return nullptr;
+    CImagePaintArea& canvas = window.Canvas()->Area();
+    switch (tool) {
+    case TOOL_PEN:
+    case TOOL_ERASER:
+        return std::make_unique<CPenOptDlg>(tool == TOOL_ERASER, &window, canvas);
+    case TOOL_RECT:
+    case TOOL_FILLED_RECT:
+        return std::make_unique<CRectOptDlg>(&window, canvas);
+    case TOOL_POLYLINE:
+    case TOOL_POLYGON:
+        return std::make_unique<CPolyOptDlg>(&window, canvas);
+    case TOOL_REPLACE_COLORS:
+        return std::make_unique<CReplaceOptDlg>(&window, canvas);
+    case TOOL_TEXT:
+        return std::make_unique<CEnterTextDlg>(&window, canvas);
+    default:
+        return nullptr;
+    }
 }
 
 bool IsLanguageCommand(int id)
@@ -231,6 +255,18 @@ void CQuindelDlgWidget::CreateToolOptionsPanel()
     panel->show();
     m_toolWindows->Set(EToolWindow::ToolOptions, std::move(panel));
     m_toolOptionsTool = tool;
+}
+
+void CQuindelDlgWidget::SetGradientFill(bool on)
+{
+    if (auto* fill = static_cast<CFillPropDlg*>(m_toolWindows->Get(EToolWindow::FillOptions))) {
+        fill->SetGradientFill(on);
+    } else {
+        SPaintSettings paint = m_canvas->Area().GetPaintSettings();
+        paint.fillKind = on ? 1 : 0;
+        m_canvas->Area().SetPaintSettings(paint);
+    }
+    ShowToolStates();
 }
 
 void CQuindelDlgWidget::ToolOptionsFollowTool(int tool)

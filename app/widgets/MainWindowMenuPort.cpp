@@ -60,6 +60,7 @@ SMenuState CMainWindowMenuPort::MenuState() const
         s.antiAliasing = shown.antiAliasing;
         s.transparentMode = shown.transparentMode;
         s.lockedChannels = shown.lockedChannels;
+        s.gradientFill = canvas->GetPaintSettings().fillKind != 0;
         s.tool = shown.tool;
         s.hasSelection = shown.selection.left != kUnsetRectLeft;
     }
@@ -138,6 +139,15 @@ void CMainWindowMenuPort::SetLockedChannels(uint32_t mask)
 uint32_t CMainWindowMenuPort::LockedChannels() const
 {
     return m_window.LockedChannels();
+}
+void CMainWindowMenuPort::SetGradientFill(bool on)
+{
+    m_window.SetGradientFill(on);
+}
+bool CMainWindowMenuPort::GradientFill() const
+{
+    const CImagePaintArea* canvas = Canvas();
+    return canvas && canvas->GetPaintSettings().fillKind != 0;
 }
 void CMainWindowMenuPort::ToggleGrid()
 {

@@ -28,6 +28,8 @@ public:
     void ToggleTransparentMode() override;
     void SetLockedChannels(uint32_t mask) override;
     uint32_t LockedChannels() const override;
+    void SetGradientFill(bool on) override;
+    bool GradientFill() const override;
     void ToggleGrid() override;
     void OnSetHotspot() override;
     // Enter drops the figure in progress, which the canvas then no longer shows.

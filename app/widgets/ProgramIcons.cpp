@@ -198,6 +198,7 @@ void RegisterProgramIcons()
         p.drawEllipse(QPointF(8, 8), 3, 3);
     }));
     RegisterColourArtwork();
+    RegisterPanelIcons();
 }
 
 void RegisterColourArtwork()

@@ -52,4 +52,6 @@ QIcon ProgramIcon();
 void RegisterProgramIcons();
 // The colour windows' pictures: the row switches, the pin, the eyedropper and its cursors.
 void RegisterColourArtwork();
+// The tool panels' pictures.
+void RegisterPanelIcons();
 } // namespace qn::app

@@ -142,6 +142,8 @@ public:
     void OnCanvasNotice(int code);
     void SetLockedChannels(uint32_t mask);
     uint32_t LockedChannels() const;
+    // Through the fill panel when it is there, so that its button shows the choice.
+    void SetGradientFill(bool on);
     void ToggleGrid();
     bool GridShown() const { return m_settings.showGrid; }
     void ToggleAntiAliasing();

@@ -89,8 +89,10 @@ TEST(CommandStates, RulesFollowTheirSources)
         { "nothing to paste", [](SMenuState&) {}, 32878, kOff },
         { "paste as new image", [](SMenuState& s) { s.clipboardHasPicture = true; }, 33020, kOn },
         { "copy without a rule", [](SMenuState&) {}, 32877, kOn },
+        { "gradient fill", [](SMenuState& s) { s.gradientFill = true; }, 32984, kBullet },
+        { "solid fill while gradient", [](SMenuState& s) { s.gradientFill = true; }, 32983, kOn },
+        { "solid fill", [](SMenuState&) {}, 32983, kBullet },
         // Operations the program does not have yet stay disabled, whatever they would show.
-        { "gradient fill", [](SMenuState& s) { s.gradientFill = true; }, 32984, kOff },
         { "library save", [](SMenuState& s) { s.librarySave = true; }, 32925, kOn },
         { "library save without a library", [](SMenuState&) {}, 32925, kOff },
         { "opacity", [](SMenuState&) {}, 33025, kOff },

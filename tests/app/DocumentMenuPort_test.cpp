@@ -29,6 +29,8 @@ public:
     void ToggleTransparentMode() override { }
     void SetLockedChannels(uint32_t) override { }
     uint32_t LockedChannels() const override { return 0; }
+    void SetGradientFill(bool) override { }
+    bool GradientFill() const override { return false; }
     void ToggleGrid() override { }
     void OnSetHotspot() override { }
     void ChooseStripColor() override { }

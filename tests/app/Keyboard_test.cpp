@@ -109,6 +109,7 @@ TEST(WindowCommands, ButtonsAndKeysReachTheirOperations)
         { 1042, "Paste" }, // no picture on the clipboard: the window stays as it is
         { 112, "Activate SelectAll" },
         { 32814, "OnDelete" },
+        { 109, "SetGradientFill(1)" }, // G, from solid fill
         // Polyline keys do nothing without the polyline or polygon tool.
         { 32769, "" },
         { 32770, "" },
@@ -123,6 +124,10 @@ TEST(WindowCommands, ButtonsAndKeysReachTheirOperations)
     for (int id : { 32769, 32770, 32771 })
         RouteWindowCommand(polyline, id);
     EXPECT_EQ(polyline.Joined(), "AddPolyPoint RemoveLastPolyPoint CancelPolyline");
+    RecordingMenuPort gradient;
+    gradient.gradient = true;
+    RouteWindowCommand(gradient, 109);
+    EXPECT_EQ(gradient.Joined(), "SetGradientFill(0)");
     RecordingMenuPort none;
     EXPECT_FALSE(RouteWindowCommand(none, 1025)); // screen capture: not in the program yet
 }

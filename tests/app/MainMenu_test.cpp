@@ -216,6 +216,8 @@ TEST(MenuRouting, EveryHandlerReachesItsOperation)
         { 33042, "Activate SetLockedChannels(0000FF00)" },
         { 33043, "Activate SetLockedChannels(000000FF)" },
         { 33044, "Activate SetLockedChannels(FF000000)" },
+        { 32983, "Activate SetGradientFill(0)" },
+        { 32984, "Activate SetGradientFill(1)" },
         { 32936, "Activate SetDocumentType(32807)" },
         { 32937, "Activate SetDocumentType(32806)" },
         { 32938, "Activate SetDocumentType(32809)" },

@@ -22,6 +22,7 @@ public:
     int tool = 0;
     int zoom = 1;
     uint32_t locks = 0;
+    bool gradient = false;
 
     std::string Joined() const
     {
@@ -94,6 +95,12 @@ public:
         calls.push_back(text);
     }
     uint32_t LockedChannels() const override { return locks; }
+    void SetGradientFill(bool on) override
+    {
+        gradient = on;
+        Add(on ? "SetGradientFill(1)" : "SetGradientFill(0)");
+    }
+    bool GradientFill() const override { return gradient; }
     void ToggleGrid() override { Add("ToggleGrid"); }
     void OnSetHotspot() override { Add("OnSetHotspot"); }
     void RunEffect(int id) override { Add("RunEffect", id); }

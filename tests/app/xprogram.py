@@ -39,6 +39,10 @@ def visible_windows():
     return [int(w) for w in out.split()]
 
 
+def window_name(window):
+    return subprocess.run(["xdotool", "getwindowname", str(window)], capture_output=True, text=True).stdout.strip()
+
+
 def geometry(window):
     values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
@@ -59,8 +63,7 @@ def new_window(what, before, wide=0):
 def window_named(part):
     def probe():
         for w in visible_windows():
-            name = subprocess.run(["xdotool", "getwindowname", str(w)], capture_output=True, text=True).stdout
-            if part in name:
+            if part in window_name(w):
                 return w
         return None
     return probe

@@ -1,6 +1,7 @@
 #include "platform/WinTypes.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(WinTypes, IntersectionOfHalfOpenRectangles)
 {
@@ -49,4 +50,10 @@ TEST(LogFont, StoredFormRoundTripsAndIsSixtyBytes)
     EXPECT_EQ(back->lfQuality, NONANTIALIASED_QUALITY);
     EXPECT_EQ(back->FaceName(), "DejaVu Sans");
     EXPECT_FALSE(LOGFONT::FromStored(std::span<const uint8_t>(stored.data(), 59)));
+    // Another size, or a face name that does not end inside the record, is not a stored font.
+    std::vector<uint8_t> longer(stored.begin(), stored.end());
+    longer.push_back(0);
+    EXPECT_FALSE(LOGFONT::FromStored(longer));
+    std::fill(stored.begin() + 28, stored.end(), uint8_t('A'));
+    EXPECT_FALSE(LOGFONT::FromStored(stored));
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+// What every options panel of the canvas's tools shares: a tool window named after its
+// profile section, with the auto-hide pin and the help button, drawn in the interface
+// colours and translated from its language section. A panel changes how the user paints
+// only through the canvas's one paint-settings value.
+
+#include "canvas/PaintSettings.h"
+#include "ui/ToolDlg.h"
+#include "ui/WindowLayout.h"
+
+#include <functional>
+#include <string>
+
+class CButtonST;
+class CImagePaintArea;
+
+constexpr int kIdPanelPin = 1015;
+constexpr int kPanelIconSide = 16;
+constexpr unsigned kIconPinOn = 199;
+constexpr unsigned kIconPinOff = 201;
+constexpr unsigned kIconPanelHelp = 332;
+// The on and off pictures of the panels' switch buttons.
+constexpr unsigned kIconSwitchOn = 188;
+constexpr unsigned kIconSwitchOff = 189;
+
+class CCanvasToolPanel : public CToolDlg
+{
+    Q_OBJECT
+
+public:
+    CCanvasToolPanel(QWidget* parent, CImagePaintArea& canvas, const std::string& name, const std::string& helpTopic,
+        const std::string& languageSection, const qn::ui::SWindowLayout& layout,
+        const std::function<QWidget*(QWidget* window, const qn::ui::SControlLayout&)>& makeCustom = {});
+
+    bool OnInitDialog() override;
+    void OnCommand(int id) override;
+    void RefreshInterface() override;
+    void OnAutoHide();
+
+    CButtonST* Button(int id) const;
+
+protected:
+    // The panel's own opening, between the interface refresh and the stored position.
+    virtual void InitControls() { }
+    const SPaintSettings& Paint() const;
+    void EditPaint(const std::function<void(SPaintSettings&)>& change);
+    // A switch button's check and its on or off picture.
+    static void ShowSwitch(CButtonST* button, bool on);
+
+    CImagePaintArea& m_canvas;
+    std::string m_languageSection;
+    const qn::ui::SWindowLayout& m_layout;
+};
