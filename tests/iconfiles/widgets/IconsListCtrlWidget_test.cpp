@@ -1,0 +1,126 @@
+#include "iconfiles/widgets/IconsListCtrlWidget.h"
+#include "ui/ControlId.h"
+#include "ui/ResizableDialog.h"
+
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kGridId = 1047;
+
+class Recorder : public CResizableDialog
+{
+public:
+    void OnCommand(int id) override { commands.push_back(id); }
+    std::vector<int> commands;
+};
+
+std::unique_ptr<CIconInfo> Record(int index, int side, int bits, uint32_t pixel)
+{
+    auto r = std::make_unique<CIconInfo>();
+    r->m_strFolder = "/f/";
+    r->m_strFileName = "a.ico";
+    r->m_nIndex = index;
+    r->m_nKind = kIconKindIcon;
+    r->m_nWidth = r->m_nHeight = side;
+    r->m_nBitCount = bits;
+    r->m_pPixels = std::make_unique<uint32_t[]>(side * side);
+    std::fill_n(r->m_pPixels.get(), side * side, pixel);
+    return r;
+}
+
+class GridWidgetTest : public ::testing::Test
+{
+protected:
+    GridWidgetTest()
+    {
+        dialog.resize(300, 300);
+        grid = new CIconsListCtrlWidget(&dialog);
+        qn::ui::SetControlId(grid, kGridId);
+        grid->setGeometry(0, 0, 200, 200);
+        grid->SetOptions(0, CIconsListCtrl::kCaptionOptions);
+        dialog.show();
+        QCoreApplication::processEvents();
+    }
+    ~GridWidgetTest() override { grid->RemoveAll(); }
+    std::vector<int> Posted()
+    {
+        QCoreApplication::processEvents();
+        return std::exchange(dialog.commands, {});
+    }
+    QPoint CentreOf(int item) const
+    {
+        const auto& c = grid->Grid().Cells()[item];
+        return QPoint(c.x + 5, c.y + 5);
+    }
+
+    Recorder dialog;
+    CIconsListCtrlWidget* grid;
+    std::vector<std::unique_ptr<CIconInfo>> records;
+};
+
+} // namespace
+
+TEST_F(GridWidgetTest, AnEmptyGridShowsTheWindowColourAndDisabledBarsAndIgnoresClicks)
+{
+    EXPECT_TRUE(grid->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(grid->horizontalScrollBar()->isEnabled());
+    EXPECT_FALSE(grid->verticalScrollBar()->isEnabled());
+    const QImage picture = grid->Render();
+    for (QPoint p : { QPoint(0, 0), QPoint(50, 50), QPoint(picture.width() - 1, picture.height() - 1) })
+        EXPECT_EQ(picture.pixel(p), qRgb(255, 255, 255));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_TRUE(Posted().empty());
+}
+
+TEST_F(GridWidgetTest, ClicksAndKeysMakeAnItemCurrentAndTellTheParent)
+{
+    for (int i = 0; i < 3; ++i)
+        records.push_back(Record(i, 16, 32, 0xFF0000FF));
+    for (auto& r : records)
+        grid->AddItem(r.get(), false, false);
+    grid->UpdateLayout();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, CentreOf(1));
+    EXPECT_EQ(grid->GetCurSel(), 1);
+    EXPECT_EQ(Posted(), std::vector<int> { kGridId });
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End);
+    EXPECT_EQ(grid->GetCurSel(), 2);
+    EXPECT_EQ(Posted(), std::vector<int> { kGridId });
+    QTest::keyClick(grid, Qt::Key_Right); // past the end: unchanged, still told
+    EXPECT_EQ(grid->GetCurSel(), 2);
+    EXPECT_EQ(Posted(), std::vector<int> { kGridId });
+    QTest::keyClick(grid, Qt::Key_Home);
+    EXPECT_EQ(grid->GetCurSel(), 0);
+    EXPECT_EQ(Posted().size(), 1u);
+}
+
+TEST_F(GridWidgetTest, ThumbnailsBlendOnlyAt32Bits)
+{
+    // Half-transparent red: blended over the cell colour at 32 bits, drawn as it is below.
+    records.push_back(Record(0, 8, 32, 0x80FF0000));
+    records.push_back(Record(1, 8, 8, 0x80FF0000));
+    records.push_back(Record(2, 8, 8, 0x00FF0000));
+    for (auto& r : records)
+        grid->AddItem(r.get(), true, true);
+    grid->clearFocus();
+    const QImage picture = grid->Render();
+    auto at = [&](int item) {
+        const auto& c = grid->Grid().Cells()[item];
+        return picture.pixel(c.x + 4, c.y + 4);
+    };
+    const int cell = 255 - 16;
+    const int blended = (cell * (255 - 128) + 255 * 128) / 255;
+    const int faded = (cell * (255 - 128)) / 255;
+    EXPECT_EQ(at(0), qRgb(blended, faded, faded));
+    EXPECT_EQ(at(1), qRgb(255, 0, 0));
+    EXPECT_EQ(at(2), qRgb(cell, cell, cell));
+    const auto& c0 = grid->Grid().Cells()[0];
+    EXPECT_EQ(picture.pixel(c0.x, c0.y), qRgb(cell, cell, cell)); // the cell's frame
+}
