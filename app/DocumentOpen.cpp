@@ -88,14 +88,12 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
                 kIconWarning, kButtonsOk, { name });
         return false;
     }
+    // Executables, icon libraries and every other file go to the search window, which
+    // takes the icons out of them.
     if (ext != ".ico" && ext != ".cur" && ext != ".ani") {
-        if (!m_dialogs.OpenFromIconDialog(path))
-            ShowMessage("open_not_available",
-                "Sorry, '%s' cannot be opened here: pictures and executables are opened through windows this "
-                "version does not have.",
-                kIconWarning, kButtonsOk, { name });
+        const bool taken = OpenFromIconDialog(path);
         m_notices.RecentFilesChanged();
-        return false;
+        return taken;
     }
     const int first = append ? m_nImageCount : 0;
     const int room = kMaxImages - first;
@@ -328,13 +326,6 @@ void CQuindelDlg::ShowOpenDialog(int mode)
         }
     }
     m_prompt.EnableInterface(true);
-}
-
-void CQuindelDlg::OpenFromIconDialog(const std::string& path)
-{
-    if (!m_dialogs.OpenFromIconDialog(path))
-        ShowMessage("search_not_available", "Sorry, the icon search window is not available in this version.",
-            kIconWarning, kButtonsOk, {});
 }
 
 void CQuindelDlg::OnDropFiles(const std::vector<std::string>& paths, bool ctrl)

@@ -9,6 +9,7 @@
 #include "platform/MessageBoxCodes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,15 @@ struct SImportedImage
     bool selectionOnly = false;
 };
 
+// What the user chose in the icon search window. The records are the window's and
+// stay valid only during the call that hands them over.
+struct SIconSearchChoice
+{
+    std::vector<const CIconInfo*> items; // the chosen images, at most 256
+    int action = 0; // 0 replaces the document, 1 adds to it
+    std::string workingFolder; // the chosen file's folder
+};
+
 // The dialogs the document runs: the custom image size; the 16-colour dithering
 // of the current image (applied by the dialog, false on Cancel); the
 // animated-cursor properties (title and author edited in place, false on Cancel);
@@ -121,7 +131,15 @@ public:
     {
         return false;
     }
-    virtual bool OpenFromIconDialog(const std::string& /*path*/) { return false; }
+    // The search window on path (empty: on folder, the working folder). take runs
+    // after OK, while the window still holds the chosen records. tryOpen: chosen
+    // images replace document images of their format instead of opening.
+    using TakeIconChoice = std::function<void(const SIconSearchChoice&)>;
+    virtual bool RunIconDialog(const std::string& /*path*/, const std::string& /*folder*/, bool /*tryOpen*/,
+        const TakeIconChoice& /*take*/)
+    {
+        return false;
+    }
 };
 
 // The icon library window as the document sees it; the defaults are a program

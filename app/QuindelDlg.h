@@ -189,8 +189,13 @@ public:
     void OnDropFiles(const std::vector<std::string>& paths, bool ctrl);
     // An icon library goes to the library window; without one the user is told.
     void OpenLibraryFile(const std::string& path);
-    // The icon search window, or a message when the program has none.
-    void OpenFromIconDialog(const std::string& path);
+    // The icon search window on path (empty: on the working folder), and the chosen icons
+    // into the document; a message when the program has none. True when images were taken.
+    bool OpenFromIconDialog(const std::string& path);
+    // Search or library records into the document: replacing it or appended after it. Only
+    // images of at most 32 x 32 pixels are taken; the first of them becomes current. The
+    // number of images taken; with none the document stays as it was.
+    int TakeIconInfos(const std::vector<const CIconInfo*>& items, bool replace);
     // Replaces the document by the images of icon iconId of the open library,
     // after asking about its own changes; false when the user cancelled, the
     // changes could not be stored or the icon has no images.
@@ -264,6 +269,7 @@ private:
     // A failure's message, %s the file's name, followed by the system's reason when it has one.
     void ShowFailure(const qn::app::SFailureText& text, const std::string& name, const IoResult& result);
     void ForgetRecentFile(const std::string& path);
+    bool TakeSearchChoice(const qn::app::SIconSearchChoice& choice, bool tryOpen);
     // "Save first?": false when the user cancelled or the save did not happen.
     bool AskSaveFirst();
 

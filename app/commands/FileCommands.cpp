@@ -34,6 +34,10 @@ void OnOpenObject(CMenuPort& port, int)
 {
     port.ShowOpenDialog(kOpenCodeObject);
 }
+void OnSearchObject(CMenuPort& port, int)
+{
+    port.ShowOpenDialog(kOpenModeSearch);
+}
 void OnSaveObject(CMenuPort& port, int)
 {
     port.DoSave(kSaveCodeObject);
@@ -61,8 +65,7 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdNewLibrary, "New library", handlers::LibraryCommand, nullptr, kYes },
     Separator(),
     { EMenuRow::Command, kCmdOpenObject, "Open object ...\tF3", OnOpenObject, nullptr, kYes },
-    // No search window yet: shown, and disabled like the Open drop-down's entry.
-    { EMenuRow::Command, kCmdSearchObject, "Search object ...\tCtrl+F3", nullptr, nullptr, kNo },
+    { EMenuRow::Command, kCmdSearchObject, "Search object ...\tCtrl+F3", OnSearchObject, nullptr, kYes },
     { EMenuRow::Command, kCmdOpenLibrary, "Open library ...", handlers::LibraryCommand, nullptr, kYes },
     Separator(),
     { EMenuRow::Command, kCmdFileSave, "Save object ...\tF2", OnSaveObject, nullptr, kYes },

@@ -1,5 +1,6 @@
 #include "app/widgets/FileChooser.h"
 
+#include "ui/FileExportDialog.h"
 #include "ui/Ports.h"
 #include "ui/UiText.h"
 
@@ -80,8 +81,18 @@ SSaveChoice CQtFileChooser::ChooseSaveFile(const SFileRequest& request)
         = std::clamp(request.selectedType, 1, static_cast<int>(std::max<qsizetype>(1, filters.size())));
     if (!filters.isEmpty())
         dialog.selectNameFilter(filters[chosen - 1]);
-    if (!request.fileName.empty())
-        dialog.selectFile(qn::ui::ToQt(request.fileName));
+    // An export's name takes the extension of the type it opens on, and follows each type picked.
+    const std::vector<std::string> patterns = qn::ui::ExportTypePatterns(request.typeList);
+    std::string name = request.fileName;
+    if (!name.empty() && chosen <= static_cast<int>(patterns.size()) && patterns[chosen - 1].size() > 1) {
+        const QString extension = qn::ui::ToQt(patterns[chosen - 1].substr(1));
+        if (!qn::ui::ToQt(name).endsWith(extension, Qt::CaseInsensitive))
+            name = qn::ui::ExportNameForType(name, qn::ui::FromQt(extension));
+    }
+    if (!name.empty())
+        dialog.selectFile(qn::ui::ToQt(name));
+    if (!patterns.empty())
+        qn::ui::FollowTypeInName(dialog, patterns);
     // The name takes the chosen type's extension when it has none of its own.
     auto followType = [&dialog](const QString& filter) {
         QString extension = FirstExtension(filter);

@@ -67,8 +67,6 @@ void AddMenuEntries(QMenu* menu, const std::vector<SOpenMenuEntry>& entries, int
         case SOpenMenuEntry::Kind::Command: {
             QAction* action = menu->addAction(text);
             qn::ui::SetCommandId(action, entry.id);
-            // No search window yet: its command is shown but cannot be chosen.
-            action->setEnabled(entry.id != kOpenModeSearch);
             if (entry.id == defaultCommand) {
                 QFont bold = action->font();
                 bold.setBold(true);

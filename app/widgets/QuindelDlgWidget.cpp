@@ -16,6 +16,7 @@
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/ToolWindows.h"
 #include "canvas/widgets/ImportFromImageDlgWidget.h"
+#include "iconfiles/widgets/IconDialog.h"
 #include "image/ColorValue.h"
 #include "platform/AppProfile.h"
 #include "platform/SettingsStore.h"
@@ -444,6 +445,26 @@ int CQuindelDlgWidget::RunImportDialog(
     dialog.Result().CopyTo(out.image);
     out.action = dialog.GetOpenAction();
     return IDOK;
+}
+
+bool CQuindelDlgWidget::RunIconDialog(
+    const std::string& path, const std::string& folder, bool tryOpen, const TakeIconChoice& take)
+{
+    CIconDialog dialog(this, &m_document->m_foldersHistory, tryOpen);
+    dialog.m_strChosenPath = path;
+    dialog.m_strWorkingFolder = folder;
+    EnableInterface(false);
+    const int result = qn::ui::GetModalRunner().RunModal(dialog);
+    EnableInterface(true);
+    if (result == qn::ui::kIdOk) {
+        qn::app::SIconSearchChoice choice;
+        for (CIconInfo* item : dialog.GetChosenIcons())
+            choice.items.push_back(item);
+        choice.action = dialog.GetOpenAction();
+        choice.workingFolder = dialog.m_strWorkingFolder;
+        take(choice);
+    }
+    return true;
 }
 
 bool CQuindelDlgWidget::RunCursorPropertiesDialog(

@@ -181,6 +181,8 @@ public:
     bool RunCursorPropertiesDialog(std::string& title, std::string& author, const std::string& durationLine,
         const std::string& framesLine) override;
     int RunImportDialog(const CDib* picture, const std::string& path, qn::app::SImportedImage& out) override;
+    bool RunIconDialog(const std::string& path, const std::string& folder, bool tryOpen,
+        const TakeIconChoice& take) override;
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -233,8 +233,10 @@ TEST_F(DocumentFilesTest, OpeningByExtension)
         { "UPPER.ICO", true, nullptr },
         { "text.ico", false, "is not an icon, cursor or animated cursor file" },
         { "missing.ico", false, "Sorry, file 'missing.ico' not found!" },
+        // Pictures go to the import window (none here); other files to the search window,
+        // which finds no icon in this one.
         { "picture.png", false, "cannot be opened here" },
-        { "program.exe", false, "cannot be opened here" },
+        { "program.exe", false, "Sorry, icons not found in this file!" },
         { "folder.ico", false, "Sorry, file 'folder.ico' cannot be read!\nIs a directory." },
     };
     for (const Case& c : cases) {

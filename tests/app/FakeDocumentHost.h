@@ -87,9 +87,16 @@ public:
         out.action = importAction;
         return IDOK;
     }
-    bool OpenFromIconDialog(const std::string& path) override
+    bool IsLibraryOpen() const override { return libraryOpen; }
+    bool IsLibraryForeign() const override { return libraryForeign; }
+    bool RunIconDialog(
+        const std::string& path, const std::string& folder, bool tryOpen, const TakeIconChoice& take) override
     {
         searched.push_back(path);
+        searchFolder = folder;
+        searchTryOpen = tryOpen;
+        if (searchAvailable && iconChoice)
+            take(*iconChoice);
         return searchAvailable;
     }
 
@@ -123,11 +130,17 @@ public:
     std::vector<std::string> shownLines;
     std::vector<std::string> searched;
     bool searchAvailable = false;
+    std::string searchFolder;
+    bool searchTryOpen = false;
+    // What the search window answers after OK; null: the user cancelled.
+    const qn::app::SIconSearchChoice* iconChoice = nullptr;
     std::vector<std::string> libraries;
     bool libraryWindow = false;
     std::vector<std::unique_ptr<CIconInfo>> libraryImages;
     int libraryUpdates = 0;
     bool libraryUpdateWorks = true;
+    bool libraryOpen = false;
+    bool libraryForeign = false;
     std::vector<qn::app::SFileRequest> requests;
     std::vector<std::string> openChoice;
     qn::app::SSaveChoice saveChoice;

@@ -169,6 +169,7 @@ TEST(MenuRouting, EveryHandlerReachesItsOperation)
         { 32882, "Activate QuerySaveDocument NewDocument(1)" },
         { 32883, "Activate QuerySaveDocument NewDocument(2)" },
         { 32874, "Activate ShowOpenDialog(107)" },
+        { 32875, "Activate ShowOpenDialog(32796)" },
         { 32876, "ShowOpenDialog(32795)" },
         { 32884, "Activate DoSave(32784)" },
         { 33077, "Activate SaveObjectAs" },
@@ -291,7 +292,7 @@ TEST(MenuRouting, PreconditionsAndUnknownCommands)
 
     // No handler: the none placeholders, a dismissed context menu, the shell's icon-size
     // refresh, which has no meaning here, and operations not in the program yet.
-    for (int id : { 0, 30000, 30400, 32985, 32990, 33025, 32887, 32899, 33104, 32875 }) {
+    for (int id : { 0, 30000, 30400, 32985, 32990, 33025, 32887, 32899, 33104 }) {
         RecordingMenuPort port;
         EXPECT_FALSE(RouteMenuCommand(port, id)) << id;
         EXPECT_TRUE(port.calls.empty()) << id;

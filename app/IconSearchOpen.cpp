@@ -1,0 +1,188 @@
+// Icons chosen in the search window, and icons of the open library, into the document.
+
+#include "app/QuindelDlg.h"
+#include "canvas/ImagePaintArea.h"
+#include "iconfiles/IconInfo.h"
+#include "iconfiles/IconSearch.h"
+#include "platform/TextEncoding.h"
+#include "support/TextFormat.h"
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace qn::app;
+
+namespace {
+
+constexpr int kMaxImageSide = 32;
+
+bool Fits(const CIconInfo* item)
+{
+    return item && item->m_nWidth >= 1 && item->m_nHeight >= 1 && item->m_nWidth <= kMaxImageSide
+        && item->m_nHeight <= kMaxImageSide;
+}
+
+// A depth the document's slots hold; a record of another depth (a PNG's 2 or 16 bits) is
+// edited at 32.
+unsigned SlotDepth(int bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32 ? static_cast<unsigned>(bits)
+                                                                           : 32u;
+}
+
+} // namespace
+
+bool CQuindelDlg::OpenFromIconDialog(const std::string& path)
+{
+    if (!path.empty()) {
+        const std::string name = CFilePath(path).GetFileName();
+        const bool exists = std::filesystem::is_regular_file(path);
+        if (!exists || CountFileIcons(path) < 1) {
+            if (!exists)
+                ShowMessage(
+                    "file_not_found", "Sorry, file '%s' not found!", kIconWarning, kButtonsOk, { name });
+            else
+                ShowMessage(
+                    "icon_not_found", "Sorry, icons not found in this file!", kIconWarning, kButtonsOk, {});
+            ForgetRecentFile(path);
+            return false;
+        }
+    }
+    const bool tryOpen = m_library.IsLibraryOpen() && m_library.IsLibraryForeign();
+    bool taken = false;
+    const bool shown
+        = m_dialogs.RunIconDialog(path, g_lastWorkingFolder, tryOpen, [&](const SIconSearchChoice& choice) {
+              if (!choice.workingFolder.empty())
+                  g_lastWorkingFolder = choice.workingFolder;
+              taken = TakeSearchChoice(choice, tryOpen);
+          });
+    if (!shown)
+        ShowMessage("search_not_available", "Sorry, the icon search window is not available in this version.",
+            kIconWarning, kButtonsOk, {});
+    return taken;
+}
+
+bool CQuindelDlg::TakeSearchChoice(const SIconSearchChoice& choice, bool tryOpen)
+{
+    m_bUntitled = true;
+    if (choice.items.empty())
+        return false;
+    if (tryOpen) {
+        // A library read out of an executable is edited image by image: each chosen image
+        // replaces the first document image of its size and depth, and nothing is added.
+        if (m_canvas)
+            m_canvas->RemoveSelection();
+        bool replaced = false;
+        for (const CIconInfo* item : choice.items)
+            for (int i = 0; i < m_nImageCount; ++i) {
+                CPaintDib* image = GetImage(i);
+                if (image->GetWidth() == item->m_nWidth && image->GetHeight() == item->m_nHeight
+                    && static_cast<int>(GetImageDepth(i)) == item->m_nBitCount) {
+                    IconInfoToDib(image, item);
+                    m_bModified = replaced = true;
+                    break;
+                }
+            }
+        if (replaced) {
+            m_notices.SlotsChanged(false);
+            m_notices.ImageSelected(m_nCurrentImage);
+        }
+        return replaced;
+    }
+    const CIconInfo& first = *choice.items.front();
+    // Paths keep their case here: the file is found again by this name.
+    const std::string source = first.m_strFolder + first.m_strFileName;
+    const std::string ext = AsciiLowered(CFilePath(source).GetExtension());
+    if (ext == ".ani") {
+        const bool loaded = LoadFile(source, false);
+        m_bUntitled = !loaded;
+        return loaded;
+    }
+    m_foldersHistory.Add(first.m_strFolder);
+    if (first.m_nKind & kIconKindResource)
+        m_executablesHistory.Add(source);
+    else if (first.m_nKind & kIconKindIcon)
+        m_iconsHistory.Add(source);
+    else if (first.m_nKind & kIconKindPicture)
+        m_imagesHistory.Add(source);
+    else if (first.m_nKind & kIconKindCursor)
+        m_cursorsHistory.Add(source);
+    m_notices.RecentFilesChanged();
+
+    const bool replace = choice.action == 0;
+    if (TakeIconInfos(choice.items, replace) == 0)
+        return false;
+    if (replace) {
+        const CFilePath file(source);
+        m_strFileName = file.GetFileTitle();
+        m_filePath = file;
+        if (!m_library.IsLibraryOpen()) {
+            m_notices.SetCaption(m_strFileName + " - " + kAppName);
+            m_bModified = false;
+        } else {
+            m_bModified = true;
+        }
+        // Only an icon file can be saved back as it came; anything else asks for a name.
+        if (ext == ".ico")
+            m_bUntitled = false;
+    } else {
+        m_bModified = true;
+    }
+    return true;
+}
+
+int CQuindelDlg::TakeIconInfos(const std::vector<const CIconInfo*>& items, bool replace)
+{
+    const int fitting = static_cast<int>(std::count_if(items.begin(), items.end(), Fits));
+    if (fitting == 0)
+        return 0;
+    m_notices.StopAniPreview();
+    if (m_canvas)
+        m_canvas->RemoveSelection();
+    if (replace) {
+        // Nothing of the document before stays: no undo steps, rates or entries kept for saving.
+        ForgetKeptEntries();
+        for (int i = 0; i < kMaxImages; ++i) {
+            ResetHistory(i);
+            Slot(i).rate = Slot(i).savedRate = 0;
+        }
+        m_nImageCount = 0;
+        m_nCurrentImage = -1;
+    }
+    const int firstNew = m_nImageCount;
+    const CIconInfo* firstItem = nullptr;
+    for (const CIconInfo* item : items) {
+        if (!Fits(item))
+            continue;
+        if (!AddImage(item->m_nWidth, item->m_nHeight, SlotDepth(item->m_nBitCount), nullptr, false))
+            break;
+        const int index = m_nImageCount - 1;
+        IconInfoToDib(GetImage(index), item);
+        if (item->m_nKind & kIconKindCursor)
+            Slot(index).hotspot
+                = item->m_nHotspotX >= 0 ? POINT { item->m_nHotspotX, item->m_nHotspotY } : POINT {};
+        if (!firstItem)
+            firstItem = item;
+    }
+    const int taken = m_nImageCount - firstNew;
+    if (taken == 0)
+        return 0;
+    if (replace)
+        for (int i = m_nImageCount; i < kMaxImages; ++i)
+            Slot(i).image.Destroy();
+    if (firstItem->m_nKind & kIconKindCursor) {
+        const POINT hotspot = Slot(firstNew).hotspot;
+        m_nHotspotX = hotspot.x;
+        m_nHotspotY = hotspot.y;
+        ApplyDocumentType(kDocumentCursor);
+        MarkHotspotOnCanvas();
+    } else {
+        m_nHotspotX = kNoHotspot;
+        m_nHotspotY = 0;
+        ApplyDocumentType(kDocumentIcon);
+    }
+    m_notices.SlotsChanged(true);
+    m_nCurrentImage = -1;
+    SelectImage(firstNew);
+    return taken;
+}

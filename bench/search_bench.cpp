@@ -1,0 +1,133 @@
+// The icon search's walk over a generated tree of 2,000 executables and icon libraries (1,000
+// MinGW executables with an icon and a cursor group, 1,000 .icl files from our writer):
+// - listing without thumbnails, beside `wrestool -l` given the same files in one process; the
+//   counters compare the images each found (equal when the sets agree);
+// - the full scan with thumbnails, beside the input floor: `find` reading every file.
+// The same files are read by each in the same run, from the page cache after the first.
+
+#include "SearchTree.h"
+#include "iconfiles/IconSearch.h"
+#include "testutil/TempDir.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <regex>
+
+namespace fs = std::filesystem;
+using namespace qn::test;
+
+namespace {
+
+constexpr int kPerKind = 1000;
+
+struct Tree
+{
+    TempDir dir;
+    bool ok = false;
+    Tree()
+    {
+        const fs::path build = dir / "build";
+        fs::create_directories(build);
+        WriteBytes(build / "a.ico", MakeIconFile({ { 16, 16 }, { 32, 32 } }));
+        WriteBytes(build / "b.ico", MakeIconFile({ { 24, 24 } }));
+        const auto c1 = CursorResource(16, 3, 4);
+        const auto c2 = CursorResource(32, 5, 6);
+        WriteBytes(build / "c1.bin", c1);
+        WriteBytes(build / "c2.bin", c2);
+        WriteBytes(build / "g.bin", CursorGroup({ { 20, c1.size() }, { 40, c2.size() } }));
+        const fs::path exe = BuildPeWithResources(build, kSearchRc, "x86_64", "app");
+        if (exe.empty() || !WriteSearchLibrary(build / "lib.icl"))
+            return;
+        for (int i = 0; i < kPerKind; ++i) {
+            const fs::path folder = dir / "tree" / ("d" + std::to_string(i / 100));
+            fs::create_directories(folder);
+            fs::copy_file(exe, folder / ("p" + std::to_string(i) + ".exe"));
+            fs::copy_file(build / "lib.icl", folder / ("l" + std::to_string(i) + ".icl"));
+        }
+        ok = true;
+    }
+    fs::path Root() const { return dir / "tree"; }
+};
+
+const Tree& TheTree()
+{
+    static Tree tree;
+    return tree;
+}
+
+size_t Scan(bool decode)
+{
+    SIconSearchQuery query;
+    query.root = TheTree().Root().string();
+    query.masks = "*.exe,*.icl";
+    query.decode = decode;
+    size_t found = 0;
+    std::stop_source stop;
+    CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo>) { ++found; }).Run();
+    return found;
+}
+
+void BM_SearchListing(benchmark::State& state)
+{
+    if (!TheTree().ok) {
+        state.SkipWithError("MinGW binutils missing");
+        return;
+    }
+    size_t found = 0;
+    for (auto _ : state)
+        found = Scan(false);
+    state.counters["images"] = static_cast<double>(found);
+}
+BENCHMARK(BM_SearchListing)->Unit(benchmark::kMillisecond);
+
+void BM_WrestoolListing(benchmark::State& state)
+{
+    if (!TheTree().ok || !ToolPresent(kWrestool)) {
+        state.SkipWithError("MinGW binutils or wrestool missing");
+        return;
+    }
+    const std::string command
+        = "find " + Quote(TheTree().Root()) + " -type f -print0 | xargs -0 " + kWrestool + " -l";
+    size_t images = 0;
+    for (auto _ : state) {
+        std::string out;
+        RunTool(command, &out);
+        // Images of at most 32 pixels: every icon and cursor image of these files but the
+        // executable's 48-pixel icon.
+        images = 0;
+        for (size_t at = out.find("--type=3 "); at != std::string::npos; at = out.find("--type=3 ", at + 1))
+            ++images;
+        for (size_t at = out.find("--type=1 "); at != std::string::npos; at = out.find("--type=1 ", at + 1))
+            ++images;
+        images -= kPerKind;
+    }
+    state.counters["images"] = static_cast<double>(images);
+}
+BENCHMARK(BM_WrestoolListing)->Unit(benchmark::kMillisecond);
+
+void BM_SearchWithThumbnails(benchmark::State& state)
+{
+    if (!TheTree().ok) {
+        state.SkipWithError("MinGW binutils missing");
+        return;
+    }
+    size_t found = 0;
+    for (auto _ : state)
+        found = Scan(true);
+    state.counters["images"] = static_cast<double>(found);
+}
+BENCHMARK(BM_SearchWithThumbnails)->Unit(benchmark::kMillisecond);
+
+void BM_FindReadingEveryFile(benchmark::State& state)
+{
+    if (!TheTree().ok) {
+        state.SkipWithError("MinGW binutils missing");
+        return;
+    }
+    const std::string command = "find " + Quote(TheTree().Root()) + " -type f -exec cat {} + >/dev/null";
+    for (auto _ : state)
+        RunTool(command);
+}
+BENCHMARK(BM_FindReadingEveryFile)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,563 @@
+#include "iconfiles/IconSearch.h"
+
+#include "iconfiles/AniFile.h"
+#include "iconfiles/IconFile.h"
+#include "iconfiles/MappedFile.h"
+#include "iconfiles/NEResourceFile.h"
+#include "iconfiles/PEResourceFile.h"
+#include "image/Dib.h"
+#include "support/StringEx.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+bool IsPng(ByteSpan data)
+{
+    return data.size() >= 4 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
+}
+
+std::string LowerExtension(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return {};
+    std::string ext = name.substr(dot);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+uint32_t SizeBit(int side)
+{
+    switch (side) {
+    case 16:
+        return kSearchSize16;
+    case 24:
+        return kSearchSize24;
+    case 32:
+        return kSearchSize32;
+    case 48:
+        return kSearchSize48;
+    case 64:
+        return kSearchSize64;
+    case 128:
+        return kSearchSize128;
+    case 256:
+        return kSearchSize256;
+    default:
+        return 0;
+    }
+}
+
+uint32_t DepthBit(int bits)
+{
+    switch (bits) {
+    case 1:
+        return kSearchDepth1;
+    case 4:
+        return kSearchDepth4;
+    case 8:
+        return kSearchDepth8;
+    case 24:
+        return kSearchDepth24;
+    case 32:
+        return kSearchDepth32;
+    default:
+        return 0;
+    }
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+bool MatchFileMask(const std::string& mask, const std::string& name)
+{
+    if (mask == "*.*" || mask == "*")
+        return true;
+    // Iterative wildcard match: '*' backtracks to the last star only.
+    size_t m = 0, n = 0, star = std::string::npos, resume = 0;
+    auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && same(mask[m], name[n])))) {
+            ++m;
+            ++n;
+        } else if (m < mask.size() && mask[m] == '*') {
+            star = m++;
+            resume = n;
+        } else if (star != std::string::npos) {
+            m = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+// One image as its source describes it, before the filters.
+struct CIconSearch::SCandidate
+{
+    std::string folder;
+    std::string fileName;
+    int width = 0;
+    int height = 0;
+    int bitCount = 0;
+    uint32_t kind = 0;
+    int index = 0;
+    int count = 0;
+    int hotspotX = -1;
+    int hotspotY = -1;
+    ByteSpan data; // the image block to decode for the thumbnail
+    std::unique_ptr<CIconInfo> decoded; // already decoded (a PNG inside an executable)
+    const CDib* frame = nullptr; // an animated cursor's first frame
+};
+
+CIconSearch::CIconSearch(SIconSearchQuery query, std::stop_token stop, Accept accept, Progress progress)
+    : m_query(std::move(query))
+    , m_stop(std::move(stop))
+    , m_accept(std::move(accept))
+    , m_progress(std::move(progress))
+{
+    if (m_query.root.empty() || m_query.root.back() != '/')
+        m_query.root += '/';
+}
+
+bool CIconSearch::Run()
+{
+    m_visited.clear();
+    struct stat st
+    {
+    };
+    if (::stat(m_query.root.c_str(), &st) == 0)
+        m_visited.emplace(st.st_dev, st.st_ino);
+    return WalkSearchFolder(m_query.root);
+}
+
+bool CIconSearch::WalkSearchFolder(const std::string& folder)
+{
+    if (Stopped())
+        return false;
+    std::vector<SEntry> entries;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                entries.push_back(SEntry { e->d_name, e->d_type });
+        }
+        ::closedir(dir);
+    }
+    // Listed once and in name order, then filtered by each mask in turn.
+    std::sort(
+        entries.begin(), entries.end(), [](const SEntry& a, const SEntry& b) { return a.name < b.name; });
+    const CStringEx masks = m_query.masks;
+    if (masks.empty()) {
+        if (!ScanSearchFolder(folder, entries, "*.*"))
+            return false;
+    } else {
+        const int count = masks.GetFieldCount(',');
+        for (int i = 0; i < count; ++i) {
+            const std::string mask = masks.GetField(',', i);
+            if (!mask.empty() && !ScanSearchFolder(folder, entries, mask))
+                return false;
+        }
+    }
+    if (!m_query.subfolders)
+        return true;
+    for (const SEntry& entry : entries) {
+        if (entry.name[0] == '.')
+            continue;
+        if (Stopped())
+            return false;
+        if (entry.type != DT_DIR && entry.type != DT_UNKNOWN)
+            continue;
+        // A symbolic link to a folder is not followed, and a folder reached twice (a bind
+        // mount, a loop) is walked once: the walk always ends inside what it was given.
+        const std::string path = folder + entry.name;
+        struct stat st
+        {
+        };
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        if (!m_visited.emplace(st.st_dev, st.st_ino).second)
+            continue;
+        if (!WalkSearchFolder(path + '/'))
+            return false;
+    }
+    return true;
+}
+
+bool CIconSearch::ScanSearchFolder(
+    const std::string& folder, const std::vector<SEntry>& entries, const std::string& mask)
+{
+    int n = 0;
+    for (const SEntry& entry : entries) {
+        if (!MatchFileMask(mask, entry.name))
+            continue;
+        if (Stopped())
+            return false;
+        const std::string path = folder + entry.name;
+        if (!ScanSearchFile(path))
+            return false;
+        if (n % kSearchProgressEvery == 0 && m_progress)
+            m_progress(n == 0 ? folder : path);
+        ++n;
+    }
+    return true;
+}
+
+bool CIconSearch::ScanSearchFile(const std::string& path)
+{
+    // Only regular files are opened: a device or a pipe with an icon's name must not block
+    // or feed the walk for ever.
+    if (!IsRegularFile(path))
+        return true;
+    const std::string ext = LowerExtension(path);
+    const uint32_t mask = m_query.queryMask;
+    if (ext == ".ico" || ext == ".cur") {
+        if (ext == ".ico" ? !(mask & kSearchIcons) : !(mask & kSearchCursors))
+            return true;
+        bool isIconFile = false;
+        if (!ScanIconFile(path, isIconFile))
+            return false;
+        if (isIconFile)
+            return true;
+    }
+    bool found = false;
+    if (!ScanExecutable(path, found))
+        return false;
+    if (!found && !ScanNEFile(path, found))
+        return false;
+    if (!found && (mask & kSearchCursors) && ext == ".ani")
+        return ScanAniFile(path);
+    return true;
+}
+
+bool CIconSearch::Offer(SCandidate& c)
+{
+    const uint32_t mask = m_query.queryMask;
+    const bool ani = c.frame != nullptr;
+    bool accepted = (mask & kSearchAllSizes) || (c.width == c.height && (mask & SizeBit(c.width)));
+    if (accepted && !ani)
+        accepted = (mask & DepthBit(c.bitCount)) != 0;
+    if (accepted)
+        accepted = c.width >= 1 && c.width <= 32 && c.height >= 1 && c.height <= 32;
+    if (accepted) {
+        std::unique_ptr<CIconInfo> info = c.decoded ? std::move(c.decoded) : std::make_unique<CIconInfo>();
+        info->m_strFolder = c.folder;
+        info->m_strFileName = c.fileName;
+        info->m_nIndex = c.index;
+        info->m_nCount = c.count;
+        info->m_nKind = c.kind;
+        if (c.kind & kIconKindCursor) {
+            info->m_nHotspotX = c.hotspotX;
+            info->m_nHotspotY = c.hotspotY;
+        }
+        if (!m_query.decode) {
+            info->m_nWidth = c.width;
+            info->m_nHeight = c.height;
+            info->m_nBitCount = c.bitCount;
+        } else if (ani) {
+            info->m_nWidth = c.width;
+            info->m_nHeight = c.height;
+            info->m_nBitCount = c.bitCount;
+            SetIconInfoPixels(*info, *c.frame, m_query.windowColor);
+        } else if (info->m_nWidth == 0) {
+            DecodeIconInfoImage(*info, c.data, m_query.windowColor);
+        }
+        if (!m_query.decode || info->m_pPixels)
+            m_accept(std::move(info));
+    }
+    return !Stopped();
+}
+
+namespace {
+
+// The size and depth a bitmap or PNG block announces, without decoding it.
+bool ReadBlockHeader(ByteSpan data, int& width, int& height, int& bits)
+{
+    if (IsPng(data)) {
+        uint32_t w = 0, h = 0;
+        if (data.size() < 24)
+            return false;
+        w = LoadU32Be(data.data() + 16);
+        h = LoadU32Be(data.data() + 20);
+        width = static_cast<int>(std::min<uint32_t>(w, 65535));
+        height = static_cast<int>(std::min<uint32_t>(h, 65535));
+        bits = IconBlockBitCount(data);
+        return true;
+    }
+    if (data.size() < 16)
+        return false;
+    const int32_t w = static_cast<int32_t>(LoadU32(data.data() + 4));
+    const int32_t h = static_cast<int32_t>(LoadU32(data.data() + 8));
+    width = static_cast<int>(std::clamp<int64_t>(w, -65535, 65535));
+    height = static_cast<int>(std::clamp<int64_t>(h < 0 ? -int64_t { h } : h, 0, 131071) / 2);
+    bits = LoadU16(data.data() + 14);
+    return true;
+}
+
+void SplitPath(const std::string& path, std::string& folder, std::string& name)
+{
+    const size_t slash = path.rfind('/');
+    folder = path.substr(0, slash + 1);
+    name = path.substr(slash + 1);
+}
+
+} // namespace
+
+bool CIconSearch::ScanIconFile(const std::string& path, bool& isIconFile)
+{
+    MappedFile file(path, MappedFile::Access::ReadSmall);
+    uint16_t type = 0;
+    std::vector<SIconDirEntry> entries;
+    if (!file.IsOpen() || !ParseIconDirectory(file.Bytes(), 0xFFFF, type, entries))
+        return true;
+    isIconFile = true;
+    const ByteSpan bytes = file.Bytes();
+    SCandidate c;
+    SplitPath(path, c.folder, c.fileName);
+    c.kind = type == kCursorType ? kIconKindCursor : kIconKindIcon;
+    c.count = 1;
+    for (const SIconDirEntry& e : entries) {
+        if (!RangeInside(e.imageOffset, e.bytesInRes, bytes.size()) || e.bytesInRes == 0)
+            continue;
+        c.data = bytes.subspan(e.imageOffset, e.bytesInRes);
+        c.width = e.Width();
+        c.height = e.Height();
+        if (type == kCursorType) {
+            c.bitCount = IconBlockBitCount(c.data);
+            c.hotspotX = e.planes;
+            c.hotspotY = e.bitCount;
+        } else {
+            c.bitCount = e.bitCount;
+        }
+        if (!Offer(c))
+            return false;
+    }
+    return true;
+}
+
+bool CIconSearch::ScanExecutable(const std::string& path, bool& found)
+{
+    CPEResourceFile pe(path);
+    if (pe.GetState() != CPEResourceFile::State::Pe)
+        return true;
+    const uint32_t mask = m_query.queryMask;
+    std::vector<SResourceGroup> icons, cursors;
+    // A group that cannot hold its entries spoils its kind: the positions of the others
+    // would no longer be their objects' numbers.
+    auto groupsOf = [&pe](uint32_t type) {
+        std::vector<SResourceGroup> groups = ReadResourceGroups(pe, type);
+        auto dir = pe.FindType(type);
+        if (!dir || groups.size() != dir->GetEntryCount())
+            groups.clear();
+        return groups;
+    };
+    if (mask & kSearchIcons)
+        icons = groupsOf(kResourceGroupIcon);
+    if (mask & kSearchCursors)
+        cursors = groupsOf(kResourceGroupCursor);
+    // The other kind's groups count for the cursors' object count.
+    const size_t iconGroups = (mask & kSearchIcons) ? icons.size() : groupsOf(kResourceGroupIcon).size();
+    found = !icons.empty() || !cursors.empty();
+    SCandidate c;
+    SplitPath(path, c.folder, c.fileName);
+    auto scan = [&](const std::vector<SResourceGroup>& groups, uint32_t imageType, bool cursor) {
+        auto dir = pe.FindType(imageType);
+        if (!dir)
+            return true;
+        const CPEResourceIndex index(*dir);
+        c.kind = (cursor ? kIconKindCursor : kIconKindIcon) | kIconKindResource;
+        c.count = static_cast<int>(cursor ? groups.size() + iconGroups : groups.size());
+        for (size_t g = 0; g < groups.size(); ++g) {
+            c.index = static_cast<int>(g);
+            const SGroupMembers& members = groups[g].members;
+            for (size_t k = 0; k < members.Count(); ++k) {
+                auto entry = index.FindEntry(members.Id(k));
+                const uint8_t* data = entry ? entry->GetData() : nullptr;
+                if (!data)
+                    continue;
+                ByteSpan block(data, entry->GetSize());
+                c.hotspotX = c.hotspotY = -1;
+                if (cursor) {
+                    if (block.size() < 4)
+                        continue;
+                    c.hotspotX = static_cast<int16_t>(LoadU16(block.data()));
+                    c.hotspotY = static_cast<int16_t>(LoadU16(block.data() + 2));
+                    block = block.subspan(4);
+                }
+                c.data = block;
+                c.decoded.reset();
+                if (IsPng(block) && m_query.decode) {
+                    c.decoded = std::make_unique<CIconInfo>();
+                    DecodeIconInfoImage(*c.decoded, block, m_query.windowColor);
+                    c.width = c.decoded->m_nWidth;
+                    c.height = c.decoded->m_nHeight;
+                    c.bitCount = c.decoded->m_nBitCount;
+                    if (!c.decoded->m_pPixels)
+                        continue;
+                } else if (!ReadBlockHeader(block, c.width, c.height, c.bitCount)) {
+                    continue;
+                }
+                if (!Offer(c))
+                    return false;
+            }
+        }
+        return true;
+    };
+    return scan(icons, kResourceIcon, false) && scan(cursors, kResourceCursor, true);
+}
+
+bool CIconSearch::ScanNEFile(const std::string& path, bool& found)
+{
+    MappedFile file(path);
+    if (!file.IsOpen())
+        return true;
+    const CNEResourceFile ne(file.Bytes());
+    if (!ne.IsValid())
+        return true;
+    const uint32_t mask = m_query.queryMask;
+    // The member identifiers of each group of a kind, in table order.
+    auto groupsOf = [&](uint16_t type) {
+        std::vector<SGroupMembers> groups;
+        if (const SNEResourceType* block = ne.FindType(type)) {
+            for (const SNEResource& group : block->resources) {
+                SGroupMembers members;
+                ReadNEGroupMembers(file.Bytes(), group, members);
+                groups.push_back(members);
+            }
+        }
+        return groups;
+    };
+    const std::vector<SGroupMembers> iconGroups = groupsOf(kNETypeGroupIcon);
+    const std::vector<SGroupMembers> cursorGroups
+        = (mask & kSearchCursors) ? groupsOf(kNETypeGroupCursor) : std::vector<SGroupMembers>();
+    SCandidate c;
+    SplitPath(path, c.folder, c.fileName);
+    auto scan = [&](const std::vector<SGroupMembers>& groups, uint16_t imageType, bool cursor) {
+        const SNEResourceType* images = ne.FindType(imageType);
+        if (!images)
+            return true;
+        c.kind = (cursor ? kIconKindCursor : kIconKindIcon) | kIconKindResource;
+        c.count = static_cast<int>(cursor ? groups.size() + iconGroups.size() : groups.size());
+        for (const SNEResource& image : images->resources) {
+            // The group that lists the image, or past the last group when none does.
+            c.index = static_cast<int>(groups.size());
+            for (size_t g = 0; g < groups.size() && c.index == static_cast<int>(groups.size()); ++g)
+                for (size_t k = 0; k < groups[g].Count(); ++k)
+                    if ((groups[g].Id(k) | 0x8000) == image.id) {
+                        c.index = static_cast<int>(g);
+                        break;
+                    }
+            ByteSpan block = image.DataIn(file.Bytes());
+            c.hotspotX = c.hotspotY = -1;
+            if (cursor) {
+                if (block.size() < 4)
+                    continue;
+                c.hotspotX = block[0];
+                c.hotspotY = block[2];
+                block = block.subspan(4);
+            }
+            found = true;
+            c.data = block;
+            if (!ReadBlockHeader(block, c.width, c.height, c.bitCount))
+                continue;
+            if (!Offer(c))
+                return false;
+        }
+        return true;
+    };
+    if ((mask & kSearchIcons) && !scan(iconGroups, kNETypeIcon, false))
+        return false;
+    return !(mask & kSearchCursors) || scan(cursorGroups, kNETypeCursor, true);
+}
+
+bool CIconSearch::ScanAniFile(const std::string& path)
+{
+    SAniFileData data;
+    if (!ReadAniFileData(path, 1, data) || data.frames.size() != 1)
+        return true;
+    const SIconImage& frame = data.frames[0].image;
+    SCandidate c;
+    SplitPath(path, c.folder, c.fileName);
+    c.kind = kIconKindCursor;
+    c.count = 1;
+    c.width = frame.image.GetWidth();
+    c.height = frame.image.GetHeight();
+    c.bitCount = static_cast<int>(frame.bitCount);
+    c.hotspotX = frame.hotspot.x;
+    c.hotspotY = frame.hotspot.y;
+    c.frame = &frame.image;
+    return Offer(c);
+}
+
+bool RunIconSearchInBatches(const SIconSearchQuery& query, std::stop_token stop,
+    const std::function<void(std::shared_ptr<SIconSearchBatch>)>& report, size_t batchSize,
+    std::chrono::milliseconds interval)
+{
+    using Clock = std::chrono::steady_clock;
+    auto batch = std::make_shared<SIconSearchBatch>();
+    auto last = Clock::now();
+    auto flush = [&] {
+        if (batch->results.empty() && batch->folder.empty())
+            return;
+        report(std::move(batch));
+        batch = std::make_shared<SIconSearchBatch>();
+        last = Clock::now();
+    };
+    auto due = [&] { return batch->results.size() >= batchSize || Clock::now() - last >= interval; };
+    CIconSearch search(
+        query, stop,
+        [&](std::unique_ptr<CIconInfo> info) {
+            batch->results.push_back(std::move(info));
+            if (due())
+                flush();
+        },
+        [&](const std::string& folder) {
+            batch->folder = folder;
+            if (due())
+                flush();
+        });
+    const bool completed = search.Run();
+    flush();
+    return completed;
+}
+
+int CountFileIcons(const std::string& path)
+{
+    if (!IsRegularFile(path))
+        return 0;
+    MappedFile file(path);
+    if (!file.IsOpen())
+        return 0;
+    uint16_t type = 0;
+    std::vector<SIconDirEntry> entries;
+    if (ParseIconDirectory(file.Bytes(), 1, type, entries))
+        return 1;
+    const CPEResourceFile pe(file.Bytes());
+    if (pe.GetState() == CPEResourceFile::State::Pe)
+        return static_cast<int>(ReadResourceGroups(pe, kResourceGroupIcon).size());
+    const CNEResourceFile ne(file.Bytes());
+    if (ne.IsValid()) {
+        const SNEResourceType* groups = ne.FindType(kNETypeGroupIcon);
+        return groups ? static_cast<int>(groups->resources.size()) : 0;
+    }
+    SAniFileData ani;
+    return ReadAniStreamData(file.Bytes(), 1, ani) ? 1 : 0;
+}

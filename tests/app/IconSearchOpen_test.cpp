@@ -1,0 +1,153 @@
+#include "app/FakeDocumentHost.h"
+#include "app/Globals.h"
+#include "iconfiles/IconBytes.h"
+#include "iconfiles/IconInfo.h"
+#include "iconfiles/ToolRunner.h"
+#include "testutil/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace qn::app;
+using qn::test::DocumentFixture;
+
+namespace {
+
+std::unique_ptr<CIconInfo> Record(const std::string& file, uint32_t kind, int side, int bits, uint32_t colour)
+{
+    auto r = std::make_unique<CIconInfo>();
+    r->m_strFolder = "/icons/";
+    r->m_strFileName = file;
+    r->m_nKind = kind;
+    r->m_nWidth = r->m_nHeight = side;
+    r->m_nBitCount = bits;
+    r->m_pPixels = std::make_unique<uint32_t[]>(static_cast<size_t>(side * side));
+    std::fill_n(r->m_pPixels.get(), side * side, colour);
+    return r;
+}
+
+struct Choice
+{
+    std::vector<std::unique_ptr<CIconInfo>> owned;
+    SIconSearchChoice choice;
+
+    CIconInfo* Add(std::unique_ptr<CIconInfo> r)
+    {
+        choice.items.push_back(r.get());
+        owned.push_back(std::move(r));
+        return owned.back().get();
+    }
+};
+
+uint32_t PixelOf(const CQuindelDlg& doc, int index)
+{
+    return doc.GetImage(index)->GetPixels()[0];
+}
+
+} // namespace
+
+TEST(IconSearchOpen, ChosenCursorsAddedTakeTheFirstOnesHotspot)
+{
+    DocumentFixture f;
+    Choice c;
+    for (int i = 0; i < 3; ++i) {
+        CIconInfo* r = c.Add(Record("arrows.cur", kIconKindCursor, 32, 32, 0xFF000010u + i));
+        r->m_nHotspotX = 4 + i;
+        r->m_nHotspotY = 9;
+    }
+    c.choice.action = 1;
+    c.choice.workingFolder = "/icons/";
+    f.host.searchAvailable = true;
+    f.host.iconChoice = &c.choice;
+    EXPECT_TRUE(f.doc.OpenFromIconDialog(""));
+    ASSERT_EQ(f.doc.GetImageCount(), 4);
+    EXPECT_EQ(f.doc.GetCurrentIndex(), 1);
+    EXPECT_EQ(f.doc.m_nDocumentType, kDocumentCursor);
+    EXPECT_EQ(f.doc.m_nHotspotX, 4);
+    EXPECT_EQ(f.doc.m_nHotspotY, 9);
+    EXPECT_EQ(PixelOf(f.doc, 3), 0xFF000012u);
+    EXPECT_TRUE(f.doc.m_bModified);
+    EXPECT_EQ(g_lastWorkingFolder, "/icons/");
+    EXPECT_EQ(f.doc.m_cursorsHistory.GetAt(0), "/icons/arrows.cur");
+}
+
+TEST(IconSearchOpen, AnIconOutOfAnExecutableReplacesTheDocumentAndStaysUntitled)
+{
+    DocumentFixture f;
+    Choice c;
+    c.Add(Record("Shell32.dll", kIconKindIcon | kIconKindResource, 16, 8, 0xFF112233));
+    c.Add(Record("Shell32.dll", kIconKindIcon | kIconKindResource, 48, 32, 0xFF445566)); // too large
+    c.Add(Record("Shell32.dll", kIconKindIcon | kIconKindResource, 32, 32, 0xFF778899));
+    f.host.searchAvailable = true;
+    f.host.iconChoice = &c.choice;
+    EXPECT_TRUE(f.doc.OpenFromIconDialog(""));
+    ASSERT_EQ(f.doc.GetImageCount(), 2);
+    EXPECT_EQ(f.doc.GetImage(0)->GetWidth(), 16);
+    EXPECT_EQ(f.doc.GetImageDepth(0), 8u);
+    EXPECT_EQ(PixelOf(f.doc, 1), 0xFF778899u);
+    EXPECT_EQ(f.doc.GetCurrentIndex(), 0);
+    EXPECT_EQ(f.doc.m_nDocumentType, kDocumentIcon);
+    EXPECT_TRUE(f.doc.m_bUntitled) << "Save asks for a name";
+    EXPECT_FALSE(f.doc.m_bModified);
+    EXPECT_EQ(f.doc.m_strFileName, "Shell32");
+    EXPECT_EQ(f.host.caption, "Shell32 - Quindel Nemi");
+    EXPECT_EQ(f.doc.m_executablesHistory.GetAt(0), "/icons/Shell32.dll");
+}
+
+TEST(IconSearchOpen, NothingSmallEnoughOrCancelLeavesTheDocument)
+{
+    DocumentFixture f;
+    f.doc.GetImage(0)->Fill(0xFF0000FF);
+    Choice c;
+    c.Add(Record("big.ico", kIconKindIcon, 48, 32, 0xFF445566));
+    f.host.searchAvailable = true;
+    f.host.iconChoice = &c.choice;
+    EXPECT_FALSE(f.doc.OpenFromIconDialog(""));
+    f.host.iconChoice = nullptr;
+    EXPECT_FALSE(f.doc.OpenFromIconDialog(""));
+    EXPECT_EQ(f.doc.GetImageCount(), 1);
+    EXPECT_EQ(PixelOf(f.doc, 0), 0xFF0000FFu);
+}
+
+TEST(IconSearchOpen, WithAForeignLibraryAChosenImageReplacesTheFirstOfItsFormat)
+{
+    DocumentFixture f;
+    f.doc.AddImage(32, 32, 4, nullptr, false);
+    f.doc.AddImage(32, 32, 4, nullptr, false);
+    Choice c;
+    c.Add(Record("app.exe", kIconKindIcon | kIconKindResource, 32, 4, 0xFF808000));
+    f.host.libraryOpen = f.host.libraryForeign = true;
+    f.host.searchAvailable = true;
+    f.host.iconChoice = &c.choice;
+    EXPECT_TRUE(f.doc.OpenFromIconDialog(""));
+    EXPECT_TRUE(f.host.searchTryOpen);
+    EXPECT_EQ(f.doc.GetImageCount(), 3);
+    EXPECT_EQ(PixelOf(f.doc, 1), 0xFF808000u);
+    EXPECT_NE(PixelOf(f.doc, 2), 0xFF808000u);
+    // No image of that format: nothing changes.
+    c.owned[0]->m_nBitCount = 8;
+    f.doc.m_bModified = false;
+    EXPECT_FALSE(f.doc.OpenFromIconDialog(""));
+    EXPECT_FALSE(f.doc.m_bModified);
+}
+
+TEST(IconSearchOpen, AFileWithoutIconsIsReportedBeforeTheWindowOpens)
+{
+    DocumentFixture f;
+    qn::test::TempDir dir;
+    const std::string text = (dir / "notes.dll").string();
+    std::ofstream(text) << "no icons here";
+    const std::string icon = (dir / "one.ico").string();
+    qn::test::WriteBytes(icon, qn::test::MakeIconFile({ { 16, 16 } }));
+    f.doc.m_executablesHistory.Add(text);
+    f.host.searchAvailable = true;
+    EXPECT_FALSE(f.doc.LoadFile(text, false));
+    EXPECT_FALSE(f.doc.OpenFromIconDialog((dir / "gone.exe").string()));
+    EXPECT_TRUE(f.host.searched.empty());
+    ASSERT_EQ(f.host.messages.size(), 2u);
+    EXPECT_EQ(f.host.messages[0].text, "Sorry, icons not found in this file!");
+    EXPECT_EQ(f.host.messages[1].text, "Sorry, file 'gone.exe' not found!");
+    EXPECT_EQ(f.doc.m_executablesHistory.GetCount(), 0);
+    f.doc.OpenFromIconDialog(icon);
+    EXPECT_EQ(f.host.searched, std::vector<std::string> { icon });
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+"""Tried as a new user would: the real program on a real X server, started in a folder of icons,
+opens the search window (Ctrl+F3), which scans the folder; the user clicks the first thumbnail and
+presses Enter, the icon opens in the editor, and Save as writes it back with both its sizes.
+Run under xvfb-run; argument: the program."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+from xprogram import close_window, geometry, make_fixture, program_env, running, save_as, wait_for, \
+    window_named, xdotool
+
+RED = (200, 40, 90)  # the fixture's top-left quadrant
+
+
+def first_thumbnail(window, folder):
+    """Where the window shows the fixture's red first: the first thumbnail of the grid, as the
+    user sees it (the file list and the tree show no pictures of the icons)."""
+    shot = os.path.join(folder, "search.png")
+    subprocess.run(["import", "-window", str(window), shot], check=True)
+    with Image.open(shot) as picture:
+        picture = picture.convert("RGB")
+        width, height = picture.size
+        for y in range(height):
+            for x in range(width):
+                if picture.getpixel((x, y)) == RED:
+                    return x + 2, y + 2
+    return None
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as home:
+        env = program_env(home)
+        work = os.path.join(home, "work")
+        os.makedirs(os.path.join(work, "more"))
+        make_fixture(os.path.join(work, "alpha.ico"), [(16, 16), (32, 32)])
+        make_fixture(os.path.join(work, "more", "beta.ico"), [(24, 24)])
+        with open(os.path.join(work, "notes.txt"), "w") as notes:
+            notes.write("not an icon")
+        saved = os.path.join(home, "opened.ico")
+
+        with running([program], work, env) as app:
+            main_window = wait_for("the main window", window_named("Quindel Nemi"))
+            xdotool("windowfocus", "--sync", main_window)
+            xdotool("key", "ctrl+F3")
+            search = wait_for("the search window", window_named("Search object"))
+            # The scan of two files shows its results at the next refresh tick.
+            thumbnail = wait_for("the thumbnails", lambda: first_thumbnail(search, home))
+            x, y, _, _ = geometry(search)
+            xdotool("mousemove", x + thumbnail[0], y + thumbnail[1])
+            xdotool("click", 1)
+            time.sleep(0.3)
+            xdotool("key", "Return")
+            main_window = wait_for("the icon in the editor", window_named("alpha - "))
+            save_as(main_window, saved)
+            listing = subprocess.run(["icotool", "-l", saved], check=True, capture_output=True, text=True).stdout
+            sizes = sorted(int(line.split("--width=")[1].split()[0]) for line in listing.splitlines())
+            if sizes != [16, 32]:
+                sys.exit(f"icotool lists {listing!r}")
+            close_window(app, main_window)
+        settings = open(os.path.join(home, "settings", "settings.reg"), encoding="utf-8").read()
+        if "Open II dialog" not in settings:
+            sys.exit("the search window did not keep its settings")
+    print("found, opened and saved")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,283 @@
+#include "SearchTree.h"
+#include "ToolRunner.h"
+#include "iconfiles/IconSearch.h"
+#include "testutil/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+#include <tuple>
+
+using namespace qn::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One result as the listing compares it.
+struct Row
+{
+    std::string file;
+    uint32_t kind = 0;
+    int index = 0, count = 0, width = 0, height = 0, bits = 0, hotX = -1, hotY = -1;
+    auto operator<=>(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r)
+{
+    return os << r.file << " kind " << r.kind << " #" << r.index << "/" << r.count << " " << r.width << "x"
+              << r.height << "x" << r.bits << " hot " << r.hotX << "," << r.hotY;
+}
+
+std::vector<Row> Search(const fs::path& root, const SIconSearchQuery& base = {})
+{
+    SIconSearchQuery query = base;
+    query.root = root.string() + "/";
+    std::vector<Row> rows;
+    std::stop_source stop;
+    CIconSearch search(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
+        EXPECT_EQ(info->m_pPixels != nullptr, query.decode);
+        const std::string path = info->m_strFolder + info->m_strFileName;
+        rows.push_back({ path.substr(query.root.size()), info->m_nKind, info->m_nIndex, info->m_nCount,
+            info->m_nWidth, info->m_nHeight, info->m_nBitCount, info->m_nHotspotX, info->m_nHotspotY });
+    });
+    EXPECT_TRUE(search.Run());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::string Wrestool(const std::string& args, const fs::path& file)
+{
+    std::string out;
+    RunTool(std::string(kWrestool) + " " + args + " " + Quote(file), &out);
+    return out;
+}
+
+// The images of an executable's or library's groups as wrestool extracts them: each group's
+// members by their identifiers, each member's header.
+std::vector<Row> ListWithWrestool(const fs::path& file, const std::string& name)
+{
+    const std::string listing = Wrestool("-l", file);
+    std::vector<std::string> icons, cursors;
+    const std::regex line(R"(--type=(\d+) --name=(\S+))");
+    for (std::sregex_iterator it(listing.begin(), listing.end(), line), end; it != end; ++it) {
+        if ((*it)[1] == "14")
+            icons.push_back((*it)[2]);
+        else if ((*it)[1] == "12")
+            cursors.push_back((*it)[2]);
+    }
+    std::vector<Row> rows;
+    auto add = [&](const std::vector<std::string>& groups, bool cursor) {
+        for (size_t g = 0; g < groups.size(); ++g) {
+            const std::string data = Wrestool(
+                "-x --raw --type=" + std::string(cursor ? "12" : "14") + " --name=" + groups[g], file);
+            const auto* d = reinterpret_cast<const uint8_t*>(data.data());
+            for (size_t k = 0; k < LoadU16(d + 4); ++k) {
+                const int id = LoadU16(d + 6 + 14 * k + 12);
+                std::string image = Wrestool(
+                    "-x --raw --type=" + std::string(cursor ? "1" : "3") + " --name=" + std::to_string(id),
+                    file);
+                Row row { name, cursor ? 10u : 9u, static_cast<int>(g),
+                    static_cast<int>(cursor ? groups.size() + icons.size() : groups.size()) };
+                if (cursor) {
+                    row.hotX = LoadU16(reinterpret_cast<const uint8_t*>(image.data()));
+                    row.hotY = LoadU16(reinterpret_cast<const uint8_t*>(image.data()) + 2);
+                    image.erase(0, 4);
+                }
+                const auto* h = reinterpret_cast<const uint8_t*>(image.data());
+                row.width = static_cast<int>(LoadU32(h + 4));
+                row.height = static_cast<int>(LoadU32(h + 8)) / 2;
+                row.bits = LoadU16(h + 14);
+                if (row.width <= 32 && row.height <= 32)
+                    rows.push_back(row);
+            }
+        }
+    };
+    add(icons, false);
+    add(cursors, true);
+    return rows;
+}
+
+} // namespace
+
+TEST(IconSearch, GeneratedTreeGivesWhatWrestoolAndOurReadersList)
+{
+    TempDir dir;
+    const fs::path exe = MakeSearchTree(dir.path());
+    if (exe.empty() || !ToolPresent(kWrestool))
+        GTEST_SKIP() << "MinGW binutils or wrestool missing";
+    std::vector<Row> expected = {
+        { "a.ico", kIconKindIcon, 0, 1, 16, 16, 32 },
+        { "a.ico", kIconKindIcon, 0, 1, 32, 32, 32 },
+        { "sub/b.cur", kIconKindCursor, 0, 1, 32, 32, 32, 5, 6 },
+        { "sub/c.ani", kIconKindCursor, 0, 1, 32, 32, 32, 7, 9 },
+    };
+    for (const Row& r : ListWithWrestool(exe, "app.exe"))
+        expected.push_back(r);
+    for (const Row& r : ListWithWrestool(dir / "sub/deeper/lib.icl", "sub/deeper/lib.icl"))
+        expected.push_back(r);
+    std::sort(expected.begin(), expected.end());
+    // The cursor group names images 20 and 40: both are found, each with its own hotspot.
+    ASSERT_EQ(std::count_if(expected.begin(), expected.end(), [](const Row& r) { return r.kind == 10; }), 2);
+    ASSERT_EQ(std::count_if(
+                  expected.begin(), expected.end(), [](const Row& r) { return r.file.ends_with(".icl"); }),
+        3);
+
+    EXPECT_EQ(Search(dir.path()), expected);
+    SIconSearchQuery listing;
+    listing.decode = false;
+    EXPECT_EQ(Search(dir.path(), listing), expected);
+}
+
+TEST(IconSearch, FiltersAndMasks)
+{
+    TempDir dir;
+    WriteBytes(dir / "a.ico", MakeIconFile({ { 16, 16 }, { 32, 32 }, { 32, 16 }, { 48, 48 } }));
+    WriteBytes(dir / "p.cur", MakeIconFile({ { 32, 32 } }, 2, 1, 2));
+    WriteSearchAni(dir / "m.ani");
+    // An executable with an icon's name is read as an executable.
+    const fs::path exe = BuildSearchExecutable(dir / "build", "x");
+    if (!exe.empty())
+        fs::rename(exe, dir / "exe.ico");
+    fs::remove_all(dir / "build");
+    struct Case
+    {
+        const char* masks;
+        uint32_t query;
+        std::vector<std::string> found; // file and size of each result, in order
+    };
+    const Case cases[] = {
+        { "*.ico", kSearchIcons | kSearchAllSizes | kSearchDepth32, { "a.ico 16", "a.ico 32", "a.ico 32" } },
+        { "*.ico", kSearchIcons | kSearchSize32 | kSearchDepth32, { "a.ico 32" } },
+        { "*.ico", kSearchIcons | kSearchSize16 | kSearchDepth8, {} },
+        { "*.ico", kSearchCursors | kSearchAllSizes | kSearchDepth32, {} },
+        // Animated cursors pass whatever depth is chosen, and need the cursors bit.
+        { "*.ANI", kSearchCursors | kSearchAllSizes | kSearchDepth1, { "m.ani 32" } },
+        { "*.ani", kSearchEverything & ~kSearchCursors, {} },
+        { "p.cur", kSearchEverything, { "p.cur 32" } },
+        { "*.c?r", kSearchEverything, { "p.cur 32" } },
+    };
+    for (const Case& c : cases) {
+        SIconSearchQuery query;
+        query.masks = c.masks;
+        query.queryMask = c.query;
+        std::vector<std::string> found;
+        query.root = dir.path().string() + "/";
+        std::stop_source stop;
+        CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
+            if (info->m_strFileName != "exe.ico")
+                found.push_back(info->m_strFileName + " " + std::to_string(info->m_nWidth));
+        }).Run();
+        EXPECT_EQ(found, c.found) << c.masks << " " << c.query;
+    }
+    if (exe.empty())
+        return;
+    SIconSearchQuery query;
+    query.root = dir.path().string();
+    query.masks = "exe.ico";
+    int fromExe = 0;
+    std::stop_source stop;
+    CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
+        EXPECT_TRUE(info->m_nKind & kIconKindResource);
+        ++fromExe;
+    }).Run();
+    EXPECT_EQ(fromExe, 5);
+}
+
+TEST(IconSearch, ProgressEveryHundredAndTwentySeventhEntry)
+{
+    TempDir dir;
+    for (int i = 0; i < 300; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03d.ico", i);
+        std::ofstream(dir / name) << "";
+    }
+    std::vector<std::string> progress;
+    SIconSearchQuery query;
+    query.root = dir.path().string() + "/";
+    query.masks = "*.ico";
+    std::stop_source stop;
+    CIconSearch(
+        query, stop.get_token(), [](std::unique_ptr<CIconInfo>) {},
+        [&](const std::string& text) { progress.push_back(text); })
+        .Run();
+    EXPECT_EQ(progress,
+        (std::vector<std::string> { query.root, query.root + "f127.ico", query.root + "f254.ico" }));
+}
+
+TEST(IconSearch, StopEndsAfterTheCurrentImageAndKeepsWhatWasFound)
+{
+    TempDir dir;
+    MakeSearchTree(dir.path());
+    SIconSearchQuery query;
+    query.root = dir.path().string();
+    std::stop_source stop;
+    int found = 0;
+    CIconSearch search(query, stop.get_token(), [&](std::unique_ptr<CIconInfo>) {
+        if (++found == 2)
+            stop.request_stop();
+    });
+    EXPECT_FALSE(search.Run());
+    EXPECT_EQ(found, 2);
+    // A new search on the same tree starts over and finds everything.
+    EXPECT_GT(Search(dir.path()).size(), 2u);
+}
+
+TEST(IconSearch, FileMasksMatchLikeTheFileDialogs)
+{
+    struct Case
+    {
+        const char* mask;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        { "*.*", "README", true },
+        { "*.ico", "A.ICO", true },
+        { "*.ico", "a.ico.bak", false },
+        { "*.ico", "ico", false },
+        { "a?c.*", "abc.dll", true },
+        { "a?c.*", "ac.dll", false },
+        { "*a*a*", "banana", true },
+        { "*.exe", "x.exe", true },
+        { "exact.cur", "exact.cur", true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchFileMask(c.mask, c.name), c.match) << c.mask << " " << c.name;
+}
+
+TEST(IconSearch, ResultsReachTheWindowInBatchesInTheOrderFound)
+{
+    TempDir dir;
+    MakeSearchTree(dir.path());
+    SIconSearchQuery query;
+    query.root = dir.path().string();
+    std::vector<std::string> whole;
+    std::stop_source stop;
+    CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
+        whole.push_back(info->m_strFolder + info->m_strFileName + std::to_string(info->m_nWidth));
+    }).Run();
+    ASSERT_GE(whole.size(), 5u);
+
+    std::vector<size_t> sizes;
+    std::vector<std::string> batched, folders;
+    EXPECT_TRUE(RunIconSearchInBatches(
+        query, stop.get_token(),
+        [&](std::shared_ptr<SIconSearchBatch> batch) {
+            sizes.push_back(batch->results.size());
+            for (const auto& info : batch->results)
+                batched.push_back(info->m_strFolder + info->m_strFileName + std::to_string(info->m_nWidth));
+            if (!batch->folder.empty())
+                folders.push_back(batch->folder);
+        },
+        2, std::chrono::hours(1)));
+    EXPECT_EQ(batched, whole);
+    for (size_t i = 0; i + 1 < sizes.size(); ++i)
+        EXPECT_EQ(sizes[i], 2u) << i;
+    EXPECT_FALSE(folders.empty());
+
+    // Stopped before it starts: nothing is reported.
+    std::stop_source stopped;
+    stopped.request_stop();
+    int reports = 0;
+    EXPECT_FALSE(RunIconSearchInBatches(query, stopped.get_token(), [&](auto) { ++reports; }));
+    EXPECT_EQ(reports, 0);
+}

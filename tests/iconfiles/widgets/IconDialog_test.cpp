@@ -1,0 +1,147 @@
+#include "iconfiles/IconBytes.h"
+#include "iconfiles/ToolRunner.h"
+#include "iconfiles/widgets/IconDialog.h"
+#include "iconfiles/widgets/IconsListCtrlWidget.h"
+#include "platform/AppProfile.h"
+#include "support/HistoryList.h"
+#include "testutil/TempDir.h"
+#include "testutil/TempSettings.h"
+#include "ui/ChoiceWindowBtn.h"
+#include "ui/ListCtrlEx.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace qn::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Icons in the root and below it; many files make a scan that is still running when the test
+// acts on it.
+void MakeIcons(const fs::path& root, int extra)
+{
+    fs::create_directories(root / "sub");
+    WriteBytes(root / "a.ico", MakeIconFile({ { 16, 16 }, { 32, 32 } }));
+    WriteBytes(root / "sub" / "b.cur", MakeIconFile({ { 32, 32 } }, 2, 3, 4));
+    for (int i = 0; i < extra; ++i)
+        WriteBytes(
+            root / "sub" / ("n" + std::to_string(i) + ".ico"), MakeIconFile({ { 16, 16 }, { 24, 24 } }));
+}
+
+bool WaitForScan(CIconDialog& dialog)
+{
+    for (int i = 0; i < 200 && dialog.IsScanning(); ++i)
+        QTest::qWait(50);
+    return !dialog.IsScanning();
+}
+
+class IconDialogTest : public ::testing::Test
+{
+protected:
+    TempSettings settings;
+    TempDir dir;
+    CHistoryList folders;
+};
+
+} // namespace
+
+TEST_F(IconDialogTest, ScanFillsTheListAndTheGridAndChoosesAnObject)
+{
+    MakeIcons(dir.path(), 0);
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = dir.path().string();
+    dialog.show();
+    ASSERT_TRUE(WaitForScan(dialog));
+    CListCtrlEx* list = dialog.FileList();
+    ASSERT_EQ(list->GetItemCount(), 5);
+    EXPECT_EQ(list->GetItemText(0, 1), "2"); // files
+    EXPECT_EQ(list->GetItemText(1, 1), "2"); // objects
+    EXPECT_EQ(list->GetItemText(2, 1), "3"); // images
+    EXPECT_EQ(list->GetItemText(3, 0), "a.ico");
+    EXPECT_EQ(list->GetItemText(3, 2), "");
+    EXPECT_EQ(list->GetItemText(4, 0), "b.cur");
+    EXPECT_EQ(list->GetItemText(4, 2), "sub/");
+    EXPECT_EQ(dialog.Grid()->GetItemCount(), 3);
+    ASSERT_TRUE(dialog.ImagesFilter()->isEnabled());
+    EXPECT_EQ(dialog.ImagesFilter()->GetChoiceCount(), 3);
+
+    // The cursor's row makes its image current; OK returns its object.
+    list->setCurrentItem(list->topLevelItem(4));
+    EXPECT_EQ(dialog.Grid()->GetCurSel(), 2);
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const auto chosen = dialog.GetChosenIcons();
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0]->m_nHotspotX, 3);
+    EXPECT_EQ(dialog.m_strWorkingFolder, (dir / "sub").string() + "/");
+    EXPECT_EQ(dialog.GetOpenAction(), 0);
+    // The first close keeps the window's choices, without the sizes it does not offer.
+    EXPECT_EQ(GetProfileInt(CIconDialog::kSection, "Query mask", 0), 0x39FF);
+    EXPECT_EQ(GetProfileString(CIconDialog::kSection, "Masks"),
+        "*.ico,*.icl,*.exe,*.dll,*.mun,*.ocx,*.vbx,*.drv,*.cpl,*.cur,*.ani,*.png,*.gif,*.jpg,*.tif,*.webp,*."
+        "bmp");
+}
+
+TEST_F(IconDialogTest, ImagesFilterHidesUnmarkedFormatsButChoosingCountsThem)
+{
+    MakeIcons(dir.path(), 0);
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = dir.path().string();
+    dialog.show();
+    ASSERT_TRUE(WaitForScan(dialog));
+    CChoiceWindowBtn* filter = dialog.ImagesFilter();
+    filter->OnClicked();
+    // Choices are sorted by format key: icons 16, icons 32, cursors 32.
+    filter->Popup()->OnUnmarkAll();
+    filter->Popup()->Close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.Grid()->GetItemCount(), 0);
+    filter->OnClicked();
+    filter->Popup()->OnMarkAll();
+    filter->Popup()->List()->item(0)->setCheckState(Qt::Unchecked); // icons of 16 x 16
+    filter->Popup()->Close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialog.Grid()->GetItemCount(), 2);
+    EXPECT_EQ(dialog.Grid()->Items()[0]->m_nWidth, 32);
+    filter->OnClicked();
+    filter->Popup()->Close(); // unchanged: the grid stays
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.Grid()->GetItemCount(), 2);
+    // Choosing still returns every image of the object, hidden ones too.
+    dialog.OnGridClicked();
+    dialog.OnOK();
+    EXPECT_EQ(dialog.GetChosenIcons().size(), 2u);
+}
+
+TEST_F(IconDialogTest, ClosingDuringAScanStopsTheWorkerFirst)
+{
+    MakeIcons(dir.path(), 600);
+    for (int round = 0; round < 3; ++round) {
+        auto dialog = std::make_unique<CIconDialog>(nullptr, &folders, false);
+        dialog->m_strWorkingFolder = dir.path().string();
+        dialog->show();
+        QTest::qWait(round * 20);
+        EXPECT_TRUE(dialog->IsScanning());
+        dialog->reject();
+        dialog.reset(); // the results go right after the window: the worker must be done
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(IconDialogTest, StartingAgainWhileScanningStartsOver)
+{
+    MakeIcons(dir.path(), 300);
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = dir.path().string();
+    dialog.show();
+    QTest::qWait(30);
+    dialog.StartScan("");
+    ASSERT_TRUE(WaitForScan(dialog));
+    EXPECT_EQ(dialog.Grid()->GetItemCount(), 3 + 2 * 300);
+    EXPECT_EQ(dialog.FileList()->GetItemCount(), 3 + 302);
+    dialog.reject();
+}
