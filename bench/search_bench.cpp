@@ -67,7 +67,8 @@ size_t Scan(bool decode)
     return found;
 }
 
-void BM_SearchListing(benchmark::State& state)
+// Ours: decode off lists the images; decode on makes every thumbnail too.
+void BM_Search(benchmark::State& state, bool decode)
 {
     if (!TheTree().ok) {
         state.SkipWithError("MinGW binutils missing");
@@ -75,10 +76,10 @@ void BM_SearchListing(benchmark::State& state)
     }
     size_t found = 0;
     for (auto _ : state)
-        found = Scan(false);
-    state.counters["images"] = static_cast<double>(found);
+        found = Scan(decode);
+    state.SetLabel(std::to_string(found) + " images");
 }
-BENCHMARK(BM_SearchListing)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, Listing, false)->Unit(benchmark::kMillisecond);
 
 void BM_WrestoolListing(benchmark::State& state)
 {
@@ -101,22 +102,11 @@ void BM_WrestoolListing(benchmark::State& state)
             ++images;
         images -= kPerKind;
     }
-    state.counters["images"] = static_cast<double>(images);
+    state.SetLabel(std::to_string(images) + " images");
 }
 BENCHMARK(BM_WrestoolListing)->Unit(benchmark::kMillisecond);
 
-void BM_SearchWithThumbnails(benchmark::State& state)
-{
-    if (!TheTree().ok) {
-        state.SkipWithError("MinGW binutils missing");
-        return;
-    }
-    size_t found = 0;
-    for (auto _ : state)
-        found = Scan(true);
-    state.counters["images"] = static_cast<double>(found);
-}
-BENCHMARK(BM_SearchWithThumbnails)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, WithThumbnails, true)->Unit(benchmark::kMillisecond);
 
 void BM_FindReadingEveryFile(benchmark::State& state)
 {

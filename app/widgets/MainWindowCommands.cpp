@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "app/QuindelDlg.h"
 #include "app/RecentMenu.h"
+#include "app/SlowMedia.h"
 #include "app/commands/WindowCommands.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/MainWindowMenuPort.h"
@@ -56,10 +57,11 @@ void AddMenuEntries(QMenu* menu, const std::vector<SOpenMenuEntry>& entries, int
             break;
         case SOpenMenuEntry::Kind::File: {
             // The file's own icon only for files that are there: a missing one is shown
-            // until opening it fails, without waiting on it here.
+            // until opening it fails, without waiting on it here. Files on a share or a
+            // removable drive are not looked at at all: that media may be slow or gone.
             QFileInfo info(qn::ui::ToQt(entry.path));
             QAction* action = menu->addAction(text);
-            if (info.isFile())
+            if (!IsOnSlowMedia(entry.path) && info.isFile())
                 action->setIcon(icons.icon(info));
             qn::ui::SetCommandId(action, entry.id);
             break;

@@ -739,6 +739,9 @@ void CIconDialog::OnFoldersHistory()
 void CIconDialog::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Enter in the masks field has started its scan already.
+    if (enter && focusWidget() == m_masks->lineEdit())
+        return;
     if (enter && focusWidget() != m_grid) {
         StartScan("");
         return;
