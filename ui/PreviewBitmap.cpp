@@ -51,9 +51,14 @@ CPreviewBitmap::CPreviewBitmap(QWidget* parent)
 {
 }
 
+bool CPreviewBitmap::HasImage() const
+{
+    return m_pImage && m_pImage->GetWidth() > 0;
+}
+
 POINT CPreviewBitmap::ClientToImage(int x, int y) const
 {
-    if (!m_pImage || m_pImage->GetWidth() < 1)
+    if (!HasImage())
         return {};
     return PreviewClientToImage(x, y, width(), height(), m_pImage->GetWidth(), m_pImage->GetHeight());
 }
@@ -96,7 +101,8 @@ void CPreviewBitmap::ShowContextMenu(QPoint at)
 
 void CPreviewBitmap::paintEvent(QPaintEvent* event)
 {
-    if (!m_pImage || m_pImage->GetWidth() < 1) {
+    // The navigator has no picture of its own: without an image it shows its background.
+    if (!HasImage() && !m_bNavigator) {
         CButtonST::paintEvent(event);
         return;
     }
@@ -118,21 +124,23 @@ void CPreviewBitmap::mousePressEvent(QMouseEvent* event)
 {
     if (m_bNavigator && event->button() == Qt::LeftButton) {
         m_bDragging = true;
-        if (m_centreCanvasOn) {
-            const QPoint p = event->position().toPoint();
-            m_centreCanvasOn(ClientToImage(p.x(), p.y()));
-        }
+        CentreCanvasOn(event->position().toPoint());
     }
     CButtonST::mousePressEvent(event);
 }
 
 void CPreviewBitmap::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_bDragging && m_centreCanvasOn) {
-        const QPoint p = event->position().toPoint();
-        m_centreCanvasOn(ClientToImage(p.x(), p.y()));
-    }
+    if (m_bDragging)
+        CentreCanvasOn(event->position().toPoint());
     CButtonST::mouseMoveEvent(event);
+}
+
+void CPreviewBitmap::CentreCanvasOn(QPoint client)
+{
+    // Without an image no point is under the mouse: the canvas stays where it is.
+    if (HasImage() && m_centreCanvasOn)
+        m_centreCanvasOn(ClientToImage(client.x(), client.y()));
 }
 
 void CPreviewBitmap::mouseReleaseEvent(QMouseEvent* event)

@@ -4,7 +4,8 @@
 // is pointed at, at its real size, centred on a background colour the user can change (a right
 // click offers five and the colour popup, a double click opens the popup), or the button's own
 // picture while it is pointed at nothing. In navigator mode it shows the image as the save
-// will keep it, and pressing or dragging on it centres the canvas on the point under the mouse.
+// will keep it (its background alone without one), and pressing or dragging on it centres the
+// canvas on the point under the mouse.
 
 #include "image/PreviewPicture.h"
 #include "platform/WinTypes.h"
@@ -56,5 +57,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    bool HasImage() const;
+    void CentreCanvasOn(QPoint client);
     void ShowContextMenu(QPoint at);
 };

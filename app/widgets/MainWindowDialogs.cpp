@@ -17,6 +17,7 @@
 #include "canvas/widgets/FillPropDlg.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "canvas/widgets/ToolOptionPanels.h"
+#include "effects/widgets/NavigatorToolbar.h"
 #include "iconfiles/widgets/LibraryTools.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
@@ -120,6 +121,8 @@ private:
 constexpr SDialogRow kDialogRows[] = {
     { kCmdEffectsToolbar, EToolWindow::EffectsToolbar, nullptr, false },
     { kCmdLibraryToolbar, EToolWindow::LibraryToolbar, nullptr, false },
+    // Does nothing while there is no navigator, which nothing of the program makes.
+    { kCmdNavigatorToolbar, EToolWindow::Navigator, nullptr, false },
     { kCmdCheckUpdatesAtStartup, EToolWindow::Unused, SwitchUpdateAtStartup, false },
     { kCmdFirstBrushColor, EToolWindow::ColorToolbar, ColorToolbarCommand, false },
     { kCmdSecondBrushColor, EToolWindow::ColorToolbar, ColorToolbarCommand, false },
@@ -139,7 +142,8 @@ const SDialogRow* FindDialogRow(int command)
     return nullptr;
 }
 
-// The windows created at start-up, in their slots; the others come with their own issues.
+// The tool windows by slot: those created at start-up and the navigator; the others come with
+// their own issues.
 std::unique_ptr<CToolDlg> MakeToolWindow(CQuindelDlgWidget& window, EToolWindow slot)
 {
     switch (slot) {
@@ -149,6 +153,9 @@ std::unique_ptr<CToolDlg> MakeToolWindow(CQuindelDlgWidget& window, EToolWindow 
         return std::make_unique<CColorToolbar>(window.ColorToolbarHost(), &window);
     case EToolWindow::FillOptions:
         return std::make_unique<CFillPropDlg>(&window, window.Canvas()->Area());
+    case EToolWindow::Navigator:
+        return std::make_unique<CNavigatorToolbar>(
+            &window, [&window](POINT p) { window.Canvas()->Area().CenterOnPoint(p.x, p.y); });
     default:
         return nullptr;
     }
@@ -240,8 +247,15 @@ void CQuindelDlgWidget::CreateToolWindows()
 {
     for (EToolWindow slot : { EToolWindow::EffectsToolbar, EToolWindow::FillOptions,
              EToolWindow::LibraryToolbar, EToolWindow::ColorToolbar })
-        if (auto window = MakeToolWindow(*this, slot))
-            m_toolWindows->Set(slot, std::move(window));
+        CreateToolWindow(slot);
+}
+
+void CQuindelDlgWidget::CreateToolWindow(EToolWindow slot)
+{
+    if (m_toolWindows->Get(slot))
+        return;
+    if (auto window = MakeToolWindow(*this, slot))
+        m_toolWindows->Set(slot, std::move(window));
 }
 
 void CQuindelDlgWidget::CreateToolOptionsPanel()

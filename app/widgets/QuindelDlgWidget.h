@@ -46,6 +46,7 @@ class CMainWindowLibrary;
 class CToolWindows;
 class CMainWindowMenuPort;
 class CQtFileChooser;
+enum class EToolWindow;
 
 } // namespace qn::app
 
@@ -115,7 +116,10 @@ public:
     bool CanRunCommandDialog(int id) const;
     std::vector<int> WindowCommands() const;
     void RunCommandDialog(int id);
+    // The tool windows that start with the program.
     void CreateToolWindows();
+    // Makes the window of a slot that has none; the navigator is made only this way.
+    void CreateToolWindow(qn::app::EToolWindow slot);
     void CreateToolOptionsPanel();
     // A tool change closes the panel of the tool before and opens that of the new one.
     void ToolOptionsFollowTool(int tool);

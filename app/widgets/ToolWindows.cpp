@@ -20,7 +20,8 @@ size_t Index(EToolWindow slot)
 
 bool KeepsShowValue(EToolWindow slot)
 {
-    return slot == EToolWindow::EffectsToolbar || slot == EToolWindow::LibraryToolbar;
+    return slot == EToolWindow::EffectsToolbar || slot == EToolWindow::LibraryToolbar
+        || slot == EToolWindow::Navigator;
 }
 
 CToolWindows::CToolWindows() = default;
@@ -40,7 +41,7 @@ CToolDlg* CToolWindows::Get(EToolWindow slot) const
 std::array<QWidget*, kToolWindowSlots> CToolWindows::Slots() const
 {
     std::array<QWidget*, kToolWindowSlots> windows {};
-    for (size_t i = 0; i < m_windows.size(); ++i)
+    for (size_t i = 0; i < windows.size(); ++i)
         windows[i] = m_windows[i].get();
     return windows;
 }

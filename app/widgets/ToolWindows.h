@@ -26,8 +26,10 @@ enum class EToolWindow {
     Unused,
     ToolOptions,
     LibraryWindow,
+    // Past the slots that snapping examines: nothing of the program makes it.
+    Navigator,
 };
-constexpr int kToolWindowCount = kToolWindowSlots;
+constexpr int kToolWindowCount = kToolWindowSlots + 1;
 
 class CToolWindows
 {
@@ -40,6 +42,7 @@ public:
     // Takes the window over, destroying the one the slot held; null empties the slot.
     void Set(EToolWindow slot, std::unique_ptr<CToolDlg> window);
     CToolDlg* Get(EToolWindow slot) const;
+    // The windows that snapping examines, in its order.
     std::array<QWidget*, kToolWindowSlots> Slots() const;
 
     bool IsVisible(EToolWindow slot) const;
@@ -57,7 +60,7 @@ public:
     void RefreshAll();
 
 private:
-    std::array<std::unique_ptr<CToolDlg>, kToolWindowSlots> m_windows;
+    std::array<std::unique_ptr<CToolDlg>, kToolWindowCount> m_windows;
 };
 
 // Whether a slot's window keeps its visibility as "Show" in its profile section.

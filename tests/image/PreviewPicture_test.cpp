@@ -88,6 +88,10 @@ TEST(PreviewPicture, NavigatorShowsWhatTheSaveKeeps)
     p.currentDepth = 32; // composited on the background as it is
     DrawPreviewPicture(&out, 10, 9, p);
     EXPECT_EQ(At(out, 4, 4), 0xFF649B00u);
+    // Given no image, the background alone.
+    p.image = nullptr;
+    DrawPreviewPicture(&out, 10, 9, p);
+    EXPECT_EQ(At(out, 5, 4), 0xFF00FF00u);
 }
 
 TEST(PreviewPicture, ClientPointsMapInsideTheImage)

@@ -5,12 +5,17 @@
 #include "app/widgets/MenuActions.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
+#include "canvas/ImagePaintArea.h"
+#include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "effects/widgets/NavigatorToolbar.h"
 #include "platform/AppProfile.h"
 #include "ui/FakeMainWindow.h"
+#include "ui/PreviewBitmap.h"
 #include "ui/ToolDlg.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -118,6 +123,47 @@ TEST_F(ToolWindowsTest, MainWindowSwitchesItsToolWindowsByCommand)
     EXPECT_FALSE(effects->isEnabled());
     w->setEnabled(true);
     EXPECT_TRUE(effects->isEnabled());
+}
+
+// Nothing of the program makes the navigator, so its command does nothing; once made, the
+// command switches it and keeps "Show", snapping leaves it aside, and a press on its preview
+// scrolls the canvas to the pixel under the mouse.
+TEST_F(ToolWindowsTest, NavigatorOnceMadeIsSwitchedByItsCommandAndScrollsTheCanvas)
+{
+    auto w = OpenWindow();
+    EXPECT_FALSE(w->CanRunCommandDialog(kCmdNavigatorToolbar));
+    w->RunCommandDialog(kCmdNavigatorToolbar);
+    EXPECT_EQ(w->ToolWindows().Get(EToolWindow::Navigator), nullptr);
+
+    w->CreateToolWindow(EToolWindow::Navigator);
+    auto* navigator = dynamic_cast<CNavigatorToolbar*>(w->ToolWindows().Get(EToolWindow::Navigator));
+    ASSERT_NE(navigator, nullptr);
+    w->RunCommandDialog(kCmdNavigatorToolbar);
+    EXPECT_TRUE(navigator->isVisible());
+    EXPECT_EQ(GetProfileInt("Navigator toolbar", "Show", 7), 1);
+    const auto snapped = w->ToolWindows().Slots();
+    EXPECT_EQ(std::find(snapped.begin(), snapped.end(), navigator), snapped.end());
+
+    CImagePaintArea& canvas = w->Canvas()->Area();
+    canvas.SetZoom(kMaxZoomLevel);
+    ASSERT_EQ(canvas.GetScrollX(), 0);
+    const CDib* image = w->Document().GetImage(0);
+    navigator->SetImage(image);
+    CPreviewBitmap* preview = navigator->Preview();
+    // The bottom-right pixel of the image, then its top-left one.
+    const QPoint topLeft(
+        (preview->width() - image->GetWidth()) / 2 + 1, (preview->height() - image->GetHeight()) / 2 + 1);
+    QTest::mouseClick(
+        preview, Qt::LeftButton, {}, topLeft + QPoint(image->GetWidth() - 1, image->GetHeight() - 1));
+    EXPECT_GT(canvas.GetScrollX(), 0);
+    EXPECT_GT(canvas.GetScrollY(), 0);
+    QTest::mouseClick(preview, Qt::LeftButton, {}, topLeft);
+    EXPECT_EQ(canvas.GetScrollX(), 0);
+    EXPECT_EQ(canvas.GetScrollY(), 0);
+
+    w->RunCommandDialog(kCmdNavigatorToolbar);
+    EXPECT_FALSE(navigator->isVisible());
+    EXPECT_EQ(GetProfileInt("Navigator toolbar", "Show", 7), 0);
 }
 
 TEST_F(ToolWindowsTest, CaptionMenuOffersWhatTheProgramHas)
