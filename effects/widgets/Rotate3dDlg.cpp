@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <algorithm>
+#include <array>
 
 using namespace qn::effects;
 
@@ -36,61 +38,99 @@ constexpr SControlLayout Button(int id, int x, int y, unsigned icon, const char*
     return { .id = id, .kind = ControlKind::Button, .rect = { x, y, 58, 14 }, .icon = icon, .text = text };
 }
 
-// Template: 336 x 99 dialog units.
-constexpr SControlLayout kRotateControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 312, 11 }, .text = "3D Rotate" },
-    Label(1009, 11, 24, 62, "Angle X"),
-    Label(1012, 11, 37, 62, "Angle Z"),
-    Label(1205, 11, 50, 62, "Offset X"),
-    Label(1013, 11, 63, 62, "Perspective"),
-    Label(1024, 173, 24, 62, "Angle Y"),
-    Label(1025, 173, 37, 62, "Zoom"),
-    Label(1206, 173, 50, 62, "Offset Y"),
-    Slider(C3DSceneDlg::kIdAngleX, 75, 24, 88),
-    Slider(C3DSceneDlg::kIdAngleZ, 75, 37, 88),
-    Slider(C3DSceneDlg::kIdOffsetX, 75, 50, 88),
-    Slider(C3DSceneDlg::kIdPerspective, 75, 63, 88),
-    Slider(C3DSceneDlg::kIdAngleY, 237, 24, 88),
-    Slider(C3DSceneDlg::kIdZoom, 237, 37, 88),
-    Slider(C3DSceneDlg::kIdOffsetY, 237, 50, 88),
-    Button(kIdReset, 11, 80, qn::ui::kIconReset, "Reset"),
-    Button(C3DRotateDlg::kIdXpStyle, 73, 80, kIconXpStyle, "XP Style"),
-    Button(qn::ui::kIdOk, 205, 80, qn::ui::kIconButtonOk, "Apply"),
-    Button(qn::ui::kIdCancel, 267, 80, qn::ui::kIconButtonCancel, "Cancel"),
-    { .id = kIdHelp, .kind = ControlKind::Button, .rect = { 317, 5, 13, 11 } },
+// Where the seven placement sliders stand with their labels: two columns of rows 13 units
+// apart, angle X, angle Z, offset X and perspective on the left, angle Y, zoom and offset Y on
+// the right.
+struct SPlacementGrid
+{
+    int top;
+    int leftLabel;
+    int leftLabelWidth;
+    int leftSlider;
+    int rightLabel;
+    int rightLabelWidth;
+    int rightSlider;
+    int sliderWidth;
 };
+
+constexpr std::array<SControlLayout, 14> PlacementRows(const SPlacementGrid& g)
+{
+    struct SRow
+    {
+        int labelId;
+        const char* text;
+        int sliderId;
+    };
+    constexpr SRow rows[] = {
+        { 1009, "Angle X", C3DSceneDlg::kIdAngleX },
+        { 1012, "Angle Z", C3DSceneDlg::kIdAngleZ },
+        { 1205, "Offset X", C3DSceneDlg::kIdOffsetX },
+        { 1013, "Perspective", C3DSceneDlg::kIdPerspective },
+        { 1024, "Angle Y", C3DSceneDlg::kIdAngleY },
+        { 1025, "Zoom", C3DSceneDlg::kIdZoom },
+        { 1206, "Offset Y", C3DSceneDlg::kIdOffsetY },
+    };
+    constexpr size_t kLeftRows = 4;
+    std::array<SControlLayout, 14> out {};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const bool right = i >= kLeftRows;
+        const int y = g.top + 13 * int(right ? i - kLeftRows : i);
+        out[i] = right ? Label(rows[i].labelId, g.rightLabel, y, g.rightLabelWidth, rows[i].text)
+                       : Label(rows[i].labelId, g.leftLabel, y, g.leftLabelWidth, rows[i].text);
+        out[std::size(rows) + i] = Slider(rows[i].sliderId, right ? g.rightSlider : g.leftSlider, y, g.sliderWidth);
+    }
+    return out;
+}
+
+// The rows of a layout, in order, from parts of it.
+template <size_t... N>
+constexpr std::array<SControlLayout, (N + ...)> Rows(const std::array<SControlLayout, N>&... parts)
+{
+    std::array<SControlLayout, (N + ...)> out {};
+    size_t next = 0;
+    ((std::copy(parts.begin(), parts.end(), out.begin() + next), next += N), ...);
+    return out;
+}
+
+// Template: 336 x 99 dialog units.
+constexpr auto kRotateControls = Rows(
+    std::array { SControlLayout { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 312, 11 },
+        .text = "3D Rotate" } },
+    PlacementRows({ .top = 24, .leftLabel = 11, .leftLabelWidth = 62, .leftSlider = 75, .rightLabel = 173,
+        .rightLabelWidth = 62, .rightSlider = 237, .sliderWidth = 88 }),
+    std::array {
+        Button(kIdReset, 11, 80, qn::ui::kIconReset, "Reset"),
+        Button(C3DRotateDlg::kIdXpStyle, 73, 80, kIconXpStyle, "XP Style"),
+        Button(qn::ui::kIdOk, 205, 80, qn::ui::kIconButtonOk, "Apply"),
+        Button(qn::ui::kIdCancel, 267, 80, qn::ui::kIconButtonCancel, "Cancel"),
+        SControlLayout { .id = kIdHelp, .kind = ControlKind::Button, .rect = { 317, 5, 13, 11 } },
+    });
 constexpr qn::ui::SWindowLayout kRotateLayout { qn::ui::LayoutUnits::DialogUnits, { 336, 99 }, kRotateControls };
 
 // Template: 330 x 130 dialog units.
-constexpr SControlLayout kShadowControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 306, 11 }, .text = "3D Shadow" },
-    Label(1042, 10, 24, 48, "Blur"),
-    Label(1044, 166, 24, 54, "Transparency"),
-    Slider(C3DShadowDlg::kIdBlur, 60, 24, 96),
-    Slider(C3DShadowDlg::kIdTransparency, 223, 24, 96),
-    Label(1009, 10, 37, 48, "Angle X"),
-    Label(1012, 10, 50, 48, "Angle Z"),
-    Label(1205, 10, 63, 48, "Offset X"),
-    Label(1013, 10, 76, 48, "Perspective"),
-    Label(1024, 166, 37, 54, "Angle Y"),
-    Label(1025, 166, 50, 54, "Zoom"),
-    Label(1206, 166, 63, 54, "Offset Y"),
-    Slider(C3DSceneDlg::kIdAngleX, 60, 37, 96),
-    Slider(C3DSceneDlg::kIdAngleZ, 60, 50, 96),
-    Slider(C3DSceneDlg::kIdOffsetX, 60, 63, 96),
-    Slider(C3DSceneDlg::kIdPerspective, 60, 76, 96),
-    Slider(C3DSceneDlg::kIdAngleY, 223, 37, 96),
-    Slider(C3DSceneDlg::kIdZoom, 223, 50, 96),
-    Slider(C3DSceneDlg::kIdOffsetY, 223, 63, 96),
-    { .id = 1014, .kind = ControlKind::Static, .rect = { 10, 88, 47, 17 }, .text = "Shadow Position" },
-    { .id = C3DShadowDlg::kIdPosition, .kind = ControlKind::Custom, .rect = { 60, 90, 96, 14 } },
-    { .id = C3DShadowDlg::kIdOutside, .kind = ControlKind::Button, .rect = { 166, 89, 91, 14 }, .text = "Only Outside" },
-    { .id = C3DShadowDlg::kIdColor, .kind = ControlKind::Custom, .rect = { 261, 89, 58, 14 }, .text = "Color" },
-    Button(kIdReset, 10, 111, qn::ui::kIconReset, "Reset"),
-    Button(qn::ui::kIdOk, 199, 111, qn::ui::kIconButtonOk, "Apply"),
-    Button(qn::ui::kIdCancel, 261, 111, qn::ui::kIconButtonCancel, "Cancel"),
-    { .id = kIdHelp, .kind = ControlKind::Button, .rect = { 311, 5, 13, 11 } },
-};
+constexpr auto kShadowControls = Rows(
+    std::array {
+        SControlLayout { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 306, 11 },
+            .text = "3D Shadow" },
+        Label(1042, 10, 24, 48, "Blur"),
+        Label(1044, 166, 24, 54, "Transparency"),
+        Slider(C3DShadowDlg::kIdBlur, 60, 24, 96),
+        Slider(C3DShadowDlg::kIdTransparency, 223, 24, 96),
+    },
+    PlacementRows({ .top = 37, .leftLabel = 10, .leftLabelWidth = 48, .leftSlider = 60, .rightLabel = 166,
+        .rightLabelWidth = 54, .rightSlider = 223, .sliderWidth = 96 }),
+    std::array {
+        SControlLayout { .id = 1014, .kind = ControlKind::Static, .rect = { 10, 88, 47, 17 }, .text = "Shadow Position" },
+        SControlLayout { .id = C3DShadowDlg::kIdPosition, .kind = ControlKind::Custom, .rect = { 60, 90, 96, 14 } },
+        SControlLayout { .id = C3DShadowDlg::kIdOutside, .kind = ControlKind::Button, .rect = { 166, 89, 91, 14 },
+            .text = "Only Outside" },
+        SControlLayout { .id = C3DShadowDlg::kIdColor, .kind = ControlKind::Custom, .rect = { 261, 89, 58, 14 },
+            .text = "Color" },
+        Button(kIdReset, 10, 111, qn::ui::kIconReset, "Reset"),
+        Button(qn::ui::kIdOk, 199, 111, qn::ui::kIconButtonOk, "Apply"),
+        Button(qn::ui::kIdCancel, 261, 111, qn::ui::kIconButtonCancel, "Cancel"),
+        SControlLayout { .id = kIdHelp, .kind = ControlKind::Button, .rect = { 311, 5, 13, 11 } },
+    });
 constexpr qn::ui::SWindowLayout kShadowLayout { qn::ui::LayoutUnits::DialogUnits, { 330, 130 }, kShadowControls };
 
 constexpr int kPlacementIds[] = { C3DSceneDlg::kIdAngleX, C3DSceneDlg::kIdAngleY, C3DSceneDlg::kIdAngleZ,
