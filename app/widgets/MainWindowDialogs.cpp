@@ -59,6 +59,11 @@ void SwitchUpdateAtStartup(CQuindelDlgWidget&, int)
     CQuindelDlg::CheckUpdateAtStartup(CQuindelDlg::CheckUpdateAtStartup(-1) ? 0 : 1);
 }
 
+void CheckForUpdates(CQuindelDlgWidget& window, int)
+{
+    window.StartUpdateCheck(kCheckByUser);
+}
+
 void ExitAtOnce(CQuindelDlgWidget& window, int)
 {
     window.EndAtOnce();
@@ -123,6 +128,7 @@ constexpr SDialogRow kDialogRows[] = {
     { kCmdLibraryToolbar, EToolWindow::LibraryToolbar, nullptr, false },
     // Does nothing while there is no navigator, which nothing of the program makes.
     { kCmdNavigatorToolbar, EToolWindow::Navigator, nullptr, false },
+    { kCmdCheckForUpdates, EToolWindow::Unused, CheckForUpdates, false },
     { kCmdCheckUpdatesAtStartup, EToolWindow::Unused, SwitchUpdateAtStartup, false },
     { kCmdFirstBrushColor, EToolWindow::ColorToolbar, ColorToolbarCommand, false },
     { kCmdSecondBrushColor, EToolWindow::ColorToolbar, ColorToolbarCommand, false },

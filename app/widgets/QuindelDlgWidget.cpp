@@ -123,6 +123,8 @@ void CQuindelDlgWidget::paintEvent(QPaintEvent* event)
 
 CQuindelDlgWidget::~CQuindelDlgWidget()
 {
+    // The check's thread ends before the window's parts go.
+    m_updateWorker.reset();
     OnDestroy();
     if (g_pMainDlg == this)
         g_pMainDlg = nullptr;
@@ -263,6 +265,8 @@ bool CQuindelDlgWidget::OnInitDialog()
         Document().m_bModified = false;
         ReportUnreadableSettings();
         RefreshFromState();
+        if (CQuindelDlg::CheckUpdateAtStartup(-1))
+            StartUpdateCheck(kCheckAtStartup);
     });
     return true;
 }

@@ -10,6 +10,8 @@
 #include "app/MainTimers.h"
 #include "app/MainWindowReadouts.h"
 #include "app/MainWindowSettings.h"
+#include "app/UpdateCheck.h"
+#include "support/Worker.h"
 #include "ui/MainWindowPort.h"
 #include "ui/ToolDlg.h"
 
@@ -135,6 +137,15 @@ public:
     void RunEffectKey(int key);
     void OnEffectsButton();
 
+    // The update check (MainWindowUpdate.cpp): one at a time on the window's worker, its
+    // answer handed back as a queued call. code: kCheckByUser or kCheckAtStartup; a user's
+    // check asked for while the start-up check runs makes that check report every outcome.
+    void StartUpdateCheck(int code);
+    bool UpdateCheckRunning() const;
+    // Where the check asks and which authorities it trusts in place of the system's (empty:
+    // the system's); the program's own site unless a test points it at its server.
+    void SetUpdateService(std::string site, std::string authorities);
+
     // Readouts, tool selection and the canvas's commands (MainWindowReadouts.cpp).
     void SelectTool(int tool);
     void UpdateColorInfo();
@@ -242,6 +253,7 @@ private:
     void OnScreenCaptureTimer();
     void OnClipboardTimer();
     void PlaceStripSlider(int max, int pos);
+    void OnUpdateReply(const qn::app::SUpdateReply& reply);
 
     std::vector<std::string> m_args;
     std::string m_startFolder;
@@ -290,4 +302,9 @@ private:
     bool m_destroyed = false;
     bool m_windowIconGiven = false;
     bool m_closing = false;
+    std::string m_updateSite;
+    std::string m_updateAuthorities;
+    int m_updateCode = 0;
+    // Last, so that its thread is joined before anything else of the window goes.
+    std::unique_ptr<qn::support::CWorker<qn::app::SUpdateReply>> m_updateWorker;
 };

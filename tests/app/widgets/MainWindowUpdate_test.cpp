@@ -1,0 +1,154 @@
+#include "app/CommandIds.h"
+#include "app/DocumentPorts.h"
+#include "app/QuindelDlg.h"
+#include "app/UpdateCheck.h"
+#include "app/widgets/MainWindowFixture.h"
+#include "testutil/HttpsServer.h"
+#include "ui/FakeMainWindow.h"
+#include "ui/MessageDlg.h"
+#include "ui/Ports.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qn::app;
+
+namespace {
+
+class RecordingOpener : public qn::ui::UrlOpener
+{
+public:
+    RecordingOpener() { qn::ui::SetUrlOpener(this); }
+    ~RecordingOpener() override { qn::ui::SetUrlOpener(nullptr); }
+    bool OpenUrl(const QUrl& url) override
+    {
+        opened.push_back(url.toString().toStdString());
+        return true;
+    }
+    std::vector<std::string> opened;
+};
+
+class MainWindowUpdateTest : public MainWindowFixture
+{
+protected:
+    // The window without its own start-up check, asking server.
+    std::unique_ptr<CQuindelDlgWidget> Open(const qn::test::HttpsServer& server, bool checkAtStartup)
+    {
+        CQuindelDlg::CheckUpdateAtStartup(checkAtStartup ? 1 : 0);
+        auto w = OpenWindow();
+        w->SetUpdateService(server.Url("/"), server.Authority());
+        return w;
+    }
+
+    // Every text of the message boxes shown, answered with answer.
+    ScriptedRunner Messages(int answer)
+    {
+        return ScriptedRunner([this, answer](QDialog& box) {
+            std::string text;
+            for (QLabel* label : box.findChildren<QLabel*>())
+                text += label->text().toStdString() + "|";
+            shown.push_back(text);
+            box.done(answer);
+        });
+    }
+
+    std::vector<std::string> shown;
+};
+
+TEST_F(MainWindowUpdateTest, UiKeepsRunningWhileTheServerHoldsItsAnswer)
+{
+    qn::test::HttpsServer server({ "--version-reply", "11.2", "--version-hold", "2000" });
+    ASSERT_TRUE(server.Running());
+    auto w = Open(server, false);
+    RecordingOpener opener;
+    auto runner = Messages(IDYES);
+    // The window's own first events (first paint, its icons) are not the check's.
+    QTest::qWait(500);
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    qint64 longestAt = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (runner.runs == 0) {
+            if (clock.elapsed() - last > longestGap) {
+                longestGap = clock.elapsed() - last;
+                longestAt = last;
+            }
+            last = clock.elapsed();
+        }
+    });
+    clock.start();
+    ticker.start();
+    w->RunCommandDialog(kCmdCheckForUpdates);
+    EXPECT_TRUE(w->UpdateCheckRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.runs > 0; }, 15000));
+    EXPECT_GE(clock.elapsed(), 2000);
+    // The server holds its answer for 2 s: a window that waited for it would stand still that long.
+    // (How quickly it answers is the benchmark's business, not a timed test's.)
+    EXPECT_LT(longestGap, 1000) << "at " << longestAt;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("New version 11.2 is available. Open the download page?"), std::string::npos) << shown[0];
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0], "https://www.quindel-nemi.example/icon-editor/download/?nemi");
+}
+
+TEST_F(MainWindowUpdateTest, WhoAskedDecidesWhatIsTold)
+{
+    struct SCase
+    {
+        const char* reply;
+        bool atStartup;
+        const char* expected; // nullptr: nothing shown
+    };
+    const SCase cases[] = {
+        { "11.1", false, "Your version is up to date." },
+        { "11.1", true, nullptr },
+        { "11.2", true, "New version 11.2 is available. Open the download page?" },
+        { "<html>", false, "Error occured while checking new version. Open the download page?" },
+        { "<html>", true, nullptr },
+    };
+    for (const SCase& c : cases) {
+        qn::test::HttpsServer server({ "--version-reply", c.reply });
+        ASSERT_TRUE(server.Running());
+        shown.clear();
+        auto w = Open(server, c.atStartup);
+        RecordingOpener opener;
+        auto runner = Messages(IDNO);
+        if (!c.atStartup)
+            w->RunCommandDialog(kCmdCheckForUpdates);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }, 10000)) << c.reply;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->UpdateCheckRunning(); }, 10000));
+        QTest::qWait(50);
+        if (c.expected) {
+            ASSERT_EQ(shown.size(), 1u) << c.reply;
+            EXPECT_NE(shown[0].find(c.expected), std::string::npos) << shown[0];
+        } else {
+            EXPECT_TRUE(shown.empty()) << c.reply << ": " << (shown.empty() ? "" : shown[0]);
+        }
+        EXPECT_TRUE(opener.opened.empty());
+    }
+}
+
+TEST_F(MainWindowUpdateTest, ClosingTheWindowStopsTheCheck)
+{
+    qn::test::HttpsServer server({ "--version-reply", "11.2", "--version-hold", "4000" });
+    ASSERT_TRUE(server.Running());
+    auto w = Open(server, false);
+    auto runner = Messages(IDNO);
+    w->RunCommandDialog(kCmdCheckForUpdates);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }, 10000));
+    QElapsedTimer clock;
+    clock.start();
+    w.reset();
+    EXPECT_LT(clock.elapsed(), 3000);
+    QTest::qWait(100);
+    EXPECT_EQ(runner.runs, 0);
+}
+
+} // namespace
