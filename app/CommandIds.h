@@ -138,6 +138,7 @@
     X(kCmdClearAll, 32922)                                                                                   \
     X(kCmdCut, 32934)                                                                                        \
     X(kCmdOptions, 32970)                                                                                    \
+    X(kCmdAssociations, 33040)                                                                               \
     X(kCmdFillByFirstColor, 32986)                                                                           \
     X(kCmdSelectAll, 32987)                                                                                  \
     X(kCmdRemoveSelection, 32988)                                                                            \

@@ -38,7 +38,7 @@ extern const std::array<SButtonStylePreset, kButtonStylePresetCount> g_buttonSty
 // six first, then hot's, then pressed's.
 constexpr size_t kButtonStyleBytes = 72;
 std::array<uint8_t, kButtonStyleBytes> ButtonStyleToBytes(const SButtonStyle& style);
-// The style held by the first 72 bytes; nothing for a shorter value (the caller keeps its style).
+// The style held by exactly 72 bytes; nothing for a value of another length (the caller keeps its style).
 std::optional<SButtonStyle> ButtonStyleFromBytes(const uint8_t* data, size_t size);
 
 // Fill styles of a button face.
@@ -56,7 +56,7 @@ extern int g_fadeInterface;
 
 // Reads the interface settings from the program's settings key ("Buttons style", "Fade interface",
 // "Buttons background", "Controls color", "On controls color", "Toolbar color"); a value that is
-// absent keeps its default, a "Buttons style" shorter than 72 bytes keeps the style in use.
+// absent keeps its default, a "Buttons style" of another length than 72 bytes keeps the style in use.
 void LoadInterfaceSettings();
 
 // Back to the values the program starts with (tests use it between cases).

@@ -79,6 +79,8 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdRemoveSelection, "Remove selection\tCtrl+D", OnRemoveSelection, rules::Selection, kYes },
     Separator(),
     { EMenuRow::Command, kCmdOptions, "Options ...\tF12", handlers::RunCommandDialog, rules::WindowCommand, kNo },
+    { EMenuRow::Command, kCmdAssociations, "File associations ...", handlers::RunCommandDialog, rules::WindowCommand,
+        kNo },
     Popup("Language"),
     { EMenuRow::Command, kCmdLanguageFirst, "English (default)", OnLanguage, rules::Language, kNo },
     End(),

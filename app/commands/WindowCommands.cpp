@@ -59,6 +59,7 @@ constexpr SAlias kAliases[] = {
     { kCmdSizeShiftF4, kCmdImageSize64 },
     { kCmdKeyDuplicate, kCmdDuplicateImage },
     { kCmdKeyMaxZoom, kCmdMaxZoom },
+    { kCmdKeyOptions, kCmdOptions },
     { kIdCloseButton, kCmdExit },
 };
 

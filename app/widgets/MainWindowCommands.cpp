@@ -215,6 +215,7 @@ bool CQuindelDlgWidget::OnExit()
 {
     if (!Document().QueryExit())
         return false;
+    RunSplash();
     EndAtOnce();
     return true;
 }

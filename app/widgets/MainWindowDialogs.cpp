@@ -6,8 +6,11 @@
 #include "app/CommandIds.h"
 #include "app/QuindelDlg.h"
 #include "app/commands/MenuTable.h"
+#include "app/widgets/AboutDlg.h"
+#include "app/widgets/AssociateDlg.h"
 #include "app/widgets/MainWindowLibrary.h"
 #include "app/widgets/MainWindowMenuPort.h"
+#include "app/widgets/OptionsDlg.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
 #include "canvas/ImagePaintArea.h"
@@ -26,9 +29,12 @@
 #include "ui/ToolDlg.h"
 #include "ui/UiText.h"
 
+#include "app/Globals.h"
+
 #include <QHideEvent>
 #include <QMenu>
 #include <QShowEvent>
+#include <QUrl>
 
 using namespace qn::app;
 
@@ -48,7 +54,7 @@ struct SDialogRow
 
 // A modal dialog of the main window, on the stack for exactly its lifetime.
 template <class Dialog>
-[[maybe_unused]] void RunModal(CQuindelDlgWidget& window, int)
+void RunModal(CQuindelDlgWidget& window, int)
 {
     Dialog dialog(&window);
     qn::ui::GetModalRunner().RunModal(dialog);
@@ -57,6 +63,22 @@ template <class Dialog>
 void SwitchUpdateAtStartup(CQuindelDlgWidget&, int)
 {
     CQuindelDlg::CheckUpdateAtStartup(CQuindelDlg::CheckUpdateAtStartup(-1) ? 0 : 1);
+}
+
+void RunAssociations(CQuindelDlgWidget& window, int)
+{
+    CAssociateDlg dialog(SDesktopFolders::FromEnvironment(), &window);
+    if (qn::ui::GetModalRunner().RunModal(dialog) == QDialog::Accepted && !dialog.Written())
+        window.ShowMessage(g_languageManager.GetText("Msg", "assoc_not_written",
+                               "The file types could not be changed: the desktop's list of default programs could "
+                               "not be written."),
+            kIconWarning, kButtonsOk);
+}
+
+void RunOptions(CQuindelDlgWidget& window, int)
+{
+    COptionsDlg dialog([&window](const SOptionsValues& values) { window.ApplyOptions(values); }, &window);
+    qn::ui::GetModalRunner().RunModal(dialog);
 }
 
 void CheckForUpdates(CQuindelDlgWidget& window, int)
@@ -121,9 +143,10 @@ private:
     CQuindelDlgWidget& m_window;
 };
 
-// The options, associations, update check and about windows come with their own issues,
-// each as one row here.
 constexpr SDialogRow kDialogRows[] = {
+    { kCmdAbout, EToolWindow::Unused, RunModal<CAboutDlg>, true },
+    { kCmdAssociations, EToolWindow::Unused, RunAssociations, true },
+    { kCmdOptions, EToolWindow::Unused, RunOptions, true },
     { kCmdEffectsToolbar, EToolWindow::EffectsToolbar, nullptr, false },
     { kCmdLibraryToolbar, EToolWindow::LibraryToolbar, nullptr, false },
     // Does nothing while there is no navigator, which nothing of the program makes.
@@ -191,6 +214,20 @@ std::unique_ptr<CToolDlg> MakeToolOptionsPanel(CQuindelDlgWidget& window, int to
     }
 }
 
+// A web link of the splash picture: a page of the program's site through the site's address
+// rules, or the collections' fixed https address.
+void OpenWebLink(CQuindelDlgWidget& window, const std::string& link)
+{
+    const std::string site(kSiteAddress);
+    if (link.rfind(site, 0) == 0) {
+        window.OpenSiteLink(link.substr(site.size()));
+        return;
+    }
+    const QUrl url(qn::ui::ToQt(link), QUrl::StrictMode);
+    if (url.isValid() && url.scheme() == QLatin1String("https") && link == kCollectionsAddress)
+        qn::ui::GetUrlOpener().OpenUrl(url);
+}
+
 bool IsLanguageCommand(int id)
 {
     return id >= kCmdLanguageFirst && id < kCmdLanguageFirst + kLanguageCommands;
@@ -247,6 +284,15 @@ CColorToolbarHost* CQuindelDlgWidget::ColorToolbarHost()
 CColorToolbar* CQuindelDlgWidget::ColorToolbar() const
 {
     return dynamic_cast<CColorToolbar*>(m_toolWindows->Get(EToolWindow::ColorToolbar));
+}
+
+void CQuindelDlgWidget::RunSplash()
+{
+    CSplashDlg splash([this] { ShowHelp("icons.html"); },
+        [this](int link) { OpenWebLink(*this, g_siteLinks[size_t(link)]); }, this);
+    EnableInterface(false);
+    qn::ui::GetModalRunner().RunModal(splash);
+    EnableInterface(true);
 }
 
 void CQuindelDlgWidget::CreateToolWindows()

@@ -94,6 +94,7 @@ void CQuindelDlgWidget::RefreshInterface()
 {
     // The caption names the document, whatever the language file calls the window.
     const QString caption = windowTitle();
+    ApplyInterfaceColours();
     qn::ui::TranslateDialog(g_languageManager, kMainSection, this);
     qn::ui::TranslateTooltips(g_languageManager, kMainSection, this);
     SetCaption(qn::ui::FromQt(caption));

@@ -192,6 +192,7 @@ void RegisterProgramIcons()
         p.setPen(Pen(kInk, 1.8));
         p.drawPolyline(QPolygonF({ QPointF(3.5, 8.5), QPointF(6.5, 11.5), QPointF(12.5, 4.5) }));
     }));
+    RegisterIconResource(qn::ui::kIconHelpButton, qn::ui::LoadIconResource(kIconHelp));
     RegisterIconResource(kIconMenuRadio, Glyph([](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(kInk);

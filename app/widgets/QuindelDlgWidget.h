@@ -33,6 +33,7 @@ class CTranspStatic;
 class QComboBox;
 class CQuindelDlg;
 class CUndoHistory;
+struct SOptionsValues;
 class QMenu;
 class QMenuBar;
 class QMimeData;
@@ -110,6 +111,11 @@ public:
     QMenuBar* MainMenu() const;
     void SelectLanguage(int index);
     void RefreshInterface() override;
+    // The interface colours on every button and slider of the window (MainWindowColours.cpp).
+    void ApplyInterfaceColours();
+    // The options dialog's values shown at once: the window's colours, then the refresh that
+    // reaches every tool window.
+    void ApplyOptions(const SOptionsValues& values);
     void OpenSiteLink(const std::string& pathAndQuery);
     // The window commands (MainWindowDialogs.cpp): what each opens, the tool windows and
     // the tool options panel, and the caption icon's menu.
@@ -129,6 +135,8 @@ public:
     void OnCaptionIcon();
     // Ends the program at once, without asking about unsaved changes.
     void EndAtOnce();
+    // The picture window shown when the user leaves the program, until they close it.
+    void RunSplash();
 
     // Effects (MainWindowEffects.cpp): every effect and transform runs here, one at a time,
     // with the interface disabled meanwhile.
@@ -302,6 +310,8 @@ private:
     bool m_destroyed = false;
     bool m_windowIconGiven = false;
     bool m_closing = false;
+    // The hot face of the toolbar's buttons as the options dialog shows it; the stored one otherwise.
+    std::optional<COLORREF> m_onToolbarColour;
     std::string m_updateSite;
     std::string m_updateAuthorities;
     int m_updateCode = 0;

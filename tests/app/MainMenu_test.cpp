@@ -73,7 +73,7 @@ TEST(MainMenu, BarMatchesTheMenuItemByItem)
           "  32878 Paste|Ctrl+V\n  33020 Paste as new image\n  -\n  32922 Clear all|Alt+C\n"
           "  32986 Fill by first brush color\n  -\n  32987 Select all|Ctrl+A\n  32988 Remove "
           "selection|Ctrl+D\n"
-          "  -\n  32970 Options ...|F12\n  > Language\n    33300 English (default)\n"
+          "  -\n  32970 Options ...|F12\n  33040 File associations ...\n  > Language\n    33300 English (default)\n"
           "> Draw\n  32904 Anti-aliasing|Alt+A\n  32905 Transparent mode|Alt+T\n  > Lock channels\n"
           "    33041 Lock RED channel\n    33042 Lock GREEN channel\n    33043 Lock BLUE channel\n"
           "    33044 Lock ALPHA channel\n  -\n  32983 Solid fill|G (toggle)\n  32984 Gradient fill|G "

@@ -102,11 +102,24 @@ def running(args, cwd, env):
             app.wait()
 
 
+def splash_window():
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quindel Nemi [0-9.]+$"],
+                         capture_output=True, text=True).stdout
+    return int(out.split()[0]) if out.split() else None
+
+
 def close_window(app, window):
-    """The window's close button, then the program must end well."""
+    """The window's close button, then the splash window that stays until it is closed, then the
+    program must end well."""
     x, y, width, _ = geometry(window)
     xdotool("mousemove", x + width + CLOSE_BUTTON[0], y + CLOSE_BUTTON[1])
     xdotool("click", 1)
+    splash = wait_for("the splash window", splash_window)
+    time.sleep(0.3)
+    if app.poll() is not None:
+        sys.exit("the program ended before its splash window was closed")
+    xdotool("windowfocus", "--sync", splash)
+    xdotool("key", "Escape")
     code = app.wait(timeout=TIMEOUT)
     if code != 0:
         sys.exit(f"the program ended with {code}")

@@ -131,7 +131,7 @@ TEST_F(ButtonFaceTest, HotStateFadesRingColoursButTestsPresenceOnItsOwnValues)
     EXPECT_EQ(Grey(Paint(10, 10, kGrey128, 0, 1, 0.0), 0, 0), 128);
 }
 
-TEST_F(ButtonFaceTest, StoredStyleRoundTripsAndShortValuesAreRejected)
+TEST_F(ButtonFaceTest, StoredStyleRoundTripsAndOtherLengthsAreRejected)
 {
     for (const SButtonStylePreset& preset : g_buttonStylePresets) {
         auto bytes = ButtonStyleToBytes(preset.style);
@@ -143,6 +143,9 @@ TEST_F(ButtonFaceTest, StoredStyleRoundTripsAndShortValuesAreRejected)
     EXPECT_EQ(bytes[0], 0xF6); // -10 little-endian
     EXPECT_EQ(bytes[3], 0xFF);
     EXPECT_FALSE(ButtonStyleFromBytes(bytes.data(), 71));
+    std::vector<uint8_t> longer(bytes.begin(), bytes.end());
+    longer.push_back(0);
+    EXPECT_FALSE(ButtonStyleFromBytes(longer.data(), longer.size()));
     EXPECT_FALSE(ButtonStyleFromBytes(nullptr, 0));
 }
 
@@ -156,9 +159,7 @@ TEST_F(ButtonFaceTest, InterfaceSettingsAreReadFromTheProgramKey)
     EXPECT_EQ(g_onControlsColor, 0xEBEBEBu);
 
     auto bytes = ButtonStyleToBytes(g_buttonStylePresets[7].style);
-    std::vector<uint8_t> longer(bytes.begin(), bytes.end());
-    longer.push_back(0x55); // only the first 72 bytes count
-    WriteProfileBinary("", "Buttons style", longer);
+    WriteProfileBinary("", "Buttons style", bytes);
     WriteProfileInt("", "Buttons background", 8);
     WriteProfileInt("", "Fade interface", 0);
     WriteProfileInt("", "Controls color", 0xF1D8C0);
@@ -168,8 +169,13 @@ TEST_F(ButtonFaceTest, InterfaceSettingsAreReadFromTheProgramKey)
     EXPECT_EQ(g_fadeInterface, 0);
     EXPECT_EQ(g_controlsColor, 0xF1D8C0u);
 
-    WriteProfileBinary("", "Buttons style", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40));
-    g_buttonsStyle = g_buttonStylePresets[2].style;
-    LoadInterfaceSettings();
-    EXPECT_EQ(g_buttonsStyle, g_buttonStylePresets[2].style);
+    // A value of another length than the record is not one: the style in use stays.
+    std::vector<uint8_t> longer(bytes.begin(), bytes.end());
+    longer.push_back(0x55);
+    for (const std::vector<uint8_t>& other : { std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40), longer }) {
+        WriteProfileBinary("", "Buttons style", other);
+        g_buttonsStyle = g_buttonStylePresets[2].style;
+        LoadInterfaceSettings();
+        EXPECT_EQ(g_buttonsStyle, g_buttonStylePresets[2].style) << other.size();
+    }
 }

@@ -143,7 +143,7 @@ TEST_F(MainWindowCanvasTest, StoredToolColoursAndZoomComeBackAndGoBackOnClose)
         EXPECT_EQ(area.GetSecondAlpha(), 200);
         area.SetTool(TOOL_LINE);
         area.SetZoom(4);
-        EXPECT_TRUE(w->OnExit());
+        EXPECT_TRUE(Exit(*w));
     }
     EXPECT_EQ(GetProfileInt("", "Last tool", 0), 11);
     EXPECT_EQ(GetProfileInt("", "Zoom", 0), 5);
@@ -274,7 +274,7 @@ TEST_F(MainWindowCanvasTest, ChannelLocksReachTheCanvasAndTheAlphaLockThePaintin
     EXPECT_EQ(g_lockedChannels, 0xFF000000u);
     Choose(*w, 33041);
     EXPECT_EQ(w->Canvas()->Area().GetLockedChannels(), 0xFF000000u);
-    EXPECT_TRUE(w->OnExit());
+    EXPECT_TRUE(Exit(*w));
     EXPECT_EQ(uint32_t(GetProfileInt("", "Locked channels", 0)), 0xFF000000u);
 }
 
@@ -334,7 +334,7 @@ TEST_F(MainWindowCanvasTest, PenSizeSliderAndPaintingSwitchesReachTheCanvasAndAr
         EXPECT_FALSE(g_antiAliasing);
         Choose(*w, 33039); // Grid on edit area
         EXPECT_TRUE(w->GridShown());
-        EXPECT_TRUE(w->OnExit());
+        EXPECT_TRUE(Exit(*w));
     }
     EXPECT_EQ(GetProfileInt("", "Pen size", 0), 6);
     EXPECT_EQ(GetProfileInt("", "Transparent mode", 1), 0);

@@ -88,7 +88,7 @@ TEST_F(MainWindowColorsTest, TheMatteButtonSetsTheMatteColourAndItIsKept)
     matte->OnClicked();
     QApplication::processEvents();
     EXPECT_EQ(w->Document().m_matteColor, 0xFF996633u);
-    w->close();
+    Exit(*w);
     w.reset();
     EXPECT_EQ(unsigned(GetProfileInt("", "Matte color", 0)), 0x00336699u);
 }

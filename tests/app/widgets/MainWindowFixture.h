@@ -7,6 +7,7 @@
 #include "app/widgets/QuindelDlgWidget.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
+#include "ui/FakeMainWindow.h"
 
 #include <QByteArray>
 #include <filesystem>
@@ -29,6 +30,13 @@ protected:
             = std::make_unique<CQuindelDlgWidget>(std::vector<std::string> { "quindel-nemi" }, "/home/user");
         window->show();
         return window;
+    }
+
+    // Exit as the user leaves: the questions answered as they come, the splash window closed.
+    static bool Exit(CQuindelDlgWidget& window)
+    {
+        ScriptedRunner closeSplash([](QDialog& dialog) { dialog.done(1); });
+        return window.OnExit();
     }
 
     qn::test::TempSettings m_settings;

@@ -112,12 +112,27 @@ TEST_F(MainWindowKeys, NoKeyIsBoundOutsideTheTable)
     EXPECT_TRUE(m_window->findChildren<QShortcut*>().isEmpty());
 }
 
-// Alt+F4 is the table's exit: an unchanged document closes the window.
+// Alt+F4 is the table's exit: an unchanged document closes the window once the splash window
+// is closed.
 TEST_F(MainWindowKeys, AltF4Exits)
 {
     Doc().m_bModified = false;
+    ScriptedRunner splash([](QDialog& dialog) { dialog.done(1); });
     QTest::keyClick(m_window.get(), Qt::Key_F4, Qt::AltModifier);
+    EXPECT_EQ(splash.runs, 1);
     EXPECT_FALSE(m_window->isVisible());
+}
+
+// F12 opens the options.
+TEST_F(MainWindowKeys, F12OpensTheOptions)
+{
+    std::string opened;
+    ScriptedRunner runner([&](QDialog& dialog) {
+        opened = dialog.metaObject()->className();
+        dialog.done(0);
+    });
+    QTest::keyClick(m_window.get(), Qt::Key_F12);
+    EXPECT_EQ(opened, "COptionsDlg");
 }
 
 } // namespace

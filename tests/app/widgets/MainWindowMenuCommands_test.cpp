@@ -114,14 +114,16 @@ TEST_F(MainWindowMenuCommands, StripMenuIsTranslated)
     InitProgramGlobals();
 }
 
-// Without an about box the items that would open it are disabled.
-TEST_F(MainWindowMenuCommands, AboutIsDisabledUntilTheAboutBoxExists)
+// The items of the program's own windows are enabled: each has its window.
+TEST_F(MainWindowMenuCommands, ItemsOfTheProgramsWindowsAreEnabled)
 {
     auto w = OpenWindow();
-    QAction* about = ActionOf(w->MainMenu(), 57664);
-    ASSERT_NE(about, nullptr);
-    emit qn::app::FindMenuOf(w->MainMenu(), 57664)->aboutToShow();
-    EXPECT_FALSE(about->isEnabled());
+    for (int id : { 57664, 32970, 33040, 33101 }) {
+        QAction* item = ActionOf(w->MainMenu(), id);
+        ASSERT_NE(item, nullptr) << id;
+        emit qn::app::FindMenuOf(w->MainMenu(), id)->aboutToShow();
+        EXPECT_TRUE(item->isEnabled()) << id;
+    }
 }
 
 } // namespace

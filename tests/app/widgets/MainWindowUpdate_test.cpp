@@ -18,19 +18,6 @@ using namespace qn::app;
 
 namespace {
 
-class RecordingOpener : public qn::ui::UrlOpener
-{
-public:
-    RecordingOpener() { qn::ui::SetUrlOpener(this); }
-    ~RecordingOpener() override { qn::ui::SetUrlOpener(nullptr); }
-    bool OpenUrl(const QUrl& url) override
-    {
-        opened.push_back(url.toString().toStdString());
-        return true;
-    }
-    std::vector<std::string> opened;
-};
-
 class MainWindowUpdateTest : public MainWindowFixture
 {
 protected:
@@ -63,7 +50,7 @@ TEST_F(MainWindowUpdateTest, UiKeepsRunningWhileTheServerHoldsItsAnswer)
     qn::test::HttpsServer server({ "--version-reply", "11.2", "--version-hold", "2000" });
     ASSERT_TRUE(server.Running());
     auto w = Open(server, false);
-    RecordingOpener opener;
+    RecordingUrlOpener opener;
     auto runner = Messages(IDYES);
     // The window's own first events (first paint, its icons) are not the check's.
     QTest::qWait(500);
@@ -94,8 +81,8 @@ TEST_F(MainWindowUpdateTest, UiKeepsRunningWhileTheServerHoldsItsAnswer)
     EXPECT_LT(longestGap, 1000) << "at " << longestAt;
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("New version 11.2 is available. Open the download page?"), std::string::npos) << shown[0];
-    ASSERT_EQ(opener.opened.size(), 1u);
-    EXPECT_EQ(opener.opened[0], "https://www.quindel-nemi.example/icon-editor/download/?nemi");
+    ASSERT_EQ(opener.urls.size(), 1u);
+    EXPECT_EQ(opener.urls[0].toString().toStdString(), "https://www.quindel-nemi.example/icon-editor/download/?nemi");
 }
 
 TEST_F(MainWindowUpdateTest, WhoAskedDecidesWhatIsTold)
@@ -118,7 +105,7 @@ TEST_F(MainWindowUpdateTest, WhoAskedDecidesWhatIsTold)
         ASSERT_TRUE(server.Running());
         shown.clear();
         auto w = Open(server, c.atStartup);
-        RecordingOpener opener;
+        RecordingUrlOpener opener;
         auto runner = Messages(IDNO);
         if (!c.atStartup)
             w->RunCommandDialog(kCmdCheckForUpdates);
@@ -131,7 +118,7 @@ TEST_F(MainWindowUpdateTest, WhoAskedDecidesWhatIsTold)
         } else {
             EXPECT_TRUE(shown.empty()) << c.reply << ": " << (shown.empty() ? "" : shown[0]);
         }
-        EXPECT_TRUE(opener.opened.empty());
+        EXPECT_TRUE(opener.urls.empty());
     }
 }
 

@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, StoredPlacementAndSettingsComeBackAndGoBackOnClose)
         EXPECT_TRUE(listed);
         w->SetWindowRect(QRect(50, 60, 620, 580));
         g_lastWorkingFolder = "/elsewhere/";
-        EXPECT_TRUE(w->OnExit());
+        EXPECT_TRUE(Exit(*w));
     }
     EXPECT_EQ(GetProfileInt("", "X", 0), 50);
     EXPECT_EQ(GetProfileInt("", "Height", 0), 580);
@@ -341,7 +341,9 @@ TEST_F(MainWindowTest, CaptionIconDoubleClickExits)
         EXPECT_TRUE(w->isVisible());
     }
     w->Document().m_bModified = false;
+    ScriptedRunner splash([](QDialog& box) { box.done(1); });
     QTest::mouseDClick(w->Button(kIdCaptionIcon), Qt::LeftButton);
+    EXPECT_EQ(splash.runs, 1);
     EXPECT_FALSE(w->isVisible());
 }
 

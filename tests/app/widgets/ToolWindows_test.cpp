@@ -176,7 +176,8 @@ TEST_F(ToolWindowsTest, CaptionMenuOffersWhatTheProgramHas)
     EXPECT_TRUE(english->isChecked());
     EXPECT_EQ(ActionOf(menu.get(), kCmdNavigatorToolbar), nullptr);
     EXPECT_FALSE(ActionOf(menu.get(), kCmdEffectsToolbar)->isEnabled());
-    EXPECT_FALSE(ActionOf(menu.get(), kCmdAbout)->isEnabled());
+    EXPECT_TRUE(ActionOf(menu.get(), kCmdAbout)->isEnabled());
+    EXPECT_TRUE(ActionOf(menu.get(), kCmdOptions)->isEnabled());
     ASSERT_TRUE(ActionOf(menu.get(), kCmdCheckUpdatesAtStartup)->isEnabled());
     EXPECT_TRUE(ActionOf(menu.get(), kCmdCheckUpdatesAtStartup)->isChecked());
 

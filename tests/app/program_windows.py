@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+"""Tried as a new user would: the real program on a real X server. The user makes it the
+default program for cursors in the file associations dialog (Edit menu), which the desktop
+then reports through xdg-mime; chooses the "Aqua" colours in the options (F12) and presses OK;
+opens the about box from the program's menu and closes it with Esc; leaves through the splash
+window; starts the program again and finds the colours kept. Run under xvfb-run; argument: the
+program."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from xprogram import close_window, geometry, new_window, program_env, running, visible_windows, wait_for, window_named, xdotool
+
+EDIT_MENU = (59, 34)
+CAPTION_ICON = (13, 13)
+CUR_TOGGLE = (39, 131)  # the .cur tick box of the associations dialog
+ASSOCIATIONS_OK = (234, 230)
+FIRST_SCHEME = (43, 62)  # the first row of the options dialog's colour schemes
+OPTIONS_OK = (387, 260)
+AQUA_CONTROLS = 0xFFCFA4
+
+
+def stored_controls_colour(home):
+    """The "Controls color" of the program's settings file, or None."""
+    with open(os.path.join(home, "settings", "settings.reg"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith('"Controls color"='):
+                return int(line.split("dword:")[1], 16)
+    return None
+
+
+def xdg_default(env, mime):
+    return subprocess.run(["xdg-mime", "query", "default", mime], env=env, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as home:
+        env = program_env(home)
+        # Another program opens cursors before.
+        applications = os.path.join(home, "data", "applications")
+        os.makedirs(applications)
+        with open(os.path.join(applications, "viewer.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=/bin/true %F\n"
+                    "MimeType=image/x-win-bitmap;\n")
+        os.makedirs(os.path.join(home, "config"))
+        with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nimage/x-win-bitmap=viewer.desktop;\n")
+
+        with running([program], home, env) as app:
+            main_window = wait_for("the main window", window_named("Quindel Nemi"))
+            time.sleep(1)
+            x, y, _, _ = geometry(main_window)
+
+            before = set(visible_windows())
+            xdotool("mousemove", x + EDIT_MENU[0], y + EDIT_MENU[1])
+            xdotool("click", 1)
+            time.sleep(0.5)
+            xdotool("key", "Up", "Up", "Return")  # File associations ..., above Language
+            dialog = new_window("the associations dialog", before)
+            time.sleep(0.5)
+            dx, dy, _, _ = geometry(dialog)
+            xdotool("mousemove", dx + CUR_TOGGLE[0], dy + CUR_TOGGLE[1])
+            xdotool("click", 1)
+            time.sleep(0.3)
+            xdotool("mousemove", dx + ASSOCIATIONS_OK[0], dy + ASSOCIATIONS_OK[1])
+            xdotool("click", 1)
+            wait_for("the dialog to close", lambda: dialog not in visible_windows())
+            wait_for("cursors to open with the program",
+                     lambda: xdg_default(env, "image/x-win-bitmap") == "quindel-nemi.desktop")
+
+            before = set(visible_windows())
+            xdotool("windowfocus", "--sync", main_window)
+            xdotool("key", "F12")
+            options = new_window("the options dialog", before)
+            time.sleep(0.5)
+            ox, oy, _, _ = geometry(options)
+            xdotool("mousemove", ox + FIRST_SCHEME[0], oy + FIRST_SCHEME[1])
+            xdotool("click", 1)
+            xdotool("key", "Down", "Down", "Down")  # System, System (gradient), Silver, Aqua
+            time.sleep(0.3)
+            xdotool("mousemove", ox + OPTIONS_OK[0], oy + OPTIONS_OK[1])
+            xdotool("click", 1)
+            wait_for("the options dialog to close", lambda: options not in visible_windows())
+            if stored_controls_colour(home) != AQUA_CONTROLS:
+                sys.exit(f"OK stored {stored_controls_colour(home):#x} as the controls colour")
+
+            before = set(visible_windows())
+            xdotool("mousemove", x + CAPTION_ICON[0], y + CAPTION_ICON[1])
+            xdotool("click", 1)
+            time.sleep(0.5)
+            xdotool("key", "Up", "Up", "Return")  # About ..., above Exit
+            about = new_window("the about box", before)
+            time.sleep(0.5)
+            xdotool("windowfocus", "--sync", about)
+            xdotool("key", "Escape")
+            wait_for("the about box to close", lambda: about not in visible_windows())
+
+            close_window(app, main_window)
+
+        # Started again, the program keeps the colours chosen.
+        with running([program], home, env) as app:
+            main_window = wait_for("the main window again", window_named("Quindel Nemi"))
+            time.sleep(1)
+            close_window(app, main_window)
+        if stored_controls_colour(home) != AQUA_CONTROLS:
+            sys.exit("the colours chosen were not kept")
+    print("associated, colours chosen and kept, about shown, left through the splash window")
+
+
+if __name__ == "__main__":
+    main()
