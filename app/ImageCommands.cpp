@@ -260,24 +260,17 @@ void CQuindelDlg::SetColorDepth(int command, const std::vector<int>& selected)
     default:
         return;
     }
-    const bool wasModified = m_bModified;
+    if (depth == 4) {
+        // The dialog holds the image from opening: Apply leaves its undo step and depth 4,
+        // Cancel leaves the image, its selection and its depth as they were.
+        m_dialogs.RunDitherDialog();
+        m_notices.ImageSelected(m_nCurrentImage);
+        m_notices.SlotsChanged(false);
+        return;
+    }
     if (m_canvas) {
         m_canvas->SaveUndoState();
         m_canvas->RemoveSelection();
-    }
-    if (depth == 4) {
-        if (m_dialogs.RunDitherDialog()) {
-            m_bModified = true;
-            SetImageDepth(m_nCurrentImage, 4);
-        } else {
-            // Cancel puts the image back as it was: nothing to redo, nothing to save.
-            if (m_canvas)
-                m_canvas->Undo(true, false);
-            GetHistory(m_nCurrentImage)->DiscardRedo();
-            m_bModified = wasModified;
-        }
-        m_notices.SlotsChanged(false);
-        return;
     }
     m_bModified = true;
     if (depth == 8 || depth == 1) {

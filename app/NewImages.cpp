@@ -4,6 +4,7 @@
 #include "app/CommandIds.h"
 #include "app/QuindelDlg.h"
 #include "canvas/ImagePaintArea.h"
+#include "effects/Dither.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,8 +32,6 @@ constexpr int kCompletedSides[] = { 48, 32, 24, 16 };
 
 // A pixel whose largest channel is below this turns black.
 constexpr int kMonochromeThreshold = 65;
-constexpr int kFixedColors = 16;
-constexpr int kPaletteRoom = 256;
 constexpr uint32_t kAlphaMask = 0xFF000000;
 
 bool Inside(const RECT& r, int x, int y)
@@ -74,32 +73,7 @@ void CQuindelDlg::ConvertToMonochrome(const CDib* src, CDib* dst)
 
 bool CQuindelDlg::ConvertTo16Colors(const CDib* src, CDib* dst, int dither)
 {
-    if (!src || !dst || src->GetWidth() < 1)
-        return false;
-    const int width = src->GetWidth();
-    const int height = src->GetHeight();
-    std::vector<uint8_t> indices(size_t(width) * size_t(height));
-    std::vector<RGBQUAD> palette(kPaletteRoom);
-    if (!src->ConvertToIndexed(kFixedColors, indices, palette, false, false, dither != 0))
-        return false;
-    // dst may be src: read every alpha before the first write.
-    std::vector<uint32_t> alpha(indices.size());
-    const uint32_t* pixels = src->GetPixels();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            alpha[size_t(y) * size_t(width) + size_t(x)] = Inside(src->m_clipRect, x, y)
-                ? pixels[size_t(y) * size_t(src->GetStride()) + size_t(x)] & kAlphaMask
-                : 0;
-    if (dst->GetWidth() < 1)
-        dst->Create(width, height, false);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const size_t at = size_t(y) * size_t(width) + size_t(x);
-            const RGBQUAD& c = palette[indices[at]];
-            dst->SetPixel(x, y, alpha[at] | uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue);
-        }
-    }
-    return true;
+    return src && dst && ReduceTo16Colors(*src, *dst, dither != 0);
 }
 
 void CQuindelDlg::ReduceColors(const CDib* src, CDib* dst, int colours)

@@ -129,10 +129,13 @@ void CToolDlg::HoldMinimumSize()
 }
 
 // Keys reach the main window's shortcuts before the focused control sees them, except while
-// the user types into a text field.
+// the user types into a text field or a menu is open.
 bool CToolDlg::RouteAccelerator(QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || !g_pMainDlg || !isActiveWindow())
+        return false;
+    // An open menu takes its own keys: Enter chooses its item, not the end of a figure.
+    if (QApplication::activePopupWidget())
         return false;
     QWidget* focus = QApplication::focusWidget();
     if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)

@@ -166,13 +166,13 @@ SCommandState CustomSize(const SMenuState& s, int)
                 return true;
         return false;
     };
-    return Radio(!named(s.imageWidth) || !named(s.imageHeight), s.sizeButton && s.customSizeDialog);
+    return Radio(!named(s.imageWidth) || !named(s.imageHeight), s.sizeButton);
 }
 SCommandState Depth(const SMenuState& s, int id)
 {
     for (const SDepthOf& item : kDepthItems)
         if (item.id == id)
-            return Radio(s.imageDepth == item.depth, s.depthButton && (item.depth != 4 || s.ditherDialog));
+            return Radio(s.imageDepth == item.depth, s.depthButton);
     return Enabled(s.depthButton);
 }
 SCommandState MaxZoom(const SMenuState& s, int)

@@ -52,9 +52,6 @@ struct SMenuState
     bool historyColorsRow = false;
     bool standardColorsRow = false;
     bool checkUpdateAtStartup = true;
-    // The document's custom-size and dithering dialogs, once the program has them.
-    bool customSizeDialog = false;
-    bool ditherDialog = false;
     // The window commands whose window the program has (RunCommandDialog opens them).
     std::vector<int> windowCommands;
 };

@@ -36,9 +36,9 @@ constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 20
 } // namespace
 
 CCursorPropDlg::CCursorPropDlg(QWidget* parent)
-    : CToolDlg(parent, Qt::Dialog)
+    : CEffectDlg(parent)
 {
-    m_strName = "Cursor properties dialog";
+    m_strSection = "Cursor properties dialog";
     resize(kLayout.PixelSize());
     qn::ui::CreateLayoutControls(this, kLayout);
     using qn::ui::LayoutControl;
@@ -56,8 +56,7 @@ CCursorPropDlg::CCursorPropDlg(QWidget* parent)
 
 bool CCursorPropDlg::OnInitDialog()
 {
-    CToolDlg::OnInitDialog();
-    LoadPosition();
+    CEffectDlg::OnInitDialog();
     qn::ui::TranslateDialog(g_languageManager, kSection, this);
     // The information lines are the caller's, whatever the language file says.
     m_stFrames->setText(qn::ui::ToQt(m_strFrames));
@@ -71,5 +70,5 @@ void CCursorPropDlg::OnOK()
 {
     m_strTitle = qn::ui::FromQt(m_editTitle->toPlainText());
     m_strArtist = qn::ui::FromQt(m_editArtist->toPlainText());
-    accept();
+    CEffectDlg::OnOK();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ToolDlg.h"
+#include "effects/widgets/EffectDlg.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@ class QPlainTextEdit;
 // The animated cursor's title and author, with its frame count and duration shown for
 // reference. The caller fills the four texts, runs the dialog and reads the title and
 // author back after OK; Cancel leaves them as the caller set them.
-class CCursorPropDlg : public CToolDlg
+class CCursorPropDlg : public CEffectDlg
 {
     Q_OBJECT
 
@@ -27,7 +27,6 @@ public:
 
     bool OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override { reject(); }
 
     std::string m_strFrames;
     std::string m_strTitle;

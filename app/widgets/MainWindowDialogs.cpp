@@ -20,6 +20,7 @@
 #include "canvas/widgets/FillPropDlg.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "canvas/widgets/ToolOptionPanels.h"
+#include "effects/widgets/EffectsTools.h"
 #include "effects/widgets/NavigatorToolbar.h"
 #include "iconfiles/widgets/LibraryTools.h"
 #include "support/LanguageManager.h"
@@ -171,11 +172,27 @@ const SDialogRow* FindDialogRow(int command)
     return nullptr;
 }
 
-// The tool windows by slot: those created at start-up and the navigator; the others come with
-// their own issues.
+// The effects panel's "Other" drop-down: these items of the Effects menu, with its texts.
+std::vector<std::pair<int, std::string>> OtherEffectsItems()
+{
+    std::vector<std::pair<int, std::string>> items;
+    for (int id : { kCmdInvert, kCmdOpacity, 0, kCmdRotateHalf, kCmdCustomRotate }) {
+        std::string text;
+        for (const SMenuRow& row : EffectsMenuRows())
+            if (row.kind == EMenuRow::Command && row.id == id)
+                text = row.text;
+        items.emplace_back(id, text);
+    }
+    return items;
+}
+
+// The tool windows by slot: those created at start-up and the navigator.
 std::unique_ptr<CToolDlg> MakeToolWindow(CQuindelDlgWidget& window, EToolWindow slot)
 {
     switch (slot) {
+    case EToolWindow::EffectsToolbar:
+        return std::make_unique<CEffectsTools>(
+            &window, [&window](int command) { window.RunEffect(command); }, OtherEffectsItems());
     case EToolWindow::LibraryToolbar:
         return std::make_unique<CLibraryTools>(window.Library().Session(), &window);
     case EToolWindow::ColorToolbar:

@@ -12,7 +12,12 @@
 #include "app/widgets/QuindelDlgWidget.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "effects/EffectTarget.h"
+#include "effects/widgets/BSCDlg.h"
 #include "effects/widgets/BlurDlg.h"
+#include "effects/widgets/DitherDlg.h"
+#include "effects/widgets/OpacityDlg.h"
+#include "effects/widgets/RotateDlg.h"
+#include "effects/widgets/SetSizeDlg.h"
 #include "ui/ButtonST.h"
 #include "ui/Ports.h"
 
@@ -90,13 +95,14 @@ private:
 };
 
 // An effect dialog over the main window, run modally with the canvas told.
-template <class Dialog> void RunEffectDialog(CQuindelDlgWidget& window)
+template <class Dialog> bool RunEffectDialog(CQuindelDlgWidget& window)
 {
     CMainWindowEffectTarget target(window);
     Dialog dialog(&window, &target);
     window.Canvas()->SetEffectDialogOpen(true);
-    qn::ui::GetModalRunner().RunModal(dialog);
+    const int result = qn::ui::GetModalRunner().RunModal(dialog);
     window.Canvas()->SetEffectDialogOpen(false);
+    return result == QDialog::Accepted;
 }
 
 } // namespace
@@ -108,8 +114,17 @@ void CQuindelDlgWidget::RunEffect(int id)
     g_bEffectBusy = true;
     EnableInterface(false);
     switch (id) {
+    case kCmdBrightnessContrast:
+        RunEffectDialog<CBSCDlg>(*this);
+        break;
     case kCmdBlurEffect:
         RunEffectDialog<CBlurDlg>(*this);
+        break;
+    case kCmdCustomRotate:
+        RunEffectDialog<CRotateDlg>(*this);
+        break;
+    case kCmdOpacity:
+        RunEffectDialog<COpacityDlg>(*this);
         break;
     default:
         // The transforms change the canvas's target at once; other ids do nothing of their own.
@@ -134,4 +149,21 @@ void CQuindelDlgWidget::OnEffectsButton()
     StopAniPreview();
     if (const int command = ChosenCommand(kIdEffectsButton, m_effectsMenu))
         RunEffect(command);
+}
+
+bool CQuindelDlgWidget::RunDitherDialog()
+{
+    return RunEffectDialog<CDitherDlg>(*this);
+}
+
+bool CQuindelDlgWidget::RunSizeDialog(int& width, int& height)
+{
+    CSetSizeDlg dialog(this);
+    dialog.m_nWidth = width;
+    dialog.m_nHeight = height;
+    if (qn::ui::GetModalRunner().RunModal(dialog) != QDialog::Accepted)
+        return false;
+    width = dialog.m_nWidth;
+    height = dialog.m_nHeight;
+    return true;
 }

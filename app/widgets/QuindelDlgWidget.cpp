@@ -190,11 +190,6 @@ void CQuindelDlgWidget::SetUpControls()
         { { kCmdDepth32, "True-color with alpha channel" }, { kCmdDepth24, "True-color" },
             { kCmdDepth8, "256 colors" }, { kCmdDepth4Dithered, "16 system colors (dithered) ..." },
             { kCmdDepth1, "Monochrome" } });
-    // Custom size and dithering need dialogs the program does not have yet.
-    for (QAction* action : m_sizeMenu->actions() + m_depthMenu->actions()) {
-        const int id = qn::ui::CommandId(action);
-        action->setEnabled(id != kCmdSizeCustom && id != kCmdDepth4Dithered);
-    }
     Button(kIdDepthButton)->SetMenu(m_depthMenu, 0, false);
     Button(kIdDepthButton)->SetMenuLanguage(&g_languageManager, "Main_colors");
     m_typeMenu = BuildMenu(this,

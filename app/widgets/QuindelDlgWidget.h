@@ -201,6 +201,8 @@ public:
     void FillHistoryMenus();
     void StopAniPreview() override;
     // CDocumentDialogs
+    bool RunSizeDialog(int& width, int& height) override;
+    bool RunDitherDialog() override;
     bool RunCursorPropertiesDialog(std::string& title, std::string& author, const std::string& durationLine,
         const std::string& framesLine) override;
     int RunImportDialog(const CDib* picture, const std::string& path, qn::app::SImportedImage& out) override;

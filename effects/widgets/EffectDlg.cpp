@@ -170,6 +170,13 @@ bool CEffectDlg::eventFilter(QObject* watched, QEvent* event)
     return CResizableDialog::eventFilter(watched, event);
 }
 
+void CEffectDlg::showEvent(QShowEvent* event)
+{
+    if (QWidget* caption = qn::ui::FindControl(this, qn::ui::kIdCaption))
+        setWindowTitle(caption->property("text").toString());
+    CToolDlg::showEvent(event);
+}
+
 void CEffectDlg::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {

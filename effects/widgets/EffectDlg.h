@@ -71,6 +71,8 @@ protected:
     // The main window's shortcuts do not reach the document while the dialog holds it:
     // F1 is the dialog's help, Enter applies and Esc cancels.
     void keyPressEvent(QKeyEvent* event) override;
+    // The window system knows the dialog by its caption.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void DrawPendingPreview();

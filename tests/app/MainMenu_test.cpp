@@ -182,6 +182,11 @@ TEST(MenuRouting, EveryHandlerReachesItsOperation)
         { 32922, "Activate ClearAll" },
         { 32986, "Activate FillByFirstBrushColor" },
         { 33024, "Activate RunEffect(33024)" },
+        // The effect dialogs open without making the main window active first.
+        { 32887, "RunEffect(32887)" },
+        { 32892, "RunEffect(32892)" },
+        { 32899, "RunEffect(32899)" },
+        { 33025, "RunEffect(33025)" },
         { 32894, "Activate RunEffect(32894)" },
         { 32895, "Activate RunEffect(32895)" },
         { 32896, "Activate RunEffect(32896)" },
@@ -292,7 +297,7 @@ TEST(MenuRouting, PreconditionsAndUnknownCommands)
 
     // No handler: the none placeholders, a dismissed context menu, the shell's icon-size
     // refresh, which has no meaning here, and operations not in the program yet.
-    for (int id : { 0, 30000, 30400, 32985, 32990, 33025, 32887, 32899, 33104 }) {
+    for (int id : { 0, 30000, 30400, 32985, 32990, 33104 }) {
         RecordingMenuPort port;
         EXPECT_FALSE(RouteMenuCommand(port, id)) << id;
         EXPECT_TRUE(port.calls.empty()) << id;

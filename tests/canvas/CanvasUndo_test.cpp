@@ -132,3 +132,67 @@ TEST(CanvasUndo, UndoKeepingThePositionRestoresTheSameSnapshotEachTime)
         EXPECT_EQ(f.history.nCount, position);
     }
 }
+
+namespace {
+
+// What an effect dialog does with the canvas: takes whole states from outside and leaves one
+// step of its own at the end.
+TEST(CanvasUndo, AStateTakenFromOutsideReplacesImageLayerSelectionAndToolWithoutAStep)
+{
+    CanvasFixture f(8, 8, 0xFF102030);
+    CPaintDib base, layer;
+    base.Create(6, 5, false);
+    base.Fill(0xFF0000FF);
+    layer.Create(2, 2, false);
+    layer.Fill(0xFFFF0000);
+    const int steps = f.history.nCount;
+    f.canvas.TakeState(base, &layer, RECT { 1, 1, 3, 3 }, TOOL_SELECT);
+    EXPECT_EQ(f.history.nCount, steps);
+    EXPECT_EQ(f.image.GetWidth(), 6);
+    EXPECT_EQ(f.canvas.GetTool(), TOOL_SELECT);
+    EXPECT_EQ(f.canvas.GetSelection(), (RECT { 1, 1, 3, 3 }));
+    EXPECT_EQ(f.canvas.BaseImage().GetPixels()[0], 0xFF0000FFu);
+    EXPECT_EQ(f.canvas.FloatingLayer().GetPixels()[0], 0xFFFF0000u);
+
+    // Taken back whole: the layer goes with the selection, the clip is the whole image again.
+    CPaintDib plain;
+    plain.Create(8, 8, false);
+    plain.Fill(0xFF102030);
+    f.canvas.TakeState(plain, nullptr, RECT { kUnsetRectLeft, 0, 0, 0 }, TOOL_PEN);
+    EXPECT_FALSE(f.canvas.HasSelection());
+    EXPECT_EQ(f.canvas.FloatingLayer().GetPixels(), nullptr);
+    EXPECT_EQ(f.image.m_clipRect, (RECT { 0, 0, 8, 8 }));
+    EXPECT_EQ(f.At(7, 7), 0xFF102030u);
+}
+
+TEST(CanvasUndo, AGivenStatePushedIsWhatUndoBringsBack)
+{
+    CanvasFixture f(4, 4, 0xFF000000);
+    CPaintDib before;
+    before.Create(4, 4, false);
+    before.Fill(0xFF445566);
+    f.canvas.PushUndoState(before, nullptr, RECT { kUnsetRectLeft, 0, 0, 0 }, TOOL_PEN);
+    EXPECT_TRUE(f.history.CanUndo());
+    EXPECT_FALSE(f.history.CanRedo());
+    f.canvas.Undo(true, false);
+    EXPECT_EQ(f.At(2, 2), 0xFF445566u);
+    f.canvas.Redo(true);
+    EXPECT_EQ(f.At(2, 2), 0xFF000000u);
+}
+
+TEST(CanvasUndo, TheTurnWithoutItsStepTurnsAsTheRotateCommandDoes)
+{
+    CanvasFixture turned(6, 4), rotated(6, 4);
+    for (CanvasFixture* f : { &turned, &rotated })
+        f->image.SetPixel(0, 0, 0xFFFF0000);
+    turned.canvas.TurnTarget(90.0, false);
+    rotated.canvas.Rotate(90.0, false, 0);
+    EXPECT_FALSE(turned.history.CanUndo());
+    EXPECT_TRUE(rotated.history.CanUndo());
+    ASSERT_EQ(turned.image.GetWidth(), 4);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(turned.At(x, y), rotated.At(x, y)) << x << ", " << y;
+}
+
+} // namespace

@@ -42,7 +42,7 @@ TEST(MainMenuBar, BuiltBarCarriesTheTableAndItsIdentifiers)
     EXPECT_TRUE(file->actions().at(4)->isSeparator());
     EXPECT_EQ(ActionOf(bar, 32874)->text(), "Open object ...\tF3");
     EXPECT_TRUE(ActionOf(bar, 32874)->shortcut().isEmpty()) << "keys come from the keyboard table only";
-    EXPECT_FALSE(ActionOf(bar, 32899)->isEnabled()) << "an operation the program lacks";
+    EXPECT_FALSE(ActionOf(bar, 32925)->isEnabled()) << "no library to save";
     EXPECT_TRUE(ActionOf(bar, 32894)->isEnabled());
     EXPECT_TRUE(ActionOf(bar, 57665)->isEnabled());
 }

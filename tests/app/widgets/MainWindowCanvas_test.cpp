@@ -244,24 +244,6 @@ TEST_F(MainWindowCanvasTest, UndoAndRedoCommandsActOnTheCanvasAndFollowItsHistor
     EXPECT_EQ(w->UndoButtons(), (SUndoButtons { false, false }));
 }
 
-// The dithering that did not happen leaves the image, its history and the modified flag as they were.
-TEST_F(MainWindowCanvasTest, SixteenColoursCancelledLeavesNothingToRedo)
-{
-    auto w = Open();
-    CImagePaintArea& area = w->Canvas()->Area();
-    Click(area, { 4, 5 });
-    w->Document().m_bModified = false;
-    const CUndoHistory* history = w->Document().GetHistory(0);
-    const int steps = history->nCount;
-    w->Document().SetColorDepth(kCmdDepth4Dithered);
-    EXPECT_EQ(w->Document().GetCurrentImage()->GetPixel(4, 5), 0xFF80FF80u);
-    EXPECT_EQ(w->Document().GetImageDepth(0), 32u);
-    EXPECT_EQ(history->nCount, steps);
-    EXPECT_FALSE(history->CanRedo());
-    EXPECT_EQ(w->UndoButtons(), (SUndoButtons { true, false }));
-    EXPECT_FALSE(w->Document().m_bModified);
-}
-
 TEST_F(MainWindowCanvasTest, ChannelLocksReachTheCanvasAndTheAlphaLockThePaintingLibrary)
 {
     auto w = Open();
@@ -413,6 +395,8 @@ TEST_F(MainWindowCanvasTest, TheHotspotToolMarksTheHotspotOfTheSizeShown)
     Choose(*w, 32956); // Set hotspot point for cursor
     // The screen is read: the colour toolbar must not stand over the canvas.
     w->ToolWindows().Show(EToolWindow::ColorToolbar, false);
+    // Nothing of another window over the canvas: the effects panel has no place stored here.
+    w->ToolWindows().Show(EToolWindow::EffectsToolbar, false);
     for (const int index : { 0, 1, 0 }) {
         QWidget* strip = w->Strip();
         QPoint cell;

@@ -8,6 +8,7 @@
 #include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/MenuActions.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "effects/Dither.h"
 #include "effects/widgets/BlurDlg.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
@@ -189,6 +190,42 @@ TEST_F(MainWindowEffectsTest, TheEffectsButtonRunsTheItemChosenFromItsMenu)
     EXPECT_EQ(Pixel(*doc.GetImage(0), 23, 8), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(*doc.GetImage(0), 8, 8), 0xFFFF0000u);
     EXPECT_EQ(doc.GetHistory(0)->nCount, 2);
+}
+
+// The colour format's 16 colours: the dialog shows them at once; Cancel leaves the image, its
+// history, its depth and the modified flag as they were, Apply one step and depth 4.
+TEST_F(MainWindowEffectsTest, SixteenColoursShowAtOnceAndCancelLeavesNothingToRedo)
+{
+    auto w = OpenWindow();
+    CQuindelDlg& doc = w->Document();
+    PaintSquare(*doc.GetCurrentImage(), 0xFF80FF80);
+    doc.m_bModified = false;
+    const CUndoHistory* history = doc.GetHistory(0);
+    CPaintDib reduced;
+    ReduceTo16Colors(*doc.GetCurrentImage(), reduced, false);
+    const uint32_t shown = Pixel(reduced, 10, 10);
+    ASSERT_NE(shown, 0xFF80FF80u);
+    for (bool apply : { false, true }) {
+        ActingRunner runner([&, apply](QDialog& dialog) {
+            EXPECT_EQ(Pixel(*doc.GetCurrentImage(), 10, 10), shown);
+            EXPECT_EQ(doc.GetImageDepth(0), 4u);
+            static_cast<CEffectDlg&>(dialog).OnCommand(apply ? qn::ui::kIdOk : qn::ui::kIdCancel);
+        });
+        doc.SetColorDepth(kCmdDepth4Dithered);
+        ASSERT_EQ(runner.runs, 1);
+        if (!apply) {
+            EXPECT_EQ(Pixel(*doc.GetCurrentImage(), 10, 10), 0xFF80FF80u);
+            EXPECT_EQ(doc.GetImageDepth(0), 32u);
+            EXPECT_FALSE(history->CanUndo());
+            EXPECT_FALSE(history->CanRedo());
+            EXPECT_FALSE(doc.m_bModified);
+        } else {
+            EXPECT_EQ(Pixel(*doc.GetCurrentImage(), 10, 10), shown);
+            EXPECT_EQ(doc.GetImageDepth(0), 4u);
+            EXPECT_EQ(history->nCount, 2);
+            EXPECT_TRUE(doc.m_bModified);
+        }
+    }
 }
 
 } // namespace

@@ -74,23 +74,23 @@ TEST_F(MainWindowMenuCommands, HistoryPopupsListTheRecentFiles)
     EXPECT_EQ(ActionOf(bar, 30101)->text().toStdString(), "..." + deep.substr(deep.size() - 80));
 }
 
-// Custom size and dithering have no dialog yet: their items cannot be chosen, in the
-// menu bar or on the buttons' drop-downs.
-TEST_F(MainWindowMenuCommands, ItemsWithoutTheirDialogAreDisabled)
+// Custom size and dithering open their dialogs, from the menu bar and from the buttons'
+// drop-downs alike.
+TEST_F(MainWindowMenuCommands, CustomSizeAndDitheringAreOfferedEverywhere)
 {
     auto w = OpenWindow();
     for (int id : { 32964, 32968 }) {
         QAction* item = ActionOf(w->MainMenu(), id);
         ASSERT_NE(item, nullptr) << id;
         emit qn::app::FindMenuOf(w->MainMenu(), id)->aboutToShow();
-        EXPECT_FALSE(item->isEnabled()) << id;
+        EXPECT_TRUE(item->isEnabled()) << id;
     }
     int found = 0;
     for (QMenu* menu : w->findChildren<QMenu*>()) {
         for (int id : { 32777, 32782 }) {
             if (QAction* item = ActionOf(menu, id)) {
                 ++found;
-                EXPECT_FALSE(item->isEnabled()) << id;
+                EXPECT_TRUE(item->isEnabled()) << id;
             }
         }
         if (QAction* depth = ActionOf(menu, 32776))

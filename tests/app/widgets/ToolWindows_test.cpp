@@ -95,7 +95,7 @@ TEST_F(ToolWindowsTest, WindowsFollowTheMainWindowBySide)
 TEST_F(ToolWindowsTest, MainWindowSwitchesItsToolWindowsByCommand)
 {
     auto w = OpenWindow();
-    EXPECT_FALSE(w->CanRunCommandDialog(kCmdEffectsToolbar));
+    EXPECT_TRUE(w->CanRunCommandDialog(kCmdEffectsToolbar));
 
     w->ToolWindows().Set(EToolWindow::EffectsToolbar, TestWindow("Effects toolbar"));
     const std::vector<int> offered = w->WindowCommands();
@@ -175,7 +175,7 @@ TEST_F(ToolWindowsTest, CaptionMenuOffersWhatTheProgramHas)
     ASSERT_NE(english, nullptr);
     EXPECT_TRUE(english->isChecked());
     EXPECT_EQ(ActionOf(menu.get(), kCmdNavigatorToolbar), nullptr);
-    EXPECT_FALSE(ActionOf(menu.get(), kCmdEffectsToolbar)->isEnabled());
+    EXPECT_TRUE(ActionOf(menu.get(), kCmdEffectsToolbar)->isEnabled());
     EXPECT_TRUE(ActionOf(menu.get(), kCmdAbout)->isEnabled());
     EXPECT_TRUE(ActionOf(menu.get(), kCmdOptions)->isEnabled());
     ASSERT_TRUE(ActionOf(menu.get(), kCmdCheckUpdatesAtStartup)->isEnabled());

@@ -2,10 +2,9 @@
 // snapshot with only the latest values, Apply and Cancel, the stored values and
 // the window position.
 
-#include "effects/FakeEffectTarget.h"
 #include "effects/widgets/BlurDlg.h"
+#include "effects/widgets/EffectDialogTest.h"
 #include "platform/AppProfile.h"
-#include "testutil/TempSettings.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
 #include "ui/IconSlider.h"
@@ -18,20 +17,7 @@ using namespace qn::test;
 
 namespace {
 
-constexpr int kSide = 8;
-
-// The posted slider notices, then the previews they asked for.
-void Settle()
-{
-    for (int pass = 0; pass < 3; ++pass)
-        QApplication::processEvents();
-}
-
-// As the user moves it: the slider notifies its dialog.
-void Move(CIconSlider* slider, int level)
-{
-    slider->SetRangeAndPos(slider->minimum(), slider->maximum(), level);
-}
+constexpr int kSide = EffectDialogTest::kSide;
 
 CPaintDib Blurred(int seed, SBlurValues values)
 {
@@ -40,23 +26,9 @@ CPaintDib Blurred(int seed, SBlurValues values)
     return image;
 }
 
-struct BlurDlgTest : ::testing::Test
+struct BlurDlgTest : EffectDialogTest
 {
-    BlurDlgTest()
-    {
-        doc.Make(3, kSide, kSide, 0);
-        doc.selected = { 2 };
-    }
-    // Opens a dialog and lets its first preview be drawn.
-    std::unique_ptr<CBlurDlg> Open()
-    {
-        auto dialog = std::make_unique<CBlurDlg>(nullptr, &doc);
-        dialog->show();
-        Settle();
-        return dialog;
-    }
-    TempSettings settings;
-    FakeEffectTarget doc;
+    std::unique_ptr<CBlurDlg> Open() { return EffectDialogTest::Open<CBlurDlg>(); }
 };
 
 TEST_F(BlurDlgTest, OpensWithTheStoredValuesAndShowsOnePreview)

@@ -1,0 +1,89 @@
+#include "effects/widgets/OpacityDlg.h"
+
+#include "effects/Opacity.h"
+#include "support/LanguageManager.h"
+#include "ui/ControlIds.h"
+#include "ui/IconResources.h"
+#include "ui/IconSlider.h"
+#include "ui/Translate.h"
+#include "ui/WindowLayout.h"
+
+namespace {
+
+using qn::ui::ControlKind;
+
+constexpr const char* kLanguageSection = "Opacity";
+
+// Template: 180 x 60 dialog units.
+constexpr qn::ui::SControlLayout kControls[] = {
+    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 152, 11 }, .text = "Opacity" },
+    { .id = qn::effects::kIdHelp, .kind = ControlKind::Button, .rect = { 160, 4, 15, 13 } },
+    { .id = COpacityDlg::kIdLevelLabel,
+        .kind = ControlKind::Static,
+        .rect = { 8, 24, 40, 10 },
+        .text = "Level" },
+    { .id = COpacityDlg::kIdLevel, .kind = ControlKind::HorizontalSlider, .rect = { 50, 22, 125, 14 } },
+    { .id = qn::ui::kIdOk,
+        .kind = ControlKind::Button,
+        .rect = { 60, 41, 55, 14 },
+        .icon = qn::ui::kIconButtonOk,
+        .text = "Apply" },
+    { .id = qn::ui::kIdCancel,
+        .kind = ControlKind::Button,
+        .rect = { 120, 41, 55, 14 },
+        .icon = qn::ui::kIconButtonCancel,
+        .text = "Cancel" },
+};
+constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 180, 60 }, kControls };
+
+} // namespace
+
+COpacityDlg::COpacityDlg(QWidget* parent, CEffectTarget* target)
+    : CEffectDlg(parent, target)
+{
+    m_strSection = kOpacitySection;
+    m_strHelpTopic = "opacity.html";
+    m_bSelectedImages = true;
+    resize(kLayout.PixelSize());
+    qn::ui::CreateLayoutControls(this, kLayout);
+    m_slider = qn::ui::LayoutControl<CIconSlider>(this, kIdLevel);
+    MakeNotifying(qn::ui::FindControl(this, kIdLevelLabel));
+}
+
+bool COpacityDlg::OnInitDialog()
+{
+    CEffectDlg::OnInitDialog();
+    qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
+    StyleSlider(m_slider, kOpacityLevelMin, kOpacityLevelMax, ReadOpacityLevel());
+    StyleApplyCancel();
+    StyleHelpButton();
+    return true;
+}
+
+void COpacityDlg::OnCommand(int id)
+{
+    switch (id) {
+    case kIdLevelLabel:
+        m_slider->setValue(0);
+        m_slider->update();
+        RequestPreview();
+        return;
+    case kIdLevel:
+        RequestPreview();
+        return;
+    default:
+        CEffectDlg::OnCommand(id);
+    }
+}
+
+void COpacityDlg::DrawPreview()
+{
+    const int level = m_slider->value();
+    Session()->Preview([level](CPaintDib& image) { ChangeOpacity(image, level); });
+}
+
+void COpacityDlg::OnOK()
+{
+    WriteOpacityLevel(m_slider->value());
+    CEffectDlg::OnOK();
+}

@@ -1,0 +1,89 @@
+#include "effects/widgets/RotateDlg.h"
+
+#include "support/LanguageManager.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlIds.h"
+#include "ui/IconResources.h"
+#include "ui/IconSlider.h"
+#include "ui/Translate.h"
+#include "ui/WindowLayout.h"
+
+namespace {
+
+using qn::ui::ControlKind;
+
+constexpr const char* kSection = "Effect rotate dialog";
+constexpr const char* kLanguageSection = "Rotate";
+
+// Template: 180 x 78 dialog units.
+constexpr qn::ui::SControlLayout kControls[] = {
+    { .id = qn::ui::kIdCaption,
+        .kind = ControlKind::Caption,
+        .rect = { 5, 5, 152, 11 },
+        .text = "Custom rotate" },
+    { .id = qn::effects::kIdHelp, .kind = ControlKind::Button, .rect = { 160, 4, 15, 13 } },
+    { .id = CRotateDlg::kIdAngleLabel,
+        .kind = ControlKind::Static,
+        .rect = { 8, 24, 40, 10 },
+        .text = "Angle" },
+    { .id = CRotateDlg::kIdAngle, .kind = ControlKind::HorizontalSlider, .rect = { 50, 22, 125, 14 } },
+    { .id = CRotateDlg::kIdAntiAliasing,
+        .kind = ControlKind::Button,
+        .rect = { 8, 40, 90, 14 },
+        .text = "Anti-aliasing" },
+    { .id = qn::ui::kIdOk,
+        .kind = ControlKind::Button,
+        .rect = { 60, 59, 55, 14 },
+        .icon = qn::ui::kIconButtonOk,
+        .text = "Apply" },
+    { .id = qn::ui::kIdCancel,
+        .kind = ControlKind::Button,
+        .rect = { 120, 59, 55, 14 },
+        .icon = qn::ui::kIconButtonCancel,
+        .text = "Cancel" },
+};
+constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 180, 78 }, kControls };
+
+} // namespace
+
+CRotateDlg::CRotateDlg(QWidget* parent, CEffectTarget* target)
+    : CEffectDlg(parent, target)
+{
+    m_strSection = kSection;
+    m_strHelpTopic = "custrot.html";
+    resize(kLayout.PixelSize());
+    qn::ui::CreateLayoutControls(this, kLayout);
+    m_slider = qn::ui::LayoutControl<CIconSlider>(this, kIdAngle);
+    m_antiAliasing = qn::ui::LayoutControl<CButtonST>(this, kIdAntiAliasing);
+}
+
+bool CRotateDlg::OnInitDialog()
+{
+    CEffectDlg::OnInitDialog();
+    qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
+    StyleSlider(m_slider, -kMaxAngle, kMaxAngle, 0);
+    StyleApplyCancel();
+    StyleHelpButton();
+    ShowSwitch(m_antiAliasing, true);
+    return true;
+}
+
+void CRotateDlg::OnCommand(int id)
+{
+    switch (id) {
+    case kIdAntiAliasing:
+        ShowSwitch(m_antiAliasing, !m_antiAliasing->GetCheck());
+        RequestPreview();
+        return;
+    case kIdAngle:
+        RequestPreview();
+        return;
+    default:
+        CEffectDlg::OnCommand(id);
+    }
+}
+
+void CRotateDlg::DrawPreview()
+{
+    Session()->PreviewRotation(m_slider->value(), m_antiAliasing->GetCheck());
+}

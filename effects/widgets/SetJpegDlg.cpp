@@ -1,0 +1,90 @@
+#include "effects/widgets/SetJpegDlg.h"
+
+#include "support/LanguageManager.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlIds.h"
+#include "ui/IconResources.h"
+#include "ui/IconSlider.h"
+#include "ui/Translate.h"
+#include "ui/WindowLayout.h"
+
+namespace {
+
+using qn::ui::ControlKind;
+
+constexpr const char* kLanguageSection = "Jpeg";
+
+// Template: 180 x 78 dialog units.
+constexpr qn::ui::SControlLayout kControls[] = {
+    { .id = qn::ui::kIdCaption,
+        .kind = ControlKind::Caption,
+        .rect = { 5, 5, 152, 11 },
+        .text = "Set JPEG properties" },
+    { .id = qn::effects::kIdHelp, .kind = ControlKind::Button, .rect = { 160, 4, 15, 13 } },
+    { .id = CSetJpegDlg::kIdLowLabel,
+        .kind = ControlKind::Static,
+        .rect = { 8, 24, 25, 10 },
+        .text = "[low]" },
+    { .id = CSetJpegDlg::kIdQuality, .kind = ControlKind::HorizontalSlider, .rect = { 35, 22, 110, 14 } },
+    { .id = CSetJpegDlg::kIdHighLabel,
+        .kind = ControlKind::Static,
+        .rect = { 148, 24, 27, 10 },
+        .text = "[high]" },
+    { .id = CSetJpegDlg::kIdGrayscale,
+        .kind = ControlKind::Button,
+        .rect = { 8, 40, 90, 14 },
+        .text = "Grayscale" },
+    { .id = qn::ui::kIdOk,
+        .kind = ControlKind::Button,
+        .rect = { 60, 59, 55, 14 },
+        .icon = qn::ui::kIconButtonOk,
+        .text = "Apply" },
+    { .id = qn::ui::kIdCancel,
+        .kind = ControlKind::Button,
+        .rect = { 120, 59, 55, 14 },
+        .icon = qn::ui::kIconButtonCancel,
+        .text = "Cancel" },
+};
+constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 180, 78 }, kControls };
+
+} // namespace
+
+CSetJpegDlg::CSetJpegDlg(QWidget* parent)
+    : CEffectDlg(parent)
+{
+    m_strSection = kJpegSection;
+    m_strHelpTopic = "saveicon.html";
+    resize(kLayout.PixelSize());
+    qn::ui::CreateLayoutControls(this, kLayout);
+    m_slider = qn::ui::LayoutControl<CIconSlider>(this, kIdQuality);
+    m_grayscale = qn::ui::LayoutControl<CButtonST>(this, kIdGrayscale);
+}
+
+bool CSetJpegDlg::OnInitDialog()
+{
+    CEffectDlg::OnInitDialog();
+    qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
+    const SJpegChoice stored = ReadJpegChoice();
+    StyleSlider(m_slider, kJpegQualityMin, kJpegQualityMax, stored.quality);
+    StyleApplyCancel();
+    StyleHelpButton();
+    ShowSwitch(m_grayscale, stored.grayscale);
+    return true;
+}
+
+void CSetJpegDlg::OnCommand(int id)
+{
+    if (id == kIdGrayscale) {
+        ShowSwitch(m_grayscale, !m_grayscale->GetCheck());
+        return;
+    }
+    CEffectDlg::OnCommand(id);
+}
+
+void CSetJpegDlg::OnOK()
+{
+    m_nQuality = m_slider->value();
+    m_bGrayscale = m_grayscale->GetCheck();
+    WriteJpegChoice({ m_nQuality, m_bGrayscale });
+    CEffectDlg::OnOK();
+}

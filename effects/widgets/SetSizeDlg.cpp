@@ -1,0 +1,132 @@
+#include "effects/widgets/SetSizeDlg.h"
+
+#include "support/LanguageManager.h"
+#include "ui/ControlIds.h"
+#include "ui/EditControls.h"
+#include "ui/IconResources.h"
+#include "ui/IconSlider.h"
+#include "ui/Translate.h"
+#include "ui/UiText.h"
+#include "ui/WindowLayout.h"
+
+namespace {
+
+using qn::ui::ControlKind;
+
+constexpr const char* kSection = "Icon size dialog";
+constexpr const char* kLanguageSection = "Size";
+
+// Template: 180 x 78 dialog units.
+constexpr qn::ui::SControlLayout kControls[] = {
+    { .id = qn::ui::kIdCaption,
+        .kind = ControlKind::Caption,
+        .rect = { 5, 5, 170, 11 },
+        .text = "Set custom icon size" },
+    { .id = CSetSizeDlg::kIdWidthLabel,
+        .kind = ControlKind::Static,
+        .rect = { 8, 24, 35, 10 },
+        .text = "Width" },
+    { .id = CSetSizeDlg::kIdWidthEdit, .kind = ControlKind::Edit, .rect = { 45, 22, 25, 13 } },
+    { .id = CSetSizeDlg::kIdWidth, .kind = ControlKind::HorizontalSlider, .rect = { 75, 22, 100, 14 } },
+    { .id = CSetSizeDlg::kIdHeightLabel,
+        .kind = ControlKind::Static,
+        .rect = { 8, 41, 35, 10 },
+        .text = "Height" },
+    { .id = CSetSizeDlg::kIdHeightEdit, .kind = ControlKind::Edit, .rect = { 45, 39, 25, 13 } },
+    { .id = CSetSizeDlg::kIdHeight, .kind = ControlKind::HorizontalSlider, .rect = { 75, 39, 100, 14 } },
+    { .id = qn::ui::kIdOk,
+        .kind = ControlKind::Button,
+        .rect = { 60, 59, 55, 14 },
+        .icon = qn::ui::kIconButtonOk,
+        .text = "Apply" },
+    { .id = qn::ui::kIdCancel,
+        .kind = ControlKind::Button,
+        .rect = { 120, 59, 55, 14 },
+        .icon = qn::ui::kIconButtonCancel,
+        .text = "Cancel" },
+};
+constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 180, 78 }, kControls };
+
+} // namespace
+
+CSetSizeDlg::CSetSizeDlg(QWidget* parent)
+    : CEffectDlg(parent)
+{
+    m_strSection = kSection;
+    resize(kLayout.PixelSize());
+    qn::ui::CreateLayoutControls(this, kLayout);
+    m_widthEdit = qn::ui::LayoutControl<CEditEx>(this, kIdWidthEdit);
+    m_heightEdit = qn::ui::LayoutControl<CEditEx>(this, kIdHeightEdit);
+    m_widthSlider = qn::ui::LayoutControl<CIconSlider>(this, kIdWidth);
+    m_heightSlider = qn::ui::LayoutControl<CIconSlider>(this, kIdHeight);
+    // Only the user's typing is read back: the text the dialog writes itself is not an edit.
+    connect(m_widthEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_values->TypeWidth(qn::ui::FromQt(text));
+        ShowWidth();
+    });
+    connect(m_heightEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_values->TypeHeight(qn::ui::FromQt(text));
+        ShowHeight();
+    });
+}
+
+bool CSetSizeDlg::OnInitDialog()
+{
+    m_values.emplace(m_nWidth, m_nHeight);
+    CEffectDlg::OnInitDialog();
+    qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
+    StyleSlider(
+        m_widthSlider, CImageSizeValues::kMinSide, CImageSizeValues::kMaxSide, m_values->WidthSlider());
+    StyleSlider(
+        m_heightSlider, CImageSizeValues::kMinSide, CImageSizeValues::kMaxSide, m_values->HeightSlider());
+    StyleApplyCancel();
+    ShowWidth();
+    ShowHeight();
+    return true;
+}
+
+namespace {
+
+void Show(CEditEx* edit, CIconSlider* slider, const std::string& text, int position)
+{
+    const QString shown = qn::ui::ToQt(text);
+    if (edit->text() != shown)
+        edit->setText(shown);
+    slider->setValue(position);
+}
+
+} // namespace
+
+void CSetSizeDlg::ShowWidth()
+{
+    Show(m_widthEdit, m_widthSlider, m_values->WidthText(), m_values->WidthSlider());
+}
+
+void CSetSizeDlg::ShowHeight()
+{
+    Show(m_heightEdit, m_heightSlider, m_values->HeightText(), m_values->HeightSlider());
+}
+
+void CSetSizeDlg::OnCommand(int id)
+{
+    switch (id) {
+    case kIdWidth:
+        m_values->MoveWidthSlider(m_widthSlider->value());
+        ShowWidth();
+        return;
+    case kIdHeight:
+        m_values->MoveHeightSlider(m_heightSlider->value());
+        ShowHeight();
+        return;
+    default:
+        CEffectDlg::OnCommand(id);
+    }
+}
+
+void CSetSizeDlg::OnOK()
+{
+    const SIZE chosen = m_values->Result();
+    m_nWidth = chosen.cx;
+    m_nHeight = chosen.cy;
+    CEffectDlg::OnOK();
+}
