@@ -5,17 +5,18 @@
 #include "app/QuindelDlg.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
+#include "iconfiles/widgets/IconsListCtrlWidget.h"
+#include "iconfiles/widgets/LibraryDlg.h"
 #include "iconfiles/widgets/LibraryTools.h"
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"
 #include "support/TextFormat.h"
 
+#include <QTimer>
 
 namespace qn::app {
 namespace {
 
-// The window colour that library thumbnails are shaded from.
-constexpr COLORREF kWindowColor = 0xFFFFFF;
 constexpr const char* kLastFolderValue = "Last library folder";
 constexpr const char* kSaveFilter = "Icons library (*.icl)|*.icl|All Files (*.*)|*.*||";
 constexpr const char* kOpenFilter = "Icons library (*.icl,*.exe,*.dll,*.mun,*.ocx,*.vbx,*.drv,*.cpl)"
@@ -35,6 +36,11 @@ CMainWindowLibrary::CMainWindowLibrary(CQuindelDlgWidget& window)
 }
 
 CMainWindowLibrary::~CMainWindowLibrary() = default;
+
+CLibraryDlg* CMainWindowLibrary::Window() const
+{
+    return static_cast<CLibraryDlg*>(m_window.ToolWindows().Get(EToolWindow::LibraryWindow));
+}
 
 CLibraryTools* CMainWindowLibrary::Toolbar() const
 {
@@ -154,7 +160,7 @@ SIconEncodeOptions CMainWindowLibrary::EncodeOptions() const
 
 COLORREF CMainWindowLibrary::WindowColor() const
 {
-    return kWindowColor;
+    return CIconsListCtrlWidget::kWindowColor;
 }
 
 std::string CMainWindowLibrary::ChooseLibraryFile(const std::string& proposedName, const std::string& folder)
@@ -188,6 +194,25 @@ void CMainWindowLibrary::SetCaption(const std::string& text)
 
 void CMainWindowLibrary::LibraryChanged()
 {
+    CToolWindows& windows = m_window.ToolWindows();
+    if (m_session.Library().IsOpen()) {
+        CLibraryDlg* window = Window();
+        if (!window) {
+            auto made = std::make_unique<CLibraryDlg>(m_session, &m_window);
+            window = made.get();
+            windows.Set(EToolWindow::LibraryWindow, std::move(made));
+        }
+        window->ShowLibrary();
+        if (m_window.isVisible() && !window->isVisible())
+            window->show();
+    } else if (CLibraryDlg* window = Window()) {
+        window->hide();
+        // Let go once the command that closed it (perhaps its own button) has returned.
+        QTimer::singleShot(0, &m_window, [this] {
+            if (!m_session.Library().IsOpen() && Window())
+                m_window.ToolWindows().Set(EToolWindow::LibraryWindow, nullptr);
+        });
+    }
     if (CLibraryTools* toolbar = Toolbar()) {
         toolbar->ShowLibraryState();
         toolbar->RefreshRecentLibraries();

@@ -2,7 +2,8 @@
 
 // The main window's side of the icon library: the port the document asks
 // about the open library, the host the library session asks about the
-// document, and the library history and folder kept in the settings.
+// document, the library history and folder kept in the settings, and the
+// library window, made when a library opens and let go when it closes.
 
 #include "app/DocumentPorts.h"
 #include "iconfiles/LibrarySession.h"
@@ -10,6 +11,7 @@
 #include <memory>
 
 class CQuindelDlgWidget;
+class CLibraryDlg;
 class CLibraryTools;
 
 namespace qn::app {
@@ -21,6 +23,7 @@ public:
     ~CMainWindowLibrary() override;
 
     CLibrarySession& Session() { return m_session; }
+    CLibraryDlg* Window() const;
     CLibraryTools* Toolbar() const;
     void LoadSettings();
     void SaveSettings();

@@ -49,10 +49,11 @@ def main():
             toolbar = wait_for("the library toolbar", titled("Library"))
             time.sleep(0.3)
             click(toolbar, NEW_BUTTON)
+            library_window = wait_for("the library window", titled("Library icons"))
             wait_for("the new library's caption", window_named("new library.icl"))
 
             click(toolbar, SAVE_BUTTON)
-            known = set(visible_windows())
+            known = {main_window, toolbar, library_window}
             dialog = wait_for("the save dialog", lambda: next(
                 (w for w in visible_windows() if w not in known and geometry(w)[2] > 200), None))
             xdotool("windowfocus", "--sync", dialog)

@@ -1,9 +1,12 @@
 #include "../FakeLibraryHost.h"
+#include "iconfiles/widgets/IconsListCtrlWidget.h"
+#include "iconfiles/widgets/LibraryDlg.h"
 #include "iconfiles/widgets/LibraryTools.h"
 #include "testutil/TempSettings.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -68,4 +71,31 @@ TEST(LibraryTools, TheToolbarOffersWhatTheLibraryAllows)
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[1].first, int(T::kFirstRecent));
     EXPECT_EQ(tools.OpenMenu()->actions()[2]->text().toStdString(), "/nowhere/a.icl");
+}
+
+TEST(LibraryTools, TheWindowShowsTheLibraryAndTheChosenImage)
+{
+    TempSettings settings;
+    FakeLibraryHost host;
+    host.Document({ { 16, 0xFF102030 }, { 32, 0xFF405060 } });
+    CLibrarySession session(host);
+    session.NewLibrary();
+    CLibraryDlg window(session, nullptr);
+    window.resize(300, 200);
+    window.OnInitDialog();
+    window.ShowLibrary();
+    ASSERT_EQ(window.Grid()->GetItemCount(), 2);
+    EXPECT_EQ(window.InfoLine()->text().toStdString(), "");
+    window.Grid()->SetCurSel(1);
+    window.OnCommand(CLibraryDlg::kIdGrid);
+    EXPECT_EQ(window.InfoLine()->text().toStdString(), "ID:  0  x: 32  y: 32  bpp: 32");
+    EXPECT_EQ(session.SelectedImage(), 1);
+
+    session.AddIcon();
+    window.ShowLibrary();
+    ASSERT_EQ(session.Library().CurrentIcon(), 1);
+    window.Grid()->SetCurSel(0);
+    window.OnIconDoubleClicked();
+    EXPECT_EQ(host.opened.back(), 0);
+    EXPECT_EQ(session.Library().CurrentIcon(), 0);
 }

@@ -1,0 +1,151 @@
+#include "iconfiles/widgets/LibraryDlg.h"
+
+#include "iconfiles/LibrarySession.h"
+#include "iconfiles/widgets/IconsListCtrlWidget.h"
+#include "iconfiles/widgets/LibraryGlyphs.h"
+#include "platform/AppProfile.h"
+#include "support/LanguageManager.h"
+#include "ui/ButtonST.h"
+#include "ui/ControlId.h"
+#include "ui/ControlIds.h"
+#include "ui/IconResources.h"
+#include "ui/Translate.h"
+#include "ui/UiText.h"
+#include "ui/WindowLayout.h"
+
+#include <QLineEdit>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kSection = "Library";
+constexpr const char* kWindowName = "Library dialog";
+// The grid shows only the images' format lines: no file name, no kind and number.
+constexpr uint32_t kCaptionFileName = 2;
+constexpr uint32_t kCaptionKind = 4;
+
+using qn::ui::ControlKind;
+
+// Template 234: 62 x 73 dialog units.
+constexpr qn::ui::SControlLayout kControls[] = {
+    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 4, 3, 30, 11 }, .text = "Library icons" },
+    { .id = qn::ui::kIdCaptionButton, .kind = ControlKind::Button, .rect = { 34, 3, 12, 11 }, .topLeft = ANCHOR_TOP_RIGHT,
+        .bottomRight = ANCHOR_TOP_RIGHT },
+    { .id = qn::ui::kIdCloseButton, .kind = ControlKind::Button, .rect = { 46, 3, 12, 11 }, .topLeft = ANCHOR_TOP_RIGHT,
+        .bottomRight = ANCHOR_TOP_RIGHT, .icon = qn::ui::kIconCaptionClose },
+    { .id = CLibraryDlg::kIdGrid, .kind = ControlKind::Custom, .rect = { 6, 21, 50, 32 }, .topLeft = ANCHOR_TOP_LEFT,
+        .bottomRight = ANCHOR_BOTTOM_RIGHT },
+    { .id = CLibraryDlg::kIdInfo, .kind = ControlKind::Edit, .rect = { 6, 55, 50, 13 }, .topLeft = ANCHOR_BOTTOM_LEFT,
+        .bottomRight = ANCHOR_BOTTOM_RIGHT },
+};
+constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 62, 73 }, kControls };
+
+} // namespace
+
+CLibraryDlg::CLibraryDlg(CLibrarySession& session, QWidget* parent)
+    : CToolDlg(parent)
+    , m_session(session)
+{
+    m_strName = kWindowName;
+    m_bResizable = true;
+    setWindowTitle(QStringLiteral("Library icons"));
+    resize(kLayout.PixelSize());
+    qn::ui::CreateLayoutControls(this, kLayout, [this](const qn::ui::SControlLayout&) -> QWidget* {
+        m_grid = new CIconsListCtrlWidget(this);
+        return m_grid;
+    });
+    qn::ui::FindControl(this, qn::ui::kIdCaption)->hide();
+    m_editInfo = qn::ui::LayoutControl<QLineEdit>(this, kIdInfo);
+    m_editInfo->setReadOnly(true);
+    connect(m_grid, &CIconsListCtrlWidget::DoubleClicked, this, &CLibraryDlg::OnIconDoubleClicked);
+}
+
+CLibraryDlg::~CLibraryDlg()
+{
+    // The session owns the records the grid points at.
+    if (m_grid)
+        m_grid->RemoveAll();
+}
+
+bool CLibraryDlg::OnInitDialog()
+{
+    CToolDlg::OnInitDialog();
+    qn::ui::AnchorLayoutControls(*this, kLayout);
+    LoadPosition();
+    RefreshInterface();
+    m_grid->SetOptions(0, kCaptionFileName | kCaptionKind);
+    const bool minimized = m_bMinimized || GetProfileInt(m_strName, "Minimize", 0) != 0;
+    m_bMinimized = minimized;
+    Minimize(minimized);
+    ShowMinimizeGlyph();
+    ShowLibrary();
+    return true;
+}
+
+void CLibraryDlg::RefreshInterface()
+{
+    qn::ui::TranslateDialog(g_languageManager, kSection, this);
+}
+
+void CLibraryDlg::ShowLibrary()
+{
+    const int chosen = m_grid->GetCurSel();
+    m_grid->RemoveAll();
+    for (const auto& record : m_session.Library().Records())
+        m_grid->AddItem(record.get(), false, false);
+    m_grid->RecalcLayout();
+    if (chosen >= 0 && chosen < m_grid->GetItemCount())
+        m_grid->SetCurSel(chosen);
+    m_grid->viewport()->update();
+    UpdateInfoText();
+}
+
+void CLibraryDlg::UpdateInfoText()
+{
+    const int chosen = m_grid->GetCurSel();
+    m_session.SetSelectedImage(chosen);
+    if (chosen < 0 || chosen >= m_grid->GetItemCount()) {
+        m_editInfo->clear();
+        return;
+    }
+    const CIconInfo& r = *m_grid->Items()[static_cast<size_t>(chosen)];
+    char text[96];
+    std::snprintf(text, sizeof text, "ID:% 3d  x:% 3d  y:% 3d  bpp:% 2d", r.m_nIndex, r.m_nWidth, r.m_nHeight,
+        r.m_nBitCount);
+    m_editInfo->setText(QString::fromLatin1(text));
+}
+
+void CLibraryDlg::OnIconDoubleClicked()
+{
+    m_session.OnIconDoubleClicked(m_grid->GetCurSel());
+}
+
+void CLibraryDlg::OnMinimizeButton()
+{
+    m_bMinimized = !m_bMinimized;
+    Minimize(m_bMinimized);
+    ShowMinimizeGlyph();
+}
+
+void CLibraryDlg::ShowMinimizeGlyph()
+{
+    qn::ui::LayoutControl<CButtonST>(this, qn::ui::kIdCaptionButton)
+        ->SetIconHandles(LibraryGlyph(m_bMinimized ? ELibraryGlyph::Minimized : ELibraryGlyph::Restored), QIcon(), 16, 16);
+}
+
+void CLibraryDlg::OnCommand(int id)
+{
+    switch (id) {
+    case kIdGrid:
+        UpdateInfoText();
+        return;
+    case qn::ui::kIdCloseButton:
+        m_session.CloseLibrary();
+        return;
+    case qn::ui::kIdCaptionButton:
+        OnMinimizeButton();
+        return;
+    default:
+        CToolDlg::OnCommand(id);
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// The icon library window: the open library's images as thumbnails grouped
+// by icon, with a line about the chosen image. A double click opens that
+// image's icon in the editor; the close button closes the library after its
+// question. What the library holds and does is the session's; the window
+// shows it again whenever the session says it changed.
+
+#include "ui/ToolDlg.h"
+
+class CIconsListCtrlWidget;
+class CLibrarySession;
+class CButtonST;
+class QLineEdit;
+
+class CLibraryDlg : public CToolDlg
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kIdGrid = 1047;
+    static constexpr int kIdInfo = 1137;
+
+    CLibraryDlg(CLibrarySession& session, QWidget* parent);
+    ~CLibraryDlg() override;
+
+    bool OnInitDialog() override;
+    void OnCommand(int id) override;
+    void RefreshInterface() override;
+    // The grid shows the library as it is now, the same image chosen where it still is.
+    void ShowLibrary();
+    void UpdateInfoText();
+    void OnIconDoubleClicked();
+    void OnMinimizeButton();
+
+    CIconsListCtrlWidget* Grid() const { return m_grid; }
+    QLineEdit* InfoLine() const { return m_editInfo; }
+
+private:
+    void ShowMinimizeGlyph();
+
+    CLibrarySession& m_session;
+    CIconsListCtrlWidget* m_grid = nullptr;
+    QLineEdit* m_editInfo = nullptr;
+};
