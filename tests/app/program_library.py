@@ -10,8 +10,8 @@ import sys
 import tempfile
 import time
 
-from xprogram import close_window, geometry, make_fixture, program_env, running, visible_windows, wait_for, \
-    window_named, xdotool
+from xprogram import close_window, geometry, make_fixture, new_window, program_env, running, visible_windows, \
+    wait_for, window_named, xdotool
 
 # Centres of the toolbar's buttons, from its top-left corner: New at (4, 16) and Save at (4, 38)
 # dialog units, 26 x 22 units each.
@@ -52,10 +52,9 @@ def main():
             library_window = wait_for("the library window", titled("Library icons"))
             wait_for("the new library's caption", window_named("new library.icl"))
 
+            before = set(visible_windows())
             click(toolbar, SAVE_BUTTON)
-            known = {main_window, toolbar, library_window}
-            dialog = wait_for("the save dialog", lambda: next(
-                (w for w in visible_windows() if w not in known and geometry(w)[2] > 200), None))
+            dialog = new_window("the save dialog", before, 200)
             xdotool("windowfocus", "--sync", dialog)
             time.sleep(0.3)
             xdotool("key", "ctrl+a")
