@@ -133,12 +133,8 @@ public:
     void UpdateColorInfo() override { m_window.UpdateColorInfo(); }
     void RedrawCanvas() override { m_window.Canvas()->update(); }
     QPoint CanvasTopLeft() const override { return m_window.Canvas()->mapToGlobal(QPoint(0, 0)); }
-    void StopGradientFill() override
-    {
-        SPaintSettings paint = PaintArea().GetPaintSettings();
-        paint.fillKind = 0;
-        PaintArea().SetPaintSettings(paint);
-    }
+    // Through the fill panel, so that its switch is released and its next change keeps the fill solid.
+    void StopGradientFill() override { m_window.SetGradientFill(false); }
 
 private:
     CQuindelDlgWidget& m_window;

@@ -2,13 +2,17 @@
 #include "app/QuindelDlg.h"
 #include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/MenuActions.h"
+#include "app/widgets/ToolWindows.h"
 #include "canvas/ImagePaintArea.h"
 #include "canvas/widgets/ColorToolbar.h"
+#include "canvas/widgets/FillPropDlg.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "image/ColorValue.h"
 #include "platform/AppProfile.h"
 #include "ui/ColorButton.h"
+#include "ui/ColorSelectorST.h"
 #include "ui/ControlId.h"
+#include "ui/GdiPaint.h"
 #include "ui/IconSlider.h"
 #include "ui/Ports.h"
 
@@ -77,6 +81,26 @@ TEST_F(MainWindowColorsTest, TheToolbarsSwatchesShowTheCanvasColoursAndItsMenuIt
     Item(*w, kCmdCanvasBackgroundColor)->trigger();
     EXPECT_EQ(area.GetBackgroundColor(), 0x00336699u);
     EXPECT_EQ(toolbar->Swatch(CColorToolbar::kIdBackgroundSwatch)->GetFaceColor(), 0x00336699u);
+}
+
+TEST_F(MainWindowColorsTest, APickInTheColourFieldTurnsGradientFillOffThroughTheFillPanel)
+{
+    auto w = OpenWindow();
+    CColorToolbar* toolbar = w->ColorToolbar();
+    auto* fill = static_cast<CFillPropDlg*>(w->ToolWindows().Get(EToolWindow::FillOptions));
+    ASSERT_TRUE(toolbar && fill);
+    CImagePaintArea& area = w->Canvas()->Area();
+    Item(*w, kCmdGradientFill)->trigger();
+    ASSERT_TRUE(fill->GradientFillOn());
+
+    toolbar->Field()->m_leftColor.SetColorRef(qn::ui::Rgb(1, 2, 3));
+    toolbar->OnCommand(CColorToolbar::kIdField);
+    EXPECT_FALSE(fill->GradientFillOn()) << "the panel's switch is released";
+    EXPECT_EQ(area.GetPaintSettings().fillKind, 0);
+    EXPECT_FALSE(Item(*w, kCmdGradientFill)->isChecked());
+    fill->OnReverseColors();
+    EXPECT_EQ(area.GetPaintSettings().fillKind, 0) << "a later change in the panel keeps the fill solid";
+    EXPECT_EQ(area.GetFirstColor() & 0xFFFFFFu, 0x010203u);
 }
 
 TEST_F(MainWindowColorsTest, TheMatteButtonSetsTheMatteColourAndItIsKept)
