@@ -11,6 +11,7 @@
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
 #include "support/LanguageManager.h"
+#include "ui/ColourPopupCells.h"
 #include "ui/ControlId.h"
 #include "ui/Ports.h"
 #include "ui/Translate.h"
@@ -103,6 +104,7 @@ void CQuindelDlgWidget::RefreshInterface()
     LayOutStripColumn(Document().m_nDocumentType == kDocumentAniCursor);
     RefreshAllFromState();
     m_toolWindows->RefreshAll();
+    SetColourHistoryText(g_languageManager.LookupText("Msg", "history", "History").c_str());
     // The swatches' texts are readouts, not the language file's captions.
     UpdateColorInfo();
     update();

@@ -3,6 +3,7 @@
 #include "app/QuindelDlg.h"
 #include "app/widgets/MainMenuBar.h"
 #include "support/LanguageManager.h"
+#include "ui/ColourPopupCells.h"
 #include "ui/ControlId.h"
 #include "ui/FakeMainWindow.h"
 #include "ui/LanguageFolder.h"
@@ -23,7 +24,7 @@ TEST_F(MainWindowMenuCommands, LanguageItemsTranslateTheMenuAndTheLinksFollow)
     LanguageFolder folder;
     folder.Add("Testish",
         "url_suffix=te\n[Main_menu]\n0+32881=Fichier\n32881=Nouvelle icone\n33300=Anglais\n"
-        "[Main]\n0=Fenetre\n1163=Taille du stylo\n");
+        "[Main]\n0=Fenetre\n1163=Taille du stylo\n[Msg]\nhistory=Recentes\n");
     InitProgramGlobals();
     auto w = OpenWindow();
     QMenuBar* bar = w->MainMenu();
@@ -41,6 +42,7 @@ TEST_F(MainWindowMenuCommands, LanguageItemsTranslateTheMenuAndTheLinksFollow)
     EXPECT_EQ(w->windowTitle(), caption) << "the caption names the document";
     EXPECT_EQ(bar->actions().at(0)->text(), "Fichier");
     EXPECT_EQ(ActionOf(bar, 32881)->text(), "Nouvelle icone");
+    EXPECT_EQ(g_colourHistoryText, "Recentes") << "the colour popups' history rows";
     language = ActionOf(bar, 33300);
     EXPECT_EQ(language->text(), "Testish");
     EXPECT_TRUE(language->isChecked());
