@@ -4,11 +4,10 @@
 // with 255 more 32 x 32 images selected in the strip, and ImageMagick's
 // convert timed over the same 256 images written as PNG files.
 
+#include "bench/CommandTime.h"
 // The in-memory document the session tests use.
 #include "tests/effects/FakeEffectTarget.h"
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <numeric>
 #include <string>
@@ -31,21 +30,6 @@ struct Document
     }
     qn::test::FakeEffectTarget target;
 };
-
-// The best of three runs of a command, in milliseconds; -1 when it fails.
-inline double BestMilliseconds(const std::string& command)
-{
-    double best = -1;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
-            return -1;
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (best < 0 || ms < best)
-            best = ms;
-    }
-    return best;
-}
 
 // The document's images as PNG files in a temporary folder, for ImageMagick;
 // Files() is empty when convert is missing or a file cannot be written.
@@ -82,7 +66,9 @@ public:
     // convert's time to read the images, run operation on each and write nothing; -1 without convert.
     double Milliseconds(const std::string& operation) const
     {
-        return m_files.empty() ? -1 : BestMilliseconds("/usr/bin/convert" + m_files + " " + operation + " null:");
+        return m_files.empty()
+            ? -1
+            : qn::bench::BestOfThree("/usr/bin/convert" + m_files + " " + operation + " null:");
     }
 
 private:
