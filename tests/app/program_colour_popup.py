@@ -13,8 +13,8 @@ import tempfile
 
 from PIL import Image
 
-from xprogram import (CANVAS_AT, CANVAS_LESS, SAVE_BUTTON, click, close_window, geometry, make_fixture, new_window,
-                      program_env, running, visible_windows, wait_for, window_named, xdotool)
+from xprogram import (CANVAS_AT, CANVAS_LESS, SAVE_BUTTON, click, close_window, geometry, make_fixture, mapped_windows,
+                      new_window, program_env, running, visible_windows, wait_for, window_named, xdotool)
 
 # The colour toolbar is laid out at 96 DPI in 72 x 125 dialog units (108 x 203 pixels); its first
 # brush swatch, at dialog units (12, 74) and 48 x 10, keeps its distance to the bottom edge and
@@ -27,12 +27,6 @@ TABS_TO_HEX = 5
 CHOSEN = (0x33, 0x66, 0xCC)
 # The fill tool's button in the tool column: row 4, column 1, buttons 24 pixels apart from (3, 104).
 FILL_BUTTON = (3 + 24 + 12, 104 + 4 * 24 + 12)
-
-
-def mapped_windows():
-    """Every mapped window, titled or not: the popup has no title."""
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", ""], capture_output=True, text=True).stdout
-    return [int(w) for w in out.split()]
 
 
 def shown_colour(point):

@@ -39,6 +39,12 @@ def visible_windows():
     return [int(w) for w in out.split()]
 
 
+def mapped_windows():
+    """Every mapped window, titled or not: menus and popups have no title."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", ""], capture_output=True, text=True).stdout
+    return [int(w) for w in out.split()]
+
+
 def window_name(window):
     return subprocess.run(["xdotool", "getwindowname", str(window)], capture_output=True, text=True).stdout.strip()
 
@@ -129,17 +135,30 @@ def save_as(main_window, path):
     """Save as from the Save button's drop-down, typing the full path into the save dialog."""
     x, y, _, _ = geometry(main_window)
     before = set(visible_windows())
+    mapped = set(mapped_windows())
     click((x + SAVE_ARROW[0], y + SAVE_ARROW[1]))
-    time.sleep(0.5)
-    xdotool("key", "Down", "Down", "Return")
+    # On a busy machine the menu shows a while after the click, and may take keys later still:
+    # its middle item, "Save as ...", is clicked once the menu is there.
+    menu = wait_for("the Save menu", lambda: next(
+        (w for w in mapped_windows() if w not in mapped and geometry(w)[3] > 30), None))
+    mx, my, mw, mh = geometry(menu)
+    click((mx + mw // 2, my + mh // 2))
     dialog = new_window("the save dialog", before, 200)
-    xdotool("windowfocus", "--sync", dialog)
-    time.sleep(0.3)
-    xdotool("key", "ctrl+a")
-    xdotool("type", "--delay", "10", path)
-    xdotool("key", "Return")
-    wait_for("the saved file", lambda: os.path.exists(path) and os.path.getsize(path) > 0)
-    time.sleep(0.3)
+
+    # A dialog that has just shown may lose the first keys, or fill in its own name over the
+    # typed one while it reads the folder: while it stays open without saving, type again.
+    # The save renames a whole temporary file into place: once the file is there, it is complete.
+    def typed_and_saved():
+        if dialog in visible_windows():
+            xdotool("windowfocus", "--sync", dialog)
+            xdotool("key", "ctrl+a")
+            xdotool("type", "--delay", "10", path)
+            xdotool("key", "Return")
+        end = time.time() + 3
+        while time.time() < end and not os.path.exists(path):
+            time.sleep(0.1)
+        return os.path.exists(path)
+    wait_for("the saved file", typed_and_saved)
 
 
 def run(*args, **kwargs):
