@@ -1,5 +1,6 @@
 #include "canvas/ImportScan.h"
 
+#include "iconfiles/IconSearch.h"
 #include "iconfiles/PEResourceFile.h"
 #include "image/Dib.h"
 #include "image/codecs/DibPicture.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -116,7 +116,7 @@ std::vector<char> ProbeFiles(
     std::vector<size_t> matched;
     for (size_t i = 0; i < entries.files.size(); ++i)
         for (const std::string& mask : masks)
-            if (MatchFileMask(entries.files[i], mask)) {
+            if (MatchFileMask(mask, entries.files[i])) {
                 matched.push_back(i);
                 break;
             }
@@ -142,7 +142,7 @@ bool ScanMask(const std::string& folder, const SFolderEntries& entries, const st
     for (size_t i = 0; i < entries.files.size(); ++i) {
         if (stop.stop_requested())
             return false;
-        if (probes[i] == kNotMatched || !MatchFileMask(entries.files[i], mask))
+        if (probes[i] == kNotMatched || !MatchFileMask(mask, entries.files[i]))
             continue;
         const std::string full = folder + entries.files[i];
         if (probes[i] == kExecutable)
@@ -192,34 +192,6 @@ std::unique_ptr<CPEResourceDir> BitmapDirectory(const CPEResourceFile& file)
 
 } // namespace
 
-bool MatchFileMask(const std::string& name, const std::string& mask)
-{
-    // "*.*" is every file, with or without a dot, as users of these masks know it.
-    if (mask == "*.*" || mask == "*")
-        return true;
-    size_t n = 0, m = 0, starMask = std::string::npos, starName = 0;
-    auto same = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    };
-    while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && same(mask[m], name[n])))) {
-            ++n;
-            ++m;
-        } else if (m < mask.size() && mask[m] == '*') {
-            starMask = m++;
-            starName = n;
-        } else if (starMask != std::string::npos) {
-            m = starMask + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*')
-        ++m;
-    return m == mask.size();
-}
-
 bool ScanImportFolder(const SImportScanRequest& request, std::stop_token stop, const FoundFile& found,
     const EnteredFolder& entered)
 {
@@ -261,7 +233,8 @@ int LoadExecutableBitmap(const std::string& path, int index, CDib* picture, IoRe
     const uint8_t* data = entry ? entry->GetData() : nullptr;
     if (!data) {
         if (result)
-            *result = IoResult::Fail(IoFailure::Damaged, "the bitmap cannot be taken out of the executable");
+            *result
+                = IoResult::Fail(IoFailure::CannotRead, "the bitmap cannot be taken out of the executable");
         return 0;
     }
     CDib loaded;

@@ -37,10 +37,6 @@ struct SImportScanRequest
 using FoundFile = std::function<void(SFoundFile)>;
 using EnteredFolder = std::function<void(const std::string&)>;
 
-// Whether a file name matches a mask: "*" any run of characters, "?" one,
-// letters compared without regard to case, as users of these files expect.
-bool MatchFileMask(const std::string& name, const std::string& mask);
-
 // The scan itself, on the caller's thread: per folder, each mask in order over
 // the folder's files in name order, then (with subfolders) its folders. Folders
 // whose name starts with "." and links to folders are not entered. False when
@@ -54,7 +50,9 @@ bool ScanImportFolder(const SImportScanRequest& request, std::stop_token stop, c
 int ListExecutableBitmaps(const std::string& path, std::stop_token stop, const FoundFile& found);
 
 // Bitmap resource index of an executable into picture; its bit count, or 0
-// with the reason. The resource's bytes are read only within its own length.
+// with the reason: CannotRead when the resource cannot be had, the decoder's
+// reason when its bytes are no bitmap. They are read only within the
+// resource's own length.
 int LoadExecutableBitmap(const std::string& path, int index, CDib* picture, IoResult* result);
 
 class CImportScan

@@ -24,6 +24,7 @@ constexpr int kIdMessageButton3 = 1140;
 constexpr int kIdMessageText = 1141;
 constexpr int kIdMessageIcon = 1142;
 constexpr unsigned kIconMessageInformation = 373; // the picture beside a notice
+constexpr unsigned kIconMessageWarning = 177; // beside a failure
 constexpr int kMessageButtonsOk = 1;
 
 // Timers.

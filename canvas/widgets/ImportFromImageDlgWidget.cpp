@@ -3,14 +3,21 @@
 #include "canvas/widgets/ImageAreaSelectionWidget.h"
 #include "support/FilePath.h"
 #include "support/LanguageManager.h"
+#include "support/TextFormat.h"
+#include "support/TypedNumber.h"
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/EditControls.h"
 #include "ui/IconResources.h"
+#include "ui/ListCtrlEx.h"
 #include "ui/MainWindowPort.h"
+#include "ui/MessageDlg.h"
+#include "ui/PostToOwner.h"
 #include "ui/PreviewBitmap.h"
+#include "ui/ShellTreeCtrl.h"
+#include "ui/SplitterCtrl.h"
 #include "ui/SysColors.h"
 #include "ui/ToolDlg.h"
 #include "ui/Translate.h"
@@ -58,13 +65,31 @@ constexpr int kArrowIds[6] = { kArrowAreaX, kArrowAreaY, kArrowAreaW, kArrowArea
 constexpr const char* kOpenActions[] = { "add as image to list", "insert as selection", "open as new object",
     "add autodetected images to list", "open as image list" };
 
+// The masks the masks box offers.
+constexpr const char* kMaskPresets[] = { "*.png,*.gif,*.bmp,*.jpg,*tif,*.webp", "*.exe,*.dll,*.mun,*.scr",
+    "*.png,*.gif,*.bmp,*.jpg,*tif,*.webp,*.exe,*.dll,*.mun,*.scr", "*.vbx,*.ocx" };
+
+// The file list's columns.
+constexpr int kFileColumn = 0, kIdColumn = 1, kPathColumn = 2;
+
+// The browse mode's left column takes this much of the area view's room.
+constexpr int kBrowseColumn = 146;
+
 constexpr SIZE kRight { 100, 0 };
 constexpr SIZE kBottomLeft = ANCHOR_BOTTOM_LEFT;
 constexpr SIZE kBottomRight = ANCHOR_BOTTOM_RIGHT;
 
 // Template: 480 x 296 dialog units. The right-hand column stays at the top-right.
 constexpr int kColumn = 366;
+constexpr SIZE kBrowseRight { 20, 0 };
 constexpr SControlLayout kControls[] = {
+    { kMasksCombo, ControlKind::Custom, { 7, 7, 140, 12 }, ANCHOR_TOP_LEFT, kBrowseRight },
+    { kSubfoldersButton, ControlKind::Button, { 7, 22, 64, 14 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconOn,
+        "Subfolders" },
+    { kScanButton, ControlKind::Button, { 74, 22, 73, 14 }, ANCHOR_TOP_LEFT, kBrowseRight, 0, "Scan folder" },
+    { kFolderTree, ControlKind::Custom, { 7, 39, 140, 96 }, ANCHOR_TOP_LEFT, kBrowseRight },
+    { kSplitter, ControlKind::Custom, { 7, 135, 140, 4 }, ANCHOR_TOP_LEFT, kBrowseRight },
+    { kFileList, ControlKind::Custom, { 7, 139, 140, 111 }, ANCHOR_TOP_LEFT, { 20, 100 } },
     { kAreaView, ControlKind::Custom, { 7, 7, 353, 243 }, ANCHOR_TOP_LEFT, kBottomRight },
     { kAreaLabel, ControlKind::Static, { kColumn, 7, 100, 8 }, kRight, kRight, 0, "Image area" },
     { kAreaXLabel, ControlKind::Static, { kColumn, 20, 10, 8 }, kRight, kRight, 0, "X" },
@@ -158,7 +183,7 @@ CImportFromImageDlgWidget::CImportFromImageDlgWidget(
     : CResizableDialog(parent)
     , m_source(source)
     , m_workingFolder(workingFolder)
-    , m_core(SImportSettings::Load(), source.picture != nullptr, false)
+    , m_core(SImportSettings::Load(), source.picture != nullptr, source.picture == nullptr)
 {
     setWindowTitle(QStringLiteral("Import from image"));
     qn::ui::SetControlId(this, 218);
@@ -177,6 +202,14 @@ void CImportFromImageDlgWidget::CreateControls()
             return m_preview = new CPreviewBitmap(this);
         if (row.id == kOpenActionCombo)
             return m_openAction = new QComboBox(this);
+        if (row.id == kMasksCombo)
+            return m_masks = new QComboBox(this);
+        if (row.id == kFolderTree)
+            return m_tree = new CMFCShellTreeCtrlEx(this);
+        if (row.id == kSplitter)
+            return m_splitter = new CSplitterCtrl(this);
+        if (row.id == kFileList)
+            return m_list = new CListCtrlEx(this);
         if (row.id == kSeparator) {
             auto* line = new QFrame(this);
             line->setFrameShape(QFrame::HLine);
@@ -207,6 +240,26 @@ void CImportFromImageDlgWidget::CreateControls()
     m_name = LayoutControl<CEditEx>(this, kNameEdit);
     m_info->setReadOnly(true);
     m_name->setReadOnly(true);
+    m_subfolders = LayoutControl<CButtonST>(this, kSubfoldersButton);
+    m_scanButton = LayoutControl<CButtonST>(this, kScanButton);
+    m_scanMessage = LayoutControl<CTranspStatic>(this, kScanMessage);
+    m_masks->setEditable(true);
+    m_masks->setInsertPolicy(QComboBox::NoInsert);
+    for (const char* masks : kMaskPresets)
+        m_masks->addItem(QString::fromUtf8(masks));
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSortingEnabled(false);
+    m_list->InsertColumn(kFileColumn, "File", 155);
+    m_list->InsertColumn(kIdColumn, "ID", 30);
+    m_list->InsertColumn(kPathColumn, "Path", 700);
+    m_list->SetToolTipCallback([this](int row, int column) {
+        return column == kIdColumn ? std::string() : m_list->GetItemText(row, column);
+    });
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this,
+        [this] { OnFileSelected(m_list->GetFirstSelectedItem()); });
+    m_scanTimer.setInterval(kScanTimerIntervalMs);
+    connect(&m_scanTimer, &QTimer::timeout, this, [this] { OnTimer(kScanTimer); });
     for (const char* action : kOpenActions)
         m_openAction->addItem(QString::fromUtf8(action));
     connect(m_openAction, &QComboBox::activated, this, [this] { OnOpenActionChanged(); });
@@ -252,15 +305,174 @@ bool CImportFromImageDlgWidget::OnInitDialog()
 
     qn::ui::AnchorLayoutControls(*this, kLayout);
     ShowFilterText();
-    // The placement is stored however the window was opened, and taken back only by the browse mode.
-    if (m_core.IsBrowseMode())
-        EnablePlacementSave(kImportSection, "Windows position", true);
-    m_areaView->UpdateLayout();
     ExchangeToControls();
+    if (m_core.IsBrowseMode()) {
+        SetUpBrowseMode();
+    } else {
+        for (QWidget* browse : std::initializer_list<QWidget*> {
+                 m_masks, m_subfolders, m_scanButton, m_tree, m_splitter, m_list })
+            browse->hide();
+    }
+    m_areaView->UpdateLayout();
     OnOpenActionChanged();
     ShowImageInfo(m_bitDepth);
     raise();
     return true;
+}
+
+void CImportFromImageDlgWidget::SetUpBrowseMode()
+{
+    // The left column takes its room from the area view; the picture's texts
+    // move with the view's left edge.
+    const int shift = kLayout.Pixels({ 0, 0, kBrowseColumn, 0 }).width();
+    for (int id : { kInfoLabel, kInfoEdit, kNameLabel }) {
+        QWidget* w = qn::ui::FindControl(this, id);
+        w->move(w->x() + shift, w->y());
+        AnchorControl(w, { 20, 100 }, { 20, 100 });
+    }
+    for (QWidget* w : { static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_areaView) }) {
+        QRect g = w->geometry();
+        g.setLeft(g.left() + shift);
+        w->setGeometry(g);
+    }
+    AnchorControl(m_name, { 20, 100 }, kBottomRight);
+    AnchorControl(m_areaView, kBrowseRight, kBottomRight);
+
+    ShowToggle(m_subfolders, m_core.Subfolders());
+    m_masks->setCurrentText(qn::ui::ToQt(m_core.Masks()));
+    m_list->SetColumnWidthsKey(kImportSection, "Files column widths");
+    m_splitter->SetOrientation(CSplitterCtrl::kHorizontal);
+    m_splitter->AddPane(m_tree, CSplitterCtrl::kPaneAbove);
+    m_splitter->AddPane(m_list, CSplitterCtrl::kPaneBelow);
+    // Restores the stored position too.
+    m_splitter->EnablePositionSave(kImportSection, "Tree horz splitter pos");
+    EnablePlacementSave(kImportSection, "Windows position", true);
+
+    m_scan = std::make_unique<CImportScan>(qn::ui::PostTo(this));
+    m_importFolder = m_workingFolder.empty() ? GetCurrentFolder() : m_workingFolder;
+    if (m_importFolder.back() != '/')
+        m_importFolder += '/';
+    m_tree->SelectPath(m_importFolder);
+    connect(m_tree, &CMFCShellTreeCtrlEx::FolderSelected, this,
+        [this](const QString& folder) { OnFolderSelected(qn::ui::FromQt(folder)); });
+    StartScan();
+}
+
+void CImportFromImageDlgWidget::OnFolderSelected(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    m_importFolder = folder.back() == '/' ? folder : folder + '/';
+    if (m_importFolder != m_workingFolder)
+        StartScan();
+}
+
+void CImportFromImageDlgWidget::StartScan()
+{
+    if (!m_scan)
+        return;
+    StopScan();
+    m_core.SetMasks(qn::ui::FromQt(m_masks->currentText()));
+    m_core.SetSubfolders(m_subfolders->GetCheck());
+    m_workingFolder = m_importFolder;
+    m_scanRoot = m_importFolder;
+    m_loadedRow = -1;
+    {
+        const QSignalBlocker quiet(m_list);
+        m_list->DeleteAllItems();
+    }
+    m_scanButton->setText(qn::ui::ToQt(g_languageManager.GetText(kSection, "1007_2", "Stop scanning")));
+    if (m_core.Subfolders())
+        m_scanTimer.start();
+    m_scan->Start(
+        { m_scanRoot, m_core.Masks(), m_core.Subfolders() }, [this](SFoundFile file) { AddFoundFile(file); },
+        [this] { OnScanFinished(); });
+}
+
+void CImportFromImageDlgWidget::StopScan()
+{
+    if (ScanRunning())
+        m_scan->Stop();
+    OnScanFinished();
+}
+
+void CImportFromImageDlgWidget::OnScanFinished()
+{
+    m_scanTimer.stop();
+    m_scanButton->setText(qn::ui::ToQt(Lookup(kSection, kScanButton, "Scan folder")));
+    // The language file words the count; without one nothing is shown.
+    const std::string found = g_languageManager.GetText("Msg", "images_found", "");
+    m_scanMessage->setText(qn::ui::ToQt(FormatText(found, { m_list->GetItemCount() })));
+}
+
+void CImportFromImageDlgWidget::OnTimer(int id)
+{
+    std::string folder;
+    if (id != kScanTimer || !m_scan || !m_scan->TakeFolder(&folder))
+        return;
+    if (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    m_scanMessage->setText(qn::ui::ToQt(folder));
+}
+
+void CImportFromImageDlgWidget::AddFoundFile(const SFoundFile& file)
+{
+    const CFilePath path(file.path);
+    const int row = m_list->GetItemCount();
+    m_list->InsertItem(row, path.GetFileName());
+    m_list->SetItemData(row, row);
+    const std::string folder = path.GetFolder();
+    m_list->SetItemText(row, kPathColumn,
+        folder.compare(0, m_scanRoot.size(), m_scanRoot) == 0 ? folder.substr(m_scanRoot.size()) : folder);
+    if (file.id >= 0)
+        m_list->SetItemText(row, kIdColumn, std::to_string(file.id));
+    // The picture the window was opened on shows as picked once the scan lists it.
+    if (m_loadedRow < 0 && file.id < 0 && file.path == m_picturePath) {
+        m_loadedRow = row;
+        const QSignalBlocker quiet(m_list);
+        m_list->setCurrentItem(m_list->topLevelItem(row));
+    }
+}
+
+void CImportFromImageDlgWidget::ShowPicture(const CDib& picture, int bitDepth, const std::string& path)
+{
+    m_core.Area().SetImage(picture);
+    m_picturePath = path;
+    UpdateResult();
+    ShowImageInfo(bitDepth);
+}
+
+void CImportFromImageDlgWidget::OnFileSelected(int row)
+{
+    if (row < 0 || row == m_loadedRow)
+        return;
+    ExchangeFromControls();
+    m_loadedRow = row;
+    const std::string full
+        = m_scanRoot + m_list->GetItemText(row, kPathColumn) + m_list->GetItemText(row, kFileColumn);
+    const std::string id = m_list->GetItemText(row, kIdColumn);
+    IoResult why;
+    if (!id.empty()) {
+        CDib bitmap;
+        const int bits = LoadExecutableBitmap(full, ReadTypedNumber(id), &bitmap, &why);
+        if (bits == 0) {
+            RunMessageDlg(why.failure == IoFailure::CannotRead ? "Loading error (can't extract from resource)"
+                                                               : "Loading error (unknown format)",
+                qn::ui::kIconMessageWarning, qn::ui::kMessageButtonsOk, this);
+            return;
+        }
+        ShowPicture(bitmap, bits, full);
+        return;
+    }
+    CDib picture;
+    const int bits = picture.Load(full, false, &why);
+    if (bits == 0) {
+        // The picture shown stays; the info box says the pick failed.
+        if (m_info->GetText().empty())
+            m_info->SetText("error");
+        return;
+    }
+    ShowPicture(picture, bits, full);
 }
 
 void CImportFromImageDlgWidget::ShowFilterText()
@@ -387,6 +599,19 @@ void CImportFromImageDlgWidget::OnCommand(int id)
     case kFilterButton:
         OnFilterButton();
         return;
+    case kScanButton:
+        if (ScanRunning())
+            StopScan();
+        else
+            StartScan();
+        return;
+    case kSubfoldersButton:
+        ShowToggle(m_subfolders, !m_subfolders->GetCheck());
+        return;
+    case kSplitter:
+        ReanchorAllControls();
+        SetMinSizeExtra({ 0, m_splitter->Offset() });
+        return;
     case qn::ui::kIdHelpCommand:
         if (auto* main = dynamic_cast<CToolDlg*>(g_pMainDlg ? g_pMainDlg->MainWindow() : nullptr))
             main->ShowHelp(kHelpTopic);
@@ -415,6 +640,15 @@ void CImportFromImageDlgWidget::keyPressEvent(QKeyEvent* event)
         OnCommand(qn::ui::kIdHelpCommand);
         return;
     }
+    // Browsing, Enter scans the folder, unless the list or the picture has the focus; a
+    // window without the browse controls has no scan to start, and Enter means OK there.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget* focus = focusWidget();
+    if (enter && m_core.IsBrowseMode() && focus != m_list && focus != m_areaView
+        && !m_list->isAncestorOf(focus)) {
+        StartScan();
+        return;
+    }
     CResizableDialog::keyPressEvent(event);
 }
 
@@ -436,6 +670,13 @@ void CImportFromImageDlgWidget::done(int result)
     if (!m_destroyed) {
         m_destroyed = true;
         ExchangeFromControls();
+        if (m_scan)
+            m_scan->Stop();
+        m_scanTimer.stop();
+        if (m_core.IsBrowseMode()) {
+            m_core.SetMasks(qn::ui::FromQt(m_masks->currentText()));
+            m_core.SetSubfolders(m_subfolders->GetCheck());
+        }
         m_core.SettingsToSave().Save(m_core.IsBrowseMode());
         if (!m_core.IsBrowseMode())
             EnablePlacementSave(kImportSection, "Windows position", false);

@@ -2,18 +2,25 @@
 
 // The modal window "Import from image": the picture in its area view, the area,
 // icon size, proportion and filter controls, the preview of the result and
-// what the document is to do with it. Its state and the cut live in its core
-// (canvas/ImportFromImage.h); this window shows them and hands the user's
-// changes in.
+// what the document is to do with it. Opened on a picture file it also browses
+// folders: a folder tree, file masks and the list of pictures and executable
+// bitmaps a scan finds, each shown when picked. Its state, the cut and the scan
+// live in its cores (canvas/ImportFromImage.h, canvas/ImportScan.h); this window
+// shows them and hands the user's changes in.
 
 #include "canvas/ImportFromImage.h"
+#include "canvas/ImportScan.h"
 #include "ui/ResizableDialog.h"
 
+#include <QTimer>
 #include <memory>
 #include <string>
 
 class CButtonST;
 class CEditEx;
+class CListCtrlEx;
+class CMFCShellTreeCtrlEx;
+class CSplitterCtrl;
 class CImageAreaSelectionWidget;
 class CPreviewBitmap;
 class CTranspStatic;
@@ -25,9 +32,10 @@ class CImportFromImageDlgWidget : public CResizableDialog
     Q_OBJECT
 
 public:
-    // What the window is opened with: a picture (a paste), or a picture file.
-    // workingFolder is the program's working folder: the window moves it to
-    // the folder of a file it shows and Cancel puts it back. libraryForeign:
+    // What the window is opened with: a picture (a paste), or a picture file,
+    // which opens the browse mode on its folder. workingFolder is the program's
+    // working folder: the window moves it to the folder it shows or scans and
+    // Cancel puts it back. libraryForeign:
     // the library window shows icons of a file that is no icon library, so the
     // result can only go into the selection.
     struct SSource
@@ -52,9 +60,19 @@ public:
 
     CImportFromImageDlg& Core() { return m_core; }
     CImageAreaSelectionWidget* AreaView() const { return m_areaView; }
+    CListCtrlEx* FileList() const { return m_list; }
     // The cut, with the controls read before and written after.
     void UpdateResult();
     void ShowImageInfo(int bitDepth);
+
+    // The browse mode's scan of the folder chosen in the tree.
+    void StartScan();
+    void StopScan();
+    bool ScanRunning() const { return m_scan && m_scan->IsRunning(); }
+    void OnScanFinished();
+    void OnTimer(int id);
+    void OnFolderSelected(const std::string& folder);
+    void OnFileSelected(int row);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -69,6 +87,9 @@ private:
     void ShowFilterText();
     void ShowToggle(CButtonST* button, bool on);
     void OnArrow(int edit, int delta);
+    void SetUpBrowseMode();
+    void AddFoundFile(const SFoundFile& file);
+    void ShowPicture(const CDib& picture, int bitDepth, const std::string& path);
 
     SSource m_source;
     std::string& m_workingFolder;
@@ -90,4 +111,20 @@ private:
     QComboBox* m_openAction = nullptr;
     std::unique_ptr<QMenu> m_sizeMenu;
     std::unique_ptr<QMenu> m_filterMenu;
+
+    // The browse mode.
+    QComboBox* m_masks = nullptr;
+    CButtonST* m_subfolders = nullptr;
+    CButtonST* m_scanButton = nullptr;
+    CMFCShellTreeCtrlEx* m_tree = nullptr;
+    CSplitterCtrl* m_splitter = nullptr;
+    CListCtrlEx* m_list = nullptr;
+    CTranspStatic* m_scanMessage = nullptr;
+    // The folder chosen in the tree, and the root of the last scan (the Path column is relative to it).
+    std::string m_importFolder;
+    std::string m_scanRoot;
+    int m_loadedRow = -1;
+    QTimer m_scanTimer;
+    // Last: its thread is joined before the window's other members go.
+    std::unique_ptr<CImportScan> m_scan;
 };

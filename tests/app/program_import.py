@@ -4,6 +4,10 @@
              import window; the user draws an area over the picture, picks 32 x 32 from the
              Set size button, presses OK and saves; the new image is what our resampler makes
              of that area.
+  browser:   the user opens a PNG of a folder that also holds a photograph (a real JPEG); the
+             import window lists the folder; the user picks the photograph in the list, draws
+             an area over it, presses OK and saves; the new image is what our reader and
+             resampler make of that area.
 Run under xvfb-run; arguments: the program, the cut predictor and the case."""
 
 import io
@@ -15,18 +19,20 @@ import time
 
 from PIL import Image
 
-from xprogram import (choose, close_window, geometry, make_fixture, program_env, run, running, save_and_read,
-                      visible_windows, wait_for, window_named, xdotool)
+from xprogram import (choose, close_window, geometry, make_fixture, new_window, program_env, run, running,
+                      save_and_read, visible_windows, wait_for, window_named, xdotool)
 
 EDIT_MENU, PASTE = (59, 34), (88, 144)
 FILE_MENU, SAVE_OBJECT = (22, 34), (79, 212)
 MARKER = (255, 0, 255)  # a square of the pictures, found on the screen
 MARKER_AT, MARKER_SIDE = 16, 16
+PROBE = (100, 75)  # a picture pixel outside the marker, whose colour tells the pictures apart
 # Controls of the import window in dialog units from its right and top edges, or its right and
 # bottom edges (x pixels = x * 6 / 4, y pixels = y * 13 / 8): they stay there however large
 # the window opens.
 SET_SIZE = (480 - 447, 80 + 7)
 OK_BUTTON = (480 - 394, 296 - 281)
+FILE_LIST = (30, 156)  # the list's first row, from the left and top edges
 AREA = (20, 30, 120, 90)  # left, top, right, bottom in picture pixels
 LEVEL = 0.7  # the filter a new user finds set
 
@@ -41,25 +47,49 @@ def from_bottom_right(window, units):
     return x + width - units[0] * 6 // 4, y + height - units[1] * 13 // 8
 
 
+def from_top_left(window, units):
+    x, y, _, _ = geometry(window)
+    return x + units[0] * 6 // 4, y + units[1] * 13 // 8
+
+
 def click(point):
     xdotool("mousemove", *point)
     xdotool("click", 1)
     time.sleep(0.4)
 
 
-def near_marker(pixel):
-    return pixel == MARKER
+def mapped_windows():
+    """Visible windows, with those that have no name: a menu's."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], capture_output=True, text=True).stdout
+    return [int(w) for w in out.split()]
 
 
-def find_marker():
-    """The screen position of picture pixel (0, 0), from the marker's top-left corner."""
-    shot = Image.open(io.BytesIO(run("import", "-window", "root", "png:-"))).convert("RGB")
+def near(pixel, colour):
+    # A photograph's reader does not give the exact colours back.
+    return all(abs(a - b) < 40 for a, b in zip(pixel, colour))
+
+
+def shown_picture(dialog, colour):
+    """The screen position of pixel (0, 0) of the test picture of colour once the import window
+    shows it, else None. Only the window itself is looked at: the colour toolbar has a swatch
+    of the marker's colour. The marker is found by the middle of the pixels well inside it,
+    where a photograph's bleeding edges do not move it."""
+    shot = Image.open(io.BytesIO(run("import", "-window", dialog, "png:-"))).convert("RGB")
     pixels, (width, height) = shot.load(), shot.size
-    for y in range(height - 4):
-        for x in range(width - 4):
-            if near_marker(pixels[x, y]) and near_marker(pixels[x + 4, y + 4]):
-                return x - MARKER_AT, y - MARKER_AT
-    return None
+    inside = [(x, y) for y in range(4, height - 4) for x in range(4, width - 4)
+              if near(pixels[x, y], MARKER)
+              and all(near(pixels[x + dx, y + dy], MARKER) for dx in (-4, 4) for dy in (-4, 4))]
+    if not inside:
+        return None
+    middle = MARKER_AT + (MARKER_SIDE - 1) / 2
+    left = round(sum(x for x, _ in inside) / len(inside) - middle)
+    top = round(sum(y for _, y in inside) / len(inside) - middle)
+    if not (0 <= left + PROBE[0] < width and 0 <= top + PROBE[1] < height):
+        return None
+    if not near(pixels[left + PROBE[0], top + PROBE[1]], (PROBE[0] * 255 // 199, PROBE[1] * 255 // 149, colour)):
+        return None
+    x, y, _, _ = geometry(dialog)
+    return x + left, y + top
 
 
 def test_picture(colour):
@@ -74,9 +104,9 @@ def test_picture(colour):
     return picture
 
 
-def cut_area_and_ok(dialog):
-    """Draws AREA over the picture shown, picks 32 x 32 and presses OK."""
-    corner = wait_for("the picture in the import window", find_marker)
+def cut_area_and_ok(dialog, corner):
+    """Draws AREA over the picture shown with its pixel (0, 0) at corner, picks 32 x 32 and
+    presses OK."""
     # The whole picture is selected: a drag from inside draws a new area.
     xdotool("mousemove", corner[0] + AREA[0], corner[1] + AREA[1])
     xdotool("mousedown", 1)
@@ -85,10 +115,11 @@ def cut_area_and_ok(dialog):
                 corner[1] + AREA[1] + (AREA[3] - AREA[1]) * step // 5)
         time.sleep(0.05)
     xdotool("mouseup", 1)
-    time.sleep(0.3)
+    before = set(mapped_windows())
     click(from_top_right(dialog, SET_SIZE))
+    menu = wait_for("the Set size menu", lambda: next((w for w in mapped_windows() if w not in before), None))
     xdotool("key", "Down", "Down", "Down", "Return")  # "32 x 32"
-    time.sleep(0.3)
+    wait_for("the Set size menu to close", lambda: menu not in mapped_windows())
     click(from_bottom_right(dialog, OK_BUTTON))
     wait_for("the import window to close", lambda: dialog not in visible_windows())
 
@@ -120,15 +151,47 @@ def paste_into_import_window(origin, home, path, window, predictor):
     test_picture(128).save(png)
     server = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png])
     try:
-        time.sleep(0.5)
+        wait_for("the picture on the clipboard", lambda: b"image/png" in subprocess.run(
+            ["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"], capture_output=True).stdout)
         choose(origin, EDIT_MENU, PASTE)
         dialog = wait_for("the import window", window_named("Import from image"))
-        time.sleep(1.0)
-        cut_area_and_ok(dialog)
+        corner = wait_for("the picture in the import window", lambda: shown_picture(dialog, 128))
+        cut_area_and_ok(dialog, corner)
     finally:
         server.kill()
         server.wait()
     check_new_image(home, path, origin, window, predictor, png)
+
+
+def pick_photograph_in_folder(origin, home, path, window, predictor):
+    folder = os.path.join(home, "pictures")
+    os.mkdir(folder)
+    test_picture(30).save(os.path.join(folder, "first.png"))
+    photograph = os.path.join(folder, "photograph.jpg")
+    test_picture(200).convert("RGB").save(photograph, quality=95)
+    with open(os.path.join(folder, "notes.txt"), "w") as notes:
+        notes.write("not a picture")
+    xdotool("windowfocus", "--sync", window)
+    before = set(visible_windows())
+    xdotool("key", "F3")
+    chooser = new_window("the open dialog", before, 200)
+    xdotool("windowfocus", "--sync", chooser)
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "10", os.path.join(folder, "first.png"))
+    xdotool("key", "Return")
+    dialog = wait_for("the import window", window_named("Import from image"))
+    wait_for("the opened picture in the import window", lambda: shown_picture(dialog, 30))
+
+    def pick_photograph():
+        # The list holds the folder's pictures once the scan has listed them, the opened one
+        # first: the next row is the photograph.
+        click(from_top_left(dialog, FILE_LIST))
+        xdotool("key", "Down")
+        return shown_picture(dialog, 200)
+
+    corner = wait_for("the photograph in the import window", pick_photograph)
+    cut_area_and_ok(dialog, corner)
+    check_new_image(home, path, origin, window, predictor, photograph)
 
 
 def main():
@@ -143,6 +206,8 @@ def main():
             time.sleep(1.0)
             if case == "clipboard":
                 paste_into_import_window(origin, home, path, window, predictor)
+            else:
+                pick_photograph_in_folder(origin, home, path, window, predictor)
             close_window(app, window)
     print(f"{case}: done")
 

@@ -1,4 +1,5 @@
 #include "canvas/ImportScan.h"
+#include "iconfiles/IconSearch.h"
 #include "iconfiles/ToolRunner.h"
 #include "image/Dib.h"
 #include "image/codecs/PackedDib.h"
@@ -117,7 +118,7 @@ TEST(ImportScanMask, MatchesAsFileMasksDo)
         { "acb", "a*b*c", false },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MatchFileMask(c.name, c.mask), c.match) << c.name << " / " << c.mask;
+        EXPECT_EQ(MatchFileMask(c.mask, c.name), c.match) << c.name << " / " << c.mask;
 }
 
 TEST_F(ImportScanTest, MasksInOrderAndExecutablesListOnlyTheirBitmaps)

@@ -5,9 +5,14 @@
 #include "testutil/TempSettings.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
+#include "ui/ListCtrlEx.h"
+#include "ui/SplitterCtrl.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace qn::canvas::import_ids;
@@ -32,6 +37,22 @@ struct Fixture
     qn::test::TempSettings settings;
     std::string workingFolder = "/start/";
 };
+
+// Lets the window's scan run to its end and its rows arrive.
+void FinishScan(CImportFromImageDlgWidget& dialog)
+{
+    for (int i = 0; i < 500 && dialog.ScanRunning(); ++i)
+        QTest::qWait(10);
+    QApplication::processEvents();
+}
+
+std::vector<std::string> Rows(CListCtrlEx& list)
+{
+    std::vector<std::string> rows;
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        rows.push_back(list.GetItemText(row, 2) + list.GetItemText(row, 0) + "#" + list.GetItemText(row, 1));
+    return rows;
+}
 
 } // namespace
 
@@ -102,4 +123,68 @@ TEST(ImportFromImageDlgWidget, ADrawnAreaIsCutIntoThePreview)
     EXPECT_EQ(Edit(dialog, kAreaHeight)->text(), "20");
     EXPECT_EQ(dialog.Result().GetWidth(), 32);
     dialog.reject();
+}
+
+// Opened on a picture file the window browses its folder: the scan lists the folder's
+// pictures with the opened one picked, a pick shows another, Enter scans again unless the
+// list has the focus, and Cancel puts the working folder back.
+TEST(ImportFromImageDlgWidget, BrowsingThePictureFolder)
+{
+    Fixture f;
+    qn::test::TempDir dir;
+    ASSERT_TRUE(Picture(60, 40).SaveBmp((dir / "a.bmp").string(), 24, false));
+    ASSERT_TRUE(Picture(30, 20).SaveBmp((dir / "b.bmp").string(), 32, false));
+    std::filesystem::create_directory(dir / "sub");
+    ASSERT_TRUE(Picture(10, 10).SaveBmp((dir / "sub" / "c.bmp").string(), 24, false));
+    CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
+    dialog.show();
+    FinishScan(dialog);
+    CListCtrlEx& list = *dialog.FileList();
+    EXPECT_EQ(Rows(list), (std::vector<std::string> { "a.bmp#", "b.bmp#", "sub/c.bmp#" }));
+    EXPECT_EQ(list.GetFirstSelectedItem(), 0);
+    EXPECT_EQ(f.workingFolder, dir.path().string() + "/");
+
+    list.setCurrentItem(list.topLevelItem(2));
+    EXPECT_EQ(dialog.Core().Area().Picture().GetWidth(), 10);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(qn::ui::FindControl(&dialog, kInfoEdit))->text(), "10x10, 24 bit(s)");
+
+    auto* masks = qobject_cast<QComboBox*>(qn::ui::FindControl(&dialog, kMasksCombo));
+    masks->setCurrentText("b*");
+    masks->setFocus();
+    QTest::keyClick(masks, Qt::Key_Return);
+    FinishScan(dialog);
+    EXPECT_EQ(dialog.result(), 0) << "Enter in the masks scans";
+    EXPECT_EQ(Rows(list), (std::vector<std::string> { "b.bmp#" }));
+
+    dialog.OnCancel();
+    EXPECT_EQ(f.workingFolder, "/start/");
+    EXPECT_EQ(GetProfileString(kImportSection, "Masks"), "b*");
+}
+
+// The bar between the folder tree and the file list opens where the user left it, however
+// often the window opens.
+TEST(ImportFromImageDlgWidget, TheSplitterOpensWhereTheUserLeftIt)
+{
+    Fixture f;
+    qn::test::TempDir dir;
+    ASSERT_TRUE(Picture(60, 40).SaveBmp((dir / "a.bmp").string(), 24, false));
+    int listTop = 0;
+    for (int open = 0; open < 3; ++open) {
+        SCOPED_TRACE(open);
+        CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
+        dialog.show();
+        FinishScan(dialog);
+        auto* splitter = qobject_cast<CSplitterCtrl*>(qn::ui::FindControl(&dialog, kSplitter));
+        ASSERT_NE(splitter, nullptr);
+        if (open == 0) {
+            const int top = dialog.FileList()->y();
+            EXPECT_EQ(splitter->MoveBy(-40).y, -40);
+            listTop = dialog.FileList()->y();
+            EXPECT_EQ(listTop, top - 40);
+        } else {
+            EXPECT_EQ(splitter->Offset(), -40);
+            EXPECT_EQ(dialog.FileList()->y(), listTop);
+        }
+        dialog.reject();
+    }
 }
