@@ -31,6 +31,8 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 using namespace qn::canvas::import_ids;
 using qn::ui::ControlKind;
@@ -56,10 +58,6 @@ constexpr int kSeparator = 1097;
 constexpr int kArrowAreaX = 1120, kArrowAreaY = 1121, kArrowAreaW = 1122, kArrowAreaH = 1123;
 constexpr int kArrowIconW = 1124, kArrowIconH = 1125;
 
-// The number edits in the order of CImportFromImageDlg::STexts, each with its arrows.
-constexpr int kEditIds[6] = { kAreaX, kAreaY, kAreaWidth, kAreaHeight, kIconWidth, kIconHeight };
-constexpr int kArrowIds[6] = { kArrowAreaX, kArrowAreaY, kArrowAreaW, kArrowAreaH, kArrowIconW, kArrowIconH };
-
 // The open actions as the window's template lists them; the two that
 // follow "open as new object" are not offered.
 constexpr const char* kOpenActions[] = { "add as image to list", "insert as selection", "open as new object",
@@ -82,7 +80,25 @@ constexpr SIZE kBottomRight = ANCHOR_BOTTOM_RIGHT;
 // Template: 480 x 296 dialog units. The right-hand column stays at the top-right.
 constexpr int kColumn = 366;
 constexpr SIZE kBrowseRight { 20, 0 };
-constexpr SControlLayout kControls[] = {
+
+// The six number fields in the order of CImportFromImageDlg::STexts, two to a line of the
+// right-hand column: a letter, the edit and its arrows just after it.
+struct SNumberField
+{
+    int label, edit, arrow;
+    const char* letter;
+    int x, y, width; // x from the column's left edge
+};
+constexpr SNumberField kNumberFields[6] = {
+    { kAreaXLabel, kAreaX, kArrowAreaX, "X", 0, 18, 34 },
+    { kAreaYLabel, kAreaY, kArrowAreaY, "Y", 56, 18, 32 },
+    { kAreaWLabel, kAreaWidth, kArrowAreaW, "W", 0, 32, 34 },
+    { kAreaHLabel, kAreaHeight, kArrowAreaH, "H", 56, 32, 32 },
+    { kIconXLabel, kIconWidth, kArrowIconW, "X", 0, 63, 34 },
+    { kIconYLabel, kIconHeight, kArrowIconH, "Y", 56, 63, 32 },
+};
+
+constexpr SControlLayout kLeadingRows[] = {
     { kMasksCombo, ControlKind::Custom, { 7, 7, 140, 12 }, ANCHOR_TOP_LEFT, kBrowseRight },
     { kSubfoldersButton, ControlKind::Button, { 7, 22, 64, 14 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconOn,
         "Subfolders" },
@@ -92,25 +108,9 @@ constexpr SControlLayout kControls[] = {
     { kFileList, ControlKind::Custom, { 7, 139, 140, 111 }, ANCHOR_TOP_LEFT, { 20, 100 } },
     { kAreaView, ControlKind::Custom, { 7, 7, 353, 243 }, ANCHOR_TOP_LEFT, kBottomRight },
     { kAreaLabel, ControlKind::Static, { kColumn, 7, 100, 8 }, kRight, kRight, 0, "Image area" },
-    { kAreaXLabel, ControlKind::Static, { kColumn, 20, 10, 8 }, kRight, kRight, 0, "X" },
-    { kAreaX, ControlKind::Edit, { kColumn + 10, 18, 34, 12 }, kRight, kRight },
-    { kArrowAreaX, ControlKind::Custom, { kColumn + 44, 18, 9, 12 }, kRight, kRight },
-    { kAreaYLabel, ControlKind::Static, { kColumn + 56, 20, 10, 8 }, kRight, kRight, 0, "Y" },
-    { kAreaY, ControlKind::Edit, { kColumn + 66, 18, 32, 12 }, kRight, kRight },
-    { kArrowAreaY, ControlKind::Custom, { kColumn + 98, 18, 9, 12 }, kRight, kRight },
-    { kAreaWLabel, ControlKind::Static, { kColumn, 34, 10, 8 }, kRight, kRight, 0, "W" },
-    { kAreaWidth, ControlKind::Edit, { kColumn + 10, 32, 34, 12 }, kRight, kRight },
-    { kArrowAreaW, ControlKind::Custom, { kColumn + 44, 32, 9, 12 }, kRight, kRight },
-    { kAreaHLabel, ControlKind::Static, { kColumn + 56, 34, 10, 8 }, kRight, kRight, 0, "H" },
-    { kAreaHeight, ControlKind::Edit, { kColumn + 66, 32, 32, 12 }, kRight, kRight },
-    { kArrowAreaH, ControlKind::Custom, { kColumn + 98, 32, 9, 12 }, kRight, kRight },
     { kIconSizeLabel, ControlKind::Static, { kColumn, 52, 100, 8 }, kRight, kRight, 0, "Icon size " },
-    { kIconXLabel, ControlKind::Static, { kColumn, 65, 10, 8 }, kRight, kRight, 0, "X" },
-    { kIconWidth, ControlKind::Edit, { kColumn + 10, 63, 34, 12 }, kRight, kRight },
-    { kArrowIconW, ControlKind::Custom, { kColumn + 44, 63, 9, 12 }, kRight, kRight },
-    { kIconYLabel, ControlKind::Static, { kColumn + 56, 65, 10, 8 }, kRight, kRight, 0, "Y" },
-    { kIconHeight, ControlKind::Edit, { kColumn + 66, 63, 32, 12 }, kRight, kRight },
-    { kArrowIconH, ControlKind::Custom, { kColumn + 98, 63, 9, 12 }, kRight, kRight },
+};
+constexpr SControlLayout kTrailingRows[] = {
     { kEqualButton, ControlKind::Button, { kColumn, 80, 52, 14 }, kRight, kRight, kIconOff, "Equal" },
     { kSetSizeButton, ControlKind::Button, { kColumn + 55, 80, 52, 14 }, kRight, kRight, 0, "Set size" },
     { kKeepProportionButton, ControlKind::Button, { kColumn, 97, 107, 14 }, kRight, kRight, kIconOn,
@@ -134,6 +134,20 @@ constexpr SControlLayout kControls[] = {
     { qn::ui::kIdCancel, ControlKind::Button, { 423, 274, 50, 14 }, kBottomRight, kBottomRight,
         qn::ui::kIconButtonCancel, "Cancel" },
 };
+constexpr auto kControls = [] {
+    std::array<SControlLayout,
+        std::size(kLeadingRows) + 3 * std::size(kNumberFields) + std::size(kTrailingRows)>
+        rows {};
+    auto out = std::copy(std::begin(kLeadingRows), std::end(kLeadingRows), rows.begin());
+    for (const SNumberField& f : kNumberFields) {
+        const int x = kColumn + f.x;
+        *out++ = { f.label, ControlKind::Static, { x, f.y + 2, 10, 8 }, kRight, kRight, 0, f.letter };
+        *out++ = { f.edit, ControlKind::Edit, { x + 10, f.y, f.width, 12 }, kRight, kRight };
+        *out++ = { f.arrow, ControlKind::Custom, { x + 10 + f.width, f.y, 9, 12 }, kRight, kRight };
+    }
+    std::copy(std::begin(kTrailingRows), std::end(kTrailingRows), out);
+    return rows;
+}();
 constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 480, 296 }, kControls };
 
 // The small up-down arrows of a number edit: the upper one reports -1, the lower +1,
@@ -216,17 +230,17 @@ void CImportFromImageDlgWidget::CreateControls()
             line->setFrameShadow(QFrame::Sunken);
             return line;
         }
-        for (int i = 0; i < 6; ++i)
-            if (row.id == kArrowIds[i]) {
+        for (const SNumberField& field : kNumberFields)
+            if (row.id == field.arrow) {
                 auto* arrows = new CUpDown(this);
-                arrows->m_onDelta = [this, i](int delta) { OnArrow(kEditIds[i], delta); };
+                arrows->m_onDelta = [this, edit = field.edit](int delta) { OnArrow(edit, delta); };
                 return arrows;
             }
         return nullptr;
     });
     using qn::ui::LayoutControl;
     for (int i = 0; i < 6; ++i) {
-        m_edits[i] = LayoutControl<CEditEx>(this, kEditIds[i]);
+        m_edits[i] = LayoutControl<CEditEx>(this, kNumberFields[i].edit);
         m_edits[i]->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_edits[i]));
     }
     // A typed icon size shows in the preview once the user leaves the edit.
