@@ -38,8 +38,7 @@ bool CCanvasToolPanel::OnInitDialog()
 {
     CToolDlg::OnInitDialog();
     qn::ui::AnchorLayoutControls(*this, m_layout);
-    if (CButtonST* pin = Button(kIdPanelPin))
-        pin->SetIcon(m_bAutoHide ? kIconPinOn : kIconPinOff, 0, kPanelIconSide, kPanelIconSide);
+    ShowPin();
     if (CButtonST* help = Button(qn::ui::kIdHelpCommand))
         help->SetIcon(kIconPanelHelp, 0, kPanelIconSide, kPanelIconSide);
     RefreshInterface();
@@ -62,6 +61,11 @@ void CCanvasToolPanel::OnAutoHide()
 {
     m_bAutoHide = !m_bAutoHide;
     Minimize(false);
+    ShowPin();
+}
+
+void CCanvasToolPanel::ShowPin()
+{
     if (CButtonST* pin = Button(kIdPanelPin))
         pin->SetIcon(m_bAutoHide ? kIconPinOn : kIconPinOff, 0, kPanelIconSide, kPanelIconSide);
 }
@@ -92,8 +96,8 @@ void CCanvasToolPanel::EditPaint(const std::function<void(SPaintSettings&)>& cha
     m_canvas.SetPaintSettings(paint);
 }
 
-void CCanvasToolPanel::ShowSwitch(CButtonST* button, bool on)
+void CCanvasToolPanel::ShowSwitch(CButtonST* button, bool on, unsigned onIcon, unsigned offIcon)
 {
     button->SetCheck(on);
-    button->SetIcon(on ? kIconSwitchOn : kIconSwitchOff, 0, kPanelIconSide, kPanelIconSide);
+    button->SetIcon(on ? onIcon : offIcon, 0, kPanelIconSide, kPanelIconSide);
 }

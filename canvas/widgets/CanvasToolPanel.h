@@ -6,6 +6,7 @@
 // only through the canvas's one paint-settings value.
 
 #include "canvas/PaintSettings.h"
+#include "ui/ControlIds.h"
 #include "ui/ToolDlg.h"
 #include "ui/WindowLayout.h"
 
@@ -23,6 +24,24 @@ constexpr unsigned kIconPanelHelp = 332;
 // The on and off pictures of the panels' switch buttons.
 constexpr unsigned kIconSwitchOn = 188;
 constexpr unsigned kIconSwitchOff = 189;
+
+// The caption strip of a panel `width` dialog units wide: the caption, then the pin and the help
+// button at its right end, which stay at the top-right corner when the panel is resized.
+constexpr qn::ui::SControlLayout PanelCaption(int width, const char* text)
+{
+    return { .id = qn::ui::kIdCaption, .kind = qn::ui::ControlKind::Caption, .rect = { 4, 4, width - 34, 11 },
+        .text = text };
+}
+constexpr qn::ui::SControlLayout PanelPin(int width)
+{
+    return { .id = kIdPanelPin, .kind = qn::ui::ControlKind::Button, .rect = { width - 29, 4, 12, 11 },
+        .topLeft = ANCHOR_TOP_RIGHT, .bottomRight = ANCHOR_TOP_RIGHT };
+}
+constexpr qn::ui::SControlLayout PanelHelp(int width)
+{
+    return { .id = qn::ui::kIdHelpCommand, .kind = qn::ui::ControlKind::Button, .rect = { width - 16, 4, 12, 11 },
+        .topLeft = ANCHOR_TOP_RIGHT, .bottomRight = ANCHOR_TOP_RIGHT };
+}
 
 class CCanvasToolPanel : public CToolDlg
 {
@@ -46,7 +65,10 @@ protected:
     const SPaintSettings& Paint() const;
     void EditPaint(const std::function<void(SPaintSettings&)>& change);
     // A switch button's check and its on or off picture.
-    static void ShowSwitch(CButtonST* button, bool on);
+    static void ShowSwitch(
+        CButtonST* button, bool on, unsigned onIcon = kIconSwitchOn, unsigned offIcon = kIconSwitchOff);
+
+    void ShowPin();
 
     CImagePaintArea& m_canvas;
     std::string m_languageSection;

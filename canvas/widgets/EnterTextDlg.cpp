@@ -19,11 +19,9 @@ using qn::ui::SControlLayout;
 
 // 139 x 67 dialog units; the edit follows every edge, the buttons their corners.
 constexpr SControlLayout kControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 4, 4, 105, 11 }, .text = "Text properties" },
-    { .id = kIdPanelPin, .kind = ControlKind::Button, .rect = { 110, 4, 12, 11 }, .topLeft = ANCHOR_TOP_RIGHT,
-        .bottomRight = ANCHOR_TOP_RIGHT },
-    { .id = qn::ui::kIdHelpCommand, .kind = ControlKind::Button, .rect = { 123, 4, 12, 11 },
-        .topLeft = ANCHOR_TOP_RIGHT, .bottomRight = ANCHOR_TOP_RIGHT },
+    PanelCaption(139, "Text properties"),
+    PanelPin(139),
+    PanelHelp(139),
     { .id = CEnterTextDlg::kIdText, .kind = ControlKind::MultiLineEdit, .rect = { 4, 18, 131, 30 },
         .topLeft = ANCHOR_TOP_LEFT, .bottomRight = ANCHOR_BOTTOM_RIGHT },
     { .id = CEnterTextDlg::kIdPreview, .kind = ControlKind::Button, .rect = { 4, 51, 62, 13 },

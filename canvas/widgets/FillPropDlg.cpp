@@ -24,9 +24,9 @@ using qn::ui::ControlKind;
 using qn::ui::SControlLayout;
 
 constexpr SControlLayout kControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 4, 4, 236, 11 }, .text = "Fill properties" },
-    { .id = kIdPanelPin, .kind = ControlKind::Button, .rect = { 245, 4, 12, 11 } },
-    { .id = qn::ui::kIdHelpCommand, .kind = ControlKind::Button, .rect = { 258, 4, 12, 11 } },
+    PanelCaption(274, "Fill properties"),
+    PanelPin(274),
+    PanelHelp(274),
     { .id = CFillPropDlg::kIdUseGradient, .kind = ControlKind::Button, .rect = { 4, 18, 72, 14 },
         .icon = kIconSwitchOff, .text = "Use gradient" },
     { .id = CFillPropDlg::kIdType, .kind = ControlKind::Custom, .rect = { 80, 18, 70, 14 } },
@@ -175,6 +175,11 @@ void CFillPropDlg::SetGradientFill(bool bGradient)
 void CFillPropDlg::OnUseGradient()
 {
     ShowSwitch(Button(kIdUseGradient), !GradientFillOn());
+    PublishGradient();
+}
+
+void CFillPropDlg::PublishGradient()
+{
     const bool on = GradientFillOn();
     EditPaint([&](SPaintSettings& paint) {
         paint.fillKind = on ? 1 : 0;
@@ -190,11 +195,7 @@ void CFillPropDlg::DrawPreview()
         SGradientPlacement { m_preview->m_nOffsetX, m_preview->m_nOffsetY, m_preview->m_nAngle, m_preview->m_nRotation },
         gradient.get());
     m_gradient = gradient;
-    const bool on = GradientFillOn();
-    EditPaint([&](SPaintSettings& paint) {
-        paint.fillKind = on ? 1 : 0;
-        paint.fillPattern = m_gradient;
-    });
+    PublishGradient();
     m_checker.CopyTo(&m_display);
     m_display.AlphaBlendOpacity(m_gradient.get(), 255);
     m_preview->SetBitmap(qn::ui::DibImage(m_display).copy(), kGradientSide, kGradientSide);

@@ -62,6 +62,8 @@ protected:
 
 private:
     void ShowSelectedStop(bool refreshText);
+    // The gradient to the paint settings, which fills use while the switch is on.
+    void PublishGradient();
 
     CColorGradientBarSTWidget* m_bar = nullptr;
     CGradientPreview* m_preview = nullptr;

@@ -16,25 +16,10 @@ using qn::ui::ControlKind;
 using qn::ui::SControlLayout;
 using qn::ui::SWindowLayout;
 
-// The caption strip, with the pin and the help button at its right end, of a panel
-// `width` dialog units wide.
-constexpr SControlLayout Caption(int width, const char* text)
-{
-    return { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 4, 4, width - 34, 11 }, .text = text };
-}
-constexpr SControlLayout Pin(int width)
-{
-    return { .id = kIdPanelPin, .kind = ControlKind::Button, .rect = { width - 29, 4, 12, 11 } };
-}
-constexpr SControlLayout Help(int width)
-{
-    return { .id = qn::ui::kIdHelpCommand, .kind = ControlKind::Button, .rect = { width - 16, 4, 12, 11 } };
-}
-
 constexpr SControlLayout kPenControls[] = {
-    Caption(131, "Pen properties"),
-    Pin(131),
-    Help(131),
+    PanelCaption(131, "Pen properties"),
+    PanelPin(131),
+    PanelHelp(131),
     { .id = CPenOptDlg::kIdSquare, .kind = ControlKind::Button, .rect = { 8, 20, 20, 20 }, .icon = kIconShapeSquare },
     { .id = CPenOptDlg::kIdRound, .kind = ControlKind::Button, .rect = { 32, 20, 20, 20 }, .icon = kIconShapeRound },
     { .id = CPenOptDlg::kIdVertical, .kind = ControlKind::Button, .rect = { 56, 20, 20, 20 }, .icon = kIconShapeVertical },
@@ -44,9 +29,9 @@ constexpr SControlLayout kPenControls[] = {
 constexpr SWindowLayout kPenLayout { qn::ui::LayoutUnits::DialogUnits, { 131, 47 }, kPenControls };
 
 constexpr SControlLayout kPolyControls[] = {
-    Caption(131, "Polygon properties"),
-    Pin(131),
-    Help(131),
+    PanelCaption(131, "Polygon properties"),
+    PanelPin(131),
+    PanelHelp(131),
     { .id = CPolyOptDlg::kIdRegular, .kind = ControlKind::Button, .rect = { 8, 19, 115, 14 }, .icon = kIconSwitchOff,
         .text = "Regular polygon" },
     { .id = CPolyOptDlg::kIdCountLabel, .kind = ControlKind::Static, .rect = { 8, 38, 40, 8 }, .text = "Count" },
@@ -60,9 +45,9 @@ constexpr int kIdFirstLabel = 1042;
 constexpr int kIdSecondLabel = 1043;
 
 constexpr SControlLayout kRectControls[] = {
-    Caption(131, "Rectangle properties"),
-    Pin(131),
-    Help(131),
+    PanelCaption(131, "Rectangle properties"),
+    PanelPin(131),
+    PanelHelp(131),
     { .id = kIdFirstLabel, .kind = ControlKind::Static, .rect = { 8, 21, 36, 8 }, .text = "Round X" },
     { .id = CRectOptDlg::kIdRoundX, .kind = ControlKind::HorizontalSlider, .rect = { 46, 19, 58, 12 } },
     { .id = kIdSecondLabel, .kind = ControlKind::Static, .rect = { 8, 36, 36, 8 }, .text = "Round Y" },
@@ -72,9 +57,9 @@ constexpr SControlLayout kRectControls[] = {
 constexpr SWindowLayout kRectLayout { qn::ui::LayoutUnits::DialogUnits, { 131, 52 }, kRectControls };
 
 constexpr SControlLayout kReplaceControls[] = {
-    Caption(131, "Replace properties"),
-    Pin(131),
-    Help(131),
+    PanelCaption(131, "Replace properties"),
+    PanelPin(131),
+    PanelHelp(131),
     { .id = kIdFirstLabel, .kind = ControlKind::Static, .rect = { 8, 21, 40, 8 }, .text = "Hue" },
     { .id = CReplaceOptDlg::kIdHue, .kind = ControlKind::HorizontalSlider, .rect = { 50, 19, 73, 12 } },
     { .id = kIdSecondLabel, .kind = ControlKind::Static, .rect = { 8, 36, 40, 8 }, .text = "Luminance" },
@@ -258,9 +243,8 @@ void CRectOptDlg::InitControls()
 {
     m_width->SetRangeAndPos(0, 64, StoredValue(m_strName, "Round width", 0, 64, 0));
     m_height->SetRangeAndPos(0, 64, StoredValue(m_strName, "Round height", 0, 64, 0));
-    const bool linked = GetProfileInt(m_strName, "Link width and height", 1) != 0;
-    Button(kIdLink)->SetCheck(linked);
-    Button(kIdLink)->SetIcon(linked ? kIconLinkOn : kIconLinkOff, 0, kPanelIconSide, kPanelIconSide);
+    ShowSwitch(Button(kIdLink), GetProfileInt(m_strName, "Link width and height", 1) != 0, kIconLinkOn,
+        kIconLinkOff);
     EditPaint([this](SPaintSettings& paint) {
         paint.cornerWidth = m_width->value();
         paint.cornerHeight = m_height->value();
@@ -289,9 +273,7 @@ void CRectOptDlg::OnCommand(int id)
 
 void CRectOptDlg::OnLink()
 {
-    const bool linked = !Button(kIdLink)->GetCheck();
-    Button(kIdLink)->SetCheck(linked);
-    Button(kIdLink)->SetIcon(linked ? kIconLinkOn : kIconLinkOff, 0, kPanelIconSide, kPanelIconSide);
+    ShowSwitch(Button(kIdLink), !Button(kIdLink)->GetCheck(), kIconLinkOn, kIconLinkOff);
 }
 
 // ----- Replace colours.
