@@ -84,7 +84,9 @@ BENCHMARK(BM_SharpenPreview)->Unit(benchmark::kMillisecond);
 
 void BM_PosterizePreview(benchmark::State& state)
 {
-    PreviewSteps(state, [](CPaintDib& image) { PosterizeImage(image, 16); }, "-posterize 3");
+    // Undithered, as ours: ImageMagick dithers a posterize by default, which takes it some
+    // most of a second per 32 x 32 image.
+    PreviewSteps(state, [](CPaintDib& image) { PosterizeImage(image, 16); }, "+dither -posterize 3");
 }
 BENCHMARK(BM_PosterizePreview)->Unit(benchmark::kMillisecond);
 
