@@ -90,6 +90,59 @@ uint32_t InnerShadowPixel(uint32_t t, uint32_t s)
     return (t & 0xFF000000) | rgb;
 }
 
+// The kernel's softening of a shadow, as CPaintDib::Convolve gives it: every visible pixel of
+// a shadow has the shadow's colour, which the weighted average of visible neighbours keeps,
+// so only the alpha is weighed. Each pixel's sums take their terms in the same order as
+// there; a whole row is summed at once so that its pixels' sums go side by side.
+void SoftenShadow(const CPaintDib& shadow, uint32_t rgb, int strength, CPaintDib* out)
+{
+    constexpr int kHalf = kShadowKernelSize / 2;
+    constexpr int kCentre = kHalf * kShadowKernelSize + kHalf;
+    double sum = 0;
+    for (double k : kShadowKernel)
+        sum += k;
+    double weights[std::size(kShadowKernel)];
+    for (size_t i = 0; i < std::size(kShadowKernel); ++i)
+        weights[i] = kShadowKernel[i] * strength / 255.0;
+    weights[kCentre] = sum - (sum - kShadowKernel[kCentre]) * strength / 255.0;
+    if (!shadow.CopyTo(out))
+        return;
+    const int w = shadow.GetWidth(), h = shadow.GetHeight();
+    const int stride = shadow.GetStride(), outStride = out->GetStride();
+    const uint32_t* source = shadow.GetPixels();
+    // Per pixel of the row: the weights inside the image, those of visible neighbours, and
+    // the weighted alphas.
+    std::vector<double> total(static_cast<size_t>(w)), visible(total), alpha(total);
+    for (int y = 0; y < h; ++y) {
+        std::fill(total.begin(), total.end(), 0.0);
+        std::fill(visible.begin(), visible.end(), 0.0);
+        std::fill(alpha.begin(), alpha.end(), 0.0);
+        for (int dy = -kHalf; dy <= kHalf; ++dy) {
+            const int ny = y + dy;
+            if (ny < 0 || ny >= h)
+                continue;
+            const uint32_t* row = source + size_t(ny) * size_t(stride);
+            for (int dx = -kHalf; dx <= kHalf; ++dx) {
+                const double k = weights[(dy + kHalf) * kShadowKernelSize + dx + kHalf];
+                for (int x = std::max(0, -dx); x < std::min(w, w - dx); ++x) {
+                    const uint32_t a = row[x + dx] >> 24;
+                    total[size_t(x)] += k;
+                    // A transparent neighbour adds nothing to the other two.
+                    visible[size_t(x)] += a != 0 ? k : 0.0;
+                    alpha[size_t(x)] += a * k;
+                }
+            }
+        }
+        uint32_t* target = out->GetPixels() + size_t(y) * size_t(outStride);
+        for (int x = 0; x < w; ++x) {
+            if (visible[size_t(x)] == 0 || total[size_t(x)] == 0)
+                continue;
+            const auto softened = uint32_t(std::clamp(alpha[size_t(x)] / total[size_t(x)] + 0.5, 0.0, 255.0));
+            target[x] = (softened << 24) | rgb;
+        }
+    }
+}
+
 constexpr int kSmartBlurRadius = 2;
 constexpr int kSmartBlurCells = (2 * kSmartBlurRadius + 1) * (2 * kSmartBlurRadius + 1);
 // The threshold is a percentage of the largest colour distance, three channels of 256.
@@ -168,8 +221,7 @@ void DropShadow(CPaintDib* target, int blur, int dx, int dy, uint32_t color, boo
         p = ShadowPixel(inner ? 255 - alpha : alpha, color);
     }
     if (blur < kShadowGaussianFrom) {
-        b.CopyTo(&a);
-        a.Convolve(kShadowKernel, kShadowKernelSize, blur * 20, false);
+        SoftenShadow(b, color & 0x00FFFFFF, blur * 20, &a);
     } else {
         // A negative width selects the Gaussian filter of that width.
         b.ResampleTo(&a, -blur / 5.0, -1, -1, -1, -1, false, kResampleBilinear);

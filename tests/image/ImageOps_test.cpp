@@ -74,6 +74,35 @@ TEST(ImageOps, ShadowSoftensWithTheKernelOrTheGaussian)
     }
 }
 
+// The kernel's softening weighs only the shadow's alpha: it must give what the general
+// convolution gives for the shifted shape drawn in the shadow's colour, then laid under the shape.
+TEST(ImageOps, KernelShadowIsTheConvolutionOfTheShiftedShape)
+{
+    constexpr uint32_t kColor = 0xFF3080C0;
+    CPaintDib shape = Image(9, 7, 0);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x)
+            shape.SetPixel(x, y, uint32_t((x * 37 + y * 91) % 256) << 24 | 0x00102030u * uint32_t(x % 3));
+    for (int blur : { 0, 3, 10 }) {
+        CPaintDib expected = Image(9, 7, 0);
+        for (int y = 0; y + 1 < 7; ++y) {
+            for (int x = 0; x + 1 < 9; ++x) {
+                const uint32_t alpha = Px(shape, x, y) >> 24;
+                expected.SetPixel(x + 1, y + 1, alpha == 0 ? 0 : alpha << 24 | (kColor & 0x00FFFFFF));
+            }
+        }
+        expected.Convolve(kShadowKernel, kShadowKernelSize, blur * 20, false);
+        expected.AlphaBlendAt(&shape, 0, 0, 255);
+        CPaintDib softened = Image(9, 7, 0);
+        shape.CopyTo(&softened);
+        DropShadow(&softened, blur, 1, 1, kColor, false);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_EQ(Px(softened, x, y), Px(expected, x, y))
+                    << "blur " << blur << " at " << x << "," << y;
+    }
+}
+
 TEST(ImageOps, SmartBlurSmoothsNoiseButKeepsEdges)
 {
     CPaintDib dib = Image(10, 6, 0xFF000000);
