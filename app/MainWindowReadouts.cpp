@@ -111,10 +111,10 @@ SWindowState WindowStateOf(const CQuindelDlg& document, const CImagePaintArea& c
     s.animated = document.m_nDocumentType == kDocumentAniCursor;
     s.zoomLevel = canvas.GetZoomLevel();
     s.undo = UndoButtonsOf(canvas.GetHistory());
-    const SPasteButtons paste = WatchClipboard(flags.clipboardHasPicture, flags.addButton);
-    s.paste = paste.paste;
     s.documentShape = !flags.foreignLibrary;
-    s.pasteAsNewImage = paste.pasteAsNewImage && s.documentShape;
+    const SPasteButtons paste = WatchClipboard(flags.clipboardHasPicture, s.documentShape);
+    s.paste = paste.paste;
+    s.pasteAsNewImage = paste.pasteAsNewImage;
     s.tool = canvas.GetTool();
     const SPaintSettings& paint = canvas.GetPaintSettings();
     s.lockedChannels = paint.lockedChannels;

@@ -71,7 +71,6 @@ SUndoButtons UndoButtonsOf(const CUndoHistory* history);
 struct SWindowFlags
 {
     bool clipboardHasPicture = false;
-    bool addButton = true; // the add button is enabled (a document has room for another image)
     bool capturing = false;
     int stripScrollMax = 0; // the image strip's scroll range for the images as they are now
     // An executable is open as the library: its icons are written back image by image, so
@@ -99,7 +98,8 @@ struct SWindowState
     // The canvas's selection: a change repaints the canvas. None to begin with.
     RECT selection { kUnsetRectLeft, 0, 0, 0 };
     int stripScrollMax = 0;
-    // The size, depth, type, add, delete and move controls.
+    // The size, depth, type, add, delete and move controls, which change the document's shape
+    // (an executable open as the library holds it).
     bool documentShape = true;
     bool operator==(const SWindowState&) const = default;
 };

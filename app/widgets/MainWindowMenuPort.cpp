@@ -4,24 +4,13 @@
 #include "app/QuindelDlg.h"
 #include "app/widgets/MainWindowLibrary.h"
 #include "app/widgets/QuindelDlgWidget.h"
-#include "canvas/widgets/ColorToolbar.h"
 #include "app/widgets/ToolWindows.h"
 #include "canvas/ImagePaintArea.h"
+#include "canvas/widgets/ColorToolbar.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "support/LanguageManager.h"
-#include "ui/ButtonST.h"
 
 namespace qn::app {
-namespace {
-
-bool ButtonEnabled(const CQuindelDlgWidget& window, int id)
-{
-    const CButtonST* button = window.Button(id);
-    return !button || button->isEnabled();
-}
-
-} // namespace
-
 CMainWindowMenuPort::CMainWindowMenuPort(CQuindelDlgWidget& window)
     : CDocumentMenuPort(window.Document())
     , m_window(window)
@@ -33,13 +22,6 @@ SMenuState CMainWindowMenuPort::MenuState() const
 {
     CQuindelDlg& doc = m_window.Document();
     SMenuState s;
-    s.addButton = ButtonEnabled(m_window, kIdAddButton);
-    s.deleteButton = ButtonEnabled(m_window, kIdDeleteButton);
-    s.upButton = ButtonEnabled(m_window, kIdMoveUpButton);
-    s.downButton = ButtonEnabled(m_window, kIdMoveDownButton);
-    s.sizeButton = ButtonEnabled(m_window, kIdSizeButton);
-    s.depthButton = ButtonEnabled(m_window, kIdDepthButton);
-    s.typeButton = ButtonEnabled(m_window, kIdTypeButton);
     s.documentType = doc.m_nDocumentType;
     if (doc.GetCurrentIndex() >= 0 && doc.GetCurrentIndex() < doc.GetImageCount()) {
         s.imageWidth = doc.GetCurrentImage()->GetWidth();
@@ -52,9 +34,11 @@ SMenuState CMainWindowMenuPort::MenuState() const
     s.clipboardHasPicture = ClipboardHasPicture();
     // What the window's controls show, from the same function that sets them.
     if (const CImagePaintArea* canvas = Canvas()) {
-        SWindowFlags flags;
+        SWindowFlags flags = m_window.WindowFlags();
         flags.clipboardHasPicture = s.clipboardHasPicture;
         const SWindowState shown = WindowStateOf(doc, *canvas, flags);
+        s.addButton = s.deleteButton = s.upButton = s.downButton = shown.documentShape;
+        s.sizeButton = s.depthButton = s.typeButton = shown.documentShape;
         s.undoButton = shown.undo.undo;
         s.redoButton = shown.undo.redo;
         s.antiAliasing = shown.antiAliasing;

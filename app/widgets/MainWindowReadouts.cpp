@@ -110,15 +110,18 @@ void CQuindelDlgWidget::RefreshFromState()
 {
     if (!m_canvas || !m_stripPlace || m_destroyed)
         return;
+    ApplyState(WindowStateOf(Document(), m_canvas->Area(), WindowFlags()));
+}
+
+SWindowFlags CQuindelDlgWidget::WindowFlags() const
+{
     SWindowFlags flags;
     flags.clipboardHasPicture = m_clipboardHasPicture;
-    const CButtonST* add = Button(kIdAddButton);
-    // The add button stands for room in the document, unless the library holds it disabled.
-    flags.addButton = !add || add->isEnabled() || (m_shown && !m_shown->documentShape);
-    flags.foreignLibrary = m_library->IsLibraryForeign();
+    flags.foreignLibrary = m_library && m_library->IsLibraryForeign();
     flags.capturing = m_bCapturing;
-    flags.stripScrollMax = Strip()->Model().ScrollMax();
-    ApplyState(WindowStateOf(Document(), m_canvas->Area(), flags));
+    if (m_stripPlace)
+        flags.stripScrollMax = Strip()->Model().ScrollMax();
+    return flags;
 }
 
 void CQuindelDlgWidget::ApplyState(const SWindowState& s)

@@ -81,6 +81,8 @@ public:
     // What the window shows, worked out again from the document and the canvas and put on
     // the controls where it changed; after every command, key, button, notice and tick.
     void RefreshFromState();
+    // The few facts the window state needs beyond the document and the canvas.
+    qn::app::SWindowFlags WindowFlags() const;
     // Exit: asks about unsaved changes; true when the window closed.
     bool OnExit();
     // What the window writes back when it goes: placement, settings and recent lists.

@@ -1,11 +1,15 @@
 #include "app/Globals.h"
+#include "app/commands/CommandStates.h"
 #include "app/QuindelDlg.h"
 #include "app/widgets/CursorPropDlg.h"
 #include "app/widgets/ExportServer.h"
 #include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/MainWindowLibrary.h"
+#include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "iconfiles/IconBytes.h"
+#include "iconfiles/ToolRunner.h"
 #include "app/widgets/ToolWindows.h"
 #include "platform/AppProfile.h"
 #include "testutil/TempDir.h"
@@ -362,6 +366,28 @@ TEST_F(MainWindowTest, LibraryOnTheCommandLineIsReported)
     EXPECT_EQ(runner.runs, 1);
     EXPECT_NE(shown.find("icons not found"), std::string::npos) << shown;
     EXPECT_FALSE(w->Library().IsLibraryOpen());
+}
+
+TEST_F(MainWindowTest, AnExecutableOpenAsLibraryHoldsTheShapeControlsAndTheirMenuItems)
+{
+    qn::test::TempDir dir;
+    qn::test::WriteBytes(dir / "a.ico", qn::test::MakeIconFile({ { 16, 16, 0xFF0000FF } }));
+    const auto exe = qn::test::BuildPeWithResources(dir.path(), "1 ICON \"a.ico\"\n", "x86_64", "t");
+    if (exe.empty())
+        GTEST_SKIP() << "MinGW binutils missing";
+    auto w = Open();
+    CMainWindowMenuPort menu(*w);
+    for (bool foreign : { false, true }) {
+        if (foreign)
+            ASSERT_TRUE(w->Library().OpenLibrary(exe.string()));
+        QApplication::processEvents();
+        for (int id : { kIdAddButton, kIdDeleteButton, kIdSizeButton, kIdDepthButton, kIdTypeButton })
+            EXPECT_EQ(w->Button(id)->isEnabled(), !foreign) << id;
+        const SMenuState state = menu.MenuState();
+        for (int id : { kCmdCreate16x16x24, kCmdDuplicateImage, kCmdDeleteImages, kCmdMoveUp, kCmdImageSize16,
+                 kCmdImageDepth32, kCmdCursor })
+            EXPECT_EQ(CommandState(state, id).enabled, !foreign) << id;
+    }
 }
 
 TEST_F(MainWindowTest, CursorPropertiesShowTheCallersLinesAndReturnEditsOnApplyOnly)
