@@ -1,13 +1,12 @@
 #include "support/WebGrab.h"
 
-#include <curl/curl.h>
+#include "support/CurlLibrary.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -78,16 +77,22 @@ bool CWebGrab::CreateSession()
 {
     CloseSession();
     m_statusCode = 0;
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    m_session = curl_easy_init();
+    std::string error;
+    m_library = CurlLibrary(error);
+    if (!m_library) {
+        m_statusText = error;
+        return false;
+    }
+    m_session = m_library->easyInit();
+    if (!m_session)
+        m_statusText = "Cannot start a download";
     return m_session != nullptr;
 }
 
 void CWebGrab::CloseSession()
 {
     if (m_session)
-        curl_easy_cleanup(static_cast<CURL*>(m_session));
+        m_library->easyCleanup(static_cast<CURL*>(m_session));
     m_session = nullptr;
 }
 
@@ -97,12 +102,11 @@ bool CWebGrab::DownloadToString(
     m_rawHeaders.clear();
     m_statusCode = 0;
     m_errorMessage.clear();
-    if (!m_session && !CreateSession()) {
-        m_statusText = "Cannot start a download";
+    if (!m_session && !CreateSession())
         return false;
-    }
+    const SCurlLibrary& api = *m_library;
     CURL* curl = static_cast<CURL*>(m_session);
-    curl_easy_reset(curl);
+    api.easyReset(curl);
 
     STransfer transfer;
     transfer.maxBytes = m_maxBytes;
@@ -110,52 +114,52 @@ bool CWebGrab::DownloadToString(
     char error[CURL_ERROR_SIZE] = {};
     const long totalMs = m_timeoutMs > 0 ? m_timeoutMs : kTotalTimeoutMs;
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, agentName.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easySetopt(curl, CURLOPT_URL, url.c_str());
+    api.easySetopt(curl, CURLOPT_USERAGENT, agentName.c_str());
+    api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     // A request that asked for a secure connection is never handed to a plain one.
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, StartsWithHttps(url) ? "https" : "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, StartsWithHttps(url) ? "https" : "http,https");
+    api.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easySetopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    api.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_caFile.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(kConnectTimeoutMs, totalMs));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
+        api.easySetopt(curl, CURLOPT_CAINFO, m_caFile.c_str());
+    api.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(kConnectTimeoutMs, totalMs));
+    api.easySetopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
     // Worker threads: no signals for name look-up time-outs.
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easySetopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    api.easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    api.easySetopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    api.easySetopt(curl, CURLOPT_HEADERDATA, &transfer);
+    api.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    api.easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    api.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.easySetopt(curl, CURLOPT_ERRORBUFFER, error);
     const std::string proxy = m_proxyHost + ":" + std::to_string(m_proxyPort);
     if (m_useProxy)
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        api.easySetopt(curl, CURLOPT_PROXY, proxy.c_str());
+    curl_slist* headers = api.slistAppend(nullptr, "Cache-Control: no-cache");
+    api.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
 
     const auto start = std::chrono::steady_clock::now();
-    const CURLcode result = curl_easy_perform(curl);
-    curl_slist_free_all(headers);
+    const CURLcode result = api.easyPerform(curl);
+    api.slistFreeAll(headers);
     if (result != CURLE_OK) {
         if (transfer.tooLarge)
             m_errorMessage = "The reply is larger than " + std::to_string(m_maxBytes) + " bytes";
         else if (result == CURLE_ABORTED_BY_CALLBACK)
             m_errorMessage = "The download was stopped";
         else
-            m_errorMessage = error[0] ? error : curl_easy_strerror(result);
+            m_errorMessage = error[0] ? error : api.easyStrerror(result);
         m_statusText = m_errorMessage;
         return false;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double kilobytes = double(transfer.body.size()) / 1024;
     m_rate = seconds >= 0.5 ? kilobytes / seconds : double(transfer.body.size());
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &m_statusCode);
+    api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &m_statusCode);
     m_rawHeaders = std::move(transfer.headers);
     text.assign(transfer.body.c_str());
     m_statusText.clear();

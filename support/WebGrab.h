@@ -1,6 +1,7 @@
 #pragma once
 
-// Fetches one resource over HTTP or HTTPS into a string, on libcurl's easy interface.
+// Fetches one resource over HTTP or HTTPS into a string, on libcurl's easy interface (opened at
+// the first download, support/CurlLibrary.h).
 // Certificates and host names are always checked; proxies come from the environment
 // (http_proxy, https_proxy, no_proxy) unless SetProxy names one. Redirects are followed at
 // most kMaxRedirects times, and a request that starts on HTTPS never leaves it. The reply is
@@ -9,6 +10,8 @@
 #include <cstddef>
 #include <stop_token>
 #include <string>
+
+struct SCurlLibrary;
 
 class CWebGrab
 {
@@ -26,10 +29,10 @@ public:
     // Downloads url into text. True when the transfer ran to its end, whatever the HTTP
     // status (a 404 page comes back as text; read GetStatusCode). False when the transfer
     // failed (connection, certificate, time-out, reply over the cap, a refused redirect,
-    // stop requested); text is then left as it was and GetStatusText says why. The body
-    // is taken as text, so it ends at its first NUL byte.
-    bool DownloadToString(const std::string& url, std::string& text, const std::string& agentName,
-        std::stop_token stop = {});
+    // stop requested, no download library); text is then left as it was and GetStatusText
+    // says why. The body is taken as text, so it ends at its first NUL byte.
+    bool DownloadToString(
+        const std::string& url, std::string& text, const std::string& agentName, std::stop_token stop = {});
 
     // Receive time-out of later downloads in milliseconds; 0 = kTotalTimeoutMs.
     void SetTimeout(long ms) { m_timeoutMs = ms; }
@@ -50,6 +53,8 @@ private:
     bool CreateSession();
     void CloseSession();
 
+    // Opened at the first download; a missing library fails that download with its reason.
+    const SCurlLibrary* m_library = nullptr;
     void* m_session = nullptr; // CURL*
     long m_timeoutMs = 0;
     double m_rate = 0;
