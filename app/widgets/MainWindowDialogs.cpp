@@ -87,9 +87,10 @@ void CheckForUpdates(CQuindelDlgWidget& window, int)
     window.StartUpdateCheck(kCheckByUser);
 }
 
-void ExitAtOnce(CQuindelDlgWidget& window, int)
+// The caption menu's Exit leaves the way the File menu's does: unsaved work is asked about first.
+void Exit(CQuindelDlgWidget& window, int)
 {
-    window.EndAtOnce();
+    window.OnExit();
 }
 
 // The colour commands of the main menu run the colour toolbar's handlers.
@@ -157,7 +158,7 @@ constexpr SDialogRow kDialogRows[] = {
     { kCmdCanvasBackgroundColor, EToolWindow::ColorToolbar, ColorToolbarCommand, false },
     { kCmdHistoryColors, EToolWindow::ColorToolbar, ColorToolbarCommand, false },
     { kCmdStandardColors, EToolWindow::ColorToolbar, ColorToolbarCommand, false },
-    { kCmdExit, EToolWindow::Unused, ExitAtOnce, false },
+    { kCmdExit, EToolWindow::Unused, Exit, false },
 };
 
 const SDialogRow* FindDialogRow(int command)

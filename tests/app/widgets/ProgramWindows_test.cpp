@@ -119,6 +119,25 @@ TEST_F(ProgramWindowsTest, SplashDoesNotShowWhenExitIsCancelled)
     EXPECT_EQ(kinds, std::vector<std::string> { "question" });
 }
 
+// The caption icon's menu leaves the program through the same questions as the File menu.
+TEST_F(ProgramWindowsTest, CaptionMenuExitAsksAboutUnsavedWorkFirst)
+{
+    auto w = OpenWindow();
+    std::vector<std::string> kinds;
+    ScriptedRunner runner([&](QDialog& dialog) {
+        kinds.push_back(qobject_cast<CSplashDlg*>(&dialog) ? "splash" : "question");
+        dialog.done(kinds.back() == "question" ? IDCANCEL : 1);
+    });
+    w->Document().m_bModified = true;
+    w->RunCommandDialog(kCmdExit);
+    EXPECT_EQ(kinds, std::vector<std::string> { "question" });
+    EXPECT_TRUE(w->isVisible());
+    w->Document().m_bModified = false;
+    w->RunCommandDialog(kCmdExit);
+    EXPECT_EQ(kinds, (std::vector<std::string> { "question", "splash" }));
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(ProgramWindowsTest, AssociationsDialogTicksTypesAsTheDesktopSeesThem)
 {
     const qn::test::TempDir home;

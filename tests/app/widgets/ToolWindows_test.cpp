@@ -191,15 +191,4 @@ TEST_F(ToolWindowsTest, CaptionMenuOffersWhatTheProgramHas)
     EXPECT_TRUE(ActionOf(w->BuildCaptionMenu().get(), kCmdEffectsToolbar)->isChecked());
 }
 
-// "Exit" of the caption icon's menu ends the program at once, unsaved changes or not.
-TEST_F(ToolWindowsTest, CaptionMenuExitAsksNothing)
-{
-    auto w = OpenWindow();
-    w->Document().m_bModified = true;
-    ScriptedRunner runner([](QDialog& box) { box.done(IDCANCEL); });
-    w->RunCommandDialog(kCmdExit);
-    EXPECT_EQ(runner.runs, 0);
-    EXPECT_FALSE(w->isVisible());
-}
-
 } // namespace
