@@ -139,6 +139,7 @@
     X(kCmdCut, 32934)                                                                                        \
     X(kCmdOptions, 32970)                                                                                    \
     X(kCmdAssociations, 33040)                                                                               \
+    X(kCmdInstallPlugin, 33045)                                                                              \
     X(kCmdFillByFirstColor, 32986)                                                                           \
     X(kCmdSelectAll, 32987)                                                                                  \
     X(kCmdRemoveSelection, 32988)                                                                            \

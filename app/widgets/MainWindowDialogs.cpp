@@ -8,6 +8,7 @@
 #include "app/commands/MenuTable.h"
 #include "app/widgets/AboutDlg.h"
 #include "app/widgets/AssociateDlg.h"
+#include "app/widgets/InstallPhotoshopPluginDlg.h"
 #include "app/widgets/MainWindowLibrary.h"
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/OptionsDlg.h"
@@ -23,6 +24,7 @@
 #include "effects/widgets/EffectsTools.h"
 #include "effects/widgets/NavigatorToolbar.h"
 #include "iconfiles/widgets/LibraryTools.h"
+#include "platform/ProgramPath.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
@@ -80,6 +82,16 @@ void RunOptions(CQuindelDlgWidget& window, int)
 {
     COptionsDlg dialog([&window](const SOptionsValues& values) { window.ApplyOptions(values); }, &window);
     qn::ui::GetModalRunner().RunModal(dialog);
+}
+
+// No menu item or key carries this command; the installer copies the plug-in files that lie
+// beside the program.
+void RunPluginInstaller(CQuindelDlgWidget& window, int)
+{
+    CInstallPhotoshopPluginDlg dialog(ReadEditorSetting, ProgramFile().parent_path(), &window);
+    if (qn::ui::GetModalRunner().RunModal(dialog) == QDialog::Accepted)
+        window.ShowMessage(g_languageManager.GetText("Msg", "plugin_ok", "Plug-in has installed successfully!"),
+            kIconInformation, kButtonsOk);
 }
 
 void CheckForUpdates(CQuindelDlgWidget& window, int)
@@ -145,6 +157,7 @@ constexpr SDialogRow kDialogRows[] = {
     { kCmdAbout, EToolWindow::Unused, RunModal<CAboutDlg>, true },
     { kCmdAssociations, EToolWindow::Unused, RunAssociations, true },
     { kCmdOptions, EToolWindow::Unused, RunOptions, true },
+    { kCmdInstallPlugin, EToolWindow::Unused, RunPluginInstaller, true },
     { kCmdEffectsToolbar, EToolWindow::EffectsToolbar, nullptr, false },
     { kCmdLibraryToolbar, EToolWindow::LibraryToolbar, nullptr, false },
     // Does nothing while there is no navigator, which nothing of the program makes.
