@@ -1,17 +1,22 @@
 #include "canvas/widgets/ImageAreaSelectionWidget.h"
 #include "canvas/widgets/ImportFromImageDlgWidget.h"
+#include "iconfiles/ToolRunner.h"
 #include "platform/AppProfile.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
+#include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
+#include "ui/FakeMainWindow.h"
 #include "ui/ListCtrlEx.h"
+#include "ui/MessageDlg.h"
 #include "ui/SplitterCtrl.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -187,4 +192,50 @@ TEST(ImportFromImageDlgWidget, TheSplitterOpensWhereTheUserLeftIt)
         }
         dialog.reject();
     }
+}
+
+// The bitmaps of the folder's executables are listed by their index; picking one shows it,
+// and one whose bytes are no bitmap says so and leaves the picture shown.
+TEST(ImportFromImageDlgWidget, PickingAnExecutablesBitmap)
+{
+    Fixture f;
+    qn::test::TempDir dir;
+    std::filesystem::create_directory(dir / "build");
+    ASSERT_TRUE(Picture(5, 4).SaveBmp((dir / "build" / "one.bmp").string(), 24, false));
+    const auto exe
+        = qn::test::BuildPeWithResources(dir / "build", "1 BITMAP \"one.bmp\"\n", "x86_64", "prog");
+    if (exe.empty())
+        GTEST_SKIP() << "MinGW binutils missing";
+    std::filesystem::copy_file(exe, dir / "prog.exe");
+    std::filesystem::remove_all(dir / "build");
+    // The same program whose bitmap header claims more bytes than the resource holds.
+    std::vector<uint8_t> bytes = qn::test::ReadBytes(dir / "prog.exe");
+    const uint8_t header[] = { 40, 0, 0, 0, 5, 0, 0, 0, 4, 0, 0, 0, 1, 0, 24, 0 };
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(header), std::end(header));
+    ASSERT_NE(at, bytes.end());
+    at[1] = 0x7F;
+    qn::test::WriteBytes(dir / "bad.exe", bytes);
+    ASSERT_TRUE(Picture(60, 40).SaveBmp((dir / "a.bmp").string(), 24, false));
+
+    std::vector<std::string> messages;
+    ScriptedRunner runner([&](QDialog& message) {
+        messages.push_back(dynamic_cast<CMessageDlg&>(message).TextStatic()->text().toStdString());
+        message.reject();
+    });
+    CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
+    dialog.show();
+    FinishScan(dialog);
+    CListCtrlEx& list = *dialog.FileList();
+    ASSERT_EQ(Rows(list), (std::vector<std::string> { "a.bmp#", "bad.exe#0", "prog.exe#0" }));
+
+    list.setCurrentItem(list.topLevelItem(2));
+    EXPECT_EQ(dialog.Core().Area().Picture().GetWidth(), 5);
+    EXPECT_EQ(Edit(dialog, kInfoEdit)->text(), "5x4, 24 bit(s)");
+    EXPECT_EQ(Edit(dialog, kNameEdit)->text().toStdString(), (dir / "prog.exe").string());
+    EXPECT_TRUE(messages.empty());
+
+    list.setCurrentItem(list.topLevelItem(1));
+    EXPECT_EQ(messages, (std::vector<std::string> { "Loading error (unknown format)" }));
+    EXPECT_EQ(dialog.Core().Area().Picture().GetWidth(), 5);
+    dialog.reject();
 }
