@@ -182,6 +182,7 @@ void CColorToolbar::RefreshInterface()
     for (int id : { kIdFirstSwatch, kIdSecondSwatch, kIdBackgroundSwatch })
         Swatch(id)->update();
     qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
+    qn::ui::TranslateTooltips(g_languageManager, kLanguageSection, this);
 }
 
 void CColorToolbar::ShowColors(const SSwatch& first, const SSwatch& second, const SSwatch& background)

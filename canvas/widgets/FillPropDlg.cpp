@@ -7,6 +7,7 @@
 #include "canvas/widgets/GradientPreview.h"
 #include "image/ColorValue.h"
 #include "platform/AppProfile.h"
+#include "support/LanguageManager.h"
 #include "ui/ButtonFace.h"
 #include "ui/ButtonST.h"
 #include "ui/ColorButton.h"
@@ -14,6 +15,7 @@
 #include "ui/DibImage.h"
 #include "ui/IconSlider.h"
 #include "ui/MainWindowPort.h"
+#include "ui/Translate.h"
 #include "ui/UiText.h"
 
 #include <QComboBox>
@@ -156,6 +158,8 @@ void CFillPropDlg::OnCommand(int id)
 void CFillPropDlg::RefreshInterface()
 {
     CCanvasToolPanel::RefreshInterface();
+    // Unlike the other panels, the fill panel's hints follow the language too.
+    qn::ui::TranslateTooltips(g_languageManager, m_languageSection, this);
     const COLORREF middle = (g_pMainDlg ? g_pMainDlg->InterfaceColors() : SInterfaceColors {}).middle;
     m_bar->Bar().SetBorderColors(true, qn::ui::OffsetColor(middle, -64), qn::ui::OffsetColor(middle, 64));
     m_bar->update();

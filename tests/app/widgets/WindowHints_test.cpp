@@ -1,6 +1,7 @@
 // Every control of the tool windows and dialogs that a user can point at explains itself in
 // the shipped English file, under the window's own section.
 
+#include "app/Globals.h"
 #include "app/widgets/InstallPhotoshopPluginDlg.h"
 #include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/OptionsDlg.h"
@@ -13,9 +14,11 @@
 #include "effects/widgets/ShadowDlg.h"
 #include "effects/widgets/StoredEffectDlgs.h"
 #include "support/IniFile.h"
+#include "support/LanguageManager.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/IconSlider.h"
+#include "ui/LanguageFolder.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -103,6 +106,28 @@ TEST_F(WindowHintsTest, ToolWindowsAndDialogsExplainEveryControl)
     for (const auto& [section, slot] : toolWindows) {
         ASSERT_NE(w->ToolWindows().Get(slot), nullptr) << section;
         EXPECT_EQ(Unhinted(*w->ToolWindows().Get(slot), section), std::vector<int> {}) << section;
+    }
+}
+
+// The tool windows show the hints of their own language sections, also after a language change.
+TEST_F(WindowHintsTest, ToolWindowsShowTheirOwnHintsAsTooltips)
+{
+    LanguageFolder folder;
+    folder.Add("Tipsy", "[Colors]\nhint_0=1098,Rows tip\n[Fill]\nhint_0=1078,Gradient tip\n"
+                        "[Effects]\nhint_0=1066,Effects tip\n");
+    InitProgramGlobals();
+    ASSERT_TRUE(g_languageManager.SelectLanguage("Tipsy"));
+    auto w = OpenWindow();
+    w->RefreshInterface();
+    const std::tuple<EToolWindow, int, const char*> cases[] = {
+        { EToolWindow::ColorToolbar, 1098, "Rows tip" },
+        { EToolWindow::FillOptions, 1078, "Gradient tip" },
+        { EToolWindow::EffectsToolbar, 1066, "Effects tip" },
+    };
+    for (const auto& [slot, id, tip] : cases) {
+        QWidget* control = qn::ui::FindControl(w->ToolWindows().Get(slot), id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_EQ(control->toolTip(), tip) << id;
     }
 }
 
