@@ -239,3 +239,31 @@ TEST(ImportFromImageDlgWidget, PickingAnExecutablesBitmap)
     EXPECT_EQ(dialog.Core().Area().Picture().GetWidth(), 5);
     dialog.reject();
 }
+
+// A folder chosen in the tree is scanned and becomes the working folder; choosing the folder
+// already scanned starts no scan, so the row picked stays picked.
+TEST(ImportFromImageDlgWidget, ChoosingAFolderInTheTreeScansIt)
+{
+    Fixture f;
+    qn::test::TempDir dir;
+    ASSERT_TRUE(Picture(60, 40).SaveBmp((dir / "a.bmp").string(), 24, false));
+    std::filesystem::create_directories(dir / "sub" / "deeper");
+    ASSERT_TRUE(Picture(10, 10).SaveBmp((dir / "sub" / "c.bmp").string(), 24, false));
+    ASSERT_TRUE(Picture(12, 10).SaveBmp((dir / "sub" / "deeper" / "d.bmp").string(), 24, false));
+    CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
+    dialog.show();
+    FinishScan(dialog);
+    CListCtrlEx& list = *dialog.FileList();
+
+    dialog.OnFolderSelected((dir / "sub").string());
+    FinishScan(dialog);
+    EXPECT_EQ(Rows(list), (std::vector<std::string> { "c.bmp#", "deeper/d.bmp#" }));
+    EXPECT_EQ(f.workingFolder, (dir / "sub").string() + "/");
+
+    list.setCurrentItem(list.topLevelItem(1));
+    dialog.OnFolderSelected((dir / "sub").string() + "/");
+    EXPECT_FALSE(dialog.ScanRunning());
+    EXPECT_EQ(list.GetFirstSelectedItem(), 1);
+    EXPECT_EQ(dialog.Core().Area().Picture().GetWidth(), 12);
+    dialog.reject();
+}
