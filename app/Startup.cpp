@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/Globals.h"
+#include "effects/EffectIds.h"
 #include "image/ColorValue.h"
 #include "platform/AppProfile.h"
 #include "platform/SettingsStore.h"
@@ -175,7 +176,7 @@ void CQuindelApp::WriteFirstRunSettings(
         WriteSection("Color toolbar",
             { { "Snap position", 2 }, { "X", 0 }, { "Y", 0 }, { "Width", l.large ? 170 : 137 },
                 { "Height", mainHeight } });
-        WriteSection("Effects toolbar", { { "X", -90 }, { "Y", 72 } });
+        WriteSection("Effects toolbar", { { "X", kEffectsPanelX }, { "Y", kEffectsPanelY } });
         WriteSection("Fill properties dialog", { { "Snap position", 4 }, { "X", 209 }, { "Y", 0 } });
         WriteSection("Library dialog",
             { { "X", -180 }, { "Width", 180 }, { "Y", 231 }, { "Height", l.large ? 399 : 330 } });

@@ -27,3 +27,8 @@ QN_EFFECT_IDS(QN_DEFINE_ID)
 // The Effects pop-up of the main window's Effects button, and the effects panel's "Other" drop-down.
 constexpr int kMenuEffects = 180;
 constexpr int kMenuOtherEffects = 285;
+
+// Where the effects panel stands until the user moves it, from the main window's top-left
+// corner: just left of the window, clear of the edit area.
+constexpr int kEffectsPanelX = -90;
+constexpr int kEffectsPanelY = 72;

@@ -504,11 +504,16 @@ void CToolDlg::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CToolDlg::LoadPosition()
 {
+    LoadPosition(QPoint(kNoPosition, kDefaultY));
+}
+
+void CToolDlg::LoadPosition(QPoint unstored)
+{
     if (m_strName.empty())
         return;
     m_nSnapPosition = GetProfileInt(m_strName, kSnapPositionValue, m_nSnapPosition);
-    int x = GetProfileInt(m_strName, "X", kNoPosition);
-    int y = GetProfileInt(m_strName, "Y", kDefaultY);
+    int x = GetProfileInt(m_strName, "X", unstored.x());
+    int y = GetProfileInt(m_strName, "Y", unstored.y());
     if (x == kNoPosition)
         return;
     QRect r = WindowRect();

@@ -43,6 +43,9 @@ public:
     void OnCancel() override { }
 
     void LoadPosition();
+    // As above; `unstored` stands for "X" and "Y" while the section holds none: where the
+    // window goes before the user has moved it.
+    void LoadPosition(QPoint unstored);
     void SavePosition();
     void ShowHelp(const std::string& topic);
     void RedrawCaption();

@@ -174,7 +174,8 @@ CEffectsTools::~CEffectsTools() = default;
 bool CEffectsTools::OnInitDialog()
 {
     CToolDlg::OnInitDialog();
-    LoadPosition();
+    // Settings that hold no place for the panel must not leave it centred over the canvas.
+    LoadPosition(QPoint(kEffectsPanelX, kEffectsPanelY));
     RegisterPanelIcons();
     for (const SEffectButton& button : kButtons)
         qn::ui::LayoutControl<CButtonST>(this, button.control)->SetIcon(button.icon);

@@ -1,0 +1,71 @@
+#include "effects/EffectIds.h"
+#include "effects/widgets/EffectsTools.h"
+#include "platform/AppProfile.h"
+#include "testutil/TempSettings.h"
+#include "ui/ControlIds.h"
+#include "ui/FakeMainWindow.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EffectsToolsTest : ::testing::Test
+{
+    EffectsToolsTest()
+    {
+        fake.window = &main;
+        main.setGeometry(400, 200, 500, 420);
+        main.show();
+    }
+    std::unique_ptr<CEffectsTools> Panel()
+    {
+        auto panel = std::make_unique<CEffectsTools>(
+            &main, [this](int command) { run.push_back(command); }, std::vector<std::pair<int, std::string>> {});
+        panel->show();
+        QApplication::processEvents();
+        return panel;
+    }
+    qn::test::TempSettings settings;
+    FakeMainWindow fake;
+    QWidget main;
+    std::vector<int> run;
+};
+
+TEST_F(EffectsToolsTest, WithNothingStoredItStandsLeftOfTheMainWindowNotOverIt)
+{
+    auto panel = Panel();
+    const QRect placed = panel->WindowRect();
+    EXPECT_EQ(placed.topLeft(), main.frameGeometry().topLeft() + QPoint(kEffectsPanelX, kEffectsPanelY));
+    EXPECT_FALSE(placed.intersects(main.frameGeometry()));
+    panel.reset();
+
+    WriteProfileInt("Effects toolbar", "X", 30);
+    WriteProfileInt("Effects toolbar", "Y", 40);
+    EXPECT_EQ(Panel()->WindowRect().topLeft(), main.frameGeometry().topLeft() + QPoint(30, 40));
+}
+
+TEST_F(EffectsToolsTest, EachButtonHandsItsCommandToTheDispatchAndCloseHidesIt)
+{
+    auto panel = Panel();
+    const std::pair<int, int> buttons[] = {
+        { CEffectsTools::kIdBrightnessContrast, kCmdBrightnessContrast },
+        { CEffectsTools::kIdBlur, kCmdBlurEffect },
+        { CEffectsTools::kIdFlipHorizontal, kCmdFlipHorizontal },
+        { CEffectsTools::kIdFlipVertical, kCmdFlipVertical },
+        { CEffectsTools::kIdRotateClockwise, kCmdRotateClockwise },
+        { CEffectsTools::kIdRotateCounterClockwise, kCmdRotateCounterClockwise },
+    };
+    for (const auto& [button, command] : buttons) {
+        run.clear();
+        panel->OnCommand(button);
+        EXPECT_EQ(run, std::vector<int> { command }) << button;
+    }
+    run.clear();
+    panel->OnCommand(qn::ui::kIdCloseButton);
+    EXPECT_TRUE(run.empty());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(GetProfileInt("Effects toolbar", "Show", 1), 0);
+}
+
+} // namespace
