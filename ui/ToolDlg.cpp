@@ -8,23 +8,19 @@
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
 #include "ui/MainWindowPort.h"
+#include "ui/MainWindowShortcuts.h"
 #include "ui/MemDCEx.h"
 #include "ui/MessageDlg.h"
 #include "ui/Ports.h"
 #include "ui/UiText.h"
 
-#include <QAbstractSpinBox>
-#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QUrl>
 #include <algorithm>
 #include <array>
@@ -128,25 +124,10 @@ void CToolDlg::HoldMinimumSize()
         setMinimumSize(0, 0);
 }
 
-// Keys reach the main window's shortcuts before the focused control sees them, except while
-// the user types into a text field or a menu is open.
-bool CToolDlg::RouteAccelerator(QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress || !g_pMainDlg || !isActiveWindow())
-        return false;
-    // An open menu takes its own keys: Enter chooses its item, not the end of a figure.
-    if (QApplication::activePopupWidget())
-        return false;
-    QWidget* focus = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)
-        || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
-        return false;
-    return g_pMainDlg->TranslateAccelerator(*static_cast<QKeyEvent*>(event));
-}
-
+// Keys reach the main window's shortcuts before the focused control sees them.
 bool CToolDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (RouteAccelerator(event))
+    if (qn::ui::PassKeyToMainWindow(*this, *event))
         return true;
     return CResizableDialog::eventFilter(watched, event);
 }
@@ -160,7 +141,7 @@ void CToolDlg::OnCommand(int id)
 
 void CToolDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (RouteAccelerator(event))
+    if (qn::ui::PassKeyToMainWindow(*this, *event))
         return;
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         ShowHelp("");

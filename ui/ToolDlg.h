@@ -90,7 +90,6 @@ private:
     // its caption.
     void HoldMinimumSize();
     void StartAutoHideTimer();
-    bool RouteAccelerator(QEvent* event);
     QPoint SnapOffset(const RECT& candidate, int dx, int dy);
 
     bool m_tracking = false;

@@ -11,7 +11,6 @@
 #include "ui/WindowLayout.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -167,7 +166,7 @@ bool CEffectDlg::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return CResizableDialog::eventFilter(watched, event);
+    return CToolDlg::eventFilter(watched, event);
 }
 
 void CEffectDlg::showEvent(QShowEvent* event)
@@ -175,13 +174,4 @@ void CEffectDlg::showEvent(QShowEvent* event)
     if (QWidget* caption = qn::ui::FindControl(this, qn::ui::kIdCaption))
         setWindowTitle(caption->property("text").toString());
     CToolDlg::showEvent(event);
-}
-
-void CEffectDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowHelp("");
-        return;
-    }
-    CResizableDialog::keyPressEvent(event);
 }

@@ -68,9 +68,6 @@ protected:
     // A click on the label is a command with its identifier.
     void MakeNotifying(QWidget* label);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The main window's shortcuts do not reach the document while the dialog holds it:
-    // F1 is the dialog's help, Enter applies and Esc cancels.
-    void keyPressEvent(QKeyEvent* event) override;
     // The window system knows the dialog by its caption.
     void showEvent(QShowEvent* event) override;
 

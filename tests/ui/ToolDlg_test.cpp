@@ -6,6 +6,7 @@
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
+#include "ui/MessageDlg.h"
 #include "ui/ToolDlg.h"
 
 #include <QApplication>
@@ -275,19 +276,33 @@ TEST_F(ToolDlgTest, BodyIsPlainOrLinedByTheLinearInterfaceSetting)
     WriteProfileInt("", "Linear interface", 0);
 }
 
-TEST_F(ToolDlgTest, KeysGoToTheMainWindowsShortcutsUnlessTypingIntoAField)
+// A modeless window passes its keys to the main window's shortcuts unless the user types into
+// a field; a modal one, such as a message box, keeps them all.
+TEST_F(ToolDlgTest, KeysGoToTheMainWindowsShortcutsFromAModelessWindowUnlessTypingIntoAField)
 {
     fake.acceleratorKey = Qt::Key_F2;
-    TestTool tool("");
-    auto* button = new QPushButton("b", &tool);
-    auto* field = new QLineEdit(&tool);
-    tool.show();
-    tool.activateWindow();
-    QApplication::setActiveWindow(&tool);
-    button->setFocus();
-    QTest::keyClick(button, Qt::Key_F2);
-    EXPECT_EQ(fake.accelerators, 1);
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_F2);
-    EXPECT_EQ(fake.accelerators, 1);
+    struct SCase
+    {
+        bool modal;
+        bool typing;
+        int reached;
+    };
+    for (const SCase& c : { SCase { false, false, 1 }, SCase { false, true, 0 }, SCase { true, false, 0 } }) {
+        fake.accelerators = 0;
+        std::unique_ptr<CToolDlg> window;
+        if (c.modal)
+            window = std::make_unique<CMessageDlg>("Save?", 0, kMessageButtonsOk);
+        else
+            window = std::make_unique<TestTool>("");
+        auto* button = new QPushButton("b", window.get());
+        auto* field = new QLineEdit(window.get());
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        QWidget* focus = c.typing ? static_cast<QWidget*>(field) : button;
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_F2);
+        QTest::keyClick(window.get(), Qt::Key_F2);
+        EXPECT_EQ(fake.accelerators, c.reached * 2) << "modal " << c.modal << ", typing " << c.typing;
+    }
 }
