@@ -1,11 +1,9 @@
 #include "effects/widgets/BSCDlg.h"
 
-#include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
-#include "ui/Translate.h"
 #include "ui/WindowLayout.h"
 
 namespace {
@@ -83,8 +81,7 @@ CIconSlider* CBSCDlg::Slider(int id) const
 bool CBSCDlg::OnInitDialog()
 {
     CEffectDlg::OnInitDialog();
-    qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
-    qn::ui::TranslateTooltips(g_languageManager, kLanguageSection, this);
+    Translate(kLanguageSection);
     const SBrightnessContrast stored = ReadBrightnessContrast();
     StyleSlider(Slider(kIdBrightness), kBrightnessContrastMin, kBrightnessContrastMax, stored.brightness);
     StyleSlider(Slider(kIdIntensity), kBrightnessContrastMin, kBrightnessContrastMax, stored.intensity);

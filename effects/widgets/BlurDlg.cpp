@@ -1,12 +1,10 @@
 #include "effects/widgets/BlurDlg.h"
 
-#include "support/LanguageManager.h"
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
-#include "ui/Translate.h"
 #include "ui/WindowLayout.h"
 
 namespace {
@@ -57,7 +55,7 @@ CBlurDlg::CBlurDlg(QWidget* parent, CEffectTarget* target)
 bool CBlurDlg::OnInitDialog()
 {
     CEffectDlg::OnInitDialog();
-    qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
+    Translate(kLanguageSection);
     const SBlurValues stored = ReadBlurValues();
     ShowLevelLock(stored.level, stored.lock);
     return true;

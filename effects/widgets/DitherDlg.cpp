@@ -1,11 +1,9 @@
 #include "effects/widgets/DitherDlg.h"
 
 #include "effects/Dither.h"
-#include "support/LanguageManager.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
-#include "ui/Translate.h"
 #include "ui/WindowLayout.h"
 
 namespace {
@@ -56,7 +54,7 @@ SEffectOptions CDitherDlg::SessionOptions() const
 bool CDitherDlg::OnInitDialog()
 {
     CEffectDlg::OnInitDialog();
-    qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
+    Translate(kLanguageSection);
     StyleSlider(m_slider, 0, 1, 0);
     StyleApplyCancel();
     // The conversion shows at once, not after the first slider notice.

@@ -1,6 +1,7 @@
 #include "effects/widgets/EffectDlg.h"
 
 #include "platform/AppProfile.h"
+#include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/CommandTarget.h"
 #include "ui/ControlId.h"
@@ -8,6 +9,7 @@
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
 #include "ui/MainWindowPort.h"
+#include "ui/Translate.h"
 #include "ui/WindowLayout.h"
 
 #include <QEvent>
@@ -114,6 +116,12 @@ void CEffectDlg::done(int result)
         WriteProfileInt(m_strSection, "Y", corner.y());
     }
     CToolDlg::done(result);
+}
+
+void CEffectDlg::Translate(const char* section)
+{
+    qn::ui::TranslateDialog(g_languageManager, section, this);
+    qn::ui::TranslateTooltips(g_languageManager, section, this);
 }
 
 void CEffectDlg::StyleSlider(CIconSlider* slider, int min, int max, int pos)

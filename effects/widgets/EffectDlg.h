@@ -60,6 +60,8 @@ protected:
     // What the session does at opening beyond the selected images.
     virtual SEffectOptions SessionOptions() const { return { .selectedImages = m_bSelectedImages }; }
 
+    // The dialog's texts and its controls' hints, from its section of the language file.
+    void Translate(const char* section);
     // The family's look on its controls.
     void StyleSlider(CIconSlider* slider, int min, int max, int pos);
     void StyleApplyCancel();

@@ -1,11 +1,9 @@
 #include "effects/widgets/OpacityDlg.h"
 
 #include "effects/Opacity.h"
-#include "support/LanguageManager.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
-#include "ui/Translate.h"
 #include "ui/WindowLayout.h"
 
 namespace {
@@ -53,7 +51,7 @@ COpacityDlg::COpacityDlg(QWidget* parent, CEffectTarget* target)
 bool COpacityDlg::OnInitDialog()
 {
     CEffectDlg::OnInitDialog();
-    qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
+    Translate(kLanguageSection);
     StyleSlider(m_slider, kOpacityLevelMin, kOpacityLevelMax, ReadOpacityLevel());
     StyleApplyCancel();
     StyleHelpButton();

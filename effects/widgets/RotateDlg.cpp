@@ -1,11 +1,9 @@
 #include "effects/widgets/RotateDlg.h"
 
-#include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
-#include "ui/Translate.h"
 #include "ui/WindowLayout.h"
 
 namespace {
@@ -60,7 +58,7 @@ CRotateDlg::CRotateDlg(QWidget* parent, CEffectTarget* target)
 bool CRotateDlg::OnInitDialog()
 {
     CEffectDlg::OnInitDialog();
-    qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
+    Translate(kLanguageSection);
     StyleSlider(m_slider, -kMaxAngle, kMaxAngle, 0);
     StyleApplyCancel();
     StyleHelpButton();

@@ -1,11 +1,9 @@
 #include "effects/widgets/SetJpegDlg.h"
 
-#include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
-#include "ui/Translate.h"
 #include "ui/WindowLayout.h"
 
 namespace {
@@ -63,7 +61,7 @@ CSetJpegDlg::CSetJpegDlg(QWidget* parent)
 bool CSetJpegDlg::OnInitDialog()
 {
     CEffectDlg::OnInitDialog();
-    qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
+    Translate(kLanguageSection);
     const SJpegChoice stored = ReadJpegChoice();
     StyleSlider(m_slider, kJpegQualityMin, kJpegQualityMax, stored.quality);
     StyleApplyCancel();

@@ -1,11 +1,9 @@
 #include "effects/widgets/SetSizeDlg.h"
 
-#include "support/LanguageManager.h"
 #include "ui/ControlIds.h"
 #include "ui/EditControls.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
-#include "ui/Translate.h"
 #include "ui/UiText.h"
 #include "ui/WindowLayout.h"
 
@@ -74,7 +72,7 @@ bool CSetSizeDlg::OnInitDialog()
 {
     m_values.emplace(m_nWidth, m_nHeight);
     CEffectDlg::OnInitDialog();
-    qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
+    Translate(kLanguageSection);
     StyleSlider(
         m_widthSlider, CImageSizeValues::kMinSide, CImageSizeValues::kMaxSide, m_values->WidthSlider());
     StyleSlider(
