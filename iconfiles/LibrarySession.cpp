@@ -90,6 +90,7 @@ void CLibrarySession::OnNewLibrary()
 int CLibrarySession::LoadLibraryFile(const std::string& path, IoResult* result)
 {
     m_host.SetDocumentModified(false);
+    m_nSelectedImage = -1;
     const int icons = m_library.Load(path, m_host.WindowColor(), result);
     if (icons > 0 && !m_host.OpenLibraryIcon(0)) {
         // The document keeps what it held; no icon of the library is open in it.
@@ -101,6 +102,7 @@ int CLibrarySession::LoadLibraryFile(const std::string& path, IoResult* result)
 void CLibrarySession::NewLibrary()
 {
     m_host.SetDocumentModified(false);
+    m_nSelectedImage = -1;
     m_library.New(m_host.DocumentAsIcon());
     m_host.SetCaption(CaptionOf(kNewLibraryPath));
     m_host.LibraryChanged();
@@ -111,6 +113,8 @@ void CLibrarySession::AddIcon()
     if (!m_library.IsOpen() || !m_library.IsIcl())
         return;
     const int icon = m_library.AddIcon(m_host.WindowColor());
+    // The new icon is the grid's chosen image, so that Delete icon acts on it.
+    m_nSelectedImage = static_cast<int>(m_library.Records().size()) - 1;
     if (m_host.OpenLibraryIcon(icon))
         m_library.SetCurrentIcon(icon);
     m_host.LibraryChanged();
@@ -132,6 +136,8 @@ void CLibrarySession::DeleteSelectedIcon(int image)
     if (answer != IDYES)
         return;
     m_library.DeleteIcon(icon);
+    if (current)
+        m_nSelectedImage = 0; // the image of the icon that opens in its place
     // The window lets go of the removed images before anything else can paint it.
     m_host.LibraryChanged();
     if (current) {

@@ -13,3 +13,5 @@ constexpr int kButtonsYesNo = 0;
 constexpr int kButtonsOk = 1;
 constexpr int kButtonsYesNoCancel = 2;
 constexpr int kButtonsOkCancel = 3;
+// A notice shown while work goes on; it closes when the work is done.
+constexpr int kButtonsNone = 4;

@@ -11,6 +11,7 @@
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"
 #include "support/TextFormat.h"
+#include "ui/MessageDlg.h"
 
 #include <QTimer>
 
@@ -190,6 +191,20 @@ std::string CMainWindowLibrary::ChooseLibraryToOpen(const std::string& folder)
 void CMainWindowLibrary::SetCaption(const std::string& text)
 {
     m_window.SetCaption(text.empty() ? g_appName + " " + g_appVersion + " by Dravik Software" : text);
+}
+
+void CMainWindowLibrary::ShowSavingNotice(bool show)
+{
+    if (!show) {
+        m_savingNotice.reset();
+        return;
+    }
+    m_savingNotice = std::make_unique<CMessageDlg>(
+        g_languageManager.GetText("Msg", "save_icl", "Saving ICL... Please wait..."), kIconHourglass,
+        kButtonsNone, &m_window);
+    m_savingNotice->show();
+    // Painted now: the file is written before the event loop runs again.
+    m_savingNotice->repaint();
 }
 
 void CMainWindowLibrary::LibraryChanged()

@@ -12,6 +12,7 @@
 
 class CQuindelDlgWidget;
 class CLibraryDlg;
+class CMessageDlg;
 class CLibraryTools;
 
 namespace qn::app {
@@ -56,11 +57,14 @@ public:
     std::string ChooseLibraryFile(const std::string& proposedName, const std::string& folder) override;
     std::string ChooseLibraryToOpen(const std::string& folder) override;
     void SetCaption(const std::string& text) override;
+    void ShowSavingNotice(bool show) override;
     void LibraryChanged() override;
+    CMessageDlg* SavingNotice() const { return m_savingNotice.get(); }
 
 private:
     CQuindelDlgWidget& m_window;
     CLibrarySession m_session;
+    std::unique_ptr<CMessageDlg> m_savingNotice;
 };
 
 } // namespace qn::app

@@ -89,7 +89,7 @@ void CLibraryDlg::RefreshInterface()
 
 void CLibraryDlg::ShowLibrary()
 {
-    const int chosen = m_grid->GetCurSel();
+    const int chosen = m_session.SelectedImage();
     m_grid->RemoveAll();
     for (const auto& record : m_session.Library().Records())
         m_grid->AddItem(record.get(), false, false);

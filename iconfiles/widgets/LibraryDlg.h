@@ -27,7 +27,7 @@ public:
     bool OnInitDialog() override;
     void OnCommand(int id) override;
     void RefreshInterface() override;
-    // The grid shows the library as it is now, the same image chosen where it still is.
+    // The grid shows the library as it is now, with the session's chosen image.
     void ShowLibrary();
     void UpdateInfoText();
     void OnIconDoubleClicked();

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Tried as a new user would: the real program on a real X server, started in a folder of icons,
 opens the search window (Ctrl+F3), which scans the folder; the user clicks the first thumbnail and
-presses Enter, the icon opens in the editor, and Save as writes it back with both its sizes.
+presses Enter, the icon opens in the editor, and Save as writes it back with both its sizes. Then
+the icon becomes a new library, saved under a name, which wrestool lists with both images.
 Run under xvfb-run; argument: the program."""
 
 import os
@@ -12,8 +13,8 @@ import time
 
 from PIL import Image
 
-from xprogram import close_window, geometry, make_fixture, program_env, running, save_as, wait_for, \
-    window_named, xdotool
+from xprogram import close_window, geometry, make_fixture, new_library_saved, program_env, running, save_as, \
+    wait_for, window_named, xdotool
 
 RED = (200, 40, 90)  # the fixture's top-left quadrant
 
@@ -44,6 +45,7 @@ def main():
         with open(os.path.join(work, "notes.txt"), "w") as notes:
             notes.write("not an icon")
         saved = os.path.join(home, "opened.ico")
+        library = os.path.join(home, "found.icl")
 
         with running([program], work, env) as app:
             main_window = wait_for("the main window", window_named("Quindel Nemi"))
@@ -63,11 +65,14 @@ def main():
             sizes = sorted(int(line.split("--width=")[1].split()[0]) for line in listing.splitlines())
             if sizes != [16, 32]:
                 sys.exit(f"icotool lists {listing!r}")
+            groups, images = new_library_saved(library)
+            if len(groups) != 1 or len(images) != 2:
+                sys.exit(f"wrestool lists {groups + images!r}")
             close_window(app, main_window)
         settings = open(os.path.join(home, "settings", "settings.reg"), encoding="utf-8").read()
         if "Open II dialog" not in settings:
             sys.exit("the search window did not keep its settings")
-    print("found, opened and saved")
+    print("found, opened, saved and kept in a library")
 
 
 if __name__ == "__main__":

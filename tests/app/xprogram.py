@@ -143,6 +143,12 @@ def save_as(main_window, path):
         (w for w in mapped_windows() if w not in mapped and geometry(w)[3] > 30), None))
     mx, my, mw, mh = geometry(menu)
     click((mx + mw // 2, my + mh // 2))
+    name_in_save_dialog(before, path)
+
+
+def name_in_save_dialog(before, path):
+    """The save dialog, the window that was not among before: the full path typed, then Enter;
+    returns once the file is there."""
     dialog = new_window("the save dialog", before, 200)
 
     # A dialog that has just shown may lose the first keys, or fill in its own name over the
@@ -203,3 +209,37 @@ def save_and_read(origin, file_menu, save_item, path, main_window):
     wait_for("the saved file", lambda: os.path.getmtime(path) != before)
     time.sleep(0.5)
     return saved_images(path)
+
+
+# Centres of the library toolbar's New and Save buttons, from its top-left corner: New at (4, 16)
+# and Save at (4, 38) dialog units, 26 x 22 units each.
+LIBRARY_NEW = (25, 44)
+LIBRARY_SAVE = (25, 80)
+
+
+def titled(name):
+    """A visible window whose whole title is name."""
+    def probe():
+        return next((w for w in visible_windows() if window_name(w) == name), None)
+    return probe
+
+
+def click_in(window, point):
+    x, y, _, _ = geometry(window)
+    click((x + point[0], y + point[1]))
+
+
+def new_library_saved(path):
+    """A new library of the document from the library toolbar, saved under path with the
+    toolbar's Save; answers wrestool's listing of the saved file as its icon groups and images."""
+    toolbar = wait_for("the library toolbar", titled("Library"))
+    time.sleep(0.3)
+    click_in(toolbar, LIBRARY_NEW)
+    library_window = wait_for("the library window", titled("Library icons"))
+    wait_for("the new library's caption", window_named("new library.icl"))
+    before = set(visible_windows()) | {library_window}
+    click_in(toolbar, LIBRARY_SAVE)
+    name_in_save_dialog(before, path)
+    wait_for("the saved library's caption", window_named(os.path.basename(path)))
+    listing = run("wrestool", "-l", path, text=True).splitlines()
+    return [line for line in listing if "--type=14" in line], [line for line in listing if "--type=3" in line]

@@ -21,10 +21,12 @@
 #include "ui/FakeMainWindow.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
+#include "ui/MessageDlg.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -388,6 +390,37 @@ TEST_F(MainWindowTest, AnExecutableOpenAsLibraryHoldsTheShapeControlsAndTheirMen
                  kCmdImageDepth32, kCmdCursor })
             EXPECT_EQ(CommandState(state, id).enabled, !foreign) << id;
     }
+}
+
+// While a library is written, a notice without buttons says so; it goes when the file is there.
+TEST_F(MainWindowTest, SavingALibraryShowsANoticeWhileTheFileIsWritten)
+{
+    auto w = Open();
+    qn::test::TempDir dir;
+    const std::string path = (dir / "kept.icl").string();
+    struct Watcher : QObject
+    {
+        std::vector<std::string> shown;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (auto* box = qobject_cast<CMessageDlg*>(object); box && event->type() == QEvent::Show)
+                shown.push_back(box->TextStatic()->text().toStdString()
+                    + (box->Button(0)->isHidden() ? "" : " [buttons]"));
+            return false;
+        }
+    } watcher;
+    CLibrarySession& session = w->Library().Session();
+    session.NewLibrary();
+    ScriptedRunner saveDialog([&](QDialog& dialog) {
+        static_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(path));
+        dialog.done(QDialog::Accepted);
+    });
+    qApp->installEventFilter(&watcher);
+    ASSERT_TRUE(session.SaveIcl(false));
+    qApp->removeEventFilter(&watcher);
+    EXPECT_EQ(watcher.shown, std::vector<std::string> { "Saving ICL... Please wait..." });
+    EXPECT_EQ(w->Library().SavingNotice(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST_F(MainWindowTest, CursorPropertiesShowTheCallersLinesAndReturnEditsOnApplyOnly)

@@ -91,11 +91,25 @@ TEST(LibraryTools, TheWindowShowsTheLibraryAndTheChosenImage)
     EXPECT_EQ(window.InfoLine()->text().toStdString(), "ID:  0  x: 32  y: 32  bpp: 32");
     EXPECT_EQ(session.SelectedImage(), 1);
 
+    // An added icon is the chosen image.
     session.AddIcon();
     window.ShowLibrary();
     ASSERT_EQ(session.Library().CurrentIcon(), 1);
+    EXPECT_EQ(window.Grid()->GetCurSel(), 2);
+    EXPECT_EQ(window.InfoLine()->text().toStdString(), "ID:  1  x: 48  y: 48  bpp: 32");
     window.Grid()->SetCurSel(0);
     window.OnIconDoubleClicked();
     EXPECT_EQ(host.opened.back(), 0);
+    EXPECT_EQ(session.Library().CurrentIcon(), 0);
+
+    // Delete icon right after Add icon removes the added one; the first image is chosen then.
+    session.AddIcon();
+    window.ShowLibrary();
+    session.DeleteSelectedIcon(session.SelectedImage());
+    window.ShowLibrary();
+    ASSERT_EQ(session.Library().IconCount(), 2);
+    EXPECT_EQ(session.Library().IconsWithId(0).front()->m_nWidth, 16);
+    EXPECT_EQ(session.Library().IconsWithId(1).front()->m_nWidth, 48);
+    EXPECT_EQ(window.Grid()->GetCurSel(), 0);
     EXPECT_EQ(session.Library().CurrentIcon(), 0);
 }
