@@ -1,5 +1,6 @@
 // The icon search's walk over a generated tree of 2,000 executables and icon libraries (1,000
-// MinGW executables with an icon and a cursor group, 1,000 .icl files from our writer):
+// MinGW executables with two icon groups, one of them with a 48-pixel image that the search
+// leaves out, and a cursor group; 1,000 .icl files from our writer):
 // - listing without thumbnails, beside `wrestool -l` given the same files in one process; the
 //   counters compare the images each found (equal when the sets agree);
 // - the full scan with thumbnails, beside the input floor: `find` reading every file.
@@ -28,14 +29,7 @@ struct Tree
     {
         const fs::path build = dir / "build";
         fs::create_directories(build);
-        WriteBytes(build / "a.ico", MakeIconFile({ { 16, 16 }, { 32, 32 } }));
-        WriteBytes(build / "b.ico", MakeIconFile({ { 24, 24 } }));
-        const auto c1 = CursorResource(16, 3, 4);
-        const auto c2 = CursorResource(32, 5, 6);
-        WriteBytes(build / "c1.bin", c1);
-        WriteBytes(build / "c2.bin", c2);
-        WriteBytes(build / "g.bin", CursorGroup({ { 20, c1.size() }, { 40, c2.size() } }));
-        const fs::path exe = BuildPeWithResources(build, kSearchRc, "x86_64", "app");
+        const fs::path exe = BuildSearchExecutable(build, "app");
         if (exe.empty() || !WriteSearchLibrary(build / "lib.icl"))
             return;
         for (int i = 0; i < kPerKind; ++i) {

@@ -238,13 +238,18 @@ bool CIconSearch::ScanSearchFile(const std::string& path)
         if (isIconFile)
             return true;
     }
+    // Read once for both executable formats: unmapping a file costs every processor a
+    // flush, more than reading a small file does.
+    const MappedFile file(path, MappedFile::Access::ReadSmall, CPEResourceFile::kReadLimit);
+    if (!file.IsOpen())
+        return true;
     bool found = false;
-    if (!ScanExecutable(path, found))
+    if (!ScanExecutable(path, file.Bytes(), found))
         return false;
-    if (!found && !ScanNEFile(path, found))
+    if (!found && !ScanNEFile(path, file.Bytes(), found))
         return false;
     if (!found && (mask & kSearchCursors) && ext == ".ani")
-        return ScanAniFile(path);
+        return ScanAniFile(path, file.Bytes());
     return true;
 }
 
@@ -353,9 +358,9 @@ bool CIconSearch::ScanIconFile(const std::string& path, bool& isIconFile)
     return true;
 }
 
-bool CIconSearch::ScanExecutable(const std::string& path, bool& found)
+bool CIconSearch::ScanExecutable(const std::string& path, ByteSpan bytes, bool& found)
 {
-    CPEResourceFile pe(path);
+    const CPEResourceFile pe(bytes);
     if (pe.GetState() != CPEResourceFile::State::Pe)
         return true;
     const uint32_t mask = m_query.queryMask;
@@ -424,12 +429,9 @@ bool CIconSearch::ScanExecutable(const std::string& path, bool& found)
     return scan(icons, kResourceIcon, false) && scan(cursors, kResourceCursor, true);
 }
 
-bool CIconSearch::ScanNEFile(const std::string& path, bool& found)
+bool CIconSearch::ScanNEFile(const std::string& path, ByteSpan bytes, bool& found)
 {
-    MappedFile file(path);
-    if (!file.IsOpen())
-        return true;
-    const CNEResourceFile ne(file.Bytes());
+    const CNEResourceFile ne(bytes);
     if (!ne.IsValid())
         return true;
     const uint32_t mask = m_query.queryMask;
@@ -439,7 +441,7 @@ bool CIconSearch::ScanNEFile(const std::string& path, bool& found)
         if (const SNEResourceType* block = ne.FindType(type)) {
             for (const SNEResource& group : block->resources) {
                 SGroupMembers members;
-                ReadNEGroupMembers(file.Bytes(), group, members);
+                ReadNEGroupMembers(bytes, group, members);
                 groups.push_back(members);
             }
         }
@@ -465,7 +467,7 @@ bool CIconSearch::ScanNEFile(const std::string& path, bool& found)
                         c.index = static_cast<int>(g);
                         break;
                     }
-            ByteSpan block = image.DataIn(file.Bytes());
+            ByteSpan block = image.DataIn(bytes);
             c.hotspotX = c.hotspotY = -1;
             if (cursor) {
                 if (block.size() < 4)
@@ -488,10 +490,10 @@ bool CIconSearch::ScanNEFile(const std::string& path, bool& found)
     return !(mask & kSearchCursors) || scan(cursorGroups, kNETypeCursor, true);
 }
 
-bool CIconSearch::ScanAniFile(const std::string& path)
+bool CIconSearch::ScanAniFile(const std::string& path, ByteSpan bytes)
 {
     SAniFileData data;
-    if (!ReadAniFileData(path, 1, data) || data.frames.size() != 1)
+    if (!ReadAniStreamData(bytes, 1, data) || data.frames.size() != 1)
         return true;
     const SIconImage& frame = data.frames[0].image;
     SCandidate c;

@@ -80,9 +80,9 @@ private:
     struct SCandidate;
     bool Offer(SCandidate& candidate);
     bool ScanIconFile(const std::string& path, bool& isIconFile);
-    bool ScanExecutable(const std::string& path, bool& found);
-    bool ScanNEFile(const std::string& path, bool& found);
-    bool ScanAniFile(const std::string& path);
+    bool ScanExecutable(const std::string& path, ByteSpan bytes, bool& found);
+    bool ScanNEFile(const std::string& path, ByteSpan bytes, bool& found);
+    bool ScanAniFile(const std::string& path, ByteSpan bytes);
     bool Stopped() const { return m_stop.stop_requested(); }
 
     SIconSearchQuery m_query;

@@ -16,7 +16,6 @@ constexpr uint64_t kDirectoryEntrySize = 8;
 constexpr uint64_t kDataEntrySize = 16;
 constexpr uint64_t kSectionHeaderSize = 40;
 constexpr uint32_t kSubdirectoryBit = 0x80000000u;
-constexpr uint64_t kPeReadLimit = uint64_t(8) << 20;
 
 // File offset of an RVA inside the resource section, or -1 when it is not a
 // position inside the file.
@@ -181,9 +180,7 @@ int64_t CPEResourceEntry::GetFileOffset() const
 
 CPEResourceFile::CPEResourceFile(const std::string& fileName)
 {
-    // Small executables are cheaper to read whole than to map page by page;
-    // large ones are mapped so that a look at their resources touches only those.
-    m_result = m_file.Open(fileName, MappedFile::Access::ReadSmall, kPeReadLimit);
+    m_result = m_file.Open(fileName, MappedFile::Access::ReadSmall, kReadLimit);
     if (m_result)
         ParseHeaders(m_file.Bytes());
 }

@@ -102,6 +102,9 @@ class CPEResourceFile : public CPEResourceDir
 {
 public:
     enum class State { NotMz, NotPe, Pe };
+    // Executables up to this size are read whole (cheaper than mapping them page by page);
+    // larger ones are mapped, so that a look at their resources touches only those.
+    static constexpr uint64_t kReadLimit = uint64_t(8) << 20;
 
     explicit CPEResourceFile(const std::string& fileName);
     // Reads an executable already in memory; the bytes must outlive the object.
