@@ -11,6 +11,17 @@
 
 using namespace qn::test;
 
+namespace {
+
+// An executable with one icon of a 16-pixel and a 32-pixel image, built in dir; empty without MinGW.
+std::filesystem::path OneIconExecutable(const TempDir& dir)
+{
+    WriteBytes(dir / "a.ico", MakeIconFile({ { 16, 16, 0xFF0000FF }, { 32, 32, 0xFF00FF00 } }));
+    return BuildPeWithResources(dir.path(), "1 ICON \"a.ico\"\n", "x86_64", "t");
+}
+
+} // namespace
+
 TEST(LibrarySession, NewLibrarySavedUnderAName)
 {
     TempDir dir;
@@ -128,8 +139,7 @@ TEST(LibrarySession, DeletingTheOpenIconAsksAboutTheEditorsChanges)
 TEST(LibrarySession, WritingIntoAnExecutableAsksAndKeepsABackup)
 {
     TempDir dir;
-    WriteBytes(dir / "a.ico", MakeIconFile({ { 16, 16, 0xFF0000FF }, { 32, 32, 0xFF00FF00 } }));
-    const auto exe = BuildPeWithResources(dir.path(), "1 ICON \"a.ico\"\n", "x86_64", "t");
+    const auto exe = OneIconExecutable(dir);
     if (exe.empty())
         GTEST_SKIP() << "MinGW binutils missing";
     const auto original = ReadBytes(exe);
@@ -213,4 +223,33 @@ TEST(LibrarySession, OpeningAsksAboutUnsavedWorkFirst)
     session.OnOpenLibrary(0);
     EXPECT_TRUE(session.Library().IsOpen());
     EXPECT_EQ(session.Library().Path(), host.savePath);
+}
+
+TEST(LibrarySession, AnExecutableSavedAsIclIsEditedAsAWhole)
+{
+    TempDir dir;
+    const auto exe = OneIconExecutable(dir);
+    if (exe.empty())
+        GTEST_SKIP() << "MinGW binutils missing";
+    const auto original = ReadBytes(exe);
+    FakeLibraryHost host;
+    CLibrarySession session(host);
+    ASSERT_TRUE(session.OpenLibrary(exe.string()));
+    host.savePath = (dir / "t.icl").string();
+    ASSERT_TRUE(session.SaveIcl(true));
+    EXPECT_TRUE(session.Library().IsIcl());
+    EXPECT_EQ(session.Library().Path(), host.savePath);
+    EXPECT_FALSE(session.Library().IsModified());
+
+    // The document's changes go into the library, not into the executable, without a question.
+    host.Document({ { 16, 0xFF112233 } });
+    host.modified = true;
+    host.asked.clear();
+    ASSERT_TRUE(session.SaveChanges(false));
+    EXPECT_EQ(host.asked, std::vector<std::string> {});
+    EXPECT_EQ(ReadBytes(exe), original);
+    CIconLibrary read;
+    ASSERT_EQ(read.Load(host.savePath, kLibraryWindowColor), 1);
+    ASSERT_EQ(read.Records().size(), 1u);
+    EXPECT_EQ(read.Records()[0]->m_pPixels[0], 0xFF112233u);
 }

@@ -57,6 +57,15 @@ protected:
     QString Text(CQuindelDlgWidget& w, int id) { return w.Button(id)->text(); }
 };
 
+// The file dialog's answer: path, chosen.
+std::function<void(QDialog&)> ChooseFile(const std::string& path)
+{
+    return [path](QDialog& dialog) {
+        static_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(path));
+        dialog.done(QDialog::Accepted);
+    };
+}
+
 // The sliders report their setting-up to the window once it runs; that is no edit, so an
 // untouched new document is not offered for saving.
 TEST_F(MainWindowTest, FreshDocumentStaysUnmodifiedOnceTheWindowRuns)
@@ -390,6 +399,13 @@ TEST_F(MainWindowTest, AnExecutableOpenAsLibraryHoldsTheShapeControlsAndTheirMen
                  kCmdImageDepth32, kCmdCursor })
             EXPECT_EQ(CommandState(state, id).enabled, !foreign) << id;
     }
+    // Saved as an .icl library, it is edited as a whole: the controls come back.
+    ScriptedRunner saveDialog(ChooseFile((dir / "t.icl").string()));
+    ASSERT_TRUE(w->Library().Session().SaveIcl(true));
+    QApplication::processEvents();
+    EXPECT_FALSE(w->Library().IsLibraryForeign());
+    for (int id : { kIdAddButton, kIdDeleteButton, kIdSizeButton, kIdDepthButton, kIdTypeButton })
+        EXPECT_TRUE(w->Button(id)->isEnabled()) << id;
 }
 
 // While a library is written, a notice without buttons says so; it goes when the file is there.
@@ -411,10 +427,7 @@ TEST_F(MainWindowTest, SavingALibraryShowsANoticeWhileTheFileIsWritten)
     } watcher;
     CLibrarySession& session = w->Library().Session();
     session.NewLibrary();
-    ScriptedRunner saveDialog([&](QDialog& dialog) {
-        static_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(path));
-        dialog.done(QDialog::Accepted);
-    });
+    ScriptedRunner saveDialog(ChooseFile(path));
     qApp->installEventFilter(&watcher);
     ASSERT_TRUE(session.SaveIcl(false));
     qApp->removeEventFilter(&watcher);
