@@ -1,5 +1,6 @@
 #include "effects/widgets/BSCDlg.h"
 
+#include "effects/widgets/EffectLayoutRows.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
@@ -14,11 +15,8 @@ constexpr const char* kLanguageSection = "BIC";
 
 // Template: 190 x 96 dialog units.
 constexpr qn::ui::SControlLayout kControls[] = {
-    { .id = qn::ui::kIdCaption,
-        .kind = ControlKind::Caption,
-        .rect = { 5, 5, 162, 11 },
-        .text = "Brightness - Intensity - Contrast" },
-    { .id = qn::effects::kIdHelp, .kind = ControlKind::Button, .rect = { 170, 4, 15, 13 } },
+    qn::effects::CaptionRow("Brightness - Intensity - Contrast", { 5, 5, 162, 11 }),
+    qn::effects::HelpButton({ 170, 4, 15, 13 }),
     { .id = CBSCDlg::kIdBrightnessLabel,
         .kind = ControlKind::Static,
         .rect = { 8, 24, 50, 10 },
@@ -35,16 +33,8 @@ constexpr qn::ui::SControlLayout kControls[] = {
         .text = "Contrast" },
     { .id = CBSCDlg::kIdContrast, .kind = ControlKind::HorizontalSlider, .rect = { 60, 56, 125, 14 } },
     { .id = qn::effects::kIdReset, .kind = ControlKind::Button, .rect = { 8, 77, 20, 14 } },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 70, 77, 55, 14 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "Apply" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 130, 77, 55, 14 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
+    qn::effects::ApplyButton({ 70, 77, 55, 14 }),
+    qn::effects::CancelButton({ 130, 77, 55, 14 }),
 };
 constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 190, 96 }, kControls };
 

@@ -1,6 +1,7 @@
 #include "effects/widgets/DitherDlg.h"
 
 #include "effects/Dither.h"
+#include "effects/widgets/EffectLayoutRows.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
@@ -14,25 +15,14 @@ constexpr const char* kLanguageSection = "Dither";
 
 // Template: 180 x 60 dialog units.
 constexpr qn::ui::SControlLayout kControls[] = {
-    { .id = qn::ui::kIdCaption,
-        .kind = ControlKind::Caption,
-        .rect = { 5, 5, 170, 11 },
-        .text = "Convert to 16 system colors" },
+    qn::effects::CaptionRow("Convert to 16 system colors", { 5, 5, 170, 11 }),
     { .id = CDitherDlg::kIdLevelLabel,
         .kind = ControlKind::Static,
         .rect = { 8, 24, 60, 10 },
         .text = "Dithering level" },
     { .id = CDitherDlg::kIdLevel, .kind = ControlKind::HorizontalSlider, .rect = { 70, 22, 105, 14 } },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 60, 41, 55, 14 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "Apply" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 120, 41, 55, 14 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
+    qn::effects::ApplyButton({ 60, 41, 55, 14 }),
+    qn::effects::CancelButton({ 120, 41, 55, 14 }),
 };
 constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 180, 60 }, kControls };
 

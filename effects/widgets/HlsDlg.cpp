@@ -1,5 +1,6 @@
 #include "effects/widgets/HlsDlg.h"
 
+#include "effects/widgets/EffectLayoutRows.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ColorButton.h"
@@ -14,11 +15,8 @@ namespace {
 using qn::ui::ControlKind;
 
 constexpr qn::ui::SControlLayout kHlsControls[] = {
-    { .id = qn::ui::kIdCaption,
-        .kind = ControlKind::Caption,
-        .rect = { 5, 5, 172, 11 },
-        .text = "Hue - Luminance - Saturation" },
-    { .id = qn::effects::kIdHelp, .kind = ControlKind::Button, .rect = { 180, 4, 15, 13 } },
+    qn::effects::CaptionRow("Hue - Luminance - Saturation", { 5, 5, 172, 11 }),
+    qn::effects::HelpButton({ 180, 4, 15, 13 }),
     { .id = CHLSDlg::kIdHueLabel, .kind = ControlKind::Static, .rect = { 8, 24, 50, 10 }, .text = "Hue" },
     { .id = CHLSDlg::kIdHue, .kind = ControlKind::HorizontalSlider, .rect = { 60, 22, 135, 14 } },
     { .id = CHLSDlg::kIdLuminanceLabel,
@@ -32,34 +30,18 @@ constexpr qn::ui::SControlLayout kHlsControls[] = {
         .text = "Saturation" },
     { .id = CHLSDlg::kIdSaturation, .kind = ControlKind::HorizontalSlider, .rect = { 60, 54, 135, 14 } },
     { .id = qn::effects::kIdReset, .kind = ControlKind::Button, .rect = { 8, 75, 20, 14 }, .icon = qn::ui::kIconReset },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 80, 75, 55, 14 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "Apply" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 140, 75, 55, 14 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
+    qn::effects::ApplyButton({ 80, 75, 55, 14 }),
+    qn::effects::CancelButton({ 140, 75, 55, 14 }),
 };
 constexpr qn::ui::SWindowLayout kHlsLayout { qn::ui::LayoutUnits::DialogUnits, { 200, 94 }, kHlsControls };
 
 constexpr qn::ui::SControlLayout kColorizeControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 132, 11 }, .text = "Colorize" },
-    { .id = qn::effects::kIdHelp, .kind = ControlKind::Button, .rect = { 140, 4, 15, 13 } },
+    qn::effects::CaptionRow("Colorize", { 5, 5, 132, 11 }),
+    qn::effects::HelpButton({ 140, 4, 15, 13 }),
     { .id = CColorizeDlg::kIdColorLabel, .kind = ControlKind::Static, .rect = { 8, 25, 40, 10 }, .text = "Color" },
     { .id = CColorizeDlg::kIdColor, .kind = ControlKind::Custom, .rect = { 50, 22, 105, 14 } },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 40, 42, 55, 14 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "Apply" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 100, 42, 55, 14 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
+    qn::effects::ApplyButton({ 40, 42, 55, 14 }),
+    qn::effects::CancelButton({ 100, 42, 55, 14 }),
 };
 constexpr qn::ui::SWindowLayout kColorizeLayout { qn::ui::LayoutUnits::DialogUnits, { 160, 61 },
     kColorizeControls };

@@ -1,5 +1,6 @@
 #include "effects/widgets/KernelDlgs.h"
 
+#include "effects/widgets/EffectLayoutRows.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
@@ -37,8 +38,8 @@ constexpr SControlLayout MaskEdit(int k)
 }
 
 constexpr SControlLayout kCustomBlurControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 152, 11 }, .text = "Custom blur image" },
-    { .id = qn::effects::kIdHelp, .kind = ControlKind::Button, .rect = { 160, 4, 15, 13 } },
+    qn::effects::CaptionRow("Custom blur image", { 5, 5, 152, 11 }),
+    qn::effects::HelpButton({ 160, 4, 15, 13 }),
     { .id = CCustomBlurDlg::kIdLevelLabel, .kind = ControlKind::Static, .rect = { 8, 24, 40, 10 }, .text = "Level" },
     { .id = CCustomBlurDlg::kIdLevel, .kind = ControlKind::HorizontalSlider, .rect = { 50, 22, 125, 14 } },
     { .id = CCustomBlurDlg::kIdMaskLabel, .kind = ControlKind::Static, .rect = { 8, 44, 40, 10 }, .text = "Mask" },
@@ -68,21 +69,21 @@ constexpr SControlLayout kEmbossControls[] = {
         .text = "Brightness" },
     { .id = qn::effects::kIdReset, .kind = ControlKind::Button, .rect = { 8, 59, 20, 14 }, .icon = qn::ui::kIconReset },
     { .id = CEmbossDlg::kIdDepth, .kind = ControlKind::HorizontalSlider, .rect = { 60, 22, 135, 14 } },
-    { .id = qn::effects::kIdHelp, .kind = ControlKind::Button, .rect = { 180, 4, 15, 13 } },
+    qn::effects::HelpButton({ 180, 4, 15, 13 }),
     { .id = CEmbossDlg::kIdBrightness, .kind = ControlKind::HorizontalSlider, .rect = { 60, 38, 135, 14 } },
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 172, 11 }, .text = "Emboss" },
+    qn::effects::CaptionRow("Emboss", { 5, 5, 172, 11 }),
 };
 constexpr qn::ui::SWindowLayout kEmbossLayout { qn::ui::LayoutUnits::DialogUnits, { 200, 78 }, kEmbossControls };
 
 // Template: 206 x 61 dialog units.
 constexpr SControlLayout kSharpenControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 182, 11 }, .text = "Sharpen image" },
+    qn::effects::CaptionRow("Sharpen image", { 5, 5, 182, 11 }),
     { .id = CSharpenDlg::kIdLevelLabel, .kind = ControlKind::Static, .rect = { 11, 24, 34, 8 }, .text = "Level" },
     { .id = CSharpenDlg::kIdLevel, .kind = ControlKind::HorizontalSlider, .rect = { 48, 24, 150, 11 } },
     { .id = CSharpenDlg::kIdLock, .kind = ControlKind::Button, .rect = { 9, 41, 63, 14 }, .text = "Lock mask" },
     At(kApply, { 78, 41, 58, 14 }),
     At(kCancel, { 140, 41, 58, 14 }),
-    { .id = qn::effects::kIdHelp, .kind = ControlKind::Button, .rect = { 187, 5, 13, 11 } },
+    qn::effects::HelpButton({ 187, 5, 13, 11 }),
 };
 constexpr qn::ui::SWindowLayout kSharpenLayout { qn::ui::LayoutUnits::DialogUnits, { 206, 61 }, kSharpenControls };
 

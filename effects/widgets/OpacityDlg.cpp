@@ -1,6 +1,7 @@
 #include "effects/widgets/OpacityDlg.h"
 
 #include "effects/Opacity.h"
+#include "effects/widgets/EffectLayoutRows.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
@@ -14,23 +15,15 @@ constexpr const char* kLanguageSection = "Opacity";
 
 // Template: 180 x 60 dialog units.
 constexpr qn::ui::SControlLayout kControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 152, 11 }, .text = "Opacity" },
-    { .id = qn::effects::kIdHelp, .kind = ControlKind::Button, .rect = { 160, 4, 15, 13 } },
+    qn::effects::CaptionRow("Opacity", { 5, 5, 152, 11 }),
+    qn::effects::HelpButton({ 160, 4, 15, 13 }),
     { .id = COpacityDlg::kIdLevelLabel,
         .kind = ControlKind::Static,
         .rect = { 8, 24, 40, 10 },
         .text = "Level" },
     { .id = COpacityDlg::kIdLevel, .kind = ControlKind::HorizontalSlider, .rect = { 50, 22, 125, 14 } },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 60, 41, 55, 14 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "Apply" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 120, 41, 55, 14 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
+    qn::effects::ApplyButton({ 60, 41, 55, 14 }),
+    qn::effects::CancelButton({ 120, 41, 55, 14 }),
 };
 constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 180, 60 }, kControls };
 

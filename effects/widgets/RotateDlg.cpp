@@ -1,5 +1,6 @@
 #include "effects/widgets/RotateDlg.h"
 
+#include "effects/widgets/EffectLayoutRows.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
@@ -15,11 +16,8 @@ constexpr const char* kLanguageSection = "Rotate";
 
 // Template: 180 x 78 dialog units.
 constexpr qn::ui::SControlLayout kControls[] = {
-    { .id = qn::ui::kIdCaption,
-        .kind = ControlKind::Caption,
-        .rect = { 5, 5, 152, 11 },
-        .text = "Custom rotate" },
-    { .id = qn::effects::kIdHelp, .kind = ControlKind::Button, .rect = { 160, 4, 15, 13 } },
+    qn::effects::CaptionRow("Custom rotate", { 5, 5, 152, 11 }),
+    qn::effects::HelpButton({ 160, 4, 15, 13 }),
     { .id = CRotateDlg::kIdAngleLabel,
         .kind = ControlKind::Static,
         .rect = { 8, 24, 40, 10 },
@@ -29,16 +27,8 @@ constexpr qn::ui::SControlLayout kControls[] = {
         .kind = ControlKind::Button,
         .rect = { 8, 40, 90, 14 },
         .text = "Anti-aliasing" },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 60, 59, 55, 14 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "Apply" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 120, 59, 55, 14 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
+    qn::effects::ApplyButton({ 60, 59, 55, 14 }),
+    qn::effects::CancelButton({ 120, 59, 55, 14 }),
 };
 constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 180, 78 }, kControls };
 

@@ -1,5 +1,6 @@
 #include "effects/widgets/SetJpegDlg.h"
 
+#include "effects/widgets/EffectLayoutRows.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
@@ -14,11 +15,8 @@ constexpr const char* kLanguageSection = "Jpeg";
 
 // Template: 180 x 78 dialog units.
 constexpr qn::ui::SControlLayout kControls[] = {
-    { .id = qn::ui::kIdCaption,
-        .kind = ControlKind::Caption,
-        .rect = { 5, 5, 152, 11 },
-        .text = "Set JPEG properties" },
-    { .id = qn::effects::kIdHelp, .kind = ControlKind::Button, .rect = { 160, 4, 15, 13 } },
+    qn::effects::CaptionRow("Set JPEG properties", { 5, 5, 152, 11 }),
+    qn::effects::HelpButton({ 160, 4, 15, 13 }),
     { .id = CSetJpegDlg::kIdLowLabel,
         .kind = ControlKind::Static,
         .rect = { 8, 24, 25, 10 },
@@ -32,16 +30,8 @@ constexpr qn::ui::SControlLayout kControls[] = {
         .kind = ControlKind::Button,
         .rect = { 8, 40, 90, 14 },
         .text = "Grayscale" },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 60, 59, 55, 14 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "Apply" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 120, 59, 55, 14 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
+    qn::effects::ApplyButton({ 60, 59, 55, 14 }),
+    qn::effects::CancelButton({ 120, 59, 55, 14 }),
 };
 constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 180, 78 }, kControls };
 

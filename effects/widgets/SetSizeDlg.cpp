@@ -1,5 +1,6 @@
 #include "effects/widgets/SetSizeDlg.h"
 
+#include "effects/widgets/EffectLayoutRows.h"
 #include "ui/ControlIds.h"
 #include "ui/EditControls.h"
 #include "ui/IconResources.h"
@@ -16,10 +17,7 @@ constexpr const char* kLanguageSection = "Size";
 
 // Template: 180 x 78 dialog units.
 constexpr qn::ui::SControlLayout kControls[] = {
-    { .id = qn::ui::kIdCaption,
-        .kind = ControlKind::Caption,
-        .rect = { 5, 5, 170, 11 },
-        .text = "Set custom icon size" },
+    qn::effects::CaptionRow("Set custom icon size", { 5, 5, 170, 11 }),
     { .id = CSetSizeDlg::kIdWidthLabel,
         .kind = ControlKind::Static,
         .rect = { 8, 24, 35, 10 },
@@ -32,16 +30,8 @@ constexpr qn::ui::SControlLayout kControls[] = {
         .text = "Height" },
     { .id = CSetSizeDlg::kIdHeightEdit, .kind = ControlKind::Edit, .rect = { 45, 39, 25, 13 } },
     { .id = CSetSizeDlg::kIdHeight, .kind = ControlKind::HorizontalSlider, .rect = { 75, 39, 100, 14 } },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 60, 59, 55, 14 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "Apply" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 120, 59, 55, 14 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
+    qn::effects::ApplyButton({ 60, 59, 55, 14 }),
+    qn::effects::CancelButton({ 120, 59, 55, 14 }),
 };
 constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 180, 78 }, kControls };
 

@@ -1,5 +1,6 @@
 #include "effects/widgets/ShadowDlg.h"
 
+#include "effects/widgets/EffectLayoutRows.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ColorButton.h"
@@ -20,7 +21,7 @@ constexpr unsigned kIconLinkOff = 191;
 
 // Template: 192 x 115 dialog units.
 constexpr qn::ui::SControlLayout kShadowControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 168, 11 }, .text = "Shadow" },
+    qn::effects::CaptionRow("Shadow", { 5, 5, 168, 11 }),
     { .id = 1042, .kind = ControlKind::Static, .rect = { 10, 24, 48, 8 }, .text = "Blur" },
     { .id = 1043, .kind = ControlKind::Static, .rect = { 10, 37, 48, 8 }, .text = "X offset" },
     { .id = 1048, .kind = ControlKind::Static, .rect = { 10, 49, 48, 8 }, .text = "Y offset" },
@@ -33,34 +34,18 @@ constexpr qn::ui::SControlLayout kShadowControls[] = {
     { .id = CShadowDlg::kIdColor, .kind = ControlKind::Custom, .rect = { 9, 75, 110, 14 }, .text = "Color" },
     { .id = kIdShadowInner, .kind = ControlKind::Button, .rect = { 123, 75, 58, 14 }, .text = "Inner" },
     { .id = kIdReset, .kind = ControlKind::Button, .rect = { 10, 95, 20, 14 }, .icon = qn::ui::kIconReset },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 61, 95, 58, 14 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "Apply" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 123, 95, 58, 14 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
+    qn::effects::ApplyButton({ 61, 95, 58, 14 }),
+    qn::effects::CancelButton({ 123, 95, 58, 14 }),
     { .id = kIdHelp, .kind = ControlKind::Button, .rect = { 173, 5, 13, 11 } },
 };
 constexpr qn::ui::SWindowLayout kShadowLayout { qn::ui::LayoutUnits::DialogUnits, { 192, 115 }, kShadowControls };
 
 constexpr qn::ui::SControlLayout kBevelControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 168, 11 }, .text = "Bevel Boss" },
+    qn::effects::CaptionRow("Bevel Boss", { 5, 5, 168, 11 }),
     { .id = kIdHelp, .kind = ControlKind::Button, .rect = { 173, 5, 13, 11 } },
     { .id = kIdShadowLink, .kind = ControlKind::Button, .rect = { 163, 36, 18, 24 } },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 61, 112, 58, 14 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "Apply" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 123, 112, 58, 14 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
+    qn::effects::ApplyButton({ 61, 112, 58, 14 }),
+    qn::effects::CancelButton({ 123, 112, 58, 14 }),
     { .id = kIdShadowY, .kind = ControlKind::HorizontalSlider, .rect = { 60, 49, 101, 11 } },
     { .id = kIdShadowTransparency, .kind = ControlKind::HorizontalSlider, .rect = { 60, 62, 121, 11 } },
     { .id = 1044, .kind = ControlKind::Static, .rect = { 9, 62, 48, 8 }, .text = "Transparency" },

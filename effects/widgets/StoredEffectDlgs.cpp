@@ -1,5 +1,6 @@
 #include "effects/widgets/StoredEffectDlgs.h"
 
+#include "effects/widgets/EffectLayoutRows.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ColorButton.h"
@@ -17,43 +18,27 @@ using qn::ui::ControlKind;
 
 constexpr qn::ui::SControlLayout kPosterizeControls[] = {
     { .id = kIdHelp, .kind = ControlKind::Button, .rect = { 160, 4, 15, 13 } },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 60, 42, 55, 14 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "Apply" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 120, 42, 55, 14 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
+    qn::effects::ApplyButton({ 60, 42, 55, 14 }),
+    qn::effects::CancelButton({ 120, 42, 55, 14 }),
     { .id = CDecColDlg::kIdColours, .kind = ControlKind::HorizontalSlider, .rect = { 70, 22, 105, 14 } },
     { .id = CDecColDlg::kIdColoursLabel,
         .kind = ControlKind::Static,
         .rect = { 8, 24, 60, 10 },
         .text = "Number of colors" },
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 152, 11 }, .text = "Posterize" },
+    qn::effects::CaptionRow("Posterize", { 5, 5, 152, 11 }),
 };
 constexpr qn::ui::SWindowLayout kPosterizeLayout { qn::ui::LayoutUnits::DialogUnits, { 180, 61 },
     kPosterizeControls };
 
 // Template: 192 x 75 dialog units.
 constexpr qn::ui::SControlLayout kSmartBlurControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 168, 11 }, .text = "Smart blur" },
+    qn::effects::CaptionRow("Smart blur", { 5, 5, 168, 11 }),
     { .id = 1048, .kind = ControlKind::Static, .rect = { 10, 24, 44, 8 }, .text = "Level" },
     { .id = 1173, .kind = ControlKind::Static, .rect = { 10, 37, 44, 8 }, .text = "Threshold" },
     { .id = CSmartBlurDlg::kIdLevel, .kind = ControlKind::HorizontalSlider, .rect = { 55, 24, 128, 11 } },
     { .id = CSmartBlurDlg::kIdThreshold, .kind = ControlKind::HorizontalSlider, .rect = { 55, 37, 128, 11 } },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 63, 55, 58, 14 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "Apply" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 125, 55, 58, 14 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
+    qn::effects::ApplyButton({ 63, 55, 58, 14 }),
+    qn::effects::CancelButton({ 125, 55, 58, 14 }),
     { .id = kIdHelp, .kind = ControlKind::Button, .rect = { 173, 5, 13, 11 } },
 };
 constexpr qn::ui::SWindowLayout kSmartBlurLayout { qn::ui::LayoutUnits::DialogUnits, { 192, 75 },
@@ -61,7 +46,7 @@ constexpr qn::ui::SWindowLayout kSmartBlurLayout { qn::ui::LayoutUnits::DialogUn
 
 // Template: 222 x 115 dialog units.
 constexpr qn::ui::SControlLayout kAquaControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 5, 5, 198, 11 }, .text = "Aqua" },
+    qn::effects::CaptionRow("Aqua", { 5, 5, 198, 11 }),
     { .id = 1174, .kind = ControlKind::Static, .rect = { 10, 24, 78, 8 }, .text = "Top light intensity" },
     { .id = 1175, .kind = ControlKind::Static, .rect = { 10, 37, 78, 8 }, .text = "Top light size" },
     { .id = 1176, .kind = ControlKind::Static, .rect = { 10, 49, 78, 8 }, .text = "Reflex intensity" },
@@ -73,16 +58,8 @@ constexpr qn::ui::SControlLayout kAquaControls[] = {
     { .id = CAquaDlg::kIdColor, .kind = ControlKind::Custom, .rect = { 10, 75, 88, 14 }, .text = "Light color" },
     { .id = CAquaDlg::kIdSphere, .kind = ControlKind::Button, .rect = { 101, 75, 110, 14 }, .text = "Sphere mode" },
     { .id = kIdReset, .kind = ControlKind::Button, .rect = { 10, 95, 20, 14 }, .icon = qn::ui::kIconReset },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 91, 95, 58, 14 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "Apply" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 153, 95, 58, 14 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
+    qn::effects::ApplyButton({ 91, 95, 58, 14 }),
+    qn::effects::CancelButton({ 153, 95, 58, 14 }),
     { .id = kIdHelp, .kind = ControlKind::Button, .rect = { 203, 5, 13, 11 } },
 };
 constexpr qn::ui::SWindowLayout kAquaLayout { qn::ui::LayoutUnits::DialogUnits, { 222, 115 }, kAquaControls };
