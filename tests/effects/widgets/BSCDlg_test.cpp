@@ -1,5 +1,5 @@
 #include "effects/widgets/BSCDlg.h"
-#include "effects/widgets/EffectDialogTest.h"
+#include "effects/widgets/EffectDlgDriver.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 
@@ -9,14 +9,14 @@ using namespace qn::test;
 
 namespace {
 
-struct BSCDlgTest : EffectDialogTest
+struct BSCDlgTest : EffectDlgTest
 {
-    std::unique_ptr<CBSCDlg> Open() { return EffectDialogTest::Open<CBSCDlg>(); }
+    std::unique_ptr<CBSCDlg> Open() { return EffectDlgTest::Open<CBSCDlg>(); }
 };
 
 CPaintDib Adjusted(int seed, SBrightnessContrast values)
 {
-    CPaintDib image = Pattern(EffectDialogTest::kSide, EffectDialogTest::kSide, seed);
+    CPaintDib image = Pattern(EffectDlgTest::kSide, EffectDlgTest::kSide, seed);
     AdjustBrightnessContrast(image, values);
     return image;
 }
@@ -26,8 +26,8 @@ TEST_F(BSCDlgTest, EachSliderPreviewsOnTheCanvasAndTheSelectedImages)
     WriteBrightnessContrast({ 10, 20, 30 });
     auto dialog = Open();
     EXPECT_EQ(FirstDifference(doc.canvas.image, Adjusted(0, { 10, 20, 30 })), "");
-    Move(dialog->Slider(CBSCDlg::kIdBrightness), 100);
-    Move(dialog->Slider(CBSCDlg::kIdContrast), -100);
+    Notify(dialog->Slider(CBSCDlg::kIdBrightness), 100);
+    Notify(dialog->Slider(CBSCDlg::kIdContrast), -100);
     Settle();
     EXPECT_EQ(FirstDifference(doc.canvas.image, Adjusted(0, { 100, 20, -100 })), "");
     EXPECT_EQ(FirstDifference(doc.images[2], Adjusted(2, { 100, 20, -100 })), "");
@@ -54,7 +54,7 @@ TEST_F(BSCDlgTest, ResetShowsTheOriginalAndApplyStoresTheValues)
     dialog->OnCommand(qn::effects::kIdReset);
     Settle();
     EXPECT_EQ(FirstDifference(doc.canvas.image, Pattern(kSide, kSide, 0)), "");
-    Move(dialog->Slider(CBSCDlg::kIdIntensity), -60);
+    Notify(dialog->Slider(CBSCDlg::kIdIntensity), -60);
     dialog->OnCommand(qn::ui::kIdOk);
     EXPECT_EQ(doc.steps.size(), 2u);
     const SBrightnessContrast stored = ReadBrightnessContrast();

@@ -3,7 +3,7 @@
 // the window position.
 
 #include "effects/widgets/BlurDlg.h"
-#include "effects/widgets/EffectDialogTest.h"
+#include "effects/widgets/EffectDlgDriver.h"
 #include "platform/AppProfile.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
@@ -17,7 +17,7 @@ using namespace qn::test;
 
 namespace {
 
-constexpr int kSide = EffectDialogTest::kSide;
+constexpr int kSide = EffectDlgTest::kSide;
 
 CPaintDib Blurred(int seed, SBlurValues values)
 {
@@ -26,9 +26,9 @@ CPaintDib Blurred(int seed, SBlurValues values)
     return image;
 }
 
-struct BlurDlgTest : EffectDialogTest
+struct BlurDlgTest : EffectDlgTest
 {
-    std::unique_ptr<CBlurDlg> Open() { return EffectDialogTest::Open<CBlurDlg>(); }
+    std::unique_ptr<CBlurDlg> Open() { return EffectDlgTest::Open<CBlurDlg>(); }
 };
 
 TEST_F(BlurDlgTest, OpensWithTheStoredValuesAndShowsOnePreview)
@@ -48,7 +48,7 @@ TEST_F(BlurDlgTest, SliderMovesArrivingTogetherDrawOnlyTheLatest)
     auto dialog = Open();
     const int before = doc.refreshes;
     for (int level : { 40, 255, 90, 0 })
-        Move(dialog->LevelSlider(), level);
+        Notify(dialog->LevelSlider(), level);
     Settle();
     EXPECT_EQ(doc.refreshes, before + 1);
     // Level 0 after 255: the original, never a blur of the blur.
@@ -59,7 +59,7 @@ TEST_F(BlurDlgTest, SliderMovesArrivingTogetherDrawOnlyTheLatest)
 TEST_F(BlurDlgTest, TheLockButtonSwitchesAndPreviews)
 {
     auto dialog = Open();
-    Move(dialog->LevelSlider(), 255);
+    Notify(dialog->LevelSlider(), 255);
     QTest::mouseClick(dialog->LockButton(), Qt::LeftButton);
     Settle();
     EXPECT_FALSE(dialog->LockButton()->GetCheck());
@@ -69,7 +69,7 @@ TEST_F(BlurDlgTest, TheLockButtonSwitchesAndPreviews)
 TEST_F(BlurDlgTest, ApplyKeepsTheLatestValuesAsOneStepPerImageAndStoresThem)
 {
     auto dialog = Open();
-    Move(dialog->LevelSlider(), 255);
+    Notify(dialog->LevelSlider(), 255);
     // Apply before the preview of the last move was drawn still applies that move.
     dialog->OnCommand(qn::ui::kIdOk);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -86,7 +86,7 @@ TEST_F(BlurDlgTest, CancelAndEscapePutEveryImageBackAndStoreNothing)
     WriteBlurValues({ 30, true });
     for (bool escape : { false, true }) {
         auto dialog = Open();
-        Move(dialog->LevelSlider(), 255);
+        Notify(dialog->LevelSlider(), 255);
         Settle();
         if (escape)
             QTest::keyClick(dialog.get(), Qt::Key_Escape);

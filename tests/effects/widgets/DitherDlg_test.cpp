@@ -1,13 +1,13 @@
 #include "effects/Dither.h"
 #include "effects/widgets/DitherDlg.h"
-#include "effects/widgets/EffectDialogTest.h"
+#include "effects/widgets/EffectDlgDriver.h"
 #include "ui/ControlIds.h"
 
 using namespace qn::test;
 
 namespace {
 
-struct DitherDlgTest : EffectDialogTest
+struct DitherDlgTest : EffectDlgTest
 {
     DitherDlgTest()
     {
@@ -36,10 +36,10 @@ TEST_F(DitherDlgTest, ConvertsAsItOpensAndSwitchesBetweenPlainAndDithered)
     EXPECT_EQ(FirstDifference(doc.canvas.image, Reduced(false)), "");
     EXPECT_EQ(doc.depths[0], kDitherDepth);
     EXPECT_FALSE(doc.canvas.floating);
-    Move(dialog->LevelSlider(), 1);
+    Notify(dialog->LevelSlider(), 1);
     Settle();
     EXPECT_EQ(FirstDifference(doc.canvas.image, Reduced(true)), "");
-    Move(dialog->LevelSlider(), 0);
+    Notify(dialog->LevelSlider(), 0);
     Settle();
     EXPECT_EQ(FirstDifference(doc.canvas.image, Reduced(false)), "");
     // The strip's selection is not the dialog's.

@@ -23,10 +23,16 @@ inline void Settle()
         QApplication::processEvents();
 }
 
-// As the user moves it: the slider notifies its dialog.
-inline void Move(CIconSlider* slider, int position)
+// As the user moves it: the slider notifies its dialog, whose preview waits for the event loop.
+inline void Notify(CIconSlider* slider, int position)
 {
     slider->SetRangeAndPos(slider->minimum(), slider->maximum(), position);
+}
+
+// The same, with the preview drawn.
+inline void Move(CIconSlider* slider, int position)
+{
+    Notify(slider, position);
     Settle();
 }
 
@@ -40,6 +46,7 @@ template <typename Effect> CPaintDib Changed(int image, Effect effect)
 
 struct EffectDlgTest : ::testing::Test
 {
+    static constexpr int kSide = qn::test::kSide;
     EffectDlgTest()
     {
         doc.Make(3, kSide, kSide, 0);

@@ -1,7 +1,7 @@
 #include "effects/widgets/BSCDlg.h"
 #include "effects/widgets/BlurDlg.h"
 #include "effects/widgets/DitherDlg.h"
-#include "effects/widgets/EffectDialogTest.h"
+#include "effects/widgets/EffectDlgDriver.h"
 #include "effects/widgets/OpacityDlg.h"
 #include "effects/widgets/RotateDlg.h"
 #include "effects/widgets/SetJpegDlg.h"
@@ -23,7 +23,7 @@ using namespace qn::test;
 namespace {
 
 // The shipped English file is the current language, read from a program folder of the test's own.
-struct EffectHintsTest : EffectDialogTest
+struct EffectHintsTest : EffectDlgTest
 {
     EffectHintsTest()
     {

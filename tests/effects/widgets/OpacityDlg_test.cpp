@@ -1,5 +1,5 @@
 #include "effects/Opacity.h"
-#include "effects/widgets/EffectDialogTest.h"
+#include "effects/widgets/EffectDlgDriver.h"
 #include "effects/widgets/OpacityDlg.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
@@ -10,14 +10,14 @@ using namespace qn::test;
 
 namespace {
 
-struct OpacityDlgTest : EffectDialogTest
+struct OpacityDlgTest : EffectDlgTest
 {
-    std::unique_ptr<COpacityDlg> Open() { return EffectDialogTest::Open<COpacityDlg>(); }
+    std::unique_ptr<COpacityDlg> Open() { return EffectDlgTest::Open<COpacityDlg>(); }
 };
 
 CPaintDib Changed(int seed, int level)
 {
-    CPaintDib image = Pattern(EffectDialogTest::kSide, EffectDialogTest::kSide, seed);
+    CPaintDib image = Pattern(EffectDlgTest::kSide, EffectDlgTest::kSide, seed);
     ChangeOpacity(image, level);
     return image;
 }
@@ -37,7 +37,7 @@ TEST_F(OpacityDlgTest, OpensAtTheStoredLevelAndTheLabelPutsItBackTo0)
 TEST_F(OpacityDlgTest, ApplyKeepsTheLevelAndStoresIt)
 {
     auto dialog = Open();
-    Move(dialog->LevelSlider(), 100);
+    Notify(dialog->LevelSlider(), 100);
     dialog->OnCommand(qn::ui::kIdOk);
     EXPECT_EQ(FirstDifference(doc.images[2], Changed(2, 100)), "");
     EXPECT_EQ(doc.steps.size(), 2u);

@@ -1,4 +1,4 @@
-#include "effects/widgets/EffectDialogTest.h"
+#include "effects/widgets/EffectDlgDriver.h"
 #include "effects/widgets/RotateDlg.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
@@ -7,10 +7,10 @@ using namespace qn::test;
 
 namespace {
 
-struct RotateDlgTest : EffectDialogTest
+struct RotateDlgTest : EffectDlgTest
 {
     RotateDlgTest() { CopyImage(Pattern(6, 3, 5), doc.canvas.image); }
-    std::unique_ptr<CRotateDlg> Open() { return EffectDialogTest::Open<CRotateDlg>(); }
+    std::unique_ptr<CRotateDlg> Open() { return EffectDlgTest::Open<CRotateDlg>(); }
 };
 
 TEST_F(RotateDlgTest, OpensAt0SmoothedAndTurnsFromTheSnapshotOnly)
@@ -19,11 +19,11 @@ TEST_F(RotateDlgTest, OpensAt0SmoothedAndTurnsFromTheSnapshotOnly)
     EXPECT_EQ(dialog->AngleSlider()->value(), 0);
     EXPECT_TRUE(dialog->AntiAliasingButton()->GetCheck());
     EXPECT_EQ(doc.turns, (std::vector<double> { 0 }));
-    Move(dialog->AngleSlider(), 90);
+    Notify(dialog->AngleSlider(), 90);
     Settle();
     EXPECT_EQ(doc.canvas.image.GetWidth(), 3);
     dialog->OnCommand(CRotateDlg::kIdAntiAliasing);
-    Move(dialog->AngleSlider(), 0);
+    Notify(dialog->AngleSlider(), 0);
     Settle();
     EXPECT_FALSE(dialog->AntiAliasingButton()->GetCheck());
     EXPECT_EQ(doc.turns.back(), 0);
@@ -39,7 +39,7 @@ TEST_F(RotateDlgTest, CancelRestoresAndApplyLeavesOneStepWithTheImageBefore)
 {
     for (bool apply : { false, true }) {
         auto dialog = Open();
-        Move(dialog->AngleSlider(), 90);
+        Notify(dialog->AngleSlider(), 90);
         Settle();
         dialog->OnCommand(apply ? qn::ui::kIdOk : qn::ui::kIdCancel);
         EXPECT_EQ(doc.canvas.image.GetWidth(), apply ? 3 : 6);

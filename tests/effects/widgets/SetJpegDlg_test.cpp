@@ -1,4 +1,4 @@
-#include "effects/widgets/EffectDialogTest.h"
+#include "effects/widgets/EffectDlgDriver.h"
 #include "effects/widgets/SetJpegDlg.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
@@ -25,7 +25,7 @@ TEST_F(SetJpegDlgTest, KeepsTheLastConfirmedChoiceAndCancelKeepsItToo)
         auto dialog = Open();
         EXPECT_EQ(dialog->QualitySlider()->value(), 90);
         EXPECT_FALSE(dialog->GrayscaleButton()->GetCheck());
-        Move(dialog->QualitySlider(), 35);
+        Notify(dialog->QualitySlider(), 35);
         dialog->OnCommand(CSetJpegDlg::kIdGrayscale);
         dialog->OnCommand(qn::ui::kIdOk);
         EXPECT_EQ(dialog->m_nQuality, 35);
@@ -35,7 +35,7 @@ TEST_F(SetJpegDlgTest, KeepsTheLastConfirmedChoiceAndCancelKeepsItToo)
         auto dialog = Open();
         EXPECT_EQ(dialog->QualitySlider()->value(), 35);
         EXPECT_TRUE(dialog->GrayscaleButton()->GetCheck());
-        Move(dialog->QualitySlider(), 80);
+        Notify(dialog->QualitySlider(), 80);
         dialog->OnCommand(qn::ui::kIdCancel);
     }
     const SJpegChoice stored = ReadJpegChoice();

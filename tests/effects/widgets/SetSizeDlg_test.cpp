@@ -1,4 +1,4 @@
-#include "effects/widgets/EffectDialogTest.h"
+#include "effects/widgets/EffectDlgDriver.h"
 #include "effects/widgets/SetSizeDlg.h"
 #include "ui/ControlIds.h"
 #include "ui/EditControls.h"
@@ -76,8 +76,8 @@ TEST_F(SetSizeDlgTest, MovingASliderWritesItsBox)
 {
     auto dialog = Open(16, 16);
     Paste(dialog->HeightEdit(), "50");
-    Move(dialog->HeightSlider(), 12);
-    Move(dialog->WidthSlider(), 5);
+    Notify(dialog->HeightSlider(), 12);
+    Notify(dialog->WidthSlider(), 5);
     Settle();
     EXPECT_EQ(dialog->HeightEdit()->text(), "12");
     EXPECT_EQ(dialog->WidthEdit()->text(), "5");
