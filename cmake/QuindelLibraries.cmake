@@ -1,9 +1,17 @@
-# One static library per subsystem folder. Sources are picked up by folder so
+# One library per subsystem folder. Sources are picked up by folder so
 # that adding a file never means editing a list:
 #   <folder>/**.cpp          the Qt-free core, library qn_<folder>
 #   <folder>/widgets/**.cpp  its windows, library qn_<folder>_widgets (links Qt)
 # A core library links no Qt, so a core file cannot include Qt by accident.
 # Only targets that link Qt run moc (qn_widgets_library, or AUTOMOC set by the folder).
+# The libraries are static, except with QN_SHARED_LIBS: then each test program links them
+# instead of carrying its own copy, which keeps the sanitizer build's hundreds of test
+# programs from filling the disk.
+if(QN_SHARED_LIBS)
+  set(QN_LIBRARY_KIND SHARED)
+else()
+  set(QN_LIBRARY_KIND STATIC)
+endif()
 
 function(qn_collect_sources out dir)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
@@ -25,7 +33,7 @@ function(qn_core_library name)
   qn_collect_sources(all ${CMAKE_CURRENT_SOURCE_DIR})
   list(FILTER all EXCLUDE REGEX "/widgets/")
   if(all)
-    add_library(qn_${name} STATIC ${all})
+    add_library(qn_${name} ${QN_LIBRARY_KIND} ${all})
     target_include_directories(qn_${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(qn_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
@@ -42,7 +50,7 @@ function(qn_widgets_library name)
   # A folder's widgets/main.cpp is its program, not part of its library.
   list(FILTER all EXCLUDE REGEX "/widgets/main\\.cpp$")
   if(all)
-    add_library(qn_${name}_widgets STATIC ${all})
+    add_library(qn_${name}_widgets ${QN_LIBRARY_KIND} ${all})
     set_target_properties(qn_${name}_widgets PROPERTIES AUTOMOC ON)
     target_link_libraries(qn_${name}_widgets PUBLIC qn_${name} ${ARG_DEPS} Qt6::Widgets)
   else()
