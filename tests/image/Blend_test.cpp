@@ -1,3 +1,4 @@
+#include "MixedImage.h"
 #include "image/Blend.h"
 #include "image/Dib.h"
 
@@ -122,6 +123,54 @@ TEST(CompositeImages, PlacementIsCutToBothImages)
     dst.AlphaBlendRectOpacity(&white, 0, 0, 0, 0, 1, 1, 255);
     EXPECT_EQ(dst.GetPixels()[0], 0xFFFFFFFFu);
     EXPECT_EQ(dst.GetPixels()[1], 0xFF000000u);
+}
+
+// Each placement and opacity against the rule: every destination pixel under the source is
+// the source pixel blended over it at that opacity, every other pixel is untouched.
+TEST(CompositeImages, PlacedBlendMatchesThePixelRule)
+{
+    struct Case
+    {
+        int sw, sh, x, y, opacity;
+    };
+    const Case cases[] = {
+        { 4, 3, 0, 0, 255 },
+        { 4, 3, 4, 4, 255 },
+        { 4, 3, -2, -1, 255 },
+        { 4, 3, 5, -2, 255 }, // edges
+        { 4, 3, -1, 5, 255 },
+        { 12, 10, -2, -3, 255 },
+        { 12, 10, 0, 0, 128 }, // larger than the target
+        { 4, 3, 8, 0, 255 },
+        { 4, 3, 0, 7, 255 },
+        { 4, 3, -4, 0, 255 },
+        { 4, 3, 0, -3, 255 }, // outside
+        { 4, 3, -100000, 2, 255 },
+        { 4, 3, 0x7FFFFFF0, 0, 255 },
+        { 5, 4, 2, 1, 0 },
+        { 5, 4, 1, 2, 77 },
+        { 5, 4, 3, 3, 300 },
+        { 5, 4, 0, 1, -5 },
+    };
+    constexpr int kW = 8, kH = 7;
+    for (const Case& c : cases) {
+        const CDib src = qn::test::MixedImage(c.sw, c.sh, 1);
+        const CDib before = qn::test::MixedImage(kW, kH, 2);
+        CDib dst = qn::test::MixedImage(kW, kH, 2);
+        dst.m_clipRect = RECT {};
+        dst.AlphaBlendAt(&src, c.x, c.y, c.opacity);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const int64_t sx = int64_t(x) - c.x, sy = int64_t(y) - c.y;
+                const uint32_t under = before.GetPixels()[y * kW + x];
+                const bool covered = sx >= 0 && sy >= 0 && sx < c.sw && sy < c.sh;
+                const uint32_t expected
+                    = covered ? BlendColorsOpacity(under, src.GetPixels()[sy * c.sw + sx], c.opacity) : under;
+                ASSERT_EQ(dst.GetPixels()[y * kW + x], expected)
+                    << c.sw << "x" << c.sh << " at " << c.x << "," << c.y << " opacity " << c.opacity
+                    << ": pixel " << x << "," << y;
+            }
+    }
 }
 
 TEST(CompositeImages, OverColourWithThreshold)

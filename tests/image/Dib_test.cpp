@@ -1,3 +1,4 @@
+#include "MixedImage.h"
 #include "image/Blend.h"
 #include "image/Dib.h"
 
@@ -304,6 +305,72 @@ TEST(DibCopies, PasteToBlendsAndClipsBySourceClip)
     clipped.PasteTo(&under, 1, 1);
     EXPECT_EQ(Px(under, 2, 2), 0x00123456u);
     EXPECT_EQ(Px(under, 0, 0), 0xFF123456u);
+}
+
+// Every placement of a paste, pixel by pixel against the rule: each destination pixel covered
+// by the source takes the source pixel painted over it (opaque stores, clear erases, the rest
+// blends), a source pixel outside the source's clip counting as transparent black; the
+// destination's clip rectangle plays no part and is kept.
+TEST(DibCopies, PasteToMatchesThePixelRuleAtEveryPlacement)
+{
+    struct Case
+    {
+        int sw, sh, x, y;
+        RECT sourceClip; // left kUnsetRectLeft: the whole source
+    };
+    const RECT whole { kUnsetRectLeft, 0, 0, 0 };
+    const Case cases[] = {
+        { 4, 3, 0, 0, whole },
+        { 4, 3, 2, 1, whole },
+        { 4, 3, 5, 4, whole }, // inside, up to the corner
+        { 4, 3, -2, 0, whole },
+        { 4, 3, 0, -2, whole },
+        { 4, 3, -3, -2, whole }, // over the left and top
+        { 4, 3, 4, 0, whole },
+        { 4, 3, 0, 5, whole },
+        { 4, 3, 6, 5, whole }, // over the right and bottom
+        { 12, 10, -2, -3, whole },
+        { 12, 10, 0, 0, whole }, // larger than the target
+        { 4, 3, 8, 0, whole },
+        { 4, 3, 0, 7, whole },
+        { 4, 3, -4, 1, whole },
+        { 4, 3, 1, -3, whole }, // outside
+        { 4, 3, -100000, 0, whole },
+        { 4, 3, 0x7FFFFFF0, 0x7FFFFFF0, whole },
+        { 5, 4, 1, 1, RECT { 1, 1, 4, 3 } },
+        { 12, 10, -2, -1, RECT { 3, 2, 9, 6 } },
+        { 5, 4, 2, 2, RECT { -5, -5, 20, 20 } },
+        { 5, 4, 0, 0, RECT {} },
+        { 5, 4, 1, 0, whole },
+    };
+    constexpr int kW = 8, kH = 7;
+    for (const Case& c : cases) {
+        CDib src = qn::test::MixedImage(c.sw, c.sh, 1);
+        if (c.sourceClip.left != kUnsetRectLeft)
+            src.m_clipRect = c.sourceClip;
+        const CDib before = qn::test::MixedImage(kW, kH, 2);
+        CDib dst = Make(kW, kH);
+        before.CopyTo(&dst);
+        dst.m_clipRect = RECT { 1, 1, 2, 2 };
+        src.PasteTo(&dst, c.x, c.y);
+        EXPECT_EQ(dst.m_clipRect, (RECT { 1, 1, 2, 2 }));
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const int64_t sx = int64_t(x) - c.x, sy = int64_t(y) - c.y;
+                uint32_t expected = Px(before, x, y);
+                if (sx >= 0 && sy >= 0 && sx < c.sw && sy < c.sh) {
+                    const uint32_t color = PtInRect(src.m_clipRect, POINT { int(sx), int(sy) })
+                        ? Px(src, int(sx), int(sy))
+                        : 0;
+                    const uint32_t a = color >> 24;
+                    expected = a == 255 ? color
+                        : a == 0        ? expected & 0x00FFFFFF
+                                        : BlendColors(expected, color);
+                }
+                ASSERT_EQ(Px(dst, x, y), expected)
+                    << c.sw << "x" << c.sh << " at " << c.x << "," << c.y << ": pixel " << x << "," << y;
+            }
+    }
 }
 
 TEST(DibDraw, StretchCopiesWholeWordsOnlyBetweenSurfaceImages)
