@@ -14,6 +14,9 @@ inline uint32_t BlendColors(uint32_t dst, uint32_t src)
     if (sA == 0)
         return dst;
     const uint32_t dA = dst >> 24;
+    // Over a transparent pixel the formula gives the source exactly: no need to divide.
+    if (dA == 0)
+        return src;
     const uint32_t outA = dA + sA - (dA * sA) / 255;
     uint32_t result = outA << 24;
     for (int shift = 0; shift <= 16; shift += 8) {

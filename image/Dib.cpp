@@ -316,17 +316,28 @@ void CDib::PasteTo(CDib* dst, int x, int y) const
 {
     if (!HasPixels() || !dst || !dst->HasPixels())
         return;
-    const RECT savedClip = dst->m_clipRect;
-    dst->m_clipRect = RECT { 0, 0, dst->m_width, dst->m_height };
-    for (int64_t j = std::max<int64_t>(0, -int64_t(y)); j < m_height && y + j < dst->m_height; ++j) {
-        for (int64_t i = std::max<int64_t>(0, -int64_t(x)); i < m_width && x + i < dst->m_width; ++i) {
-            // Pixels outside this image's clip rectangle arrive as transparent black.
-            const bool inside = PtInRect(m_clipRect, POINT { int(i), int(j) });
-            const uint32_t color = inside ? m_pixels[size_t(j) * size_t(m_stride) + size_t(i)] : 0;
-            dst->BlendPixel(int(x + i), int(y + j), color);
-        }
+    // Source columns and rows that land on dst; the destination's clip rectangle plays no part.
+    const int64_t firstColumn = std::max<int64_t>(0, -int64_t(x));
+    const int64_t endColumn = std::min<int64_t>(m_width, int64_t(dst->m_width) - x);
+    const int64_t firstRow = std::max<int64_t>(0, -int64_t(y));
+    const int64_t endRow = std::min<int64_t>(m_height, int64_t(dst->m_height) - y);
+    if (firstColumn >= endColumn || firstRow >= endRow)
+        return;
+    // Pixels outside this image's clip rectangle arrive as transparent black, which erases.
+    const int64_t clipLeft = std::clamp<int64_t>(m_clipRect.left, firstColumn, endColumn);
+    const int64_t clipRight = std::clamp<int64_t>(m_clipRect.right, clipLeft, endColumn);
+    for (int64_t j = firstRow; j < endRow; ++j) {
+        const uint32_t* source = m_pixels.data() + j * m_stride;
+        uint32_t* target = dst->m_pixels.data() + (y + j) * dst->m_stride;
+        const bool rowInside = j >= m_clipRect.top && j < m_clipRect.bottom;
+        const int64_t left = rowInside ? clipLeft : endColumn, right = rowInside ? clipRight : endColumn;
+        for (int64_t i = firstColumn; i < left; ++i)
+            target[x + i] &= 0x00FFFFFF;
+        for (int64_t i = left; i < right; ++i)
+            target[x + i] = PaintOver(target[x + i], source[i]);
+        for (int64_t i = right; i < endColumn; ++i)
+            target[x + i] &= 0x00FFFFFF;
     }
-    dst->m_clipRect = savedClip;
 }
 
 void CDib::MirrorHorizontal()

@@ -90,14 +90,34 @@ uint32_t InnerShadowPixel(uint32_t t, uint32_t s)
     return (t & 0xFF000000) | rgb;
 }
 
+constexpr int kShadowHalf = kShadowKernelSize / 2;
+// Pixels summed side by side.
+constexpr int kSoftenBlock = 8;
+
+// Adds to sums[j] the kernel's weighting of the values around column j of the rows dy = from..to
+// (row dy at values + dy * rowStep, its column 0 being the neighbour kShadowHalf to the left),
+// taking the terms in the kernel's order.
+inline void WeighBlock(
+    const double* values, ptrdiff_t rowStep, const double* weights, int from, int to, double* sums)
+{
+    for (int dy = from; dy <= to; ++dy) {
+        const double* row = values + dy * rowStep;
+        for (int dx = 0; dx < kShadowKernelSize; ++dx) {
+            const double k = weights[(dy + kShadowHalf) * kShadowKernelSize + dx];
+            for (int j = 0; j < kSoftenBlock; ++j)
+                sums[j] += row[j + dx] * k;
+        }
+    }
+}
+
 // The kernel's softening of a shadow, as CPaintDib::Convolve gives it: every visible pixel of
 // a shadow has the shadow's colour, which the weighted average of visible neighbours keeps,
 // so only the alpha is weighed. Each pixel's sums take their terms in the same order as
-// there; a whole row is summed at once so that its pixels' sums go side by side.
+// there; a neighbour outside the image there adds no term, here a zero one, which leaves the
+// sum as it was.
 void SoftenShadow(const CPaintDib& shadow, uint32_t rgb, int strength, CPaintDib* out)
 {
-    constexpr int kHalf = kShadowKernelSize / 2;
-    constexpr int kCentre = kHalf * kShadowKernelSize + kHalf;
+    constexpr int kCentre = kShadowHalf * kShadowKernelSize + kShadowHalf;
     double sum = 0;
     for (double k : kShadowKernel)
         sum += k;
@@ -108,37 +128,60 @@ void SoftenShadow(const CPaintDib& shadow, uint32_t rgb, int strength, CPaintDib
     if (!shadow.CopyTo(out))
         return;
     const int w = shadow.GetWidth(), h = shadow.GetHeight();
-    const int stride = shadow.GetStride(), outStride = out->GetStride();
-    const uint32_t* source = shadow.GetPixels();
-    // Per pixel of the row: the weights inside the image, those of visible neighbours, and
-    // the weighted alphas.
-    std::vector<double> total(static_cast<size_t>(w)), visible(total), alpha(total);
+    const int blocks = (w + kSoftenBlock - 1) / kSoftenBlock;
+    // With no negative weight, the weights of a pixel's visible neighbours add up to 0 just
+    // when its weighted alphas do (no term is negative, and a visible neighbour's is 0 only
+    // when its weight is), so those need not be summed.
+    const bool anyNegativeWeight
+        = std::any_of(std::begin(weights), std::end(weights), [](double k) { return k < 0; });
+    // Rows of w values padded with zeros: kShadowHalf on the left, and on the right up to
+    // whole blocks and kShadowHalf more. inside is 1 on the image; alphas and visibles hold
+    // each pixel's alpha and 1 where it is visible.
+    const ptrdiff_t padded = blocks * kSoftenBlock + 2 * kShadowHalf;
+    std::vector<double> inside(static_cast<size_t>(padded)), alphas(static_cast<size_t>(padded * h)),
+        visibles;
+    if (anyNegativeWeight)
+        visibles.resize(alphas.size());
     for (int y = 0; y < h; ++y) {
-        std::fill(total.begin(), total.end(), 0.0);
-        std::fill(visible.begin(), visible.end(), 0.0);
-        std::fill(alpha.begin(), alpha.end(), 0.0);
-        for (int dy = -kHalf; dy <= kHalf; ++dy) {
-            const int ny = y + dy;
-            if (ny < 0 || ny >= h)
-                continue;
-            const uint32_t* row = source + size_t(ny) * size_t(stride);
-            for (int dx = -kHalf; dx <= kHalf; ++dx) {
-                const double k = weights[(dy + kHalf) * kShadowKernelSize + dx + kHalf];
-                for (int x = std::max(0, -dx); x < std::min(w, w - dx); ++x) {
-                    const uint32_t a = row[x + dx] >> 24;
-                    total[size_t(x)] += k;
-                    // A transparent neighbour adds nothing to the other two.
-                    visible[size_t(x)] += a != 0 ? k : 0.0;
-                    alpha[size_t(x)] += a * k;
-                }
-            }
-        }
-        uint32_t* target = out->GetPixels() + size_t(y) * size_t(outStride);
+        const uint32_t* row = shadow.GetPixels() + size_t(y) * size_t(shadow.GetStride());
         for (int x = 0; x < w; ++x) {
-            if (visible[size_t(x)] == 0 || total[size_t(x)] == 0)
-                continue;
-            const auto softened = uint32_t(std::clamp(alpha[size_t(x)] / total[size_t(x)] + 0.5, 0.0, 255.0));
-            target[x] = (softened << 24) | rgb;
+            const uint32_t a = row[x] >> 24;
+            alphas[size_t(y * padded + kShadowHalf + x)] = a;
+            if (anyNegativeWeight)
+                visibles[size_t(y * padded + kShadowHalf + x)] = a != 0 ? 1 : 0;
+        }
+    }
+    std::fill_n(inside.begin() + kShadowHalf, w, 1.0);
+    // Per pixel of a row, the weights inside the image: they change only with the kernel rows
+    // that lie inside it.
+    std::vector<double> total(size_t(blocks * kSoftenBlock));
+    int totalFrom = 0, totalTo = -1;
+    for (int y = 0; y < h; ++y) {
+        const int from = std::max(-kShadowHalf, -y), to = std::min(kShadowHalf, h - 1 - y);
+        if (from != totalFrom || to != totalTo) {
+            std::fill(total.begin(), total.end(), 0.0);
+            for (int block = 0; block < blocks; ++block)
+                WeighBlock(inside.data() + block * kSoftenBlock, 0, weights, from, to,
+                    total.data() + block * kSoftenBlock);
+            totalFrom = from;
+            totalTo = to;
+        }
+        uint32_t* target = out->GetPixels() + size_t(y) * size_t(out->GetStride());
+        for (int block = 0; block < blocks; ++block) {
+            const ptrdiff_t at = y * padded + block * kSoftenBlock;
+            // The weighted alphas, and the weights of visible neighbours.
+            double alpha[kSoftenBlock] = {}, visible[kSoftenBlock] = {};
+            WeighBlock(alphas.data() + at, padded, weights, from, to, alpha);
+            if (anyNegativeWeight)
+                WeighBlock(visibles.data() + at, padded, weights, from, to, visible);
+            const double* seen = anyNegativeWeight ? visible : alpha;
+            for (int j = 0; j < kSoftenBlock && block * kSoftenBlock + j < w; ++j) {
+                const double weight = total[size_t(block * kSoftenBlock + j)];
+                if (seen[j] == 0 || weight == 0)
+                    continue;
+                const auto softened = uint32_t(std::clamp(alpha[j] / weight + 0.5, 0.0, 255.0));
+                target[block * kSoftenBlock + j] = (softened << 24) | rgb;
+            }
         }
     }
 }
@@ -215,8 +258,9 @@ void DropShadow(CPaintDib* target, int blur, int dx, int dy, uint32_t color, boo
     if (!a.Create(w, h, false) || !b.Create(w, h, false))
         return;
     target->PasteTo(&b, dx, dy);
+    uint32_t* shifted = b.GetPixels();
     for (int i = 0; i < w * h; ++i) {
-        uint32_t& p = b.GetPixels()[i];
+        uint32_t& p = shifted[i];
         const uint32_t alpha = p >> 24;
         p = ShadowPixel(inner ? 255 - alpha : alpha, color);
     }

@@ -79,11 +79,23 @@ TEST(ImageOps, ShadowSoftensWithTheKernelOrTheGaussian)
 TEST(ImageOps, KernelShadowIsTheConvolutionOfTheShiftedShape)
 {
     constexpr uint32_t kColor = 0xFF3080C0;
-    CPaintDib shape = Image(9, 7, 0);
+    CPaintDib patterned = Image(9, 7, 0);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 9; ++x)
-            shape.SetPixel(x, y, uint32_t((x * 37 + y * 91) % 256) << 24 | 0x00102030u * uint32_t(x % 3));
-    for (int blur : { 0, 3, 10 }) {
+            patterned.SetPixel(x, y, uint32_t((x * 37 + y * 91) % 256) << 24 | 0x00102030u * uint32_t(x % 3));
+    // Alphas 4 and 69 side by side: at blur -51 the centre weighs 1725 and that neighbour -100,
+    // so the weighted alphas cancel out while the visible neighbours still weigh.
+    CPaintDib cancelling = Image(9, 7, 0);
+    cancelling.SetPixel(3, 3, 0x04FFFFFF);
+    cancelling.SetPixel(4, 3, 0x45FFFFFF);
+    const struct
+    {
+        const CPaintDib* shape;
+        int blur;
+    } cases[] = { { &patterned, -2 }, { &patterned, 0 }, { &patterned, 3 }, { &patterned, 10 },
+        { &cancelling, -51 } };
+    for (const auto& c : cases) {
+        const CPaintDib& shape = *c.shape;
         CPaintDib expected = Image(9, 7, 0);
         for (int y = 0; y + 1 < 7; ++y) {
             for (int x = 0; x + 1 < 9; ++x) {
@@ -91,15 +103,15 @@ TEST(ImageOps, KernelShadowIsTheConvolutionOfTheShiftedShape)
                 expected.SetPixel(x + 1, y + 1, alpha == 0 ? 0 : alpha << 24 | (kColor & 0x00FFFFFF));
             }
         }
-        expected.Convolve(kShadowKernel, kShadowKernelSize, blur * 20, false);
+        expected.Convolve(kShadowKernel, kShadowKernelSize, c.blur * 20, false);
         expected.AlphaBlendAt(&shape, 0, 0, 255);
         CPaintDib softened = Image(9, 7, 0);
         shape.CopyTo(&softened);
-        DropShadow(&softened, blur, 1, 1, kColor, false);
+        DropShadow(&softened, c.blur, 1, 1, kColor, false);
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 9; ++x)
                 ASSERT_EQ(Px(softened, x, y), Px(expected, x, y))
-                    << "blur " << blur << " at " << x << "," << y;
+                    << "blur " << c.blur << " at " << x << "," << y;
     }
 }
 
