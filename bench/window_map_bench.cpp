@@ -1,7 +1,10 @@
 // Start-up as the user sees it: the whole program from its start to its main window being
 // mapped on an X server, beside a bare Qt window of the same size started the same way in the
 // same run. The two take turns, so a slower moment of the machine weighs on both; the target is
-// the program within 1.5 times the bare window (the "ratio" counter).
+// the program within 1.5 times the bare window (the "ratio" counter). Both run in a desktop
+// session of their own: the X server and a session bus, which every desktop has and which a
+// program with text asks for at its first control (Qt's accessibility bridge; without a bus,
+// the bus library runs dbus-launch to look for one, which a desktop never does).
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cerrno>
@@ -145,19 +148,51 @@ private:
     xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
 };
 
+// A private session bus for the run, as a desktop session has.
+class SessionBus
+{
+public:
+    SessionBus()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            throw std::runtime_error("no pipe");
+        m_pid = XServer::Spawn(
+            { "dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(fds[1]) }, environ);
+        close(fds[1]);
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            m_address += c;
+        close(fds[0]);
+        if (m_address.empty())
+            throw std::runtime_error("dbus-daemon did not start");
+    }
+    ~SessionBus()
+    {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+
+    const std::string& Address() const { return m_address; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_address;
+};
+
 // The programs' environment: the private display, the X platform, and a home of their own, so
 // the program finds its settings of an earlier start as a returning user does.
 class Environment
 {
 public:
-    explicit Environment(const std::string& display)
+    Environment(const std::string& display, const std::string& bus)
         : m_home(fs::temp_directory_path() / ("qn-map-bench-" + std::to_string(getpid())))
     {
         fs::create_directories(m_home / "runtime");
         fs::permissions(m_home / "runtime", fs::perms::owner_all);
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
-            for (const char* name : { "DISPLAY=", "QT_QPA_PLATFORM=", "HOME=", "XDG_", "QUINDEL_", "WAYLAND_" }) {
+            for (const char* name : { "DISPLAY=", "DBUS_SESSION_BUS_ADDRESS=", "QT_QPA_PLATFORM=", "HOME=", "XDG_", "QUINDEL_", "WAYLAND_" }) {
                 if (entry.rfind(name, 0) == 0)
                     goto skip;
             }
@@ -165,6 +200,7 @@ public:
         skip:;
         }
         m_entries.push_back("DISPLAY=" + display);
+        m_entries.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
         m_entries.push_back("QT_QPA_PLATFORM=xcb");
         m_entries.push_back("HOME=" + m_home.string());
         m_entries.push_back("XDG_CONFIG_HOME=" + (m_home / "config").string());
@@ -198,7 +234,8 @@ double Median(std::vector<double> values)
 void BM_ProgramAgainstBareWindowToMappedWindow(benchmark::State& state)
 {
     XServer server;
-    Environment environment(server.Display());
+    SessionBus bus;
+    Environment environment(server.Display(), bus.Address());
     const std::vector<std::string> program { QN_PROGRAM };
     const std::vector<std::string> bare { QN_BARE_WINDOW, kWidth, kHeight };
     // The first start writes the settings a returning user has; one more of each fills the caches.

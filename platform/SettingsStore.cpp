@@ -4,6 +4,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/TextEncoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -791,6 +792,14 @@ LONG SettingsStore::SetValue(
         return ERROR_KEY_DELETED;
     if (!validValueName(name))
         return ERROR_INVALID_PARAMETER;
+    // A value set to what the file already holds changes nothing: windows store their state
+    // as they open, and each store would otherwise rewrite and flush the whole file.
+    if (m_pending.empty() && stampOf(m_file) == m_stamp) {
+        const Key* key = findLocked(ref);
+        auto held = key->values.find(AsciiLowered(name));
+        if (held != key->values.end() && held->second.type == type && std::ranges::equal(held->second.data, data))
+            return ERROR_SUCCESS;
+    }
     Change change;
     change.kind = Change::Kind::SetValue;
     change.folded = ref.folded;

@@ -408,3 +408,19 @@ bool DrawTextIntoSurface(const MaskSurface& surface, int x, int y, std::string_v
     }
     return true;
 }
+
+FontConfigurationWarmUp::FontConfigurationWarmUp()
+    : m_thread([] { FcInit(); })
+{
+}
+
+FontConfigurationWarmUp::~FontConfigurationWarmUp()
+{
+    Wait();
+}
+
+void FontConfigurationWarmUp::Wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}

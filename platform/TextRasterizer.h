@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 enum class TextAnchor {
     // Lines start at x, the first line's cell top is y, every line break (CR LF, CR or LF)
@@ -50,3 +51,20 @@ std::optional<TextExtent> MeasureText(std::string_view utf8, const LOGFONT& font
 // coverage; the top byte of every pixel is left as it was. False when no font can be opened.
 bool DrawTextIntoSurface(const MaskSurface& surface, int x, int y, std::string_view utf8, const LOGFONT& font,
     uint32_t color, TextAnchor anchor);
+
+// Reads the font configuration and its caches on a thread of its own while the program does
+// other start-up work (connecting to the display): the first text measured, by the windows or
+// here, finds them loaded. Wait() (or the end of the object) joins the thread.
+class FontConfigurationWarmUp
+{
+public:
+    FontConfigurationWarmUp();
+    ~FontConfigurationWarmUp();
+    FontConfigurationWarmUp(const FontConfigurationWarmUp&) = delete;
+    FontConfigurationWarmUp& operator=(const FontConfigurationWarmUp&) = delete;
+
+    void Wait();
+
+private:
+    std::thread m_thread;
+};

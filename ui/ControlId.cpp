@@ -1,21 +1,59 @@
 #include "ui/ControlId.h"
 
 #include <QAction>
-#include <QVariant>
 #include <QWidget>
+#include <optional>
+#include <unordered_map>
 
 namespace qn::ui {
 
 namespace {
-constexpr const char* kControlIdProperty = "qnControlId";
-constexpr const char* kCommandIdProperty = "qnCommandId";
+
 constexpr int kNoId = -1;
+
+// Identifiers live in a table beside their objects rather than in dynamic properties:
+// windows look controls up by identifier all the time, and a property lookup compares names
+// through every class of the object. An object leaves the table as it is destroyed.
+class CIdTable
+{
+public:
+    void Set(QObject* object, int id)
+    {
+        auto [it, added] = m_ids.try_emplace(object, id);
+        if (!added) {
+            it->second = id;
+            return;
+        }
+        QObject::connect(object, &QObject::destroyed, [this](QObject* gone) { m_ids.erase(gone); });
+    }
+    std::optional<int> Get(const QObject* object) const
+    {
+        auto it = m_ids.find(object);
+        return it == m_ids.end() ? std::nullopt : std::optional<int>(it->second);
+    }
+
+private:
+    std::unordered_map<const QObject*, int> m_ids;
+};
+
+CIdTable& ControlIds()
+{
+    static CIdTable table;
+    return table;
+}
+
+CIdTable& CommandIds()
+{
+    static CIdTable table;
+    return table;
+}
+
 } // namespace
 
 void SetControlId(QWidget* control, int id)
 {
     if (control)
-        control->setProperty(kControlIdProperty, id);
+        ControlIds().Set(control, id);
 }
 
 int ControlId(const QWidget* widget)
@@ -24,22 +62,20 @@ int ControlId(const QWidget* widget)
         return kNoId;
     if (widget->isWindow())
         return 0;
-    QVariant v = widget->property(kControlIdProperty);
-    return v.isValid() ? v.toInt() : kNoId;
+    return ControlIds().Get(widget).value_or(kNoId);
 }
 
 void SetCommandId(QAction* action, int id)
 {
     if (action)
-        action->setProperty(kCommandIdProperty, id);
+        CommandIds().Set(action, id);
 }
 
 int CommandId(const QAction* action)
 {
     if (!action)
         return 0;
-    QVariant v = action->property(kCommandIdProperty);
-    return v.isValid() ? v.toInt() : 0;
+    return CommandIds().Get(action).value_or(0);
 }
 
 QWidget* FindControl(const QWidget* parent, int id)

@@ -5,7 +5,7 @@ class QWidget;
 
 namespace qn::ui {
 
-// Every widget that stands for a control keeps its decimal identifier as a property, because
+// Every widget that stands for a control keeps its decimal identifier, because
 // language files key its text by that number and its notifications carry it.
 void SetControlId(QWidget* control, int id);
 

@@ -345,7 +345,7 @@ void CQuindelDlgWidget::CreateToolOptionsPanel()
     auto panel = MakeToolOptionsPanel(*this, tool);
     if (!panel)
         return;
-    panel->show();
+    panel->setVisible(m_firstPictureShown && isVisible());
     m_toolWindows->Set(EToolWindow::ToolOptions, std::move(panel));
     m_toolOptionsTool = tool;
 }
@@ -426,7 +426,8 @@ void CQuindelDlgWidget::changeEvent(QEvent* event)
 void CQuindelDlgWidget::showEvent(QShowEvent* event)
 {
     CToolDlg::showEvent(event);
-    if (!event->spontaneous())
+    // The first time, they follow once the window shows its first picture.
+    if (!event->spontaneous() && m_firstPictureShown)
         m_toolWindows->FollowMainWindow(true);
 }
 

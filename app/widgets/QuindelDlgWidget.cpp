@@ -113,11 +113,16 @@ CQuindelDlgWidget::CQuindelDlgWidget(std::vector<std::string> args, std::string 
 void CQuindelDlgWidget::paintEvent(QPaintEvent* event)
 {
     CToolDlg::paintEvent(event);
-    // The window system takes the icon at every size it holds: given once the window has shown
-    // its first picture, drawing them holds neither the window nor its first paint back.
-    if (!m_windowIconGiven) {
-        m_windowIconGiven = true;
-        QTimer::singleShot(0, this, [this] { setWindowIcon(ProgramIcon()); });
+    // What the window does not need to appear comes once it has shown its first picture: the
+    // icon at every size the window system takes, and the tool windows, each a window of its
+    // own to make.
+    if (!m_firstPictureShown) {
+        m_firstPictureShown = true;
+        QTimer::singleShot(0, this, [this] {
+            setWindowIcon(ProgramIcon());
+            if (isVisible())
+                m_toolWindows->FollowMainWindow(true);
+        });
     }
 }
 

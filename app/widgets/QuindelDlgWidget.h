@@ -312,7 +312,7 @@ private:
     // The images the running capture has given their undo step, by their histories.
     std::set<const CUndoHistory*> m_captureUndoTaken;
     bool m_destroyed = false;
-    bool m_windowIconGiven = false;
+    bool m_firstPictureShown = false;
     bool m_closing = false;
     // The hot face of the toolbar's buttons as the options dialog shows it; the stored one otherwise.
     std::optional<COLORREF> m_onToolbarColour;

@@ -75,7 +75,11 @@ void CToolWindows::FollowMainWindow(bool shown)
             continue;
         const auto slot = static_cast<EToolWindow>(i);
         const bool keep = !KeepsShowValue(slot) || GetProfileInt(window->m_strName, kShowValue, 1) != 0;
+        // Windows that come with the main window leave the keyboard where it is.
+        const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
         window->setVisible(shown && keep);
+        window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "platform/ProgramPath.h"
+#include "platform/TextRasterizer.h"
 #include "ui/ButtonStyle.h"
 #include "ui/ColourPopupXP.h"
 #include "ui/MainWindowPort.h"
@@ -44,7 +45,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The program keeps its own menu bar in its window: no global menu service is asked for.
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    FontConfigurationWarmUp fonts;
     QApplication application(argc, argv);
+    fonts.Wait();
     QApplication::setApplicationName(QString::fromStdString(g_appName));
     QApplication::setDesktopFileName("quindel-nemi");
     qn::ui::InstallProgramStyle();

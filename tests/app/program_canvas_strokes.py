@@ -12,8 +12,8 @@ import tempfile
 
 from PIL import Image
 
-from xprogram import (CANVAS_AT, CANVAS_LESS, SAVE_BUTTON, click, close_window, geometry, make_fixture, new_window,
-                      program_env, running, visible_windows, wait_for, window_named, xdotool)
+from xprogram import (CANVAS_AT, CANVAS_LESS, SAVE_BUTTON, click, close_window, geometry, main_window_named, make_fixture, new_window,
+                      program_env, running, visible_windows, wait_for, xdotool)
 
 # The tool column left of the canvas: buttons 22 pixels square, 24 apart, two a row.
 TOOL_COLUMN_AT = (3, 104)
@@ -75,7 +75,7 @@ def main():
         before = os.stat(fixture).st_mtime_ns
 
         with running([program, fixture], home, env) as app:
-            main_window = wait_for("the main window", window_named("fixture.ico"))
+            main_window = wait_for("the main window", main_window_named("fixture.ico"))
             x, y, width, height = geometry(main_window)
             view = (width - CANVAS_LESS[0], height - CANVAS_LESS[1])
             actions, size, expected = predicted(predictor, fixture, view, env)

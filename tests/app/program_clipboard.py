@@ -17,8 +17,8 @@ import time
 
 from PIL import Image
 
-from xprogram import (choose, close_window, geometry, make_fixture, program_env, run, running, save_and_read,
-                      wait_for, window_named, xdotool)
+from xprogram import (choose, close_window, geometry, main_window_named, make_fixture, program_env, run, running, save_and_read,
+                      wait_for, xdotool)
 
 # Where the menus' titles and the items used sit in the window.
 FILE_MENU, SAVE_OBJECT = (22, 34), (79, 212)
@@ -123,7 +123,7 @@ def main():
         path = os.path.join(home, "fixture.ico")
         fixture = make_fixture(path, [(32, 32)])
         with running([program, path], home, env) as app:
-            window = wait_for("the main window", window_named("fixture.ico"))
+            window = wait_for("the main window", main_window_named("fixture.ico"))
             origin = geometry(window)[:2]
             time.sleep(1.0)
             if case == "copy-new":

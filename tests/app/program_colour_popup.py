@@ -13,7 +13,7 @@ import tempfile
 
 from PIL import Image
 
-from xprogram import (CANVAS_AT, CANVAS_LESS, SAVE_BUTTON, click, close_window, geometry, make_fixture, mapped_windows,
+from xprogram import (CANVAS_AT, CANVAS_LESS, SAVE_BUTTON, click, close_window, geometry, main_window_named, make_fixture, mapped_windows,
                       new_window, program_env, running, visible_windows, wait_for, window_named, xdotool)
 
 # The colour toolbar is laid out at 96 DPI in 72 x 125 dialog units (108 x 203 pixels); its first
@@ -45,7 +45,7 @@ def main():
         original = make_fixture(target, [(32, 32)])
         before_save = os.stat(target).st_mtime_ns
         with running([program, target], home, env) as app:
-            main_window = wait_for("the main window", window_named("quadrants.ico"))
+            main_window = wait_for("the main window", main_window_named("quadrants.ico"))
             toolbar = wait_for("the colour toolbar", window_named("Color"))
             tx, ty, tw, th = geometry(toolbar)
             swatch_width = 72 + tw - TOOLBAR_SIZE[0]

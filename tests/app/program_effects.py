@@ -12,7 +12,7 @@ import time
 
 from PIL import Image
 
-from xprogram import close_window, geometry, make_fixture, program_env, running, save_as, visible_windows, \
+from xprogram import close_window, geometry, main_window_named, make_fixture, program_env, running, save_as, visible_windows, \
     wait_for, window_named, xdotool
 
 SIDES = [32, 24, 16]
@@ -81,7 +81,7 @@ def main():
         opened = images(fixture_path)
 
         with running([program, fixture_path], work, env) as app:
-            main_window = wait_for("the main window", window_named("fixture.ico"))
+            main_window = wait_for("the main window", main_window_named("fixture.ico"))
             time.sleep(0.5)
             panel = wait_for("the effects panel", window_named("Effects"))
             known = set(visible_windows())

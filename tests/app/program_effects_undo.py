@@ -13,8 +13,8 @@ import time
 from PIL import Image
 
 from program_effects import MENU_BAR, PANEL_BLUR, blur_in_dialog, click, new_window
-from xprogram import close_window, geometry, program_env, running, save_as, visible_windows, wait_for, \
-    window_named, xdotool
+from xprogram import close_window, geometry, main_window_named, program_env, running, save_as, visible_windows, \
+    wait_for, window_named, xdotool
 
 OPACITY_START = (80, 47)  # the opacity dialog's step button at the slider's start
 OPACITY_APPLY = (131, 78)
@@ -72,7 +72,7 @@ def main():
         opened = pixels(fixture_path)
 
         with running([program, fixture_path], work, env) as app:
-            main_window = wait_for("the main window", window_named("fixture.ico"))
+            main_window = wait_for("the main window", main_window_named("fixture.ico"))
             panel = wait_for("the effects panel", window_named("Effects"))
             settle(panel)
 

@@ -19,7 +19,7 @@ import time
 
 from PIL import Image
 
-from xprogram import (choose, close_window, geometry, make_fixture, new_window, program_env, run, running,
+from xprogram import (choose, close_window, geometry, main_window_named, make_fixture, new_window, program_env, run, running,
                       save_and_read, visible_windows, wait_for, window_named, xdotool)
 
 EDIT_MENU, PASTE = (59, 34), (88, 144)
@@ -201,7 +201,7 @@ def main():
         path = os.path.join(home, "fixture.ico")
         make_fixture(path, [(32, 32)])
         with running([program, path], home, env) as app:
-            window = wait_for("the main window", window_named("fixture.ico"))
+            window = wait_for("the main window", main_window_named("fixture.ico"))
             origin = geometry(window)[:2]
             time.sleep(1.0)
             if case == "clipboard":

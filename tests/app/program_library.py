@@ -8,7 +8,7 @@ import os
 import sys
 import tempfile
 
-from xprogram import close_window, make_fixture, new_library_saved, program_env, running, wait_for, window_named
+from xprogram import close_window, main_window_named, make_fixture, new_library_saved, program_env, running, wait_for
 
 
 def main():
@@ -21,7 +21,7 @@ def main():
         library = os.path.join(home, "my icons.icl")
 
         with running([program, "fixture.ico"], work, env) as app:
-            main_window = wait_for("the main window", window_named("fixture.ico"))
+            main_window = wait_for("the main window", main_window_named("fixture.ico"))
             groups, images = new_library_saved(library)
             if len(groups) != 1 or len(images) != 2:
                 sys.exit(f"wrestool lists {groups + images!r}")

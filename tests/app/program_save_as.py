@@ -10,7 +10,7 @@ import tempfile
 
 from PIL import Image
 
-from xprogram import close_window, make_fixture, program_env, running, save_as, wait_for, window_named
+from xprogram import close_window, main_window_named, make_fixture, program_env, running, save_as, wait_for
 
 
 def main():
@@ -24,7 +24,7 @@ def main():
 
         # Started in the folder of the icon, with a relative name, as from a terminal.
         with running([program, "fixture.ico"], work, env) as app:
-            main_window = wait_for("the main window", window_named("fixture.ico"))
+            main_window = wait_for("the main window", main_window_named("fixture.ico"))
             save_as(main_window, saved)
 
             listing = subprocess.run(["icotool", "-l", saved], check=True, capture_output=True, text=True).stdout

@@ -13,7 +13,7 @@ import time
 
 from PIL import Image
 
-from xprogram import close_window, geometry, make_fixture, new_library_saved, program_env, running, save_as, \
+from xprogram import close_window, geometry, main_window_named, make_fixture, new_library_saved, program_env, running, save_as, \
     wait_for, window_named, xdotool
 
 RED = (200, 40, 90)  # the fixture's top-left quadrant
@@ -48,7 +48,7 @@ def main():
         library = os.path.join(home, "found.icl")
 
         with running([program], work, env) as app:
-            main_window = wait_for("the main window", window_named("Quindel Nemi"))
+            main_window = wait_for("the main window", main_window_named("Quindel Nemi"))
             xdotool("windowfocus", "--sync", main_window)
             xdotool("key", "ctrl+F3")
             search = wait_for("the search window", window_named("Search object"))

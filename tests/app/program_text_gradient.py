@@ -14,7 +14,8 @@ import time
 
 from PIL import Image
 
-from xprogram import close_window, geometry, program_env, running, visible_windows, wait_for, window_named, xdotool
+from xprogram import (close_window, geometry, main_window_named, program_env, running, visible_windows, wait_for,
+                      window_named, xdotool)
 
 SAVE_BUTTON = (95, 61)
 # The image strip along the window's right edge also shows the icon: the canvas lies left of it.
@@ -80,7 +81,7 @@ def main():
         before = os.stat(fixture).st_mtime_ns
 
         with running([program, fixture], home, env) as app:
-            main_window = wait_for("the main window", window_named("plain.ico"))
+            main_window = wait_for("the main window", main_window_named("plain.ico"))
             fill_panel = wait_for("the fill panel", window_named("Fill properties"))
             drag_panel(fill_panel, (700, 700))
 

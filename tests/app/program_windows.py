@@ -12,7 +12,7 @@ import sys
 import tempfile
 import time
 
-from xprogram import close_window, geometry, new_window, program_env, running, visible_windows, wait_for, window_named, xdotool
+from xprogram import (close_window, geometry, main_window_named, new_window, program_env, running, visible_windows, wait_for, xdotool)
 
 EDIT_MENU = (59, 34)
 CAPTION_ICON = (13, 13)
@@ -52,7 +52,7 @@ def main():
             f.write("[Default Applications]\nimage/x-win-bitmap=viewer.desktop;\n")
 
         with running([program], home, env) as app:
-            main_window = wait_for("the main window", window_named("Quindel Nemi"))
+            main_window = wait_for("the main window", main_window_named("Quindel Nemi"))
             time.sleep(1)
             x, y, _, _ = geometry(main_window)
 
@@ -104,7 +104,7 @@ def main():
 
         # Started again, the program keeps the colours chosen.
         with running([program], home, env) as app:
-            main_window = wait_for("the main window again", window_named("Quindel Nemi"))
+            main_window = wait_for("the main window again", main_window_named("Quindel Nemi"))
             time.sleep(1)
             close_window(app, main_window)
         if stored_controls_colour(home) != AQUA_CONTROLS:

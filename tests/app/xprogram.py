@@ -75,6 +75,17 @@ def window_named(part):
     return probe
 
 
+def main_window_named(part):
+    """The main window, once its tool windows, which come just after it, are up too (their
+    colour toolbar always is): nothing appears after that to be taken for a menu or a dialog."""
+    named = window_named(part)
+    colours = window_named("Color")
+
+    def probe():
+        return named() if colours() else None
+    return probe
+
+
 def make_fixture(path, sizes):
     """An icon with transparent corners and a colour per quadrant, red at the top left."""
     base = Image.new("RGBA", (32, 32), (0, 0, 0, 0))

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +217,41 @@ TEST_F(SettingsStoreTest, RunningCopiesMergeTheirChanges)
     EXPECT_EQ(reader.QueryValue(q, "Removed", nullptr, nullptr), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(reader.QueryValue(sub, "From second", nullptr, nullptr), ERROR_SUCCESS);
     EXPECT_EQ(reader.QueryValue(sub, "Later", nullptr, nullptr), ERROR_SUCCESS);
+}
+
+TEST_F(SettingsStoreTest, StoringTheHeldValueWritesNothingUnlessAnotherCopyChangedIt)
+{
+    SettingsStore first, second;
+    first.Open(file());
+    second.Open(file());
+    const uint8_t one[4] = { 1, 0, 0, 0 }, two[4] = { 2, 0, 0, 0 };
+    SettingsStore::KeyRef a, b;
+    ASSERT_EQ(first.CreateKey(first.Root(), "SOFTWARE\\Q", a, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(first.SetValue(a, "Show", REG_DWORD, one), ERROR_SUCCESS);
+    struct stat before {};
+    ASSERT_EQ(::stat(file().c_str(), &before), 0);
+    // The same value again: the file is not replaced (each save writes a new file).
+    ASSERT_EQ(first.SetValue(a, "show", REG_DWORD, one), ERROR_SUCCESS);
+    struct stat after {};
+    ASSERT_EQ(::stat(file().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    // Another type is another value.
+    ASSERT_EQ(first.SetValue(a, "Show", REG_BINARY, one), ERROR_SUCCESS);
+    ASSERT_EQ(::stat(file().c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    ASSERT_EQ(first.SetValue(a, "Show", REG_DWORD, one), ERROR_SUCCESS);
+
+    // Another running copy changed it: the first copy's value, though it holds it already, is written.
+    ASSERT_EQ(second.CreateKey(second.Root(), "SOFTWARE\\Q", b, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(second.SetValue(b, "Show", REG_DWORD, two), ERROR_SUCCESS);
+    ASSERT_EQ(first.SetValue(a, "Show", REG_DWORD, one), ERROR_SUCCESS);
+    SettingsStore reader;
+    ASSERT_EQ(reader.Open(file()).status, SettingsLoadResult::Status::Loaded);
+    SettingsStore::KeyRef q;
+    ASSERT_EQ(reader.OpenKey(reader.Root(), "SOFTWARE\\Q", q), ERROR_SUCCESS);
+    std::vector<uint8_t> held;
+    ASSERT_EQ(reader.QueryValue(q, "Show", nullptr, &held), ERROR_SUCCESS);
+    EXPECT_EQ(held, std::vector<uint8_t>(one, one + 4));
 }
 
 TEST_F(SettingsStoreTest, HandlesAreCheckedForRightsAndValidity)

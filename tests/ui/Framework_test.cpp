@@ -2,6 +2,7 @@
 #include "ui/ControlId.h"
 #include "ui/WindowDpi.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -32,6 +33,26 @@ TEST(ControlIdTest, ChildrenKeepTheirIdentifierAndADialogAnswersZero)
     EXPECT_EQ(ControlId(plain), -1);
     EXPECT_EQ(FindControl(&dialog, 1001), button);
     EXPECT_EQ(FindControl(&dialog, 1002), nullptr);
+    SetControlId(button, 1002);
+    EXPECT_EQ(FindControl(&dialog, 1002), button);
+}
+
+// Identifiers go with their objects: a control or action made where a deleted one stood
+// (the allocator often hands back the same address) starts without one.
+TEST(ControlIdTest, IdentifiersLeaveWithTheirObjects)
+{
+    RecordingDialog dialog;
+    for (int round = 0; round < 3; ++round) {
+        auto* button = new QPushButton(&dialog);
+        EXPECT_EQ(ControlId(button), -1);
+        SetControlId(button, 1001);
+        auto* action = new QAction(&dialog);
+        EXPECT_EQ(CommandId(action), 0);
+        SetCommandId(action, 32800);
+        EXPECT_EQ(CommandId(action), 32800);
+        delete button;
+        delete action;
+    }
 }
 
 TEST(CommandPathTest, PostedCommandsArriveLaterAndSentOnesAtOnce)

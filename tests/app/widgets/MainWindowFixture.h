@@ -5,12 +5,15 @@
 
 #include "app/Globals.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "canvas/widgets/ColorToolbar.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
 #include "ui/FakeMainWindow.h"
 
 #include <QByteArray>
+#include <QTest>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -24,11 +27,16 @@ protected:
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.path().string()));
     }
 
-    std::unique_ptr<CQuindelDlgWidget> OpenWindow()
+    // prepare runs before the window shows: what its start-up work must already find.
+    std::unique_ptr<CQuindelDlgWidget> OpenWindow(const std::function<void(CQuindelDlgWidget&)>& prepare = {})
     {
         auto window
             = std::make_unique<CQuindelDlgWidget>(std::vector<std::string> { "quindel-nemi" }, "/home/user");
+        if (prepare)
+            prepare(*window);
         window->show();
+        // The window is up once its tool windows, which follow its first picture, are.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->ColorToolbar() && window->ColorToolbar()->isVisible(); }));
         return window;
     }
 

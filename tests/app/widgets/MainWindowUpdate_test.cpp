@@ -25,9 +25,8 @@ protected:
     std::unique_ptr<CQuindelDlgWidget> Open(const qn::test::HttpsServer& server, bool checkAtStartup)
     {
         CQuindelDlg::CheckUpdateAtStartup(checkAtStartup ? 1 : 0);
-        auto w = OpenWindow();
-        w->SetUpdateService(server.Url("/"), server.Authority());
-        return w;
+        return OpenWindow(
+            [&](CQuindelDlgWidget& w) { w.SetUpdateService(server.Url("/"), server.Authority()); });
     }
 
     // Every text of the message boxes shown, answered with answer.
