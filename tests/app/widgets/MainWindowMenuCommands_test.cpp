@@ -95,8 +95,9 @@ TEST_F(MainWindowMenuCommands, CustomSizeAndDitheringAreOfferedEverywhere)
                 EXPECT_TRUE(item->isEnabled()) << id;
             }
         }
-        if (QAction* depth = ActionOf(menu, 32776))
+        if (QAction* depth = ActionOf(menu, 32776)) {
             EXPECT_TRUE(depth->isEnabled());
+        }
     }
     EXPECT_EQ(found, 2);
 }

@@ -389,8 +389,9 @@ TEST_F(MainWindowTest, AnExecutableOpenAsLibraryHoldsTheShapeControlsAndTheirMen
     auto w = Open();
     CMainWindowMenuPort menu(*w);
     for (bool foreign : { false, true }) {
-        if (foreign)
+        if (foreign) {
             ASSERT_TRUE(w->Library().OpenLibrary(exe.string()));
+        }
         QApplication::processEvents();
         for (int id : { kIdAddButton, kIdDeleteButton, kIdSizeButton, kIdDepthButton, kIdTypeButton })
             EXPECT_EQ(w->Button(id)->isEnabled(), !foreign) << id;
