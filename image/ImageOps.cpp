@@ -4,6 +4,7 @@
 #include "image/TwoPassScale.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -94,20 +95,34 @@ constexpr int kShadowHalf = kShadowKernelSize / 2;
 // Pixels summed side by side.
 constexpr int kSoftenBlock = 8;
 
-// Adds to sums[j] the kernel's weighting of the values around column j of the rows dy = from..to
-// (row dy at values + dy * rowStep, its column 0 being the neighbour kShadowHalf to the left),
-// taking the terms in the kernel's order.
-inline void WeighBlock(
-    const double* values, ptrdiff_t rowStep, const double* weights, int from, int to, double* sums)
+// Adds to sums[j] the kernel's weighting of the values around column j, taking the terms in
+// the kernel's order, and moves the rows on to the next block: rows[kShadowHalf + dy] is the
+// row dy away for dy = from..to, its column 0 being the neighbour kShadowHalf to the left.
+inline void WeighBlock(const double** rows, const double* weights, int from, int to, double* sums)
 {
     for (int dy = from; dy <= to; ++dy) {
-        const double* row = values + dy * rowStep;
+        const double*& row = rows[kShadowHalf + dy];
         for (int dx = 0; dx < kShadowKernelSize; ++dx) {
             const double k = weights[(dy + kShadowHalf) * kShadowKernelSize + dx];
             for (int j = 0; j < kSoftenBlock; ++j)
                 sums[j] += row[j + dx] * k;
         }
+        row += kSoftenBlock;
     }
+}
+
+// The kernel mixed with the identity by strength, as CPaintDib::Convolve mixes it.
+std::array<double, std::size(kShadowKernel)> SoftenWeights(int strength)
+{
+    constexpr int kCentre = kShadowHalf * kShadowKernelSize + kShadowHalf;
+    double sum = 0;
+    for (double k : kShadowKernel)
+        sum += k;
+    std::array<double, std::size(kShadowKernel)> weights;
+    for (size_t i = 0; i < weights.size(); ++i)
+        weights[i] = kShadowKernel[i] * strength / 255.0;
+    weights[kCentre] = sum - (sum - kShadowKernel[kCentre]) * strength / 255.0;
+    return weights;
 }
 
 // The kernel's softening of a shadow, as CPaintDib::Convolve gives it: every visible pixel of
@@ -117,14 +132,7 @@ inline void WeighBlock(
 // sum as it was.
 void SoftenShadow(const CPaintDib& shadow, uint32_t rgb, int strength, CPaintDib* out)
 {
-    constexpr int kCentre = kShadowHalf * kShadowKernelSize + kShadowHalf;
-    double sum = 0;
-    for (double k : kShadowKernel)
-        sum += k;
-    double weights[std::size(kShadowKernel)];
-    for (size_t i = 0; i < std::size(kShadowKernel); ++i)
-        weights[i] = kShadowKernel[i] * strength / 255.0;
-    weights[kCentre] = sum - (sum - kShadowKernel[kCentre]) * strength / 255.0;
+    const std::array<double, std::size(kShadowKernel)> weights = SoftenWeights(strength);
     if (!shadow.CopyTo(out))
         return;
     const int w = shadow.GetWidth(), h = shadow.GetHeight();
@@ -133,54 +141,68 @@ void SoftenShadow(const CPaintDib& shadow, uint32_t rgb, int strength, CPaintDib
     // when its weighted alphas do (no term is negative, and a visible neighbour's is 0 only
     // when its weight is), so those need not be summed.
     const bool anyNegativeWeight
-        = std::any_of(std::begin(weights), std::end(weights), [](double k) { return k < 0; });
+        = std::any_of(weights.begin(), weights.end(), [](double k) { return k < 0; });
     // Rows of w values padded with zeros: kShadowHalf on the left, and on the right up to
     // whole blocks and kShadowHalf more. inside is 1 on the image; alphas and visibles hold
-    // each pixel's alpha and 1 where it is visible.
-    const ptrdiff_t padded = blocks * kSoftenBlock + 2 * kShadowHalf;
-    std::vector<double> inside(static_cast<size_t>(padded)), alphas(static_cast<size_t>(padded * h)),
-        visibles;
-    if (anyNegativeWeight)
-        visibles.resize(alphas.size());
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* row = shadow.GetPixels() + size_t(y) * size_t(shadow.GetStride());
-        for (int x = 0; x < w; ++x) {
-            const uint32_t a = row[x] >> 24;
-            alphas[size_t(y * padded + kShadowHalf + x)] = a;
-            if (anyNegativeWeight)
-                visibles[size_t(y * padded + kShadowHalf + x)] = a != 0 ? 1 : 0;
-        }
-    }
+    // each pixel's alpha and 1 where it is visible, for the kernel's rows around the row
+    // being softened: image row y in ring row y % kShadowKernelSize.
+    const size_t padded = size_t(blocks) * kSoftenBlock + 2 * kShadowHalf;
+    std::vector<double> inside(padded), alphas(padded * kShadowKernelSize),
+        visibles(anyNegativeWeight ? alphas.size() : 0);
     std::fill_n(inside.begin() + kShadowHalf, w, 1.0);
+    const auto ringRow = [padded](std::vector<double>& ring, int y) {
+        return ring.data() + size_t(y % kShadowKernelSize) * padded;
+    };
+    const auto load = [&](int y) {
+        const uint32_t* row = shadow.GetPixels() + size_t(y) * size_t(shadow.GetStride());
+        double* alpha = ringRow(alphas, y) + kShadowHalf;
+        for (int x = 0; x < w; ++x)
+            alpha[x] = row[x] >> 24;
+        if (anyNegativeWeight) {
+            double* visible = ringRow(visibles, y) + kShadowHalf;
+            for (int x = 0; x < w; ++x)
+                visible[x] = row[x] >> 24 != 0 ? 1 : 0;
+        }
+    };
+    for (int y = 0; y < std::min(kShadowHalf, h); ++y)
+        load(y);
     // Per pixel of a row, the weights inside the image: they change only with the kernel rows
     // that lie inside it.
-    std::vector<double> total(size_t(blocks * kSoftenBlock));
+    std::vector<double> total(size_t(blocks) * kSoftenBlock);
     int totalFrom = 0, totalTo = -1;
     for (int y = 0; y < h; ++y) {
+        if (y + kShadowHalf < h)
+            load(y + kShadowHalf);
         const int from = std::max(-kShadowHalf, -y), to = std::min(kShadowHalf, h - 1 - y);
+        const double* insideRows[kShadowKernelSize];
+        const double* alphaRows[kShadowKernelSize];
+        const double* visibleRows[kShadowKernelSize];
+        for (int dy = from; dy <= to; ++dy) {
+            insideRows[kShadowHalf + dy] = inside.data();
+            alphaRows[kShadowHalf + dy] = ringRow(alphas, y + dy);
+            visibleRows[kShadowHalf + dy] = anyNegativeWeight ? ringRow(visibles, y + dy) : nullptr;
+        }
         if (from != totalFrom || to != totalTo) {
             std::fill(total.begin(), total.end(), 0.0);
-            for (int block = 0; block < blocks; ++block)
-                WeighBlock(inside.data() + block * kSoftenBlock, 0, weights, from, to,
-                    total.data() + block * kSoftenBlock);
+            for (size_t x0 = 0; x0 < total.size(); x0 += kSoftenBlock)
+                WeighBlock(insideRows, weights.data(), from, to, total.data() + x0);
             totalFrom = from;
             totalTo = to;
         }
         uint32_t* target = out->GetPixels() + size_t(y) * size_t(out->GetStride());
-        for (int block = 0; block < blocks; ++block) {
-            const ptrdiff_t at = y * padded + block * kSoftenBlock;
+        for (int x0 = 0; x0 < w; x0 += kSoftenBlock) {
             // The weighted alphas, and the weights of visible neighbours.
             double alpha[kSoftenBlock] = {}, visible[kSoftenBlock] = {};
-            WeighBlock(alphas.data() + at, padded, weights, from, to, alpha);
+            WeighBlock(alphaRows, weights.data(), from, to, alpha);
             if (anyNegativeWeight)
-                WeighBlock(visibles.data() + at, padded, weights, from, to, visible);
+                WeighBlock(visibleRows, weights.data(), from, to, visible);
             const double* seen = anyNegativeWeight ? visible : alpha;
-            for (int j = 0; j < kSoftenBlock && block * kSoftenBlock + j < w; ++j) {
-                const double weight = total[size_t(block * kSoftenBlock + j)];
+            for (int j = 0; j < kSoftenBlock && x0 + j < w; ++j) {
+                const double weight = total[size_t(x0 + j)];
                 if (seen[j] == 0 || weight == 0)
                     continue;
                 const auto softened = uint32_t(std::clamp(alpha[j] / weight + 0.5, 0.0, 255.0));
-                target[block * kSoftenBlock + j] = (softened << 24) | rgb;
+                target[x0 + j] = (softened << 24) | rgb;
             }
         }
     }
