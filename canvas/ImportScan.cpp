@@ -1,12 +1,12 @@
 #include "canvas/ImportScan.h"
 
-#include "iconfiles/IconSearch.h"
 #include "iconfiles/PEResourceFile.h"
 #include "image/Dib.h"
 #include "image/codecs/DibPicture.h"
 #include "image/codecs/PackedDib.h"
 #include "platform/IoResult.h"
 #include "platform/TextEncoding.h"
+#include "support/FileMask.h"
 #include "support/FilePath.h"
 #include "support/StringEx.h"
 

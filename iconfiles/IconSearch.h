@@ -92,9 +92,6 @@ private:
     std::set<std::pair<uint64_t, uint64_t>> m_visited; // (device, inode) of the folders walked
 };
 
-// True when name matches the file mask: '*' and '?' wildcards, letters in any case.
-bool MatchFileMask(const std::string& mask, const std::string& name);
-
 // What the search hands its window at a time: the results found since the last batch, in
 // order, and the latest progress text when it changed (empty otherwise).
 struct SIconSearchBatch

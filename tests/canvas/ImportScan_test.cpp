@@ -1,5 +1,4 @@
 #include "canvas/ImportScan.h"
-#include "iconfiles/IconSearch.h"
 #include "iconfiles/ToolRunner.h"
 #include "image/Dib.h"
 #include "image/codecs/PackedDib.h"
@@ -95,31 +94,6 @@ protected:
 using V = std::vector<std::string>;
 
 } // namespace
-
-TEST(ImportScanMask, MatchesAsFileMasksDo)
-{
-    struct Case
-    {
-        const char* name;
-        const char* mask;
-        bool match;
-    };
-    const Case cases[] = {
-        { "a.png", "*.png", true },
-        { "A.PNG", "*.png", true },
-        { "a.png.txt", "*.png", false },
-        { "b.tif", "*tif", true },
-        { "xtif", "*tif", true },
-        { "b.tiff", "*tif", false },
-        { "noext", "*.*", true },
-        { "ab.gif", "a?.gif", true },
-        { "a.gif", "a?.gif", false },
-        { "abc", "a*b*c", true },
-        { "acb", "a*b*c", false },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(MatchFileMask(c.mask, c.name), c.match) << c.name << " / " << c.mask;
-}
 
 TEST_F(ImportScanTest, MasksInOrderAndExecutablesListOnlyTheirBitmaps)
 {

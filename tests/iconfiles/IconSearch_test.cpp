@@ -221,29 +221,6 @@ TEST(IconSearch, StopEndsAfterTheCurrentImageAndKeepsWhatWasFound)
     EXPECT_GT(Search(dir.path()).size(), 2u);
 }
 
-TEST(IconSearch, FileMasksMatchLikeTheFileDialogs)
-{
-    struct Case
-    {
-        const char* mask;
-        const char* name;
-        bool match;
-    };
-    const Case cases[] = {
-        { "*.*", "README", true },
-        { "*.ico", "A.ICO", true },
-        { "*.ico", "a.ico.bak", false },
-        { "*.ico", "ico", false },
-        { "a?c.*", "abc.dll", true },
-        { "a?c.*", "ac.dll", false },
-        { "*a*a*", "banana", true },
-        { "*.exe", "x.exe", true },
-        { "exact.cur", "exact.cur", true },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(MatchFileMask(c.mask, c.name), c.match) << c.mask << " " << c.name;
-}
-
 TEST(IconSearch, ResultsReachTheWindowInBatchesInTheOrderFound)
 {
     TempDir dir;
