@@ -35,9 +35,8 @@ public:
     void AddPane(QWidget* pane, unsigned side);
     void SetOrientation(int orientation);
     int Orientation() const { return m_orientation; }
+    // Applies the stored position at once and stores the bar's position when it goes.
     void EnablePositionSave(const std::string& section, const std::string& entry);
-    void LoadPosition();
-    void SavePosition();
     void ResetPosition();
     // Moves the bar by delta along its axis; answers the distance actually moved.
     POINT MoveBy(int delta);
@@ -63,6 +62,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void LoadPosition();
+    void SavePosition();
     void NotifyParent();
     int Along(QPoint p) const { return m_orientation == kHorizontal ? p.y() : p.x(); }
 
