@@ -134,19 +134,22 @@ TEST(CompositeImages, PlacedBlendMatchesThePixelRule)
         int sw, sh, x, y, opacity;
     };
     const Case cases[] = {
+        // Inside, over each edge, larger than the target.
         { 4, 3, 0, 0, 255 },
         { 4, 3, 4, 4, 255 },
         { 4, 3, -2, -1, 255 },
-        { 4, 3, 5, -2, 255 }, // edges
+        { 4, 3, 5, -2, 255 },
         { 4, 3, -1, 5, 255 },
         { 12, 10, -2, -3, 255 },
-        { 12, 10, 0, 0, 128 }, // larger than the target
+        { 12, 10, 0, 0, 128 },
+        // Wholly outside.
         { 4, 3, 8, 0, 255 },
         { 4, 3, 0, 7, 255 },
         { 4, 3, -4, 0, 255 },
-        { 4, 3, 0, -3, 255 }, // outside
+        { 4, 3, 0, -3, 255 },
         { 4, 3, -100000, 2, 255 },
         { 4, 3, 0x7FFFFFF0, 0, 255 },
+        // Opacities, out of range ones included.
         { 5, 4, 2, 1, 0 },
         { 5, 4, 1, 2, 77 },
         { 5, 4, 3, 3, 300 },

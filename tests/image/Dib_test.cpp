@@ -320,28 +320,33 @@ TEST(DibCopies, PasteToMatchesThePixelRuleAtEveryPlacement)
     };
     const RECT whole { kUnsetRectLeft, 0, 0, 0 };
     const Case cases[] = {
+        // Inside, up to the far corner.
         { 4, 3, 0, 0, whole },
         { 4, 3, 2, 1, whole },
-        { 4, 3, 5, 4, whole }, // inside, up to the corner
+        { 4, 3, 5, 4, whole },
+        { 5, 4, 1, 0, whole },
+        // Over the left and top edges, over the right and bottom ones.
         { 4, 3, -2, 0, whole },
         { 4, 3, 0, -2, whole },
-        { 4, 3, -3, -2, whole }, // over the left and top
+        { 4, 3, -3, -2, whole },
         { 4, 3, 4, 0, whole },
         { 4, 3, 0, 5, whole },
-        { 4, 3, 6, 5, whole }, // over the right and bottom
+        { 4, 3, 6, 5, whole },
+        // Larger than the target.
         { 12, 10, -2, -3, whole },
-        { 12, 10, 0, 0, whole }, // larger than the target
+        { 12, 10, 0, 0, whole },
+        // Wholly outside.
         { 4, 3, 8, 0, whole },
         { 4, 3, 0, 7, whole },
         { 4, 3, -4, 1, whole },
-        { 4, 3, 1, -3, whole }, // outside
+        { 4, 3, 1, -3, whole },
         { 4, 3, -100000, 0, whole },
         { 4, 3, 0x7FFFFFF0, 0x7FFFFFF0, whole },
+        // The source's clip rectangle: inside it, larger than the source, empty.
         { 5, 4, 1, 1, RECT { 1, 1, 4, 3 } },
         { 12, 10, -2, -1, RECT { 3, 2, 9, 6 } },
         { 5, 4, 2, 2, RECT { -5, -5, 20, 20 } },
         { 5, 4, 0, 0, RECT {} },
-        { 5, 4, 1, 0, whole },
     };
     constexpr int kW = 8, kH = 7;
     for (const Case& c : cases) {
