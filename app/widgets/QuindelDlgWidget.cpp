@@ -119,9 +119,9 @@ void CQuindelDlgWidget::paintEvent(QPaintEvent* event)
     if (!m_firstPictureShown) {
         m_firstPictureShown = true;
         QTimer::singleShot(0, this, [this] {
-            setWindowIcon(ProgramIcon());
             if (isVisible())
                 m_toolWindows->FollowMainWindow(true);
+            setWindowIcon(ProgramIcon());
         });
     }
 }
