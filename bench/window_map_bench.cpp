@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -33,26 +34,55 @@ constexpr int kMapTimeoutMs = 20000;
 constexpr const char* kWidth = "549";
 constexpr const char* kHeight = "521";
 
+pid_t Spawn(const std::vector<std::string>& args, char** env)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), env) != 0)
+        throw std::runtime_error("cannot start " + args[0]);
+    return pid;
+}
+
+// A server that tells where it listens by writing one line to a file descriptor named in its
+// arguments (argsFor(fd)): started, with that line.
+struct SStartedServer
+{
+    pid_t pid = 0;
+    std::string line;
+};
+
+SStartedServer StartServer(const std::function<std::vector<std::string>(const std::string& fd)>& argsFor)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("no pipe");
+    const std::vector<std::string> args = argsFor(std::to_string(fds[1]));
+    SStartedServer server { Spawn(args, environ), {} };
+    close(fds[1]);
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        server.line += c;
+    close(fds[0]);
+    if (server.line.empty())
+        throw std::runtime_error(args[0] + " did not start");
+    return server;
+}
+
 // A private X server for the run, on the first free display number.
 class XServer
 {
 public:
     XServer()
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            throw std::runtime_error("no pipe");
-        const std::string fd = std::to_string(fds[1]);
-        m_pid = Spawn({ "Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp" }, environ);
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-            throw std::runtime_error("Xvfb did not start");
-        m_display = ":" + number;
+        const SStartedServer server = StartServer([](const std::string& fd) {
+            return std::vector<std::string> { "Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten",
+                "tcp" };
+        });
+        m_pid = server.pid;
+        m_display = ":" + server.line;
         m_connection = xcb_connect(m_display.c_str(), nullptr);
         if (xcb_connection_has_error(m_connection))
             throw std::runtime_error("cannot reach Xvfb");
@@ -70,18 +100,6 @@ public:
     }
 
     const std::string& Display() const { return m_display; }
-
-    static pid_t Spawn(const std::vector<std::string>& args, char** env)
-    {
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), env) != 0)
-            throw std::runtime_error("cannot start " + args[0]);
-        return pid;
-    }
 
     // Milliseconds from the start of the program to the map of its first top-level window.
     double TimeToMappedWindow(const std::vector<std::string>& args, char** env)
@@ -154,18 +172,11 @@ class SessionBus
 public:
     SessionBus()
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            throw std::runtime_error("no pipe");
-        m_pid = XServer::Spawn(
-            { "dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(fds[1]) }, environ);
-        close(fds[1]);
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            m_address += c;
-        close(fds[0]);
-        if (m_address.empty())
-            throw std::runtime_error("dbus-daemon did not start");
+        const SStartedServer server = StartServer([](const std::string& fd) {
+            return std::vector<std::string> { "dbus-daemon", "--session", "--nofork", "--print-address=" + fd };
+        });
+        m_pid = server.pid;
+        m_address = server.line;
     }
     ~SessionBus()
     {
