@@ -8,12 +8,11 @@ Run under xvfb-run; arguments: the program and the predicting program."""
 import os
 import subprocess
 import sys
-import tempfile
 
 from PIL import Image
 
-from xprogram import (CANVAS_AT, CANVAS_LESS, SAVE_BUTTON, click, close_window, geometry, main_window_named, make_fixture, new_window,
-                      program_env, running, visible_windows, wait_for, xdotool)
+from xprogram import (CANVAS_AT, CANVAS_LESS, SAVE_BUTTON, click, close_window, geometry, make_fixture, new_home,
+                      new_window, started, visible_windows, wait_for, xdotool)
 
 # The tool column left of the canvas: buttons 22 pixels square, 24 apart, two a row.
 TOOL_COLUMN_AT = (3, 104)
@@ -68,14 +67,12 @@ def saved_pixels(path, size):
 def main():
     program = os.path.abspath(sys.argv[1])
     predictor = os.path.abspath(sys.argv[2])
-    with tempfile.TemporaryDirectory() as home:
-        env = program_env(home)
+    with new_home() as (home, env):
         fixture = os.path.join(home, "fixture.ico")
         make_fixture(fixture, [(32, 32)])
         before = os.stat(fixture).st_mtime_ns
 
-        with running([program, fixture], home, env) as app:
-            main_window = wait_for("the main window", main_window_named("fixture.ico"))
+        with started([program, fixture], home, env, "fixture.ico") as (app, main_window):
             x, y, width, height = geometry(main_window)
             view = (width - CANVAS_LESS[0], height - CANVAS_LESS[1])
             actions, size, expected = predicted(predictor, fixture, view, env)

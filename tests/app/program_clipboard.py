@@ -12,13 +12,12 @@ import io
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 from PIL import Image
 
-from xprogram import (choose, close_window, geometry, main_window_named, make_fixture, program_env, run, running, save_and_read,
-                      wait_for, xdotool)
+from xprogram import (choose, clipboard_targets, close_window, geometry, make_fixture, new_home, run, save_and_read,
+                      started, wait_for, xdotool)
 
 # Where the menus' titles and the items used sit in the window.
 FILE_MENU, SAVE_OBJECT = (22, 34), (79, 212)
@@ -31,7 +30,8 @@ DIB_MIME = "application/x-quindel-nemi-dib"
 
 def find_canvas():
     """The screen position of image pixel (0, 0) and the canvas's scale, from where the red
-    quadrant shows: its widest red run on screen is the canvas's (the strip's thumbnail is small)."""
+    quadrant shows: its widest red run on screen is the canvas's (the strip's thumbnail is small);
+    None while the canvas does not show it."""
     shot = Image.open(io.BytesIO(run("import", "-window", "root", "png:-"))).convert("RGB")
     pixels, (width, height) = shot.load(), shot.size
     best = (0, 0, 0)  # run length, x, first row
@@ -48,7 +48,7 @@ def find_canvas():
                 best = (x - start, start, y)
     span = RED_SPAN[1] - RED_SPAN[0]
     if best[0] < span:
-        sys.exit("the canvas does not show the icon")
+        return None
     scale = best[0] / span
     return best[1] - RED_SPAN[0] * scale, best[2] - RED_SPAN[0] * scale, scale
 
@@ -59,20 +59,19 @@ def on_screen(canvas, x, y):
 
 
 def copy_and_paste_as_new_image(origin, path, window):
-    canvas = find_canvas()
+    canvas = wait_for("the icon on the canvas", find_canvas)
     choose(origin, DRAW_MENU, SELECT_TOOL)
     # Image pixels 3..10 by 4..9, inside the red quadrant: an 8 x 6 selection.
     xdotool("mousemove", *on_screen(canvas, 3, 4))
     xdotool("mousedown", 1)
     for step in range(1, 5):
         xdotool("mousemove", *on_screen(canvas, 3 + step * 7 // 4, 4 + step * 5 // 4))
-        time.sleep(0.05)
+        time.sleep(0.05)  # paces the drag: motion events sent at once may reach the canvas as one
     xdotool("mouseup", 1)
-    time.sleep(0.3)
     choose(origin, EDIT_MENU, COPY)
 
     # Other programs read the copy as PNG, with its alpha.
-    targets = run("xclip", "-selection", "clipboard", "-t", "TARGETS", "-o", text=True).split()
+    targets = wait_for("the copy on the clipboard", clipboard_targets)
     if "image/png" not in targets or DIB_MIME not in targets:
         sys.exit(f"the clipboard offers {targets}")
     copied = Image.open(io.BytesIO(run("xclip", "-selection", "clipboard", "-t", "image/png", "-o"))).convert("RGBA")
@@ -99,7 +98,7 @@ def paste_png_of_another_program(origin, path, window, home, fixture):
     # xclip serves the clipboard until it is ended.
     server = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png])
     try:
-        time.sleep(0.5)
+        wait_for("the picture on the clipboard", lambda: "image/png" in clipboard_targets())
         choose(origin, EDIT_MENU, PASTE)
         images = save_and_read(origin, FILE_MENU, SAVE_OBJECT, path, window)
     finally:
@@ -118,14 +117,11 @@ def paste_png_of_another_program(origin, path, window, home, fixture):
 
 def main():
     program, case = os.path.abspath(sys.argv[1]), sys.argv[2]
-    with tempfile.TemporaryDirectory() as home:
-        env = program_env(home)
+    with new_home() as (home, env):
         path = os.path.join(home, "fixture.ico")
         fixture = make_fixture(path, [(32, 32)])
-        with running([program, path], home, env) as app:
-            window = wait_for("the main window", main_window_named("fixture.ico"))
+        with started([program, path], home, env, "fixture.ico") as (app, window):
             origin = geometry(window)[:2]
-            time.sleep(1.0)
             if case == "copy-new":
                 copy_and_paste_as_new_image(origin, path, window)
             else:

@@ -5,16 +5,14 @@ it, fills the icon's top-left quadrant with the fill tool and saves. The saved q
 colour, the other quadrants as they were.
 Run under xvfb-run; argument: the program."""
 
-import io
 import os
-import subprocess
 import sys
-import tempfile
 
 from PIL import Image
 
-from xprogram import (CANVAS_AT, CANVAS_LESS, SAVE_BUTTON, click, close_window, geometry, main_window_named, make_fixture, mapped_windows,
-                      new_window, program_env, running, visible_windows, wait_for, window_named, xdotool)
+from xprogram import (CANVAS_AT, CANVAS_LESS, SAVE_BUTTON, click, close_window, focused, geometry, make_fixture,
+                      mapped_windows, new_home, new_mapped_window, new_window, shown_colour, started, visible_windows,
+                      wait_for, window_named, xdotool)
 
 # The colour toolbar is laid out at 96 DPI in 72 x 125 dialog units (108 x 203 pixels); its first
 # brush swatch, at dialog units (12, 74) and 48 x 10, keeps its distance to the bottom edge and
@@ -29,31 +27,20 @@ CHOSEN = (0x33, 0x66, 0xCC)
 FILL_BUTTON = (3 + 24 + 12, 104 + 4 * 24 + 12)
 
 
-def shown_colour(point):
-    """The colour the screen shows at a point."""
-    shot = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{point[0]}+{point[1]}", "png:-"],
-                          check=True, capture_output=True).stdout
-    with Image.open(io.BytesIO(shot)) as image:
-        return image.convert("RGB").getpixel((0, 0))
-
-
 def main():
     program = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as home:
-        env = program_env(home)
+    with new_home() as (home, env):
         target = os.path.join(home, "quadrants.ico")
         original = make_fixture(target, [(32, 32)])
         before_save = os.stat(target).st_mtime_ns
-        with running([program, target], home, env) as app:
-            main_window = wait_for("the main window", main_window_named("quadrants.ico"))
+        with started([program, target], home, env, "quadrants.ico") as (app, main_window):
             toolbar = wait_for("the colour toolbar", window_named("Color"))
             tx, ty, tw, th = geometry(toolbar)
             swatch_width = 72 + tw - TOOLBAR_SIZE[0]
             before = set(mapped_windows())
             click((tx + SWATCH_LEFT + swatch_width // 2, ty + th - SWATCH_CENTRE_FROM_BOTTOM))
-            popup = wait_for("the colour popup", lambda: next(
-                (w for w in mapped_windows() if w not in before), None))
-            wait_for("the popup to take the keys", lambda: xdotool("getwindowfocus").strip() == str(popup))
+            popup = wait_for("the colour popup", new_mapped_window(before))
+            wait_for("the popup to take the keys", focused(popup))
             for _ in range(TABS_TO_HEX):
                 xdotool("key", "Tab")
             xdotool("type", "--delay", "20", "%02X%02X%02X" % CHOSEN)

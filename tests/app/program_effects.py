@@ -7,13 +7,12 @@ read back by Pillow. Run under xvfb-run; argument: the program."""
 
 import os
 import sys
-import tempfile
 import time
 
 from PIL import Image
 
-from xprogram import close_window, geometry, main_window_named, make_fixture, program_env, running, save_as, visible_windows, \
-    wait_for, window_named, xdotool
+from xprogram import (close_window, geometry, make_fixture, mapped_windows, new_home, new_mapped_window, new_window,
+                      save_as, settle, started, visible_windows, wait_for, window_named, xdotool)
 
 SIDES = [32, 24, 16]
 MENU_BAR = (20, 35)  # the File title of the menu bar
@@ -44,11 +43,13 @@ def click(window, point, *modifiers):
     xdotool("click", 1)
     for key in modifiers:
         xdotool("keyup", key)
-    time.sleep(0.3)
 
 
-def new_window(known, what):
-    return wait_for(what, lambda: next((w for w in visible_windows() if w not in known), None))
+def open_menu(window, title):
+    """A menu of the menu bar by a click on its title, once it is there to take the keys."""
+    before = set(mapped_windows())
+    click(window, title)
+    wait_for("the menu", new_mapped_window(before, 30))
 
 
 def blur_in_dialog(dialog):
@@ -59,9 +60,8 @@ def blur_in_dialog(dialog):
     for step in range(1, 11):
         xdotool("mousemove", x + SLIDER_THUMB[0] + (SLIDER_END[0] - SLIDER_THUMB[0]) * step // 10,
                 y + SLIDER_THUMB[1])
-        time.sleep(0.05)
+        time.sleep(0.05)  # paces the drag: motion events sent at once may reach the slider as one
     xdotool("mouseup", 1)
-    time.sleep(0.5)
     click(dialog, APPLY)
     wait_for("the dialog to close", lambda: dialog not in visible_windows())
 
@@ -72,18 +72,16 @@ def changed(before, after):
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as home:
-        env = program_env(home)
+    with new_home() as (home, env):
         work = os.path.join(home, "work")
         os.mkdir(work)
         fixture_path = os.path.join(work, "fixture.ico")
         make_fixture(fixture_path, [(s, s) for s in SIDES])
         opened = images(fixture_path)
 
-        with running([program, fixture_path], work, env) as app:
-            main_window = wait_for("the main window", main_window_named("fixture.ico"))
-            time.sleep(0.5)
+        with started([program, fixture_path], work, env, "fixture.ico") as (app, main_window):
             panel = wait_for("the effects panel", window_named("Effects"))
+            settle(panel)
             known = set(visible_windows())
 
             # Two more images selected in the strip, as a user does: Ctrl and a click on each.
@@ -91,9 +89,9 @@ def main():
                 click(main_window, (STRIP[0], STRIP[1] + below), "ctrl")
 
             # Effects > Blur ... from the menu bar, by its titles and items.
-            click(main_window, MENU_BAR)
+            open_menu(main_window, MENU_BAR)
             xdotool("key", "Right", "Right", "Right", "Down", "Down", "Down", "Return")
-            blur_in_dialog(new_window(known, "the blur dialog"))
+            blur_in_dialog(new_window("the blur dialog", known))
             first = os.path.join(home, "blurred.ico")
             save_as(main_window, first)
             blurred = images(first)
@@ -102,8 +100,8 @@ def main():
 
             # One Undo: the current image comes back, the others keep their blur.
             xdotool("windowfocus", "--sync", main_window)
+            # The program takes the key before the clicks of the save that follows.
             xdotool("key", "ctrl+z")
-            time.sleep(0.5)
             undone_path = os.path.join(home, "undone.ico")
             save_as(main_window, undone_path)
             undone = images(undone_path)
@@ -113,7 +111,7 @@ def main():
             # The same through the effects panel.
             known = set(visible_windows())
             click(panel, PANEL_BLUR)
-            blur_in_dialog(new_window(known, "the blur dialog from the panel"))
+            blur_in_dialog(new_window("the blur dialog from the panel", known))
             second = os.path.join(home, "panel.ico")
             save_as(main_window, second)
             if changed(undone, images(second)) != SIDES:

@@ -7,14 +7,12 @@ the second the icon as it was opened, pixel for pixel. Run under xvfb-run; argum
 
 import os
 import sys
-import tempfile
-import time
 
 from PIL import Image
 
-from program_effects import MENU_BAR, PANEL_BLUR, blur_in_dialog, click, new_window
-from xprogram import close_window, geometry, main_window_named, program_env, running, save_as, visible_windows, \
-    wait_for, window_named, xdotool
+from program_effects import MENU_BAR, PANEL_BLUR, blur_in_dialog, click, open_menu
+from xprogram import (close_window, focused, new_home, new_window, save_as, settle, started, visible_windows, wait_for,
+                      window_named, xdotool)
 
 OPACITY_START = (80, 47)  # the opacity dialog's step button at the slider's start
 OPACITY_APPLY = (131, 78)
@@ -43,16 +41,6 @@ def expect_same(what, expected, found):
             sys.exit(f"{what}: pixel ({i % 32}, {i // 32}) is {f}, not {e}")
 
 
-def settle(window):
-    """Until the window stays where it is: a tool window takes its place beside the main window
-    once both are up."""
-    def still():
-        before = geometry(window)
-        time.sleep(0.3)
-        return geometry(window) == before
-    wait_for("the window to settle", still)
-
-
 def undo_and_save(main_window, path):
     xdotool("windowfocus", "--sync", main_window)
     xdotool("key", "ctrl+z")
@@ -63,22 +51,20 @@ def undo_and_save(main_window, path):
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as home:
-        env = program_env(home)
+    with new_home() as (home, env):
         work = os.path.join(home, "work")
         os.mkdir(work)
         fixture_path = os.path.join(work, "fixture.ico")
         make_translucent_fixture(fixture_path)
         opened = pixels(fixture_path)
 
-        with running([program, fixture_path], work, env) as app:
-            main_window = wait_for("the main window", main_window_named("fixture.ico"))
+        with started([program, fixture_path], work, env, "fixture.ico") as (app, main_window):
             panel = wait_for("the effects panel", window_named("Effects"))
             settle(panel)
 
             known = set(visible_windows())
             click(panel, PANEL_BLUR)
-            blur_in_dialog(new_window(known, "the blur dialog"))
+            blur_in_dialog(new_window("the blur dialog", known))
             blurred_path = os.path.join(home, "blurred.ico")
             save_as(main_window, blurred_path)
             blurred = pixels(blurred_path)
@@ -87,9 +73,10 @@ def main():
 
             # Effects > Opacity ..., its slider taken to its end with the End key, then Apply.
             known = set(visible_windows())
-            click(main_window, MENU_BAR)
+            open_menu(main_window, MENU_BAR)
             xdotool("key", "Right", "Right", "Right", "Down", "Down", "Return")
-            dialog = new_window(known, "the opacity dialog")
+            dialog = new_window("the opacity dialog", known)
+            wait_for("the opacity dialog to take the keys", focused(dialog))
             click(dialog, OPACITY_START)
             xdotool("key", "End")
             # Apply draws a preview still asked for before it keeps it.

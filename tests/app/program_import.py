@@ -14,13 +14,12 @@ import io
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 from PIL import Image
 
-from xprogram import (choose, close_window, geometry, main_window_named, make_fixture, new_window, program_env, run, running,
-                      save_and_read, visible_windows, wait_for, window_named, xdotool)
+from xprogram import (choose, clipboard_targets, close_window, geometry, make_fixture, new_home, new_window, poll, run,
+                      save_and_read, started, visible_windows, wait_for, window_named, xdotool)
 
 EDIT_MENU, PASTE = (59, 34), (88, 144)
 FILE_MENU, SAVE_OBJECT = (22, 34), (79, 212)
@@ -55,7 +54,6 @@ def from_top_left(window, units):
 def click(point):
     xdotool("mousemove", *point)
     xdotool("click", 1)
-    time.sleep(0.4)
 
 
 def mapped_windows():
@@ -113,7 +111,7 @@ def cut_area_and_ok(dialog, corner):
     for step in range(1, 6):
         xdotool("mousemove", corner[0] + AREA[0] + (AREA[2] - AREA[0]) * step // 5,
                 corner[1] + AREA[1] + (AREA[3] - AREA[1]) * step // 5)
-        time.sleep(0.05)
+        time.sleep(0.05)  # paces the drag: motion events sent at once may reach the window as one
     xdotool("mouseup", 1)
     before = set(mapped_windows())
     click(from_top_right(dialog, SET_SIZE))
@@ -151,8 +149,7 @@ def paste_into_import_window(origin, home, path, window, predictor):
     test_picture(128).save(png)
     server = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png])
     try:
-        wait_for("the picture on the clipboard", lambda: b"image/png" in subprocess.run(
-            ["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"], capture_output=True).stdout)
+        wait_for("the picture on the clipboard", lambda: "image/png" in clipboard_targets())
         choose(origin, EDIT_MENU, PASTE)
         dialog = wait_for("the import window", window_named("Import from image"))
         corner = wait_for("the picture in the import window", lambda: shown_picture(dialog, 128))
@@ -184,10 +181,11 @@ def pick_photograph_in_folder(origin, home, path, window, predictor):
 
     def pick_photograph():
         # The list holds the folder's pictures once the scan has listed them, the opened one
-        # first: the next row is the photograph.
+        # first: the next row is the photograph. Clicked again only after a while, so that two
+        # clicks are never taken for a double click.
         click(from_top_left(dialog, FILE_LIST))
         xdotool("key", "Down")
-        return shown_picture(dialog, 200)
+        return poll(lambda: shown_picture(dialog, 200), 2)
 
     corner = wait_for("the photograph in the import window", pick_photograph)
     cut_area_and_ok(dialog, corner)
@@ -196,14 +194,11 @@ def pick_photograph_in_folder(origin, home, path, window, predictor):
 
 def main():
     program, predictor, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
-    with tempfile.TemporaryDirectory() as home:
-        env = program_env(home)
+    with new_home() as (home, env):
         path = os.path.join(home, "fixture.ico")
         make_fixture(path, [(32, 32)])
-        with running([program, path], home, env) as app:
-            window = wait_for("the main window", main_window_named("fixture.ico"))
+        with started([program, path], home, env, "fixture.ico") as (app, window):
             origin = geometry(window)[:2]
-            time.sleep(1.0)
             if case == "clipboard":
                 paste_into_import_window(origin, home, path, window, predictor)
             else:

@@ -6,22 +6,19 @@ program."""
 
 import os
 import sys
-import tempfile
 
-from xprogram import close_window, main_window_named, make_fixture, new_library_saved, program_env, running, wait_for
+from xprogram import close_window, make_fixture, new_home, new_library_saved, started
 
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as home:
-        env = program_env(home)
+    with new_home() as (home, env):
         work = os.path.join(home, "work")
         os.mkdir(work)
         make_fixture(os.path.join(work, "fixture.ico"), [(16, 16), (32, 32)])
         library = os.path.join(home, "my icons.icl")
 
-        with running([program, "fixture.ico"], work, env) as app:
-            main_window = wait_for("the main window", main_window_named("fixture.ico"))
+        with started([program, "fixture.ico"], work, env, "fixture.ico") as (app, main_window):
             groups, images = new_library_saved(library)
             if len(groups) != 1 or len(images) != 2:
                 sys.exit(f"wrestool lists {groups + images!r}")

@@ -9,13 +9,11 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
-import time
 
 from PIL import Image
 
-from xprogram import close_window, geometry, program_env, running, save_as, visible_windows, wait_for, \
-    window_named, xdotool
+from xprogram import (close_window, geometry, new_home, poll, running, save_as, visible_windows, wait_for, window_name,
+                      window_named, xdotool)
 
 # A tray icon's own colours: none but black is one of the fixed 16.
 PALETTE = [(0, 0, 0), (31, 73, 125), (79, 129, 189), (155, 187, 89), (247, 150, 70), (192, 80, 77),
@@ -67,8 +65,7 @@ def expected(side, x, y):
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as home:
-        env = program_env(home)
+    with new_home() as (home, env):
         opened = os.path.join(home, "palette.ico")
         saved = os.path.join(home, "saved.ico")
         write_icon(opened, [32, 16, 48])
@@ -77,26 +74,22 @@ def main():
             # The notice that the 48-pixel size is kept, over the main window already shown.
             # The message box carries the program's bare name; the main window, shown first,
             # carries it with its version and then with the file's name.
-            def name(window):
-                return subprocess.run(["xdotool", "getwindowname", str(window)], capture_output=True,
-                                      text=True).stdout.strip()
-
             def notice_probe():
-                return next((w for w in visible_windows() if name(w) == "Quindel Nemi" and geometry(w)[2] > 200), None)
+                return next((w for w in visible_windows()
+                             if window_name(w) == "Quindel Nemi" and geometry(w)[2] > 200), None)
             notice = wait_for("the notice", notice_probe)
             main_window = window_named("palette.ico")()
             if not main_window:
                 sys.exit("the notice came before the main window showed")
-            # On a busy machine the box may not take a key yet: Return again, a while apart.
+            # On a busy machine the box may not take a key yet: Return again while it stays, a
+            # while apart so that a late first Return does not reach the main window as well.
             def close_notice():
                 if notice not in visible_windows():
                     return True
                 xdotool("windowfocus", "--sync", notice)
                 xdotool("key", "Return")
-                time.sleep(1.5)
-                return notice not in visible_windows()
+                return poll(lambda: notice not in visible_windows(), 1.5)
             wait_for("the notice to close", close_notice)
-            time.sleep(0.3)
             save_as(main_window, saved)
 
             listing = subprocess.run(["icotool", "-l", saved], check=True, capture_output=True, text=True).stdout

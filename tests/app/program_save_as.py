@@ -6,25 +6,22 @@ back by icotool and Pillow. Run under xvfb-run; argument: the program."""
 import os
 import subprocess
 import sys
-import tempfile
 
 from PIL import Image
 
-from xprogram import close_window, main_window_named, make_fixture, program_env, running, save_as, wait_for
+from xprogram import close_window, make_fixture, new_home, save_as, started
 
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as home:
-        env = program_env(home)
+    with new_home() as (home, env):
         work = os.path.join(home, "work")
         os.mkdir(work)
         fixture = make_fixture(os.path.join(work, "fixture.ico"), [(16, 16), (32, 32)])
         saved = os.path.join(home, "saved as new.ico")
 
         # Started in the folder of the icon, with a relative name, as from a terminal.
-        with running([program, "fixture.ico"], work, env) as app:
-            main_window = wait_for("the main window", main_window_named("fixture.ico"))
+        with started([program, "fixture.ico"], work, env, "fixture.ico") as (app, main_window):
             save_as(main_window, saved)
 
             listing = subprocess.run(["icotool", "-l", saved], check=True, capture_output=True, text=True).stdout

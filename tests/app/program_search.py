@@ -8,13 +8,11 @@ Run under xvfb-run; argument: the program."""
 import os
 import subprocess
 import sys
-import tempfile
-import time
 
 from PIL import Image
 
-from xprogram import close_window, geometry, main_window_named, make_fixture, new_library_saved, program_env, running, save_as, \
-    wait_for, window_named, xdotool
+from xprogram import (close_window, focused, geometry, make_fixture, new_home, new_library_saved, save_as, started,
+                      wait_for, window_named, xdotool)
 
 RED = (200, 40, 90)  # the fixture's top-left quadrant
 
@@ -36,8 +34,7 @@ def first_thumbnail(window, folder):
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as home:
-        env = program_env(home)
+    with new_home() as (home, env):
         work = os.path.join(home, "work")
         os.makedirs(os.path.join(work, "more"))
         make_fixture(os.path.join(work, "alpha.ico"), [(16, 16), (32, 32)])
@@ -47,8 +44,7 @@ def main():
         saved = os.path.join(home, "opened.ico")
         library = os.path.join(home, "found.icl")
 
-        with running([program], work, env) as app:
-            main_window = wait_for("the main window", main_window_named("Quindel Nemi"))
+        with started([program], work, env, "Quindel Nemi") as (app, main_window):
             xdotool("windowfocus", "--sync", main_window)
             xdotool("key", "ctrl+F3")
             search = wait_for("the search window", window_named("Search object"))
@@ -57,7 +53,7 @@ def main():
             x, y, _, _ = geometry(search)
             xdotool("mousemove", x + thumbnail[0], y + thumbnail[1])
             xdotool("click", 1)
-            time.sleep(0.3)
+            wait_for("the search window to take the keys", focused(search))
             xdotool("key", "Return")
             main_window = wait_for("the icon in the editor", window_named("alpha - "))
             save_as(main_window, saved)

@@ -9,13 +9,12 @@ Run under xvfb-run; argument: the program."""
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 from PIL import Image
 
-from xprogram import (close_window, geometry, main_window_named, program_env, running, visible_windows, wait_for,
-                      window_named, xdotool)
+from xprogram import (close_window, geometry, mapped_windows, new_home, new_mapped_window, shown_colour, started,
+                      visible_windows, wait_for, window_named, xdotool)
 
 SAVE_BUTTON = (95, 61)
 # The image strip along the window's right edge also shows the icon: the canvas lies left of it.
@@ -41,13 +40,14 @@ def screenshot(path):
 
 
 def image_on_screen(home, main_window):
-    """The icon's square on the canvas: the bounding box of its colour, and the pixels per image pixel."""
+    """The icon's square on the canvas: the bounding box of its colour, and the pixels per image
+    pixel; None while the canvas does not show it."""
     shot = screenshot(os.path.join(home, "screen.png"))
     x, y, width, height = geometry(main_window)
     found = [(px, py) for py in range(y, y + height) for px in range(x, x + width - STRIP_WIDTH)
              if shot.getpixel((px, py)) == BACKGROUND[:3]]
     if not found:
-        sys.exit("the icon is not shown on the canvas")
+        return None
     left = min(p[0] for p in found)
     top = min(p[1] for p in found)
     right = max(p[0] for p in found)
@@ -67,21 +67,19 @@ def drag_panel(window, to):
     xdotool("mousedown", 1)
     for step in range(1, 11):
         xdotool("mousemove", x + CAPTION[0] + (to[0] - x) * step // 10, y + CAPTION[1] + (to[1] - y) * step // 10)
-        time.sleep(0.02)
+        time.sleep(0.02)  # paces the drag: motion events sent at once may move the window as one
     xdotool("mouseup", 1)
     wait_for("the panel to move", lambda: abs(geometry(window)[0] - to[0]) < 20)
 
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as home:
-        env = program_env(home)
+    with new_home() as (home, env):
         fixture = os.path.join(home, "plain.ico")
         Image.new("RGBA", (32, 32), BACKGROUND).save(fixture, format="ICO", sizes=[(32, 32)])
         before = os.stat(fixture).st_mtime_ns
 
-        with running([program, fixture], home, env) as app:
-            main_window = wait_for("the main window", main_window_named("plain.ico"))
+        with started([program, fixture], home, env, "plain.ico") as (app, main_window):
             fill_panel = wait_for("the fill panel", window_named("Fill properties"))
             drag_panel(fill_panel, (700, 700))
 
@@ -93,24 +91,25 @@ def main():
             click(tx + TEXT_EDIT[0], ty + TEXT_EDIT[1])
             xdotool("key", "ctrl+a")
             xdotool("type", "--delay", "20", "Hi")
-            time.sleep(0.3)
 
-            left, top, scale = image_on_screen(home, main_window)
+            left, top, scale = wait_for("the icon on the canvas", lambda: image_on_screen(home, main_window))
             def on_canvas(point):
                 return int(left + (point[0] + 0.5) * scale), int(top + (point[1] + 0.5) * scale)
             click(*on_canvas(WORD_AT))
 
             fx, fy, _, _ = geometry(fill_panel)
             click(fx + USE_GRADIENT[0], fy + USE_GRADIENT[1])
+            mapped = set(mapped_windows())
             click(fx + TYPE_COMBO[0], fy + TYPE_COMBO[1])
-            time.sleep(0.3)
+            types = wait_for("the list of gradient types", new_mapped_window(mapped, 30))
             xdotool("key", "Down", "Down", "Return")
-            time.sleep(0.3)
+            wait_for("the list of gradient types to close", lambda: types not in mapped_windows())
 
             xdotool("windowfocus", "--sync", main_window)
             xdotool("key", "--clearmodifiers", "f")
-            click(*on_canvas((20, 8)))
-            time.sleep(0.3)
+            filled_at = on_canvas((20, 8))
+            click(*filled_at)
+            wait_for("the fill on the canvas", lambda: shown_colour(filled_at) != BACKGROUND[:3])
 
             x, y, _, _ = geometry(main_window)
             shown = set(visible_windows())
@@ -119,8 +118,8 @@ def main():
                 (w for w in visible_windows() if w not in shown), None))
             xdotool("windowfocus", "--sync", question)
             xdotool("key", "Return")
+            # The save renames a whole temporary file into place: a new time stamp is the whole new file.
             wait_for("the saved file", lambda: os.stat(fixture).st_mtime_ns != before)
-            time.sleep(0.3)
             with Image.open(fixture) as icon:
                 saved = icon.convert("RGBA")
             close_window(app, main_window)

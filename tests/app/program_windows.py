@@ -9,10 +9,9 @@ program."""
 import os
 import subprocess
 import sys
-import tempfile
-import time
 
-from xprogram import (close_window, geometry, main_window_named, new_window, program_env, running, visible_windows, wait_for, xdotool)
+from xprogram import (close_window, focused, geometry, mapped_windows, new_home, new_mapped_window, new_window, started,
+                      visible_windows, wait_for, xdotool)
 
 EDIT_MENU = (59, 34)
 CAPTION_ICON = (13, 13)
@@ -37,10 +36,24 @@ def xdg_default(env, mime):
                           text=True).stdout.strip()
 
 
+def open_menu(at):
+    """The menu under a click at a point, once it is there to take the keys."""
+    before = set(mapped_windows())
+    xdotool("mousemove", *at)
+    xdotool("click", 1)
+    wait_for("the menu", new_mapped_window(before, 30))
+
+
+def dialog_after(before, what):
+    """The dialog that was not among before, once it has the keyboard."""
+    dialog = new_window(what, before)
+    wait_for(f"{what} to take the keys", focused(dialog))
+    return dialog
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as home:
-        env = program_env(home)
+    with new_home() as (home, env):
         # Another program opens cursors before.
         applications = os.path.join(home, "data", "applications")
         os.makedirs(applications)
@@ -51,22 +64,16 @@ def main():
         with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
             f.write("[Default Applications]\nimage/x-win-bitmap=viewer.desktop;\n")
 
-        with running([program], home, env) as app:
-            main_window = wait_for("the main window", main_window_named("Quindel Nemi"))
-            time.sleep(1)
+        with started([program], home, env, "Quindel Nemi") as (app, main_window):
             x, y, _, _ = geometry(main_window)
 
             before = set(visible_windows())
-            xdotool("mousemove", x + EDIT_MENU[0], y + EDIT_MENU[1])
-            xdotool("click", 1)
-            time.sleep(0.5)
+            open_menu((x + EDIT_MENU[0], y + EDIT_MENU[1]))
             xdotool("key", "Up", "Up", "Return")  # File associations ..., above Language
-            dialog = new_window("the associations dialog", before)
-            time.sleep(0.5)
+            dialog = dialog_after(before, "the associations dialog")
             dx, dy, _, _ = geometry(dialog)
             xdotool("mousemove", dx + CUR_TOGGLE[0], dy + CUR_TOGGLE[1])
             xdotool("click", 1)
-            time.sleep(0.3)
             xdotool("mousemove", dx + ASSOCIATIONS_OK[0], dy + ASSOCIATIONS_OK[1])
             xdotool("click", 1)
             wait_for("the dialog to close", lambda: dialog not in visible_windows())
@@ -76,13 +83,11 @@ def main():
             before = set(visible_windows())
             xdotool("windowfocus", "--sync", main_window)
             xdotool("key", "F12")
-            options = new_window("the options dialog", before)
-            time.sleep(0.5)
+            options = dialog_after(before, "the options dialog")
             ox, oy, _, _ = geometry(options)
             xdotool("mousemove", ox + FIRST_SCHEME[0], oy + FIRST_SCHEME[1])
             xdotool("click", 1)
             xdotool("key", "Down", "Down", "Down")  # System, System (gradient), Silver, Aqua
-            time.sleep(0.3)
             xdotool("mousemove", ox + OPTIONS_OK[0], oy + OPTIONS_OK[1])
             xdotool("click", 1)
             wait_for("the options dialog to close", lambda: options not in visible_windows())
@@ -90,22 +95,16 @@ def main():
                 sys.exit(f"OK stored {stored_controls_colour(home):#x} as the controls colour")
 
             before = set(visible_windows())
-            xdotool("mousemove", x + CAPTION_ICON[0], y + CAPTION_ICON[1])
-            xdotool("click", 1)
-            time.sleep(0.5)
+            open_menu((x + CAPTION_ICON[0], y + CAPTION_ICON[1]))
             xdotool("key", "Up", "Up", "Return")  # About ..., above Exit
-            about = new_window("the about box", before)
-            time.sleep(0.5)
-            xdotool("windowfocus", "--sync", about)
+            about = dialog_after(before, "the about box")
             xdotool("key", "Escape")
             wait_for("the about box to close", lambda: about not in visible_windows())
 
             close_window(app, main_window)
 
         # Started again, the program keeps the colours chosen.
-        with running([program], home, env) as app:
-            main_window = wait_for("the main window again", main_window_named("Quindel Nemi"))
-            time.sleep(1)
+        with started([program], home, env, "Quindel Nemi") as (app, main_window):
             close_window(app, main_window)
         if stored_controls_colour(home) != AQUA_CONTROLS:
             sys.exit("the colours chosen were not kept")

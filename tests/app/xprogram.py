@@ -2,6 +2,7 @@
 program's own settings and folders, the quadrant fixture, and starting and closing it."""
 
 import contextlib
+import io
 import os
 import subprocess
 import sys
@@ -24,14 +25,21 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True, text=True).stdout
 
 
-def wait_for(what, probe):
-    end = time.time() + TIMEOUT
-    while time.time() < end:
+def poll(probe, seconds):
+    """The probe's first true answer within seconds, else None."""
+    end = time.time() + seconds
+    while True:
         result = probe()
-        if result:
-            return result
+        if result or time.time() >= end:
+            return result or None
         time.sleep(0.1)
-    sys.exit(f"timed out waiting for {what}")
+
+
+def wait_for(what, probe):
+    result = poll(probe, TIMEOUT)
+    if not result:
+        sys.exit(f"timed out waiting for {what}")
+    return result
 
 
 def visible_windows():
@@ -43,6 +51,49 @@ def mapped_windows():
     """Every mapped window, titled or not: menus and popups have no title."""
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", ""], capture_output=True, text=True).stdout
     return [int(w) for w in out.split()]
+
+
+def new_mapped_window(before, high=0):
+    """A probe for a mapped window that was not among before, higher than high: a menu or a popup."""
+    def probe():
+        for w in mapped_windows():
+            if w not in before:
+                try:
+                    if geometry(w)[3] > high:
+                        return w
+                except subprocess.CalledProcessError:  # gone again since it was listed
+                    pass
+        return None
+    return probe
+
+
+def focused(window):
+    """A probe whether window has the keyboard."""
+    return lambda: subprocess.run(["xdotool", "getwindowfocus"], capture_output=True,
+                                  text=True).stdout.strip() == str(window)
+
+
+def settle(window):
+    """Until the window stays where it is: a tool window takes its place beside the main window
+    once both are up."""
+    def still():
+        before = geometry(window)
+        time.sleep(0.3)
+        return geometry(window) == before
+    wait_for("the window to settle", still)
+
+
+def shown_colour(point):
+    """The colour the screen shows at a point."""
+    shot = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{point[0]}+{point[1]}", "png:-"],
+                          check=True, capture_output=True).stdout
+    with Image.open(io.BytesIO(shot)) as image:
+        return image.convert("RGB").getpixel((0, 0))
+
+
+def clipboard_targets():
+    return subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"], capture_output=True,
+                          text=True).stdout.split()
 
 
 def window_name(window):
@@ -97,6 +148,13 @@ def make_fixture(path, sizes):
     return base
 
 
+@contextlib.contextmanager
+def new_home():
+    """A temporary home and the program's environment inside it."""
+    with tempfile.TemporaryDirectory() as home:
+        yield home, program_env(home)
+
+
 def program_env(home):
     """Settings, data and runtime folders of the program's own, inside home."""
     env = dict(os.environ)
@@ -119,6 +177,13 @@ def running(args, cwd, env):
             app.wait()
 
 
+@contextlib.contextmanager
+def started(args, cwd, env, title):
+    """The program running, and its main window once its title holds title."""
+    with running(args, cwd, env) as app:
+        yield app, wait_for("the main window", main_window_named(title))
+
+
 def splash_window():
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quindel Nemi [0-9.]+$"],
                          capture_output=True, text=True).stdout
@@ -132,6 +197,7 @@ def close_window(app, window):
     xdotool("mousemove", x + width + CLOSE_BUTTON[0], y + CLOSE_BUTTON[1])
     xdotool("click", 1)
     splash = wait_for("the splash window", splash_window)
+    # A program that ends too early shows nothing to wait for: it gets a moment to end.
     time.sleep(0.3)
     if app.poll() is not None:
         sys.exit("the program ended before its splash window was closed")
@@ -150,8 +216,7 @@ def save_as(main_window, path):
     click((x + SAVE_ARROW[0], y + SAVE_ARROW[1]))
     # On a busy machine the menu shows a while after the click, and may take keys later still:
     # its middle item, "Save as ...", is clicked once the menu is there.
-    menu = wait_for("the Save menu", lambda: next(
-        (w for w in mapped_windows() if w not in mapped and geometry(w)[3] > 30), None))
+    menu = wait_for("the Save menu", new_mapped_window(mapped, 30))
     mx, my, mw, mh = geometry(menu)
     click((mx + mw // 2, my + mh // 2))
     name_in_save_dialog(before, path)
@@ -171,10 +236,7 @@ def name_in_save_dialog(before, path):
             xdotool("key", "ctrl+a")
             xdotool("type", "--delay", "10", path)
             xdotool("key", "Return")
-        end = time.time() + 3
-        while time.time() < end and not os.path.exists(path):
-            time.sleep(0.1)
-        return os.path.exists(path)
+        return poll(lambda: os.path.exists(path), 3)
     wait_for("the saved file", typed_and_saved)
 
 
@@ -183,11 +245,13 @@ def run(*args, **kwargs):
 
 
 def choose(origin, title, item):
-    """A menu's item: its title, then the item, each clicked at its place in the window."""
-    for x, y in (title, item):
-        xdotool("mousemove", origin[0] + x, origin[1] + y)
-        xdotool("click", 1)
-        time.sleep(0.5)
+    """A menu's item: its title, then, once the menu is there, the item, each clicked at its place
+    in the window; returns once the menu has gone."""
+    before = set(mapped_windows())
+    click((origin[0] + title[0], origin[1] + title[1]))
+    menu = wait_for("the menu", new_mapped_window(before, 30))
+    click((origin[0] + item[0], origin[1] + item[1]))
+    wait_for("the menu to close", lambda: menu not in mapped_windows())
 
 
 def message_box(main_window):
@@ -212,13 +276,13 @@ def saved_images(path):
 
 def save_and_read(origin, file_menu, save_item, path, main_window):
     """Save from the File menu, Yes to the question, then the file's images."""
-    before = os.path.getmtime(path)
+    before = os.stat(path).st_mtime_ns
     choose(origin, file_menu, save_item)
     question = wait_for("the question whether to save", message_box(main_window))
     xdotool("windowfocus", "--sync", question)
     xdotool("key", "Return")  # Yes
-    wait_for("the saved file", lambda: os.path.getmtime(path) != before)
-    time.sleep(0.5)
+    # The save renames a whole temporary file into place: a new time stamp is the whole new file.
+    wait_for("the saved file", lambda: os.stat(path).st_mtime_ns != before)
     return saved_images(path)
 
 
@@ -244,7 +308,7 @@ def new_library_saved(path):
     """A new library of the document from the library toolbar, saved under path with the
     toolbar's Save; answers wrestool's listing of the saved file as its icon groups and images."""
     toolbar = wait_for("the library toolbar", titled("Library"))
-    time.sleep(0.3)
+    settle(toolbar)
     click_in(toolbar, LIBRARY_NEW)
     library_window = wait_for("the library window", titled("Library icons"))
     wait_for("the new library's caption", window_named("new library.icl"))
