@@ -753,6 +753,9 @@ void CIconDialog::OnOK()
 {
     if (m_grid->GetCurSel() < 0)
         return;
+    // The grid tells of a new current item by a queued command, which a key typed right after the
+    // click can overtake: the choice is the current item's.
+    OnGridClicked();
     ReadControls();
     accept();
 }

@@ -86,6 +86,27 @@ TEST_F(IconDialogTest, ScanFillsTheListAndTheGridAndChoosesAnObject)
         "bmp");
 }
 
+// The grid tells of a click by a queued command; on a busy machine the Enter typed right after the
+// click is taken before it, and must still open the object clicked.
+TEST_F(IconDialogTest, OkRightAfterAClickChoosesTheClickedObject)
+{
+    MakeIcons(dir.path(), 0);
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = dir.path().string();
+    dialog.show();
+    ASSERT_TRUE(WaitForScan(dialog));
+    CIconsListCtrlWidget* grid = dialog.Grid();
+    ASSERT_EQ(grid->GetItemCount(), 3);
+    const auto& cell = grid->Grid().Cells()[2];
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.x + 5, cell.y + 5));
+    ASSERT_EQ(grid->GetCurSel(), 2);
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const auto chosen = dialog.GetChosenIcons();
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0]->m_strFileName, "b.cur");
+}
+
 TEST_F(IconDialogTest, ImagesFilterHidesUnmarkedFormatsButChoosingCountsThem)
 {
     MakeIcons(dir.path(), 0);
