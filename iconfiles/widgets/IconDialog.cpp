@@ -295,6 +295,7 @@ CIconDialog::CIconDialog(QWidget* parent, CHistoryList* folders, bool tryOpen)
     m_statusTimer.setInterval(kStatusMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { OnTimer(kTimerRefresh); });
     connect(&m_statusTimer, &QTimer::timeout, this, [this] { OnTimer(kTimerStatus); });
+    connect(m_grid, &CIconsListCtrlWidget::CurrentChanged, this, &CIconDialog::OnGridClicked);
     connect(m_grid, &CIconsListCtrlWidget::DoubleClicked, this, &CIconDialog::OnGridDoubleClicked);
     connect(m_tree, &CMFCShellTreeCtrlEx::FolderSelected, this,
         [this](const QString& path) { OnFolderSelected(qn::ui::FromQt(path)); });
@@ -473,9 +474,6 @@ void CIconDialog::OnCommand(int id)
     case kIdSplitter:
         ReanchorAllControls();
         SetMinSizeExtra(SIZE { 0, m_splitter->Offset() });
-        break;
-    case kIdGrid:
-        OnGridClicked();
         break;
     case kIdImagesFilter:
         OnImagesFilter();
@@ -753,9 +751,6 @@ void CIconDialog::OnOK()
 {
     if (m_grid->GetCurSel() < 0)
         return;
-    // The grid tells of a new current item by a queued command, which a key typed right after the
-    // click can overtake: the choice is the current item's.
-    OnGridClicked();
     ReadControls();
     accept();
 }

@@ -1,6 +1,5 @@
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
 
-#include "ui/CommandTarget.h"
 #include "ui/GdiPaint.h"
 #include "ui/UiText.h"
 
@@ -169,7 +168,7 @@ void CIconsListCtrlWidget::resizeEvent(QResizeEvent* event)
 
 void CIconsListCtrlWidget::Notify()
 {
-    qn::ui::PostCommand(this);
+    emit CurrentChanged();
 }
 
 void CIconsListCtrlWidget::mouseReleaseEvent(QMouseEvent* event)

@@ -37,6 +37,9 @@ public:
     QImage Render() const;
 
 signals:
+    // A click or a key made an item current (or tried to). Told at once, not by a queued
+    // command: a key typed right after the click must meet the new current item.
+    void CurrentChanged();
     void DoubleClicked();
 
 protected:

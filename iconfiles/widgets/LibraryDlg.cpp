@@ -57,6 +57,7 @@ CLibraryDlg::CLibraryDlg(CLibrarySession& session, QWidget* parent)
     qn::ui::FindControl(this, qn::ui::kIdCaption)->hide();
     m_editInfo = qn::ui::LayoutControl<QLineEdit>(this, kIdInfo);
     m_editInfo->setReadOnly(true);
+    connect(m_grid, &CIconsListCtrlWidget::CurrentChanged, this, &CLibraryDlg::UpdateInfoText);
     connect(m_grid, &CIconsListCtrlWidget::DoubleClicked, this, &CLibraryDlg::OnIconDoubleClicked);
 }
 
@@ -136,9 +137,6 @@ void CLibraryDlg::ShowMinimizeGlyph()
 void CLibraryDlg::OnCommand(int id)
 {
     switch (id) {
-    case kIdGrid:
-        UpdateInfoText();
-        return;
     case qn::ui::kIdCloseButton:
         m_session.CloseLibrary();
         return;

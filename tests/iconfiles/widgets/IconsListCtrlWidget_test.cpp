@@ -1,5 +1,4 @@
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
-#include "ui/ControlId.h"
 #include "ui/ResizableDialog.h"
 
 #include <QCoreApplication>
@@ -10,15 +9,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kGridId = 1047;
-
-class Recorder : public CResizableDialog
-{
-public:
-    void OnCommand(int id) override { commands.push_back(id); }
-    std::vector<int> commands;
-};
 
 std::unique_ptr<CIconInfo> Record(int index, int side, int bits, uint32_t pixel)
 {
@@ -41,26 +31,25 @@ protected:
     {
         dialog.resize(300, 300);
         grid = new CIconsListCtrlWidget(&dialog);
-        qn::ui::SetControlId(grid, kGridId);
         grid->setGeometry(0, 0, 200, 200);
         grid->SetOptions(0, CIconsListCtrl::kCaptionOptions);
+        QObject::connect(grid, &CIconsListCtrlWidget::CurrentChanged, [this] { ++told; });
         dialog.show();
         QCoreApplication::processEvents();
     }
     ~GridWidgetTest() override { grid->RemoveAll(); }
-    std::vector<int> Posted()
-    {
-        QCoreApplication::processEvents();
-        return std::exchange(dialog.commands, {});
-    }
+    // How many times the grid told of a current item since last asked. Read without running
+    // the event loop: the window must know by the time the click or key returns.
+    int Told() { return std::exchange(told, 0); }
     QPoint CentreOf(int item) const
     {
         const auto& c = grid->Grid().Cells()[item];
         return QPoint(c.x + 5, c.y + 5);
     }
 
-    Recorder dialog;
+    CResizableDialog dialog;
     CIconsListCtrlWidget* grid;
+    int told = 0;
     std::vector<std::unique_ptr<CIconInfo>> records;
 };
 
@@ -76,7 +65,7 @@ TEST_F(GridWidgetTest, AnEmptyGridShowsTheWindowColourAndDisabledBarsAndIgnoresC
     for (QPoint p : { QPoint(0, 0), QPoint(50, 50), QPoint(picture.width() - 1, picture.height() - 1) })
         EXPECT_EQ(picture.pixel(p), qRgb(255, 255, 255));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    EXPECT_TRUE(Posted().empty());
+    EXPECT_EQ(Told(), 0);
 }
 
 TEST_F(GridWidgetTest, ClicksAndKeysMakeAnItemCurrentAndTellTheParent)
@@ -88,17 +77,17 @@ TEST_F(GridWidgetTest, ClicksAndKeysMakeAnItemCurrentAndTellTheParent)
     grid->UpdateLayout();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, CentreOf(1));
     EXPECT_EQ(grid->GetCurSel(), 1);
-    EXPECT_EQ(Posted(), std::vector<int> { kGridId });
+    EXPECT_EQ(Told(), 1);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_End);
     EXPECT_EQ(grid->GetCurSel(), 2);
-    EXPECT_EQ(Posted(), std::vector<int> { kGridId });
+    EXPECT_EQ(Told(), 1);
     QTest::keyClick(grid, Qt::Key_Right); // past the end: unchanged, still told
     EXPECT_EQ(grid->GetCurSel(), 2);
-    EXPECT_EQ(Posted(), std::vector<int> { kGridId });
+    EXPECT_EQ(Told(), 1);
     QTest::keyClick(grid, Qt::Key_Home);
     EXPECT_EQ(grid->GetCurSel(), 0);
-    EXPECT_EQ(Posted().size(), 1u);
+    EXPECT_EQ(Told(), 1);
 }
 
 TEST_F(GridWidgetTest, ThumbnailsBlendOnlyAt32Bits)

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qn::test;
@@ -86,8 +87,9 @@ TEST(LibraryTools, TheWindowShowsTheLibraryAndTheChosenImage)
     window.ShowLibrary();
     ASSERT_EQ(window.Grid()->GetItemCount(), 2);
     EXPECT_EQ(window.InfoLine()->text().toStdString(), "");
-    window.Grid()->SetCurSel(1);
-    window.OnCommand(CLibraryDlg::kIdGrid);
+    // A click chooses at once: a Delete typed right after it meets the clicked image.
+    const auto& cell = window.Grid()->Grid().Cells()[1];
+    QTest::mouseClick(window.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.x + 5, cell.y + 5));
     EXPECT_EQ(window.InfoLine()->text().toStdString(), "ID:  0  x: 32  y: 32  bpp: 32");
     EXPECT_EQ(session.SelectedImage(), 1);
 
