@@ -1,5 +1,6 @@
 #include "iconfiles/widgets/IconDialog.h"
 
+#include "iconfiles/IconSearchFilters.h"
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
 #include "platform/AppProfile.h"
 #include "support/HistoryList.h"
@@ -8,7 +9,6 @@
 #include "ui/ChoiceWindowBtn.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
-#include "ui/IconResources.h"
 #include "ui/ListCtrlEx.h"
 #include "ui/MainWindowPort.h"
 #include "ui/PostToOwner.h"
@@ -21,9 +21,7 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
@@ -32,189 +30,24 @@
 
 namespace {
 
-using qn::ui::ControlKind;
-using C = CIconDialog;
-
-constexpr const char* kTextSection = "Search";
 constexpr unsigned kIconToggleOn = 188;
 constexpr unsigned kIconToggleOff = 189;
-constexpr unsigned kIconHelp = 333;
 constexpr int kFolderCommandBase = 10;
 constexpr size_t kMenuPathLength = 80;
-constexpr int kSummaryRows = 3;
 
-// Template: 393 x 273 dialog units, resizable.
-constexpr qn::ui::SControlLayout kControls[] = {
-    { .id = C::kIdSubfolders, .kind = ControlKind::Button, .rect = { 7, 4, 68, 14 }, .text = "Subfolders" },
-    { .id = C::kIdScan,
-        .kind = ControlKind::Button,
-        .rect = { 77, 4, 52, 14 },
-        .bottomRight = { 20, 0 },
-        .text = "Scan folder" },
-    { .id = C::kIdFoldersHistory,
-        .kind = ControlKind::Button,
-        .rect = { 7, 20, 122, 14 },
-        .bottomRight = { 20, 0 },
-        .text = "Folders history" },
-    { .id = C::kIdTree, .rect = { 7, 37, 122, 150 }, .bottomRight = { 20, 0 } },
-    { .id = C::kIdSplitter, .rect = { 7, 187, 122, 6 }, .bottomRight = { 20, 0 } },
-    { .id = C::kIdFileList, .rect = { 7, 193, 122, 51 }, .bottomRight = { 20, 100 } },
-    { .id = C::kIdMasks, .rect = { 136, 5, 84, 12 }, .topLeft = { 20, 0 }, .bottomRight = { 55, 0 } },
-    { .id = C::kIdType, .rect = { 224, 5, 53, 12 }, .topLeft = { 55, 0 }, .bottomRight = { 70, 0 } },
-    { .id = C::kIdSize,
-        .rect = { 280, 4, 51, 14 },
-        .topLeft = { 70, 0 },
-        .bottomRight = { 85, 0 },
-        .text = "Size" },
-    { .id = C::kIdColors,
-        .rect = { 334, 4, 52, 14 },
-        .topLeft = { 85, 0 },
-        .bottomRight = { 100, 0 },
-        .text = "Colors" },
-    { .id = C::kIdSeparator, .rect = { 136, 22, 251, 1 }, .topLeft = { 20, 0 }, .bottomRight = { 100, 0 } },
-    { .id = C::kIdFileNames,
-        .kind = ControlKind::Button,
-        .rect = { 136, 27, 81, 14 },
-        .topLeft = { 20, 0 },
-        .bottomRight = { 20, 0 },
-        .text = "Filenames" },
-    { .id = C::kIdFormats,
-        .kind = ControlKind::Button,
-        .rect = { 220, 27, 81, 14 },
-        .topLeft = { 20, 0 },
-        .bottomRight = { 20, 0 },
-        .text = "Formats" },
-    { .id = C::kIdImagesFilter,
-        .rect = { 304, 27, 82, 14 },
-        .topLeft = { 20, 0 },
-        .bottomRight = { 100, 0 },
-        .text = "Images filter" },
-    { .id = C::kIdGrid, .rect = { 136, 44, 250, 168 }, .topLeft = { 20, 0 }, .bottomRight = { 100, 100 } },
-    { .id = C::kIdInfoLabel,
-        .kind = ControlKind::Static,
-        .rect = { 137, 219, 33, 8 },
-        .topLeft = { 20, 100 },
-        .bottomRight = { 20, 100 },
-        .text = "Info" },
-    { .id = C::kIdInfo, .rect = { 172, 217, 113, 12 }, .topLeft = { 20, 100 }, .bottomRight = { 20, 100 } },
-    { .id = C::kIdNameLabel,
-        .kind = ControlKind::Static,
-        .rect = { 295, 219, 33, 8 },
-        .topLeft = { 20, 100 },
-        .bottomRight = { 20, 100 },
-        .text = "Name" },
-    { .id = C::kIdName, .rect = { 330, 217, 56, 12 }, .topLeft = { 20, 100 }, .bottomRight = { 100, 100 } },
-    { .id = C::kIdPathLabel,
-        .kind = ControlKind::Static,
-        .rect = { 137, 234, 33, 8 },
-        .topLeft = { 20, 100 },
-        .bottomRight = { 20, 100 },
-        .text = "Path" },
-    { .id = C::kIdPath, .rect = { 172, 232, 214, 12 }, .topLeft = { 20, 100 }, .bottomRight = { 100, 100 } },
-    { .id = C::kIdBottomLine,
-        .rect = { 7, 249, 380, 1 },
-        .topLeft = { 0, 100 },
-        .bottomRight = { 100, 100 } },
-    { .id = C::kIdStatus,
-        .kind = ControlKind::Static,
-        .rect = { 7, 257, 8, 8 },
-        .topLeft = { 0, 100 },
-        .bottomRight = { 80, 100 } },
-    { .id = C::kIdOpenActionLabel,
-        .kind = ControlKind::Static,
-        .rect = { 18, 257, 58, 8 },
-        .topLeft = { 90, 100 },
-        .bottomRight = { 90, 100 },
-        .text = "Open action" },
-    { .id = C::kIdOpenAction,
-        .rect = { 82, 255, 117, 12 },
-        .topLeft = { 90, 100 },
-        .bottomRight = { 100, 100 } },
-    { .id = qn::ui::kIdHelpCommand,
-        .kind = ControlKind::Button,
-        .rect = { 203, 254, 58, 14 },
-        .topLeft = { 100, 100 },
-        .bottomRight = { 100, 100 },
-        .icon = kIconHelp,
-        .text = "Help" },
-    { .id = qn::ui::kIdOk,
-        .kind = ControlKind::Button,
-        .rect = { 265, 254, 58, 14 },
-        .topLeft = { 100, 100 },
-        .bottomRight = { 100, 100 },
-        .icon = qn::ui::kIconButtonOk,
-        .text = "OK" },
-    { .id = qn::ui::kIdCancel,
-        .kind = ControlKind::Button,
-        .rect = { 327, 254, 58, 14 },
-        .topLeft = { 100, 100 },
-        .bottomRight = { 100, 100 },
-        .icon = qn::ui::kIconButtonCancel,
-        .text = "Cancel" },
-};
-constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 393, 273 }, kControls };
-
-const char* const kMaskList[] = {
-    "*.*",
-    "*.ico,*.icl",
-    "*.ico,*.png,*.gif",
-    "*.cur,*.ani",
-    "*.exe,*.dll,*.mun,*.ocx,*.vbx,*.drv,*.cpl",
-    "*.png,*.gif,*.jpg,*.tif,*.webp,*.bmp",
-    "*.ico,*.icl,*.exe,*.dll,*.mun,*.ocx,*.vbx,*.drv,*.cpl,*.cur,*.ani,*.png,*.gif,*.jpg,*.tif,*.webp,*.bmp",
-};
-const char* const kTypeList[] = { "icons", "cursors", "images", "icons & cursors", "icons & images", "all" };
-constexpr uint32_t kTypeBits[] = { 0x1, 0x2, 0x2000, 0x3, 0x2001, 0x2003 };
-const char* const kOpenActions[]
-    = { "open icon", "add icon", "open only selected format", "add only selected format" };
-
-struct SChoiceDef
+template <size_t N>
+void SetChecks(CChoiceWindowBtn& button, const SSearchChoice (&choices)[N], uint32_t queryMask)
 {
-    const char* key; // null: not translated
-    const char* text;
-    uint32_t bit;
-};
-constexpr SChoiceDef kSizeChoices[] = {
-    { "all_formats", "all formats", kSearchAllSizes },
-    { nullptr, "16x16", kSearchSize16 },
-    { nullptr, "24x24", kSearchSize24 },
-    { nullptr, "32x32", kSearchSize32 },
-};
-constexpr SChoiceDef kColorChoices[] = {
-    { "1_bit", "2 colors", kSearchDepth1 },
-    { "4_bits", "16 colors", kSearchDepth4 },
-    { "8_bits", "256 colors", kSearchDepth8 },
-    { "24_bits", "True-color", kSearchDepth24 },
-    { "32_bits", "32 bits color", kSearchDepth32 },
-};
-
-int TypeSelection(uint32_t bits)
-{
-    if (bits & kSearchIcons) {
-        if ((bits & kSearchCursors) && (bits & kSearchImages))
-            return 5;
-        if (bits & kSearchCursors)
-            return 3;
-        if (bits & kSearchImages)
-            return 4;
-        return 0;
-    }
-    return (bits & kSearchCursors) ? 1 : 2;
+    for (size_t i = 0; i < N; ++i)
+        button.SetChoiceCheck(static_cast<int>(i), (queryMask & choices[i].bit) != 0);
 }
 
-QFrame* Line(QWidget* parent)
+std::vector<bool> Checks(const CChoiceWindowBtn& button, size_t count)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-QLineEdit* ReadOnlyEdit(QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setReadOnly(true);
-    return edit;
+    std::vector<bool> checked;
+    for (size_t i = 0; i < count; ++i)
+        checked.push_back(button.GetChoiceCheck(static_cast<int>(i)));
+    return checked;
 }
 
 std::string ShortMenuPath(const std::string& path)
@@ -231,66 +64,7 @@ CIconDialog::CIconDialog(QWidget* parent, CHistoryList* folders, bool tryOpen)
     , m_worker(qn::ui::PostTo(this))
 {
     setWindowTitle("Search object");
-    resize(kLayout.PixelSize());
-    qn::ui::CreateLayoutControls(this, kLayout, [this](const qn::ui::SControlLayout& row) -> QWidget* {
-        switch (row.id) {
-        case kIdTree:
-            return new CMFCShellTreeCtrlEx(this);
-        case kIdSplitter:
-            return new CSplitterCtrl(this);
-        case kIdFileList:
-            return new CListCtrlEx(this);
-        case kIdMasks: {
-            auto* combo = new QComboBox(this);
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
-            return combo;
-        }
-        case kIdType:
-        case kIdOpenAction:
-            return new QComboBox(this);
-        case kIdSize:
-        case kIdColors:
-        case kIdImagesFilter:
-            return new CChoiceWindowBtn(this);
-        case kIdSeparator:
-        case kIdBottomLine:
-            return Line(this);
-        case kIdGrid:
-            return new CIconsListCtrlWidget(this);
-        default:
-            return ReadOnlyEdit(this);
-        }
-    });
-    using qn::ui::LayoutControl;
-    m_btnSubfolders = LayoutControl<CButtonST>(this, kIdSubfolders);
-    m_btnScan = LayoutControl<CButtonST>(this, kIdScan);
-    m_btnHistory = LayoutControl<CButtonST>(this, kIdFoldersHistory);
-    m_tree = LayoutControl<CMFCShellTreeCtrlEx>(this, kIdTree);
-    m_splitter = LayoutControl<CSplitterCtrl>(this, kIdSplitter);
-    m_fileList = LayoutControl<CListCtrlEx>(this, kIdFileList);
-    m_masks = LayoutControl<QComboBox>(this, kIdMasks);
-    m_type = LayoutControl<QComboBox>(this, kIdType);
-    m_sizes = LayoutControl<CChoiceWindowBtn>(this, kIdSize);
-    m_colors = LayoutControl<CChoiceWindowBtn>(this, kIdColors);
-    m_btnFileNames = LayoutControl<CButtonST>(this, kIdFileNames);
-    m_btnFormats = LayoutControl<CButtonST>(this, kIdFormats);
-    m_imagesFilter = LayoutControl<CChoiceWindowBtn>(this, kIdImagesFilter);
-    m_grid = LayoutControl<CIconsListCtrlWidget>(this, kIdGrid);
-    m_info = LayoutControl<QLineEdit>(this, kIdInfo);
-    m_name = LayoutControl<QLineEdit>(this, kIdName);
-    m_path = LayoutControl<QLineEdit>(this, kIdPath);
-    m_status = LayoutControl<QLabel>(this, kIdStatus);
-    m_openAction = LayoutControl<QComboBox>(this, kIdOpenAction);
-    for (const char* masks : kMaskList)
-        m_masks->addItem(masks);
-    for (const char* type : kTypeList)
-        m_type->addItem(type);
-    for (const char* action : kOpenActions)
-        m_openAction->addItem(action);
-    m_status->setTextFormat(Qt::PlainText);
-    m_sizes->SetMarkButtons(false, "", "", "");
-
+    CreateControls();
     m_refreshTimer.setInterval(kRefreshMs);
     m_statusTimer.setInterval(kStatusMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { OnTimer(kTimerRefresh); });
@@ -319,13 +93,7 @@ std::string CIconDialog::Text(const char* key, const char* english) const
 bool CIconDialog::OnInitDialog()
 {
     CResizableDialog::OnInitDialog();
-    m_fileList->InsertColumn(0, "File", 160);
-    m_fileList->InsertColumn(1, "Cnt", 50);
-    m_fileList->InsertColumn(2, "Path", 700);
-    m_fileList->setAllColumnsShowFocus(true);
-    m_fileList->SetToolTipCallback([this](int row, int column) {
-        return column == 1 ? std::string() : m_fileList->GetItemText(row, column);
-    });
+    SetUpFileList();
     qn::ui::TranslateDialog(g_languageManager, kTextSection, this);
 
     m_nOpenAction = GetProfileInt(kSection, "Open action", 0);
@@ -344,14 +112,7 @@ bool CIconDialog::OnInitDialog()
     m_strStartRoot = m_strWorkingFolder;
     m_strRoot = m_strWorkingFolder;
 
-    for (const SChoiceDef& c : kSizeChoices)
-        m_sizes->AddChoice(c.key ? Text(c.key, c.text) : c.text, false);
-    for (const SChoiceDef& c : kColorChoices)
-        m_colors->AddChoice(Text(c.key, c.text), false);
-    m_strMasks = GetProfileString(kSection, "Masks", kDefaultMasks);
-    m_nQueryMask
-        = static_cast<uint32_t>(GetProfileInt(kSection, "Query mask", static_cast<int>(kSearchEverything)));
-    LoadControls();
+    LoadChoices();
 
     BuildFoldersMenu();
     for (CButtonST* b : findChildren<CButtonST*>())
@@ -361,18 +122,11 @@ bool CIconDialog::OnInitDialog()
         g_languageManager.LookupText("Msg", "invert", ""));
     m_imagesFilter->setEnabled(false);
 
-    qn::ui::AnchorLayoutControls(*this, kLayout);
+    qn::ui::AnchorLayoutControls(*this, Layout());
     m_splitter->AddPane(m_tree, CSplitterCtrl::kPaneAbove);
     m_splitter->AddPane(m_fileList, CSplitterCtrl::kPaneBelow);
 
-    if (m_bTryOpenMode) {
-        m_openAction->clear();
-        m_openAction->addItem(qn::ui::ToQt(Text("try_open", "try to open icon")));
-        m_openAction->addItem(
-            qn::ui::ToQt(Text("try_open_only_selected", "try to open only selected format")));
-        m_nOpenAction = 0;
-    }
-    m_openAction->setCurrentIndex(std::clamp(m_nOpenAction, 0, m_openAction->count() - 1));
+    SetUpOpenActions();
 
     EnablePlacementSave(kSection, "Windows position", true);
     m_splitter->EnablePositionSave(kSection, "Tree horz splitter pos");
@@ -389,6 +143,41 @@ bool CIconDialog::OnInitDialog()
     }
     raise();
     return true;
+}
+
+void CIconDialog::SetUpFileList()
+{
+    m_fileList->InsertColumn(0, "File", 160);
+    m_fileList->InsertColumn(1, "Cnt", 50);
+    m_fileList->InsertColumn(2, "Path", 700);
+    m_fileList->setAllColumnsShowFocus(true);
+    m_fileList->SetToolTipCallback([this](int row, int column) {
+        return column == 1 ? std::string() : m_fileList->GetItemText(row, column);
+    });
+}
+
+void CIconDialog::LoadChoices()
+{
+    for (const SSearchChoice& c : kSearchSizeChoices)
+        m_sizes->AddChoice(c.key ? Text(c.key, c.text) : c.text, false);
+    for (const SSearchChoice& c : kSearchColorChoices)
+        m_colors->AddChoice(Text(c.key, c.text), false);
+    m_strMasks = GetProfileString(kSection, "Masks", kDefaultMasks);
+    m_nQueryMask
+        = static_cast<uint32_t>(GetProfileInt(kSection, "Query mask", static_cast<int>(kSearchEverything)));
+    LoadControls();
+}
+
+void CIconDialog::SetUpOpenActions()
+{
+    if (m_bTryOpenMode) {
+        m_openAction->clear();
+        m_openAction->addItem(qn::ui::ToQt(Text("try_open", "try to open icon")));
+        m_openAction->addItem(
+            qn::ui::ToQt(Text("try_open_only_selected", "try to open only selected format")));
+        m_nOpenAction = 0;
+    }
+    m_openAction->setCurrentIndex(std::clamp(m_nOpenAction, 0, m_openAction->count() - 1));
 }
 
 void CIconDialog::SetToggle(CButtonST* button, bool on)
@@ -424,13 +213,11 @@ void CIconDialog::LoadControls()
         m_masks->setCurrentIndex(found);
     else
         m_masks->setEditText(masks);
-    if (m_type->count() >= 6)
-        m_type->setCurrentIndex(TypeSelection(m_nQueryMask));
+    if (m_type->count() >= static_cast<int>(std::size(kSearchTypes)))
+        m_type->setCurrentIndex(SearchTypeSelection(m_nQueryMask));
     if (m_sizes->GetChoiceCount() > 0) {
-        for (int i = 0; i < 4; ++i)
-            m_sizes->SetChoiceCheck(i, (m_nQueryMask & kSizeChoices[i].bit) != 0);
-        for (int i = 0; i < 5; ++i)
-            m_colors->SetChoiceCheck(i, (m_nQueryMask & kColorChoices[i].bit) != 0);
+        SetChecks(*m_sizes, kSearchSizeChoices, m_nQueryMask);
+        SetChecks(*m_colors, kSearchColorChoices, m_nQueryMask);
     }
     m_openAction->setCurrentIndex(std::clamp(m_nOpenAction, 0, m_openAction->count() - 1));
 }
@@ -438,15 +225,8 @@ void CIconDialog::LoadControls()
 void CIconDialog::ReadControls()
 {
     m_strMasks = qn::ui::FromQt(m_masks->currentText());
-    const int type = m_type->currentIndex();
-    if (type >= 0 && type < 6)
-        m_nQueryMask = kTypeBits[type];
-    for (int i = 0; i < 4; ++i)
-        if (m_sizes->GetChoiceCheck(i))
-            m_nQueryMask |= kSizeChoices[i].bit;
-    for (int i = 0; i < 5; ++i)
-        if (m_colors->GetChoiceCheck(i))
-            m_nQueryMask |= kColorChoices[i].bit;
+    m_nQueryMask = SearchQueryMask(m_type->currentIndex(), Checks(*m_sizes, std::size(kSearchSizeChoices)),
+        Checks(*m_colors, std::size(kSearchColorChoices)), m_nQueryMask);
     m_nOpenAction = std::max(0, m_openAction->currentIndex());
 }
 
@@ -486,166 +266,6 @@ void CIconDialog::OnCommand(int id)
         CResizableDialog::OnCommand(id);
         break;
     }
-}
-
-void CIconDialog::StartScan(const std::string& fileMask)
-{
-    if (IsScanning()) {
-        m_refreshTimer.stop();
-        StopScan();
-    }
-    ReadControls();
-    PrepareScan();
-    SIconSearchQuery query;
-    query.root = m_strRoot;
-    query.masks = fileMask.empty() ? m_strMasks : fileMask;
-    query.subfolders = m_btnSubfolders->GetCheck();
-    query.queryMask = m_nQueryMask;
-    query.windowColor = CIconsListCtrlWidget::kWindowColor;
-    m_btnScan->setText(qn::ui::ToQt(Text("1007_2", "Stop scanning")));
-    m_workerEnded = false;
-    m_worker.Start(
-        [query](std::stop_token stop, const auto& report) { RunIconSearchInBatches(query, stop, report); },
-        [this](std::shared_ptr<SIconSearchBatch> batch) { TakeBatch(std::move(batch)); },
-        [this] { m_workerEnded = true; });
-}
-
-void CIconDialog::StopScan()
-{
-    if (!m_worker.IsRunning())
-        return;
-    m_btnScan->setEnabled(false);
-    m_worker.Stop();
-    m_btnScan->setEnabled(true);
-}
-
-void CIconDialog::PrepareScan()
-{
-    if (m_destroyed)
-        return;
-    m_strWorkingFolder = m_strRoot;
-    m_strLastFile.clear();
-    ClearResults();
-    m_refreshTimer.start();
-    m_statusTimer.start();
-}
-
-void CIconDialog::TakeBatch(std::shared_ptr<SIconSearchBatch> batch)
-{
-    for (auto& info : batch->results)
-        m_results.Append(std::move(info));
-    if (!batch->folder.empty()) {
-        m_pendingFolder = batch->folder;
-        m_folderChanged = true;
-    }
-}
-
-void CIconDialog::ClearResults()
-{
-    m_grid->RemoveAll();
-    m_results.Clear(m_strRoot);
-    m_info->clear();
-    m_name->clear();
-    m_path->clear();
-    m_strChosenPath.clear();
-    m_nChosenKey = 0;
-    m_pChosenItem = nullptr;
-    m_fileList->DeleteAllItems();
-    const char* keys[] = { "all_files", "all_objects", "all_images" };
-    const char* texts[] = { "[All files]", "[All objects]", "[All images]" };
-    for (int row = 0; row < kSummaryRows; ++row) {
-        m_fileList->InsertItem(row, Text(keys[row], texts[row]));
-        m_fileList->SetItemData(row, -1);
-    }
-    m_formatKeys.clear();
-    m_imagesFilter->setEnabled(false);
-}
-
-void CIconDialog::OnTimer(int id)
-{
-    if (id == kTimerStatus) {
-        if (!m_folderChanged)
-            return;
-        m_folderChanged = false;
-        std::string text = m_pendingFolder;
-        if (!text.empty() && text.back() == '/')
-            text.pop_back();
-        m_status->setText(qn::ui::ToQt(text));
-        return;
-    }
-    if (id != kTimerRefresh)
-        return;
-    const bool ended = m_workerEnded;
-    const int before = m_grid->GetItemCount();
-    while (static_cast<size_t>(m_grid->GetItemCount()) < m_results.Count())
-        AddResultToViews(m_results.At(static_cast<size_t>(m_grid->GetItemCount())));
-    if (m_grid->GetItemCount() != before) {
-        m_grid->UpdateLayout();
-        m_grid->viewport()->update();
-        m_fileList->SetItemText(0, 1, std::to_string(m_fileList->GetItemCount() - kSummaryRows));
-        m_fileList->SetItemText(1, 1, std::to_string(m_results.ObjectTotal()));
-        m_fileList->SetItemText(2, 1, std::to_string(m_grid->GetItemCount()));
-    }
-    if (ended) {
-        m_refreshTimer.stop();
-        OnScanFinished();
-    }
-}
-
-void CIconDialog::AddResultToViews(CIconInfo* result)
-{
-    if (m_results.NoteShown(*result)) {
-        const CIconSearchResults::SFileRow& row = m_results.Rows().back();
-        const int at = m_fileList->InsertItem(m_fileList->GetItemCount(), row.file);
-        m_fileList->SetItemText(at, 1, std::to_string(row.count));
-        m_fileList->SetItemText(at, 2, row.path);
-        m_fileList->SetItemData(at, at);
-        m_strLastFile = result->m_strFolder + result->m_strFileName;
-    }
-    m_grid->AddItem(result, false, false);
-}
-
-void CIconDialog::OnScanFinished()
-{
-    if (m_destroyed)
-        return;
-    m_statusTimer.stop();
-    m_btnScan->setText(qn::ui::ToQt(g_languageManager.LookupTextById(kTextSection, kIdScan, "Scan folder")));
-    BuildImagesFilter();
-    m_imagesFilter->setEnabled(m_grid->GetItemCount() > 0);
-    m_status->clear();
-}
-
-void CIconDialog::BuildImagesFilter()
-{
-    m_imagesFilter->RemoveAllChoices();
-    m_formatKeys = CIconSearchResults::CollectFormatKeys(m_grid->Items());
-    for (uint32_t key : m_formatKeys)
-        m_imagesFilter->AddChoice(FormatChoiceText(key, g_languageManager), true);
-}
-
-void CIconDialog::OnImagesFilter()
-{
-    if (!m_imagesFilter->isEnabled() || !m_imagesFilter->Changed())
-        return;
-    m_grid->RemoveAll();
-    m_grid->setUpdatesEnabled(false);
-    for (size_t i = 0; i < m_results.Count(); ++i) {
-        CIconInfo* result = m_results.At(i);
-        if (!m_formatKeys.empty()) {
-            // A format past the table has no choice and stays shown.
-            auto it = std::find(m_formatKeys.begin(), m_formatKeys.end(), FormatKey(*result));
-            if (it != m_formatKeys.end()
-                && !m_imagesFilter->GetChoiceCheck(static_cast<int>(it - m_formatKeys.begin())))
-                continue;
-        }
-        m_grid->AddItem(result, false, false);
-    }
-    m_grid->RecalcLayout();
-    m_grid->SetCurSel(0);
-    OnGridClicked();
-    m_grid->setUpdatesEnabled(true);
-    m_grid->viewport()->update();
 }
 
 void CIconDialog::OnGridClicked()

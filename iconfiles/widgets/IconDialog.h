@@ -21,6 +21,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+namespace qn::ui {
+struct SWindowLayout;
+}
 
 // The modal window in which the user finds icons and cursors on disk: a folder tree, masks,
 // type, size and depth filters; a scan on a worker thread whose results reach a file list and
@@ -110,6 +113,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static constexpr const char* kTextSection = "Search";
+    // The file list's first rows count the files, objects and images found.
+    static constexpr int kSummaryRows = 3;
+
+    static const qn::ui::SWindowLayout& Layout();
+    void CreateControls();
+    void SetUpFileList();
+    void LoadChoices();
+    void SetUpOpenActions();
     void ReadControls();
     void LoadControls();
     void PrepareScan();
