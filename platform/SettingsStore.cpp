@@ -1,13 +1,12 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/ByteOrder.h"
+#include "platform/SettingsTextFormat.h"
 #include "platform/TextEncoding.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -18,149 +17,6 @@
 namespace {
 
 constexpr uint64_t kRootId = 1;
-constexpr const char* kRootName = "HKEY_CURRENT_USER";
-// The registry's own limit on the length of one key name.
-constexpr size_t kMaxKeyNameLength = 255;
-
-bool hasControlCharacter(std::string_view s)
-{
-    for (unsigned char c : s)
-        if (c < 0x20 || c == 0x7F)
-            return true;
-    return false;
-}
-
-// A string value is written in quotes when it reads back to the same bytes:
-// valid UTF-8 without control characters, ending in its one NUL.
-bool writableAsQuotedText(const std::vector<uint8_t>& data)
-{
-    if (data.empty() || data.back() != 0)
-        return false;
-    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size() - 1);
-    return text.find('\0') == std::string_view::npos && !hasControlCharacter(text) && IsValidUtf8(text);
-}
-
-std::string quote(std::string_view s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
-
-std::string hexBytes(const std::vector<uint8_t>& data)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(data.size() * 3);
-    for (size_t i = 0; i < data.size(); ++i) {
-        if (i)
-            out += ',';
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 15];
-    }
-    return out;
-}
-
-// Reads a quoted name or string at s[pos] (which is '"'); pos ends after the closing quote.
-bool readQuoted(std::string_view s, size_t& pos, std::string& out)
-{
-    out.clear();
-    ++pos;
-    while (pos < s.size()) {
-        char c = s[pos++];
-        if (c == '"')
-            return true;
-        if (c == '\\') {
-            if (pos >= s.size() || (s[pos] != '\\' && s[pos] != '"'))
-                return false;
-            c = s[pos++];
-        }
-        out += c;
-    }
-    return false;
-}
-
-bool parseHexList(std::string_view s, std::vector<uint8_t>& out)
-{
-    out.clear();
-    if (s.empty())
-        return true;
-    size_t pos = 0;
-    for (;;) {
-        if (pos + 2 > s.size())
-            return false;
-        int hi = HexDigitValue(s[pos]), lo = HexDigitValue(s[pos + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
-        out.push_back(uint8_t(hi * 16 + lo));
-        pos += 2;
-        if (pos == s.size())
-            return true;
-        if (s[pos] != ',')
-            return false;
-        ++pos;
-    }
-}
-
-// The data part of a value line: "text", dword:xxxxxxxx, hex:.. or hex(type):..
-bool parseData(std::string_view s, DWORD& type, std::vector<uint8_t>& data)
-{
-    if (!s.empty() && s[0] == '"') {
-        size_t pos = 0;
-        std::string text;
-        if (!readQuoted(s, pos, text) || pos != s.size() || hasControlCharacter(text))
-            return false;
-        type = REG_SZ;
-        data.assign(text.begin(), text.end());
-        data.push_back(0);
-        return true;
-    }
-    if (s.rfind("dword:", 0) == 0) {
-        std::string_view digits = s.substr(6);
-        if (digits.size() != 8)
-            return false;
-        uint32_t v = 0;
-        for (char c : digits) {
-            int d = HexDigitValue(c);
-            if (d < 0)
-                return false;
-            v = v * 16 + uint32_t(d);
-        }
-        type = REG_DWORD;
-        data.assign(4, 0);
-        StoreU32(data.data(), v);
-        return true;
-    }
-    if (s.rfind("hex:", 0) == 0) {
-        type = REG_BINARY;
-        return parseHexList(s.substr(4), data);
-    }
-    if (s.rfind("hex(", 0) == 0) {
-        size_t close = s.find("):");
-        if (close == std::string_view::npos || close == 4 || close > 12)
-            return false;
-        uint32_t t = 0;
-        for (char c : s.substr(4, close - 4)) {
-            int d = HexDigitValue(c);
-            if (d < 0)
-                return false;
-            t = t * 16 + uint32_t(d);
-        }
-        type = t;
-        return parseHexList(s.substr(close + 2), data);
-    }
-    return false;
-}
-
-bool validValueName(std::string_view name)
-{
-    return !hasControlCharacter(name);
-}
 
 } // namespace
 
@@ -307,7 +163,11 @@ SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
         }
     }
     std::string why = "it is larger than any settings file";
-    if (read && parse(text, m_keys, why)) {
+    if (read && ParseSettingsText(text, m_keys, why)) {
+        // Never an identity used before, so handles opened before this read stay dead.
+        for (auto& [folded, key] : m_keys)
+            if (key.id == 0)
+                key.id = m_nextId++;
         m_stamp = stamp;
         result.status = SettingsLoadResult::Status::Loaded;
         return result;
@@ -327,188 +187,15 @@ SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
     return result;
 }
 
-namespace {
-
-// Splits a key path below some key into its folded and its spelled form.
-LONG splitKeyPath(std::string_view subKey, std::string& folded, std::string& path)
-{
-    if (!subKey.empty() && subKey.back() == '\\')
-        subKey.remove_suffix(1);
-    size_t pos = 0;
-    while (!subKey.empty() && pos <= subKey.size()) {
-        size_t end = subKey.find('\\', pos);
-        if (end == std::string_view::npos)
-            end = subKey.size();
-        std::string_view part = subKey.substr(pos, end - pos);
-        if (part.empty() || part.size() > kMaxKeyNameLength || hasControlCharacter(part)
-            || !IsValidUtf8(part))
-            return ERROR_INVALID_PARAMETER;
-        if (!folded.empty()) {
-            folded += '\\';
-            path += '\\';
-        }
-        folded += AsciiLowered(part);
-        path += part;
-        pos = end + 1;
-    }
-    return ERROR_SUCCESS;
-}
-
-} // namespace
-
-bool SettingsStore::parse(std::string_view text, KeyTree& keys, std::string& reason)
-{
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    if (!IsValidUtf8(text)) {
-        reason = "it is not UTF-8 text";
-        return false;
-    }
-    size_t pos = 0;
-    int lineNumber = 0;
-    bool sawHeader = false;
-    bool sawTrailer = false;
-    Key* current = nullptr;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        std::string_view line = text.substr(pos, end == std::string_view::npos ? text.npos : end - pos);
-        pos = end == std::string_view::npos ? text.size() : end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.empty())
-            continue;
-        auto fail = [&](const char* what) {
-            reason = std::string(what) + " in line " + std::to_string(lineNumber);
-            return false;
-        };
-        if (sawTrailer)
-            return fail("text after the end mark");
-        if (!sawHeader) {
-            if (line != kHeader)
-                return fail("no settings header");
-            sawHeader = true;
-            continue;
-        }
-        if (line == kTrailer) {
-            sawTrailer = true;
-            continue;
-        }
-        if (line.front() == '[') {
-            if (line.back() != ']')
-                return fail("an unfinished key name");
-            std::string_view path = line.substr(1, line.size() - 2);
-            std::string_view root = kRootName;
-            if (path.substr(0, root.size()) != root)
-                return fail("a key outside HKEY_CURRENT_USER");
-            path.remove_prefix(root.size());
-            if (!path.empty() && path.front() != '\\')
-                return fail("a key outside HKEY_CURRENT_USER");
-            if (!path.empty())
-                path.remove_prefix(1);
-            Change create;
-            if (splitKeyPath(path, create.folded, create.path) != ERROR_SUCCESS)
-                return fail("a bad key name");
-            apply(keys, create, nullptr);
-            current = &keys.find(create.folded)->second;
-            continue;
-        }
-        if (line.front() == ';')
-            continue;
-        if (!current)
-            return fail("a value before the first key");
-        std::string name;
-        size_t at = 0;
-        if (line.front() == '@') {
-            at = 1;
-        } else if (line.front() == '"') {
-            if (!readQuoted(line, at, name) || !validValueName(name))
-                return fail("a bad value name");
-        } else {
-            return fail("an unknown line");
-        }
-        if (at >= line.size() || line[at] != '=')
-            return fail("a value without \"=\"");
-        Value value;
-        value.name = name;
-        if (!parseData(line.substr(at + 1), value.type, value.data))
-            return fail("a bad value");
-        current->values[AsciiLowered(name)] = std::move(value);
-    }
-    if (!sawHeader) {
-        reason = "it is empty";
-        return false;
-    }
-    if (!sawTrailer) {
-        reason = "it ends early";
-        return false;
-    }
-    return true;
-}
-
-std::string SettingsStore::serialize(const KeyTree& keys) const
-{
-    std::string out = kHeader;
-    out += "\n";
-    for (const auto& [folded, key] : keys) {
-        if (folded.empty() && key.values.empty())
-            continue;
-        out += "\n[";
-        out += kRootName;
-        if (!key.path.empty()) {
-            out += '\\';
-            out += key.path;
-        }
-        out += "]\n";
-        for (const auto& [foldedName, value] : key.values) {
-            out += value.name.empty() ? std::string("@") : quote(value.name);
-            out += '=';
-            if (value.type == REG_SZ && writableAsQuotedText(value.data)) {
-                out += quote(std::string_view(
-                    reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1));
-            } else if (value.type == REG_DWORD && value.data.size() == 4) {
-                char buf[16];
-                const uint32_t v = LoadU32(value.data.data());
-                std::snprintf(buf, sizeof buf, "dword:%08x", v);
-                out += buf;
-            } else if (value.type == REG_BINARY) {
-                out += "hex:";
-                out += hexBytes(value.data);
-            } else {
-                char buf[24];
-                std::snprintf(buf, sizeof buf, "hex(%x):", unsigned(value.type));
-                out += buf;
-                out += hexBytes(value.data);
-            }
-            out += '\n';
-        }
-    }
-    out += "\n";
-    out += kTrailer;
-    out += "\n";
-    return out;
-}
-
 LONG SettingsStore::apply(KeyTree& keys, const Change& change, const KeyTree* previous, bool* created)
 {
     using Kind = Change::Kind;
     if (change.kind == Kind::CreateKey) {
-        bool addedAny = false;
-        size_t cut = 0;
-        for (;;) {
-            cut = change.folded.find('\\', cut);
-            std::string part = change.folded.substr(0, cut);
-            auto [it, added] = keys.try_emplace(part);
-            if (added) {
-                it->second.path = change.path.substr(0, cut);
-                auto old = previous ? previous->find(part) : KeyTree::const_iterator();
-                it->second.id = (previous && old != previous->end()) ? old->second.id : m_nextId++;
-                addedAny = true;
-            }
-            if (cut == std::string::npos)
-                break;
-            ++cut;
-        }
+        const bool addedAny
+            = AddKeyPath(keys, change.folded, change.path, [&](const std::string& folded, Key& key) {
+                  auto old = previous ? previous->find(folded) : KeyTree::const_iterator();
+                  key.id = (previous && old != previous->end()) ? old->second.id : m_nextId++;
+              });
         if (created)
             *created = addedAny;
         return ERROR_SUCCESS;
@@ -630,7 +317,7 @@ void SettingsStore::mergeWithDiskLocked()
     IoResult read = ReadWholeFile(m_file, text, kMaxFileSize);
     if (!read && read.error != EFBIG)
         return; // gone or unreadable for a moment: our own state is written
-    if (!read || !parse(text, fresh, why)) {
+    if (!read || !ParseSettingsText(text, fresh, why)) {
         std::filesystem::path aside = setAsideLocked(why);
         m_loadResult.status = SettingsLoadResult::Status::Damaged;
         m_loadResult.setAsidePath = aside;
@@ -679,7 +366,7 @@ LONG SettingsStore::commitLocked()
         m_saveResult = IoResult::Fail(IoFailure::CannotWrite, m_loadResult.failure.reason);
         return ERROR_WRITE_FAULT;
     }
-    IoResult written = WriteFileAtomically(m_file, serialize(m_keys), mode_t(0600));
+    IoResult written = WriteFileAtomically(m_file, SerializeSettingsText(m_keys), mode_t(0600));
     if (!written) {
         m_saveResult = written;
         return ERROR_WRITE_FAULT; // the changes stay pending and go out with the next save
@@ -726,7 +413,7 @@ LONG SettingsStore::resolveLocked(
         return ERROR_KEY_DELETED;
     folded = parent.folded;
     path = base->path;
-    return splitKeyPath(subKey, folded, path);
+    return SplitKeyPath(subKey, folded, path);
 }
 
 LONG SettingsStore::CreateKey(const KeyRef& parent, std::string_view subKey, KeyRef& result, bool* created)
@@ -790,7 +477,7 @@ LONG SettingsStore::SetValue(
     ensureLoadedLocked();
     if (!findLocked(ref))
         return ERROR_KEY_DELETED;
-    if (!validValueName(name))
+    if (!IsValidValueName(name))
         return ERROR_INVALID_PARAMETER;
     // A value set to what the file already holds changes nothing: windows store their state
     // as they open, and each store would otherwise rewrite and flush the whole file.

@@ -9,10 +9,10 @@
 
 #include "platform/IoResult.h"
 #include "platform/Registry.h"
+#include "platform/SettingsKeyTree.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <span>
 #include <string>
@@ -40,8 +40,6 @@ class SettingsStore
 public:
     static constexpr const char* kFileName = "settings.reg";
     static constexpr const char* kFolderName = "quindel-nemi";
-    static constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
-    static constexpr const char* kTrailer = ";; end of settings";
     static constexpr uint64_t kMaxFileSize = 64u << 20;
 
     // The process's store. On first use it reads the file in DefaultFolder().
@@ -95,19 +93,8 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
 private:
-    struct Value
-    {
-        std::string name; // as first written
-        DWORD type = REG_NONE;
-        std::vector<uint8_t> data;
-    };
-    struct Key
-    {
-        std::string path; // as created, "" for the root
-        uint64_t id = 0;
-        std::map<std::string, Value> values; // by folded name
-    };
-    using KeyTree = std::map<std::string, Key>; // by folded path
+    using Key = SettingsKey;
+    using KeyTree = SettingsKeyTree;
 
     // One change made in this process, kept until it is on disk so that it can
     // be applied again on top of what another running copy saved meanwhile.
@@ -139,8 +126,6 @@ private:
     LONG commitLocked();
     void mergeWithDiskLocked();
     std::filesystem::path setAsideLocked(std::string& reason);
-    std::string serialize(const KeyTree& keys) const;
-    bool parse(std::string_view text, KeyTree& keys, std::string& reason);
     static FileStamp stampOf(const std::filesystem::path& file);
 
     mutable std::recursive_mutex m_mutex;

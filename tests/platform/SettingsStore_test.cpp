@@ -181,6 +181,18 @@ TEST_F(SettingsStoreTest, SubkeysAreEnumeratedAndDeleted)
     EXPECT_EQ(names, (std::vector<std::string> { "browse", "Color toolbar", "Folders history" }));
 }
 
+TEST_F(SettingsStoreTest, HandlesOpenedBeforeTheFileIsReadAgainAreDead)
+{
+    RegSetValueExA(create("SOFTWARE\\Q"), "x", REG_DWORD, std::vector<uint8_t> { 1, 0, 0, 0 });
+    // Twice, so that the handle's key also came from the file.
+    ASSERT_EQ(store().Open(file()).status, SettingsLoadResult::Status::Loaded);
+    HKEY before = open("SOFTWARE\\Q");
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(store().Open(file()).status, SettingsLoadResult::Status::Loaded);
+    EXPECT_EQ(RegQueryValueExA(before, "x", nullptr, nullptr), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegQueryValueExA(open("SOFTWARE\\Q"), "x", nullptr, nullptr), ERROR_SUCCESS);
+}
+
 TEST_F(SettingsStoreTest, DeletingAKeyLeavesSiblingsThatSortAmongItsSubkeys)
 {
     HKEY program = create("SOFTWARE\\Q");
