@@ -206,8 +206,9 @@ TEST_F(DocumentFilesTest, AnimatedCursorKeepsFramesRatesHotspotsAndOtherSizes)
         for (const SIconRawEntry& e : frame.otherEntries) {
             const int side = e.width ? e.width : 256;
             for (const SSized& s : kCursorSizes)
-                if (s.side == side)
+                if (s.side == side) {
                     EXPECT_EQ(e.hotspot.x, s.hotspot.x) << side;
+                }
         }
     }
     EXPECT_EQ(back.rates, (std::vector<uint32_t> { 6, WrittenAniRate(0), 20 }));
@@ -331,8 +332,9 @@ TEST_F(DocumentFilesTest, SavingEveryKindAndDepthReadsBack)
             ASSERT_EQ(r.doc.GetImageCount(), 2);
             EXPECT_EQ(r.doc.m_nDocumentType, kind);
             EXPECT_EQ(r.doc.GetImageDepth(1), depth == 24 ? 24u : depth);
-            if (depth == 32)
+            if (depth == 32) {
                 EXPECT_EQ(r.doc.GetImage(0)->GetPixels()[5], g.doc.GetImage(0)->GetPixels()[5]);
+            }
         }
     }
 }

@@ -26,6 +26,11 @@ void* operator new[](std::size_t size)
 {
     return operator new(size);
 }
+
+// These take back what the operators above took from malloc; GCC, seeing only the inlined
+// free after a new, reports a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     std::free(p);
@@ -42,6 +47,7 @@ void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 using namespace render3d;
 

@@ -66,8 +66,9 @@ TEST(Rotate3d, NoTurnGivesTheImageBackAndAHalfTurnAboutTheVerticalItsMirror)
             const uint32_t got = PixelAt(turned, x, y), want = PixelAt(mirror, x, y);
             for (int shift : { 0, 8, 16 })
                 ASSERT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), 8) << x << ", " << y;
-            if (x > 0 && x < kSide - 1 && y > 0 && y < kSide - 1)
+            if (x > 0 && x < kSide - 1 && y > 0 && y < kSide - 1) {
                 ASSERT_EQ(got >> 24, 0xFFu) << x << ", " << y;
+            }
         }
 }
 

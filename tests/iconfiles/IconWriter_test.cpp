@@ -557,13 +557,14 @@ TEST(IconWriter, ImagesWithMoreColoursThanTheDepthAreReduced)
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
         EXPECT_LE(found.size(), depth == 4 ? 16u : 256u);
-        if (depth == 4)
-            for (uint32_t p : found)
-                EXPECT_TRUE(std::any_of(std::begin(kFixedPalette16), std::end(kFixedPalette16),
-                    [p](const RGBQUAD& q) {
-                        return (p & 0xFFFFFF)
-                            == (uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue);
-                    }))
-                    << std::hex << p;
+        if (depth != 4)
+            continue;
+        for (uint32_t p : found) {
+            EXPECT_TRUE(std::any_of(std::begin(kFixedPalette16), std::end(kFixedPalette16),
+                [p](const RGBQUAD& q) {
+                    return (p & 0xFFFFFF) == (uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue);
+                }))
+                << std::hex << p;
+        }
     }
 }

@@ -234,9 +234,9 @@ TEST(Bmp, MemoryReaderResults)
         { "not BM", [](std::vector<uint8_t>& f) { f[0] = 'X'; }, kBmpNotBmp },
         { "compressed", [](std::vector<uint8_t>& f) { f[30] = 1; }, kBmpCompressed },
         { "24 bits", [](std::vector<uint8_t>& f) { f[28] = 24; }, kBmpNot32Bits },
-        { "truncated", [](std::vector<uint8_t>& f) { f.resize(f.size() - 1); }, 0 },
+        { "truncated", [](std::vector<uint8_t>& f) { f.pop_back(); }, 0 },
         // The bit count is judged before the size and the length of the data.
-        { "24 bits, truncated", [](std::vector<uint8_t>& f) { f[28] = 24, f.resize(f.size() - 4); },
+        { "24 bits, truncated", [](std::vector<uint8_t>& f) { f[28] = 24, f.erase(f.end() - 4, f.end()); },
             kBmpNot32Bits },
         { "24 bits, top-down", [](std::vector<uint8_t>& f) { f[28] = 24, f[25] = 0xFF; }, kBmpNot32Bits },
         // A size no picture can take: the picture cannot be made.

@@ -16,9 +16,9 @@ struct DibSpec
     int32_t height = 2;
     uint16_t bitCount = 32;
     uint32_t compression = 0;
-    std::vector<uint32_t> masks; // written for bit-field layouts
+    std::vector<uint32_t> masks {}; // written for bit-field layouts
     uint32_t colorsUsed = 0;
-    std::vector<uint8_t> rows;
+    std::vector<uint8_t> rows {};
 };
 
 std::vector<uint8_t> MakeDib(const DibSpec& s)

@@ -48,8 +48,9 @@ TEST(PictureLoader, TheExtensionPicksTheReader)
     for (const auto& c : cases) {
         CDib loaded;
         EXPECT_EQ(loaded.Load((dir / c.file).string(), true), c.result) << c.file;
-        if (c.result != 0)
+        if (c.result != 0) {
             EXPECT_EQ(loaded.GetWidth(), 5) << c.file;
+        }
     }
 }
 

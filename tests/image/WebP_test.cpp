@@ -16,8 +16,9 @@ TEST(WebP, LosslessAndLossyRoundTrips)
     BufferPictureSink sink;
     ASSERT_EQ(DecodeWebP(lossless, sink), 32);
     for (size_t i = 0; i < pixels.size(); ++i)
-        if (pixels[i] >> 24)
+        if (pixels[i] >> 24) {
             EXPECT_EQ(sink.pixels[i], pixels[i]) << i;
+        }
 
     const auto opaque = TestPattern(17, 9, false);
     std::vector<uint8_t> lossy;
@@ -38,7 +39,7 @@ TEST(WebP, StreamWithoutItsImageDataAllocatesNothing)
     const auto pixels = TestPattern(300, 200, false);
     std::vector<uint8_t> lossy;
     ASSERT_TRUE(EncodeWebP({ pixels.data(), 300, 200, 300 }, 80, lossy));
-    lossy.resize(lossy.size() - 40);
+    lossy.erase(lossy.end() - 40, lossy.end());
     CountingSink sink;
     EXPECT_EQ(DecodeWebP(lossy, sink), 0);
     EXPECT_EQ(sink.calls, 0);
