@@ -21,9 +21,6 @@ std::string IconInfoText(const CIconInfo& info);
 // The images filter's text of a format key: "icons 32x32, True-color with alpha".
 std::string FormatChoiceText(uint32_t key, const CLanguageManager& lm);
 
-// What the window's open-action combo offers.
-enum class EOpenAction { Open = 0, Add = 1, OpenSelected = 2, AddSelected = 3 };
-
 class CIconSearchResults
 {
 public:

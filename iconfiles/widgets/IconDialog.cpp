@@ -9,6 +9,7 @@
 #include "ui/ChoiceWindowBtn.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
+#include "ui/IconResources.h"
 #include "ui/ListCtrlEx.h"
 #include "ui/MainWindowPort.h"
 #include "ui/PostToOwner.h"
@@ -30,8 +31,6 @@
 
 namespace {
 
-constexpr unsigned kIconToggleOn = 188;
-constexpr unsigned kIconToggleOff = 189;
 constexpr int kFolderCommandBase = 10;
 constexpr size_t kMenuPathLength = 80;
 
@@ -183,7 +182,7 @@ void CIconDialog::SetUpOpenActions()
 void CIconDialog::SetToggle(CButtonST* button, bool on)
 {
     button->SetCheck(on);
-    button->SetIcon(on ? kIconToggleOn : kIconToggleOff);
+    button->SetIcon(on ? qn::ui::kIconSwitchOn : qn::ui::kIconSwitchOff);
 }
 
 void CIconDialog::OnShowFileNames()
