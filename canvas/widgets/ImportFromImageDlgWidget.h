@@ -6,7 +6,8 @@
 // folders: a folder tree, file masks and the list of pictures and executable
 // bitmaps a scan finds, each shown when picked. Its state, the cut and the scan
 // live in its cores (canvas/ImportFromImage.h, canvas/ImportScan.h); this window
-// shows them and hands the user's changes in.
+// shows them and hands the user's changes in. Its controls and their layout are in
+// ImportFromImageDlgLayout.cpp, the browse mode in ImportFromImageDlgBrowse.cpp.
 
 #include "canvas/ImportFromImage.h"
 #include "canvas/ImportScan.h"
@@ -26,6 +27,9 @@ class CPreviewBitmap;
 class CTranspStatic;
 class QComboBox;
 class QMenu;
+namespace qn::ui {
+struct SWindowLayout;
+}
 
 class CImportFromImageDlgWidget : public CResizableDialog
 {
@@ -78,7 +82,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The language file's section for the window's texts.
+    static constexpr const char* kSection = "Import";
+
+    static const qn::ui::SWindowLayout& Layout();
+    QWidget* MakeControl(int id);
     void CreateControls();
+    void CreateMenus();
     void ExchangeFromControls();
     void ExchangeToControls();
     void OnOpenActionChanged();
@@ -87,6 +97,8 @@ private:
     void ShowFilterText();
     void ShowToggle(CButtonST* button, bool on);
     void OnArrow(int edit, int delta);
+    void PrepareBrowseControls();
+    void MakeRoomForBrowseColumn();
     void SetUpBrowseMode();
     void AddFoundFile(const SFoundFile& file);
     void ShowPicture(const CDib& picture, int bitDepth, const std::string& path);
