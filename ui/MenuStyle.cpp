@@ -104,27 +104,46 @@ void CMenuStyle::drawControl(
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-void CMenuStyle::DrawMenuItem(const QStyleOptionMenuItem& item, QPainter& dc, bool menuBar) const
+// What the item's state makes of it, worked out once for the steps that draw it.
+struct CMenuStyle::SItemLook
 {
-    SInterfaceColors colours = Colours();
-    COLORREF background = menuBar ? MenuBarBackground() : DropDownBackground();
-    bool enabled = item.state & State_Enabled;
+    RECT r {};
+    COLORREF background = 0;
+    bool menuBar = false;
+    bool enabled = false;
+    bool selected = false;
+    bool hot = false;
+    bool checked = false;
+    bool showsImage = false;
+    // The main window gives its own check and radio marks.
+    bool programMarks = false;
+};
+
+CMenuStyle::SItemLook CMenuStyle::LookOf(const QStyleOptionMenuItem& item, bool menuBar)
+{
+    SItemLook look;
+    look.r = ToRect(item.rect);
+    look.background = menuBar ? MenuBarBackground() : DropDownBackground();
+    look.menuBar = menuBar;
+    look.enabled = item.state & State_Enabled;
     // On the bar the open item is the selected one and the one under the mouse is hot; a
     // disabled item is never shown selected.
-    bool selected = enabled && (menuBar ? (item.state & State_Sunken) : (item.state & State_Selected));
-    bool hot = menuBar && enabled && !selected && (item.state & State_Selected);
-    RECT r = ToRect(item.rect);
-    int iconWidth = kIconSize, iconHeight = kIconSize;
+    look.selected = look.enabled && (menuBar ? (item.state & State_Sunken) : (item.state & State_Selected));
+    look.hot = menuBar && look.enabled && !look.selected && (item.state & State_Selected);
+    look.checked = item.checkType != QStyleOptionMenuItem::NotCheckable && item.checked;
+    look.showsImage = !item.icon.isNull();
+    look.programMarks = g_pMainDlg && !g_pMainDlg->CheckIcon().isNull();
+    return look;
+}
 
+void CMenuStyle::DrawMenuItem(const QStyleOptionMenuItem& item, QPainter& dc, bool menuBar) const
+{
+    const SItemLook look = LookOf(item, menuBar);
+    const RECT& r = look.r;
     if (!menuBar)
-        FillSolidRect(dc, RECT { r.left, r.top, r.left + 8 + iconWidth, r.bottom }, background);
-
+        FillSolidRect(dc, RECT { r.left, r.top, r.left + 8 + kIconSize, r.bottom }, look.background);
     if (item.menuItemType == QStyleOptionMenuItem::Separator) {
-        FillSolidRect(dc, RECT { r.left + 1, r.top, r.right, r.bottom }, background);
-        COLORREF shadow = GetSysColor(SysColor::ButtonShadow);
-        int blue = static_cast<int>((shadow >> 16) & 0xFF);
-        FillSolidRect(dc, RECT { r.left + 1 + iconWidth + 6, r.top, r.right, r.top + 1 },
-            OffsetColor(shadow, (255 - blue) / 2));
+        DrawSeparator(dc, look);
         return;
     }
 
@@ -134,91 +153,113 @@ void CMenuStyle::DrawMenuItem(const QStyleOptionMenuItem& item, QPainter& dc, bo
         text.remove(0, 1);
         fill.right = kMenuBarRest;
     }
-    FillSolidRect(dc, fill, background);
-
-    bool checked = item.checkType != QStyleOptionMenuItem::NotCheckable && item.checked;
-    bool showsImage = !item.icon.isNull();
-    QIcon checkIcon = g_pMainDlg ? g_pMainDlg->CheckIcon() : QIcon();
-    QIcon radioIcon = g_pMainDlg ? g_pMainDlg->RadioIcon() : QIcon();
-    bool programMarks = !checkIcon.isNull();
-    COLORREF face = OffsetColor(colours.controls, -64);
-    if (selected && !menuBar) {
-        RECT area = r;
-        if (showsImage || (checked && !programMarks))
-            area.left = r.left + 6 + iconWidth;
-        DrawButtonFace(dc, area, face, -1, 2, 1.0);
-    } else if (selected) {
-        DrawButtonFace(dc, r, face, -1, 2, 1.0);
-    } else if (hot) {
-        Draw3dRect(dc, r, GetSysColor(SysColor::ButtonHighlight), GetSysColor(SysColor::ButtonShadow));
-    }
-
-    if (!menuBar) {
-        QRect image(r.left + 3, r.top + (r.Height() - iconHeight) / 2, iconWidth, iconHeight);
-        if (showsImage) {
-            QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
-            dc.drawPixmap(image.topLeft(), item.icon.pixmap(QSize(iconWidth, iconHeight), mode));
-        } else if (checked) {
-            bool radio = item.checkType == QStyleOptionMenuItem::Exclusive;
-            if (programMarks) {
-                QIcon mark = radio && !radioIcon.isNull() ? radioIcon : checkIcon;
-                QPoint centre = image.center();
-                int cx = image.left() + image.width() / 2, cy = image.top() + image.height() / 2;
-                Q_UNUSED(centre);
-                dc.drawPixmap(cx - 8, cy - 7, mark.pixmap(kMarkSize, kMarkSize));
-            } else {
-                QStyleOptionMenuItem mark = item;
-                mark.rect = image;
-                mark.state = item.state & ~State_Selected;
-                QProxyStyle::drawPrimitive(PE_IndicatorMenuCheckMark, &mark, &dc, nullptr);
-            }
-        }
-    }
-
+    FillSolidRect(dc, fill, look.background);
+    DrawSelection(dc, look);
+    if (!menuBar)
+        DrawCheckOrPicture(item, dc, look);
     if (!menuBar && item.menuItemType == QStyleOptionMenuItem::SubMenu)
         DrawSubmenuArrow(dc, r,
-            !enabled       ? GetSysColor(SysColor::GrayText)
-                : selected ? 0xFFFFFF
-                           : GetSysColor(SysColor::MenuText));
-    if (text.isEmpty())
+            !look.enabled       ? GetSysColor(SysColor::GrayText)
+                : look.selected ? 0xFFFFFF
+                                : GetSysColor(SysColor::MenuText));
+    if (!text.isEmpty())
+        DrawItemText(item, dc, look, text);
+}
+
+void CMenuStyle::DrawSeparator(QPainter& dc, const SItemLook& look)
+{
+    const RECT& r = look.r;
+    FillSolidRect(dc, RECT { r.left + 1, r.top, r.right, r.bottom }, look.background);
+    const COLORREF shadow = GetSysColor(SysColor::ButtonShadow);
+    const int blue = static_cast<int>((shadow >> 16) & 0xFF);
+    FillSolidRect(dc, RECT { r.left + 1 + kIconSize + 6, r.top, r.right, r.top + 1 },
+        OffsetColor(shadow, (255 - blue) / 2));
+}
+
+void CMenuStyle::DrawSelection(QPainter& dc, const SItemLook& look)
+{
+    const RECT& r = look.r;
+    const COLORREF face = OffsetColor(Colours().controls, -64);
+    if (look.selected && !look.menuBar) {
+        RECT area = r;
+        if (look.showsImage || (look.checked && !look.programMarks))
+            area.left = r.left + 6 + kIconSize;
+        DrawButtonFace(dc, area, face, -1, 2, 1.0);
+    } else if (look.selected) {
+        DrawButtonFace(dc, r, face, -1, 2, 1.0);
+    } else if (look.hot) {
+        Draw3dRect(dc, r, GetSysColor(SysColor::ButtonHighlight), GetSysColor(SysColor::ButtonShadow));
+    }
+}
+
+void CMenuStyle::DrawCheckOrPicture(
+    const QStyleOptionMenuItem& item, QPainter& dc, const SItemLook& look) const
+{
+    const RECT& r = look.r;
+    const QRect image(r.left + 3, r.top + (r.Height() - kIconSize) / 2, kIconSize, kIconSize);
+    if (look.showsImage) {
+        const QIcon::Mode mode = look.enabled ? QIcon::Normal : QIcon::Disabled;
+        dc.drawPixmap(image.topLeft(), item.icon.pixmap(QSize(kIconSize, kIconSize), mode));
         return;
+    }
+    if (!look.checked)
+        return;
+    const bool radio = item.checkType == QStyleOptionMenuItem::Exclusive;
+    if (look.programMarks) {
+        const QIcon radioIcon = g_pMainDlg->RadioIcon();
+        const QIcon mark = radio && !radioIcon.isNull() ? radioIcon : g_pMainDlg->CheckIcon();
+        const int cx = image.left() + image.width() / 2, cy = image.top() + image.height() / 2;
+        dc.drawPixmap(cx - 8, cy - 7, mark.pixmap(kMarkSize, kMarkSize));
+    } else {
+        QStyleOptionMenuItem mark = item;
+        mark.rect = image;
+        mark.state = item.state & ~State_Selected;
+        QProxyStyle::drawPrimitive(PE_IndicatorMenuCheckMark, &mark, &dc, nullptr);
+    }
+}
+
+void CMenuStyle::DrawItemText(
+    const QStyleOptionMenuItem& item, QPainter& dc, const SItemLook& look, const QString& text)
+{
+    const RECT& r = look.r;
+    const SInterfaceColors colours = Colours();
     if (QWidget* main = g_pMainDlg ? g_pMainDlg->MainWindow() : nullptr)
         dc.setFont(main->font());
     else
         dc.setFont(item.font);
     COLORREF textColour = GetSysColor(SysColor::MenuText);
-    if (menuBar && !(item.state & State_Active))
+    if (look.menuBar && !(item.state & State_Active))
         textColour = 0x000000;
-    if (selected)
+    if (look.selected)
         textColour = 0xFFFFFF;
-    QRect textRect = menuBar
+    QRect textRect = look.menuBar
         ? item.rect
-        : QRect(QPoint(r.left + 12 + iconWidth, r.top), QPoint(r.right - 1, r.bottom - 1));
+        : QRect(QPoint(r.left + 12 + kIconSize, r.top), QPoint(r.right - 1, r.bottom - 1));
     QString label = text, shortcut;
-    qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
     if (tab >= 0) {
         label = text.left(tab);
         shortcut = text.mid(tab + 1);
-        textRect.setRight(textRect.right() - iconWidth);
+        textRect.setRight(textRect.right() - kIconSize);
     }
-    int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic
-        | (menuBar ? Qt::AlignHCenter : Qt::AlignLeft);
-    int shortcutFlags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
+    const int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic
+        | (look.menuBar ? Qt::AlignHCenter : Qt::AlignLeft);
+    const int shortcutFlags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
     auto draw = [&](const QRect& at, COLORREF colour) {
         dc.setPen(ToQColor(colour));
         dc.drawText(at, flags, label);
         if (!shortcut.isEmpty())
             dc.drawText(at, shortcutFlags, shortcut);
     };
-    if (enabled && selected) {
+    if (look.enabled && look.selected) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
                 draw(textRect.translated(dx, dy), OffsetColor(colours.controls, -96));
         draw(textRect, 0xFFFFFF);
-    } else if (!enabled && !selected) {
+    } else if (!look.enabled && !look.selected) {
         draw(textRect.translated(1, 1), GetSysColor(SysColor::ButtonHighlight));
         draw(textRect, GetSysColor(SysColor::GrayText));
-    } else if (!enabled) {
+    } else if (!look.enabled) {
         draw(textRect, colours.controls);
     } else {
         draw(textRect, textColour);

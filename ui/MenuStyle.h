@@ -4,6 +4,8 @@
 
 #include <QProxyStyle>
 
+class QStyleOptionMenuItem;
+
 // Menus in the interface colours: the highlighted item on a pressed button face, outlined white
 // text, the program's own check and radio marks and the main window's font.
 class CMenuStyle : public QProxyStyle
@@ -25,7 +27,15 @@ public:
     static COLORREF MenuBarBackground();
 
 private:
-    void DrawMenuItem(const class QStyleOptionMenuItem& item, QPainter& dc, bool menuBar) const;
+    struct SItemLook;
+
+    void DrawMenuItem(const QStyleOptionMenuItem& item, QPainter& dc, bool menuBar) const;
+    static SItemLook LookOf(const QStyleOptionMenuItem& item, bool menuBar);
+    static void DrawSeparator(QPainter& dc, const SItemLook& look);
+    static void DrawSelection(QPainter& dc, const SItemLook& look);
+    void DrawCheckOrPicture(const QStyleOptionMenuItem& item, QPainter& dc, const SItemLook& look) const;
+    static void DrawItemText(
+        const QStyleOptionMenuItem& item, QPainter& dc, const SItemLook& look, const QString& text);
 };
 
 // The one menu style of the program, for menu.setStyle(&MenuStyle()).
