@@ -84,6 +84,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The current colour while the pointer is over no cell.
+    static constexpr COLORREF kNoCurrent = 0xFFFFFFFF;
+
+    // The cells and the children from the owner's DPI and the popup's font and texts.
+    void LayOut(const QWidget* owner);
+    // Below the owner at `at`, or above it where the screen ends.
+    void PlaceOnScreen(QPoint at, const QWidget* owner);
     void CreateChildren();
     void PlaceChildren();
     bool PreTranslateKey(QKeyEvent* event);
