@@ -7,6 +7,7 @@
 
 #include "canvas/PaintSettings.h"
 #include "ui/ControlIds.h"
+#include "ui/IconResources.h"
 #include "ui/ToolDlg.h"
 #include "ui/WindowLayout.h"
 
@@ -22,8 +23,8 @@ constexpr unsigned kIconPinOn = 199;
 constexpr unsigned kIconPinOff = 201;
 constexpr unsigned kIconPanelHelp = 332;
 // The on and off pictures of the panels' switch buttons.
-constexpr unsigned kIconSwitchOn = 188;
-constexpr unsigned kIconSwitchOff = 189;
+using qn::ui::kIconSwitchOff;
+using qn::ui::kIconSwitchOn;
 
 // The caption strip of a panel `width` dialog units wide: the caption, then the pin and the help
 // button at its right end, which stay at the top-right corner when the panel is resized.
