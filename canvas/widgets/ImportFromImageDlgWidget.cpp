@@ -159,34 +159,34 @@ void CImportFromImageDlgWidget::ExchangeToControls()
     ShowFilterText();
 }
 
-void CImportFromImageDlgWidget::UpdateResult()
+void CImportFromImageDlgWidget::ApplyToCore(const std::function<void()>& change, EArea area)
 {
     ExchangeFromControls();
-    m_core.UpdateResult();
+    change();
     ExchangeToControls();
-    m_areaView->UpdateLayout();
+    if (area == EArea::MayMove)
+        m_areaView->UpdateLayout();
     m_preview->update();
+}
+
+void CImportFromImageDlgWidget::UpdateResult()
+{
+    ApplyToCore([this] { m_core.UpdateResult(); });
 }
 
 void CImportFromImageDlgWidget::OnOpenActionChanged()
 {
-    ExchangeFromControls();
-    m_core.OnOpenActionChanged(m_openAction->currentIndex());
-    ExchangeToControls();
-    m_areaView->UpdateLayout();
-    m_preview->update();
+    ApplyToCore([this] { m_core.OnOpenActionChanged(m_openAction->currentIndex()); });
 }
 
 void CImportFromImageDlgWidget::OnArrow(int edit, int delta)
 {
-    ExchangeFromControls();
-    if (edit == kIconWidth || edit == kIconHeight)
-        m_core.OnIconSizeArrow(edit == kIconHeight, delta);
-    else
-        m_core.OnAreaArrow(edit, delta);
-    ExchangeToControls();
-    m_areaView->UpdateLayout();
-    m_preview->update();
+    ApplyToCore([&] {
+        if (edit == kIconWidth || edit == kIconHeight)
+            m_core.OnIconSizeArrow(edit == kIconHeight, delta);
+        else
+            m_core.OnAreaArrow(edit, delta);
+    });
 }
 
 void CImportFromImageDlgWidget::OnSetSizeButton()
@@ -196,13 +196,8 @@ void CImportFromImageDlgWidget::OnSetSizeButton()
         command = m_setSize->TrackMenu(m_sizeMenu.get(), this);
     m_setSize->m_nMenuResult = 0;
     const int side = SideOfSizeCommand(int(command));
-    if (side == 0)
-        return;
-    ExchangeFromControls();
-    m_core.OnSetSize(side);
-    ExchangeToControls();
-    m_areaView->UpdateLayout();
-    m_preview->update();
+    if (side != 0)
+        ApplyToCore([&] { m_core.OnSetSize(side); });
 }
 
 void CImportFromImageDlgWidget::OnFilterButton()
@@ -213,29 +208,18 @@ void CImportFromImageDlgWidget::OnFilterButton()
         command = m_filter->TrackMenu(m_filterMenu.get(), this);
     }
     m_filter->m_nMenuResult = 0;
-    if (command == 0)
-        return;
-    ExchangeFromControls();
-    m_core.OnFilterCommand(int(command));
-    ExchangeToControls();
-    m_preview->update();
+    if (command != 0)
+        ApplyToCore([&] { m_core.OnFilterCommand(int(command)); }, EArea::Stays);
 }
 
 void CImportFromImageDlgWidget::OnCommand(int id)
 {
     switch (id) {
     case kEqualButton:
-        ExchangeFromControls();
-        m_core.OnEqualButton();
-        ExchangeToControls();
-        m_areaView->UpdateLayout();
-        m_preview->update();
+        ApplyToCore([this] { m_core.OnEqualButton(); });
         return;
     case kKeepProportionButton:
-        ExchangeFromControls();
-        m_core.OnKeepProportionButton();
-        ExchangeToControls();
-        m_preview->update();
+        ApplyToCore([this] { m_core.OnKeepProportionButton(); }, EArea::Stays);
         return;
     case kSetSizeButton:
         OnSetSizeButton();

@@ -14,6 +14,7 @@
 #include "ui/ResizableDialog.h"
 
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,10 @@ private:
     void CreateMenus();
     void ExchangeFromControls();
     void ExchangeToControls();
+    // Hands the number fields to the core, runs change on it and shows what it decided on
+    // the controls, the area view (unless the area cannot have moved) and the preview.
+    enum class EArea { MayMove, Stays };
+    void ApplyToCore(const std::function<void()>& change, EArea area = EArea::MayMove);
     void OnOpenActionChanged();
     void OnSetSizeButton();
     void OnFilterButton();
