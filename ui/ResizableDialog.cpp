@@ -1,22 +1,17 @@
 #include "ui/ResizableDialog.h"
 
-#include "platform/AppProfile.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
 #include "ui/SysColors.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -30,64 +25,7 @@ int Nearest(double v)
     return static_cast<int>(std::lround(v));
 }
 
-// The point of an anchor in an area of width w and height h.
-int AnchorOffset(int extent, int percent)
-{
-    return Nearest(extent * percent / 100.0);
-}
-
 } // namespace
-
-std::optional<SPlacement> ParsePlacement(const std::string& text)
-{
-    std::vector<int> numbers;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end && numbers.size() < 6) {
-        while (p < end && (*p == ' ' || *p == '\t'))
-            ++p;
-        int value = 0;
-        auto [next, ec] = std::from_chars(p, end, value);
-        if (ec != std::errc())
-            break;
-        numbers.push_back(value);
-        p = next;
-        if (p >= end || *p != ',')
-            break;
-        ++p;
-    }
-    SPlacement placement;
-    if (numbers.size() == 6) {
-        placement.form = SPlacement::Form::Full;
-        placement.rect = RECT { numbers[0], numbers[1], numbers[2], numbers[3] };
-        placement.showCmd = numbers[4];
-        placement.flags = numbers[5];
-    } else if (numbers.size() >= 4) {
-        placement.form = SPlacement::Form::PositionOnly;
-        placement.rect = RECT { numbers[0], numbers[1], 0, 0 };
-        placement.showCmd = numbers[2];
-        placement.flags = numbers[3];
-    } else if (numbers.size() >= 2) {
-        placement.form = SPlacement::Form::SizeOnly;
-        placement.rect = RECT { 0, 0, numbers[0], numbers[1] };
-    } else {
-        return std::nullopt;
-    }
-    return placement;
-}
-
-std::string FormatPlacement(const SPlacement& p)
-{
-    char buffer[96];
-    if (p.form == SPlacement::Form::PositionOnly)
-        std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d", p.rect.left, p.rect.top, p.showCmd, p.flags);
-    else if (p.form == SPlacement::Form::SizeOnly)
-        std::snprintf(buffer, sizeof buffer, "%d,%d", p.rect.right, p.rect.bottom);
-    else
-        std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d,%d,%d", p.rect.left, p.rect.top, p.rect.right,
-            p.rect.bottom, p.showCmd, p.flags);
-    return buffer;
-}
 
 CResizableDialog::CResizableDialog(QWidget* parent)
     : QDialog(parent)
@@ -180,29 +118,16 @@ void CResizableDialog::AnchorControl(
     if (!child || child->isWindow() || child->parentWidget() != this)
         return;
     RemoveAnchor(child);
-    SAnchor entry;
-    entry.child = child;
-    entry.inScrollExtent = inScrollExtent;
-    entry.dpi = m_referenceDpi;
-    entry.topLeft = topLeft;
-    entry.bottomRight = bottomRight;
-    if (topLeft == ANCHOR_NONE) {
-        m_anchors.push_back(entry);
-        return;
+    SAnchorRule rule { .topLeft = topLeft, .bottomRight = bottomRight };
+    if (topLeft != ANCHOR_NONE) {
+        RECT layout = ToReferenceDpi(m_initialised ? m_arrangedLayout : GetLayoutRect());
+        RECT c = ChildRect(child);
+        c.top += m_scrollPos * kScrollUnit;
+        c.bottom += m_scrollPos * kScrollUnit;
+        rule = MeasureAnchors(
+            ToReferenceDpi(c), SIZE { layout.Width(), layout.Height() }, topLeft, bottomRight);
     }
-    RECT layout = m_initialised ? m_arrangedLayout : GetLayoutRect();
-    RECT c = ChildRect(child);
-    c.top += m_scrollPos * kScrollUnit;
-    c.bottom += m_scrollPos * kScrollUnit;
-    layout = ToReferenceDpi(layout);
-    c = ToReferenceDpi(c);
-    if (bottomRight == ANCHOR_NONE)
-        entry.bottomRight = bottomRight = topLeft;
-    int w = layout.Width(), h = layout.Height();
-    entry.topLeftMargin = SIZE { c.left - AnchorOffset(w, topLeft.cx), c.top - AnchorOffset(h, topLeft.cy) };
-    entry.bottomRightMargin
-        = SIZE { c.right - AnchorOffset(w, bottomRight.cx), c.bottom - AnchorOffset(h, bottomRight.cy) };
-    m_anchors.push_back(entry);
+    m_anchors.push_back(SAnchor { rule, child, m_referenceDpi, inScrollExtent });
 }
 
 void CResizableDialog::ReanchorControl(QWidget* child)
@@ -327,26 +252,14 @@ void CResizableDialog::ArrangeControls(bool redraw)
     }
     area = GetLayoutRect();
     m_arrangedLayout = area;
-    int w = area.Width(), h = area.Height();
+    const SIZE areaSize { area.Width(), area.Height() };
     int scrolled = m_scrollPos * kScrollUnit;
     // A child may anchor itself again from its own resize handler: walk a copy of the list.
     const std::vector<SAnchor> anchors = m_anchors;
     for (const SAnchor& a : anchors) {
         if (!a.child || a.topLeft == ANCHOR_NONE)
             continue;
-        double sx = 1.0, sy = 1.0;
-        if (d != 0 && a.dpi != 0) {
-            sx = static_cast<double>(PackedDpiX(d)) / PackedDpiX(a.dpi);
-            sy = static_cast<double>(PackedDpiY(d)) / PackedDpiY(a.dpi);
-        }
-        RECT n { Nearest(a.topLeftMargin.cx * sx) + AnchorOffset(w, a.topLeft.cx),
-            Nearest(a.topLeftMargin.cy * sy) + AnchorOffset(h, a.topLeft.cy),
-            Nearest(a.bottomRightMargin.cx * sx) + AnchorOffset(w, a.bottomRight.cx),
-            Nearest(a.bottomRightMargin.cy * sy) + AnchorOffset(h, a.bottomRight.cy) };
-        if (n.right <= n.left)
-            n.right = n.left + 1;
-        if (n.bottom <= n.top)
-            n.bottom = n.top + 1;
+        RECT n = PlaceAnchored(a, areaSize, d, a.dpi);
         n.top -= scrolled;
         n.bottom -= scrolled;
         if (n == ChildRect(a.child))
@@ -620,113 +533,4 @@ void CResizableDialog::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     OnCancel();
-}
-
-void CResizableDialog::EnablePlacementSave(
-    const std::string& section, const std::string& entry, bool restoreNow)
-{
-    m_placementSection = section;
-    m_placementEntry = entry;
-    m_placementSave = true;
-    if (restoreNow)
-        RestorePlacement();
-}
-
-void CResizableDialog::SavePlacement()
-{
-    QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    QPoint origin = isMaximized() || isMinimized() ? g.topLeft() : frameGeometry().topLeft();
-    SPlacement p;
-    p.showCmd = isMaximized() ? SW_SHOWMAXIMIZED : (isMinimized() ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
-    if (m_modalFrame) {
-        p.form = SPlacement::Form::PositionOnly;
-        p.rect = RECT { origin.x(), origin.y(), 0, 0 };
-    } else {
-        int w = g.width(), h = g.height();
-        if (m_currentDpi != 0 && m_referenceDpi != 0) {
-            w = Nearest(w * static_cast<double>(PackedDpiX(m_referenceDpi)) / PackedDpiX(m_currentDpi));
-            h = Nearest(h * static_cast<double>(PackedDpiY(m_referenceDpi)) / PackedDpiY(m_currentDpi));
-        }
-        p.rect = RECT { origin.x(), origin.y(), origin.x() + w, origin.y() + h };
-    }
-    WriteProfileString(m_placementSection, m_placementEntry, FormatPlacement(p));
-}
-
-QRect CResizableDialog::ClampToScreen(QRect r) const
-{
-    QScreen* screen = QGuiApplication::screenAt(r.center());
-    if (!screen) {
-        // Off every screen: the nearest one.
-        long best = -1;
-        for (QScreen* candidate : QGuiApplication::screens()) {
-            QRect a = candidate->availableGeometry();
-            long dx = std::max({ a.left() - r.center().x(), 0, r.center().x() - a.right() });
-            long dy = std::max({ a.top() - r.center().y(), 0, r.center().y() - a.bottom() });
-            long d = dx * dx + dy * dy;
-            if (best < 0 || d < best) {
-                best = d;
-                screen = candidate;
-            }
-        }
-    }
-    SIZE minSize {};
-    bool inUse = false;
-    GetMinTrackSize(minSize, inUse);
-    int minW
-        = inUse ? minSize.cx + MulDivRound(m_minSizeExtra.cx, PackedDpiX(CurrentWindowDpi()), kDesignDpi) : 1;
-    int minH
-        = inUse ? minSize.cy + MulDivRound(m_minSizeExtra.cy, PackedDpiY(CurrentWindowDpi()), kDesignDpi) : 1;
-    int w = r.width(), h = r.height();
-    if (screen) {
-        QRect a = screen->availableGeometry();
-        w = std::min(w, a.width());
-        h = std::min(h, a.height());
-        w = std::max(w, minW);
-        h = std::max(h, minH);
-        int x = w >= a.width() ? a.left() : std::clamp(r.left(), a.left(), a.left() + a.width() - w);
-        int y = h >= a.height() ? a.top() : std::clamp(r.top(), a.top(), a.top() + a.height() - h);
-        return QRect(x, y, w, h);
-    }
-    return QRect(r.left(), r.top(), std::max(w, minW), std::max(h, minH));
-}
-
-void CResizableDialog::RestorePlacement()
-{
-    m_placementRestored = true;
-    std::string text = GetProfileString(m_placementSection, m_placementEntry);
-    if (text.empty())
-        return;
-    std::optional<SPlacement> p = ParsePlacement(text);
-    if (!p)
-        return;
-    switch (p->form) {
-    case SPlacement::Form::Full: {
-        QRect r = ClampToScreen(qn::ui::ToQRect(p->rect));
-        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-        move(r.topLeft());
-        resize(r.size());
-        // A window is never brought back minimised or hidden: only normal and maximised count.
-        if (p->showCmd == SW_SHOWMAXIMIZED)
-            setWindowState(windowState() | Qt::WindowMaximized);
-        break;
-    }
-    case SPlacement::Form::PositionOnly: {
-        QRect r = ClampToScreen(QRect(QPoint(p->rect.left, p->rect.top), frameGeometry().size()));
-        move(r.topLeft());
-        break;
-    }
-    case SPlacement::Form::SizeOnly: {
-        QWidget* parent = parentWidget();
-        if (!parent)
-            return;
-        QRect pr = parent->window()->frameGeometry();
-        int w = p->rect.right, h = p->rect.bottom;
-        int left = pr.left() - (w - pr.width()) / 2;
-        int top = pr.top() - (h - pr.height()) / 2;
-        QRect r = ClampToScreen(QRect(left, top, w, h));
-        move(r.topLeft());
-        resize(r.size());
-        break;
-    }
-    }
 }

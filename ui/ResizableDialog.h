@@ -1,38 +1,24 @@
 #pragma once
 
 #include "platform/WinTypes.h"
+#include "ui/Anchors.h"
 #include "ui/CommandTarget.h"
 #include "ui/WindowDpi.h"
+#include "ui/WindowPlacement.h"
 
 #include <QDialog>
 #include <QPointer>
-#include <optional>
 #include <string>
 #include <vector>
 
 class QScrollBar;
 
-// Anchor points in percent of the layout area's width and height.
-constexpr SIZE ANCHOR_NONE { -1, -1 };
-constexpr SIZE ANCHOR_TOP_LEFT { 0, 0 };
-constexpr SIZE ANCHOR_TOP_CENTER { 50, 0 };
-constexpr SIZE ANCHOR_TOP_RIGHT { 100, 0 };
-constexpr SIZE ANCHOR_MIDDLE_LEFT { 0, 50 };
-constexpr SIZE ANCHOR_MIDDLE_CENTER { 50, 50 };
-constexpr SIZE ANCHOR_MIDDLE_RIGHT { 100, 50 };
-constexpr SIZE ANCHOR_BOTTOM_LEFT { 0, 100 };
-constexpr SIZE ANCHOR_BOTTOM_CENTER { 50, 100 };
-constexpr SIZE ANCHOR_BOTTOM_RIGHT { 100, 100 };
-
-struct SAnchor
+// An anchored child of a resizable dialog.
+struct SAnchor : SAnchorRule
 {
     QPointer<QWidget> child;
     PackedDpi dpi = 0; // the margins are expressed at this DPI
     bool inScrollExtent = true;
-    SIZE topLeft {};
-    SIZE topLeftMargin {};
-    SIZE bottomRight {};
-    SIZE bottomRightMargin {};
 };
 
 // Scroll bar requests, as the scroll bar reports them.
@@ -47,23 +33,6 @@ enum ScrollCode {
     SB_BOTTOM,
     SB_ENDSCROLL
 };
-
-// Show states of a stored placement.
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOWMINIMIZED = 2;
-constexpr int SW_SHOWMAXIMIZED = 3;
-
-// A stored window placement: "l,t,r,b,showCmd,flags" for resizable windows, "l,t,showCmd,flags"
-// for fixed-size ones, or (read only) "w,h" centred on the parent.
-struct SPlacement
-{
-    enum class Form { Full, PositionOnly, SizeOnly } form = Form::Full;
-    RECT rect {}; // Full: the normal rectangle; PositionOnly: left, top; SizeOnly: right, bottom = size
-    int showCmd = SW_SHOWNORMAL;
-    int flags = 0;
-};
-std::optional<SPlacement> ParsePlacement(const std::string& text);
-std::string FormatPlacement(const SPlacement& placement);
 
 // The base of every resizable dialog: keeps the children anchored to fractions of the dialog,
 // limits the tracking size, scrolls the content while the dialog is smaller than its minimum,

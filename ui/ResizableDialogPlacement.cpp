@@ -1,0 +1,110 @@
+// Where a resizable dialog stands: its placement kept in the settings and brought back on screen.
+
+#include "platform/AppProfile.h"
+#include "ui/GdiPaint.h"
+#include "ui/ResizableDialog.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
+void CResizableDialog::EnablePlacementSave(
+    const std::string& section, const std::string& entry, bool restoreNow)
+{
+    m_placementSection = section;
+    m_placementEntry = entry;
+    m_placementSave = true;
+    if (restoreNow)
+        RestorePlacement();
+}
+
+void CResizableDialog::SavePlacement()
+{
+    QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    QPoint origin = isMaximized() || isMinimized() ? g.topLeft() : frameGeometry().topLeft();
+    SPlacement p;
+    p.showCmd = isMaximized() ? SW_SHOWMAXIMIZED : (isMinimized() ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+    if (m_modalFrame) {
+        p.form = SPlacement::Form::PositionOnly;
+        p.rect = RECT { origin.x(), origin.y(), 0, 0 };
+    } else {
+        int w = g.width(), h = g.height();
+        if (m_currentDpi != 0 && m_referenceDpi != 0) {
+            w = MulDivRound(w, PackedDpiX(m_referenceDpi), PackedDpiX(m_currentDpi));
+            h = MulDivRound(h, PackedDpiY(m_referenceDpi), PackedDpiY(m_currentDpi));
+        }
+        p.rect = RECT { origin.x(), origin.y(), origin.x() + w, origin.y() + h };
+    }
+    WriteProfileString(m_placementSection, m_placementEntry, FormatPlacement(p));
+}
+
+QRect CResizableDialog::ClampToScreen(QRect r) const
+{
+    QScreen* screen = QGuiApplication::screenAt(r.center());
+    if (!screen) {
+        // Off every screen: the nearest one.
+        long best = -1;
+        for (QScreen* candidate : QGuiApplication::screens()) {
+            QRect a = candidate->availableGeometry();
+            long dx = std::max({ a.left() - r.center().x(), 0, r.center().x() - a.right() });
+            long dy = std::max({ a.top() - r.center().y(), 0, r.center().y() - a.bottom() });
+            long d = dx * dx + dy * dy;
+            if (best < 0 || d < best) {
+                best = d;
+                screen = candidate;
+            }
+        }
+    }
+    SIZE minSize {};
+    bool inUse = false;
+    GetMinTrackSize(minSize, inUse);
+    int minW
+        = inUse ? minSize.cx + MulDivRound(m_minSizeExtra.cx, PackedDpiX(CurrentWindowDpi()), kDesignDpi) : 1;
+    int minH
+        = inUse ? minSize.cy + MulDivRound(m_minSizeExtra.cy, PackedDpiY(CurrentWindowDpi()), kDesignDpi) : 1;
+    if (screen)
+        return qn::ui::ToQRect(
+            FitToArea(qn::ui::ToRect(r), qn::ui::ToRect(screen->availableGeometry()), SIZE { minW, minH }));
+    return QRect(r.left(), r.top(), std::max(r.width(), minW), std::max(r.height(), minH));
+}
+
+void CResizableDialog::RestorePlacement()
+{
+    m_placementRestored = true;
+    std::string text = GetProfileString(m_placementSection, m_placementEntry);
+    if (text.empty())
+        return;
+    std::optional<SPlacement> p = ParsePlacement(text);
+    if (!p)
+        return;
+    switch (p->form) {
+    case SPlacement::Form::Full: {
+        QRect r = ClampToScreen(qn::ui::ToQRect(p->rect));
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+        move(r.topLeft());
+        resize(r.size());
+        // A window is never brought back minimised or hidden: only normal and maximised count.
+        if (p->showCmd == SW_SHOWMAXIMIZED)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        break;
+    }
+    case SPlacement::Form::PositionOnly: {
+        QRect r = ClampToScreen(QRect(QPoint(p->rect.left, p->rect.top), frameGeometry().size()));
+        move(r.topLeft());
+        break;
+    }
+    case SPlacement::Form::SizeOnly: {
+        QWidget* parent = parentWidget();
+        if (!parent)
+            return;
+        QRect pr = parent->window()->frameGeometry();
+        int w = p->rect.right, h = p->rect.bottom;
+        int left = pr.left() - (w - pr.width()) / 2;
+        int top = pr.top() - (h - pr.height()) / 2;
+        QRect r = ClampToScreen(QRect(left, top, w, h));
+        move(r.topLeft());
+        resize(r.size());
+        break;
+    }
+    }
+}
