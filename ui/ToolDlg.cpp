@@ -3,13 +3,11 @@
 #include "platform/AppProfile.h"
 #include "platform/ProgramPath.h"
 #include "support/LanguageManager.h"
-#include "ui/ButtonFace.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
 #include "ui/MainWindowPort.h"
 #include "ui/MainWindowShortcuts.h"
-#include "ui/MemDCEx.h"
 #include "ui/MessageDlg.h"
 #include "ui/Ports.h"
 #include "ui/UiText.h"
@@ -19,30 +17,18 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QUrl>
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdlib>
+#include <vector>
 
 namespace {
 
-constexpr int kNoSnap = 10000;
-constexpr int kSnapTaken = 5000;
-constexpr int kMenuStripHeight = 20; // height of a menu bar line at 96 DPI
 constexpr int kNoPosition = -1;
 constexpr int kDefaultY = 50;
 constexpr const char* kHelpFolder = "help";
 constexpr const char* kHelpIndex = "index.html";
 
 const char* kSnapPositionValue = "Snap position";
-
-SInterfaceColors Colours()
-{
-    return g_pMainDlg ? g_pMainDlg->InterfaceColors() : SInterfaceColors {};
-}
 
 QWidget* MainWindowWidget()
 {
@@ -331,74 +317,23 @@ void CToolDlg::EndTracking()
 }
 
 // The snap correction of a candidate rectangle against the main window and the other tool
-// windows; also records which corner of the main window a docked window is relative to.
-QPoint CToolDlg::SnapOffset(const RECT& n, int dx, int dy)
+// windows; a tool window also records which side of the main window it docks to.
+QPoint CToolDlg::SnapOffset(const RECT& candidate, int dx, int dy)
 {
-    bool isMain = IsMainWindow();
-    if (!isMain)
-        m_nSnapPosition = 1;
-    std::array<QWidget*, 1 + kToolWindowSlots> others {};
-    others[0] = MainWindowWidget();
+    std::vector<qn::ui::SSnapTarget> others;
+    auto add = [&](const QWidget* other, bool main) {
+        if (other && other != this)
+            others.push_back({ qn::ui::ToRect(WindowRectOf(other)), main });
+    };
+    add(MainWindowWidget(), true);
     if (g_pMainDlg) {
-        auto slotWindows = g_pMainDlg->ToolWindowSlots();
-        std::copy(slotWindows.begin(), slotWindows.end(), others.begin() + 1);
+        for (QWidget* other : g_pMainDlg->ToolWindowSlots())
+            add(other, false);
     }
-    bool left = m_trackEdges & EdgeLeft, right = m_trackEdges & EdgeRight;
-    bool top = m_trackEdges & EdgeTop, bottom = m_trackEdges & EdgeBottom;
-    int bestX = kNoSnap, bestY = kNoSnap;
-    for (size_t i = 0; i < others.size(); ++i) {
-        QWidget* other = others[i];
-        if (!other || other == this)
-            continue;
-        bool main = i == 0;
-        RECT o = qn::ui::ToRect(WindowRectOf(other));
-        auto near = [](int d) { return std::abs(d) < kSnapDistance; };
-        auto take = [](int d, int& best, bool moves) {
-            if (d < best && moves)
-                best = d;
-        };
-        int d = o.left - n.right;
-        if (near(d) && n.top <= o.bottom && n.bottom >= o.top && d < bestX) {
-            if (main)
-                m_nSnapPosition = 8;
-            take(d, bestX, right);
-        }
-        d = o.right - n.right;
-        if (near(d) && n.bottom >= o.top - kSnapDistance && n.top <= o.bottom + kSnapDistance)
-            take(d, bestX, right);
-        d = o.right - n.left;
-        if (near(d) && n.top <= o.bottom && n.bottom >= o.top && d < bestX) {
-            if (main)
-                m_nSnapPosition = 2;
-            take(d, bestX, left);
-        }
-        d = o.left - n.left;
-        if (near(d) && n.bottom >= o.top - kSnapDistance && n.top <= o.bottom + kSnapDistance)
-            take(d, bestX, left);
-        d = o.top - n.bottom;
-        if (near(d) && n.left <= o.right && n.right >= o.left && d < bestY) {
-            if (main)
-                m_nSnapPosition = 1;
-            take(d, bestY, bottom);
-        }
-        d = o.bottom - n.bottom;
-        if (near(d) && n.right >= o.left - kSnapDistance && n.left <= o.right + kSnapDistance)
-            take(d, bestY, bottom);
-        d = o.bottom - n.top;
-        if (near(d) && n.left <= o.right && n.right >= o.left && d < bestY) {
-            if (main)
-                m_nSnapPosition = 4;
-            take(d, bestY, top);
-        }
-        d = o.top - n.top;
-        if (near(d) && n.right >= o.left - kSnapDistance && n.left <= o.right + kSnapDistance)
-            take(d, bestY, top);
-    }
-    if (bestX <= kSnapTaken)
-        dx += bestX;
-    if (bestY <= kSnapTaken)
-        dy += bestY;
-    return QPoint(dx, dy);
+    qn::ui::SSnap snap = qn::ui::SnapToWindows(candidate, POINT { dx, dy }, m_trackEdges, others);
+    if (!IsMainWindow())
+        m_nSnapPosition = snap.snapPosition;
+    return QPoint(snap.delta.x, snap.delta.y);
 }
 
 void CToolDlg::TrackTo(QPoint screenCursor, bool ctrlDown)
@@ -499,14 +434,14 @@ void CToolDlg::LoadPosition(QPoint unstored)
         return;
     QRect r = WindowRect();
     QWidget* main = MainWindowWidget();
-    if (m_nSnapPosition == 0 || !main) {
+    if (m_nSnapPosition == qn::ui::kSnapScreen || !main) {
         r.moveTo(x, y);
     } else {
         QRect m = WindowRectOf(main);
         QPoint base(m.left(), m.top());
-        if (m_nSnapPosition == 2)
+        if (m_nSnapPosition == qn::ui::kSnapRight)
             base = QPoint(m.left() + m.width(), m.top());
-        else if (m_nSnapPosition == 4)
+        else if (m_nSnapPosition == qn::ui::kSnapBelow)
             base = QPoint(m.left(), m.top() + m.height());
         r.moveTo(base + QPoint(x, y));
     }
@@ -531,89 +466,15 @@ void CToolDlg::SavePosition()
     }
     QPoint p = r.topLeft();
     QWidget* main = MainWindowWidget();
-    if (m_nSnapPosition != 0 && main) {
+    if (m_nSnapPosition != qn::ui::kSnapScreen && main) {
         QRect m = WindowRectOf(main);
-        if (m_nSnapPosition == 1 || m_nSnapPosition == 8)
+        if (m_nSnapPosition == qn::ui::kSnapAbove || m_nSnapPosition == qn::ui::kSnapLeft)
             p -= m.topLeft();
-        else if (m_nSnapPosition == 2)
+        else if (m_nSnapPosition == qn::ui::kSnapRight)
             p -= QPoint(m.left() + m.width(), m.top());
-        else if (m_nSnapPosition == 4)
+        else if (m_nSnapPosition == qn::ui::kSnapBelow)
             p -= QPoint(m.left(), m.top() + m.height());
     }
     WriteProfileInt(m_strName, "X", p.x());
     WriteProfileInt(m_strName, "Y", p.y());
-}
-
-void CToolDlg::paintEvent(QPaintEvent*)
-{
-    using namespace qn::ui;
-    QPainter target(this);
-    CMemDCEx dc(&target, nullptr);
-    SInterfaceColors colours = Colours();
-    COLORREF t = colours.top, b = colours.bottom, c = colours.controls;
-    int w = width(), h = height();
-    RECT client { 0, 0, w, h };
-    RECT inner = Deflated(client, 1);
-    QRect caption = ControlRect(kIdCaption);
-    QRect strip;
-    if (QWidget* menu = FindControl(this, kIdMenuStrip))
-        strip = QRect(menu->x(), menu->y(), menu->width(), kMenuStripHeight + 1);
-
-    QRegion body(ToQRect(inner));
-    body -= caption;
-    body -= strip;
-    dc.save();
-    dc.setClipRegion(body);
-    int s = GetProfileInt("", "Linear interface", 0);
-    int y0 = inner.top, y1 = inner.bottom;
-    if (t == b) {
-        FillSolidRect(dc, inner, OffsetColor(t, s));
-        if (s != 0) {
-            for (int y = y0; y < y1; y += 2)
-                FillSolidRect(dc, RECT { inner.left, y, inner.right, y + 1 }, OffsetColor(t, -s));
-        }
-    } else {
-        int span = y1 - y0 - 3;
-        for (int y = y0; y < y1; ++y) {
-            // A window only a few rows high gets the top colour rather than a division by zero.
-            double tt = span > 0 ? 1.0 - static_cast<double>(y - y0 - 1) / span : 1.0;
-            double u = 1.0 - tt;
-            auto mix = [&](int shift) {
-                return static_cast<int>(((t >> shift) & 0xFF) * tt + ((b >> shift) & 0xFF) * u) & 0xFF;
-            };
-            COLORREF row = Rgb(mix(0), mix(8), mix(16));
-            FillSolidRect(
-                dc, RECT { inner.left, y, inner.right, y + 1 }, OffsetColor(row, (y % 2 == 0) ? s : -s));
-        }
-    }
-    dc.restore();
-    auto drawStrip = [&] {
-        if (strip.isEmpty())
-            return;
-        Draw3dRect(dc, ToRect(strip), OffsetColor(t, -64), OffsetColor(t, 48));
-    };
-    if (!strip.isEmpty()) {
-        drawStrip();
-        FillSolidRect(dc, Deflated(ToRect(strip), 1), t);
-    }
-    if (m_bResizable && !m_bMinimized) {
-        COLORREF tl = OffsetColor(b, -32), br = OffsetColor(b, 32);
-        Draw3dRect(dc, RECT { w - 5, h - 12, w, h - 10 }, tl, br);
-        Draw3dRect(dc, RECT { w - 5, h - 11, w - 3, h - 3 }, tl, br);
-        Draw3dRect(dc, RECT { w - 12, h - 5, w - 3, h - 3 }, tl, br);
-        Draw3dRect(dc, RECT { w - 12, h - 4, w - 10, h + 1 }, tl, br);
-    }
-    Draw3dRect(dc, client, OffsetColor(t, 96), OffsetColor(b, -92));
-    drawStrip();
-    if (!caption.isEmpty()) {
-        COLORREF face = OffsetColor(c, isActiveWindow() ? -48 : -64);
-        DrawButtonFace(dc, ToRect(caption), face, -1, 0, 1.0);
-        QWidget* control = FindControl(this, kIdCaption);
-        QString text = control ? control->property("text").toString() : QString();
-        QRect textRect = caption.adjusted(5, 0, -5, 0);
-        dc.setFont(font());
-        QString shown = dc.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
-        DrawOutlinedText(dc, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown,
-            OffsetColor(c, -96), Rgb(255, 255, 255));
-    }
 }

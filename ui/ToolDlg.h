@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ResizableDialog.h"
+#include "ui/WindowSnap.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -28,7 +29,7 @@ class CToolDlg : public CResizableDialog
 
 public:
     // Edges that follow the mouse while tracking.
-    enum Edge { EdgeLeft = 1, EdgeRight = 2, EdgeTop = 4, EdgeBottom = 8, EdgeAll = 15 };
+    using enum qn::ui::ETrackEdge;
 
     explicit CToolDlg(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Tool);
     ~CToolDlg() override;
@@ -67,7 +68,7 @@ public:
     std::string m_strName;
     std::string m_strHelpTopic;
     bool m_bResizable = false;
-    int m_nSnapPosition = 1;
+    int m_nSnapPosition = qn::ui::kSnapAbove;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -91,6 +92,10 @@ private:
     void HoldMinimumSize();
     void StartAutoHideTimer();
     QPoint SnapOffset(const RECT& candidate, int dx, int dy);
+    // Steps of painting (ToolDlgPaint.cpp).
+    QRect MenuStripRect() const;
+    void PaintSizeGrip(QPainter& dc, COLORREF bottom) const;
+    void PaintCaption(QPainter& dc, const QRect& caption, COLORREF controls) const;
 
     bool m_tracking = false;
     int m_trackEdges = EdgeAll;
@@ -102,6 +107,3 @@ private:
     QSize m_refusedSize;
     QTimer m_autoHideTimer;
 };
-
-// The distance within which edges snap together.
-constexpr int kSnapDistance = 12;
