@@ -6,6 +6,7 @@
 #include "platform/AppProfile.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextEncoding.h"
+#include "platform/WindowPlacement.h"
 #include "support/LanguageManager.h"
 #include "support/RegistryHelpers.h"
 
@@ -113,9 +114,9 @@ std::string FirstRunWindowPosition(const SWorkArea& area)
     int w = std::min(W - kResizableMargin, kResizableMaxWidth);
     int h = std::min(H - kResizableMargin, kResizableMaxHeight);
     int left = a.left + (W - w) / 2, top = a.top + (H - h) / 2;
-    char text[96];
-    std::snprintf(text, sizeof text, "%d,%d,%d,%d,1,0", left, top, left + w, top + h);
-    return text;
+    SPlacement placement;
+    placement.rect = RECT { left, top, left + w, top + h };
+    return FormatPlacement(placement);
 }
 
 bool CQuindelApp::IsUninstallCommand(const std::vector<std::string>& args)

@@ -4,7 +4,7 @@
 #include "ui/Anchors.h"
 #include "ui/CommandTarget.h"
 #include "ui/WindowDpi.h"
-#include "ui/WindowPlacement.h"
+#include "platform/WindowPlacement.h"
 
 #include <QDialog>
 #include <QPointer>

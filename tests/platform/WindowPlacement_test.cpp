@@ -1,4 +1,4 @@
-#include "ui/WindowPlacement.h"
+#include "platform/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
