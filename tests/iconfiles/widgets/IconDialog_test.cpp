@@ -86,8 +86,8 @@ TEST_F(IconDialogTest, ScanFillsTheListAndTheGridAndChoosesAnObject)
         "bmp");
 }
 
-// The grid tells of a click by a queued command; on a busy machine the Enter typed right after the
-// click is taken before it, and must still open the object clicked.
+// On a busy machine the Enter typed right after a click can be taken before anything queued
+// behind the click: it must still open the object clicked.
 TEST_F(IconDialogTest, OkRightAfterAClickChoosesTheClickedObject)
 {
     MakeIcons(dir.path(), 0);
