@@ -16,11 +16,12 @@ namespace qn::test {
 
 constexpr int kSide = 8;
 
-// The posted control notices, then the previews they asked for.
-inline void Settle()
+// The posted control notices, then the previews they asked for. A test that fires a dialog's
+// timers itself settles without timers, so a loaded machine never fires one before the test does.
+inline void Settle(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents)
 {
     for (int pass = 0; pass < 3; ++pass)
-        QApplication::processEvents();
+        QApplication::processEvents(flags);
 }
 
 // As the user moves it: the slider notifies its dialog, whose preview waits for the event loop.
@@ -30,10 +31,10 @@ inline void Notify(CIconSlider* slider, int position)
 }
 
 // The same, with the preview drawn.
-inline void Move(CIconSlider* slider, int position)
+inline void Move(CIconSlider* slider, int position, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents)
 {
     Notify(slider, position);
-    Settle();
+    Settle(flags);
 }
 
 // image of the fake document, changed by effect.
@@ -57,9 +58,10 @@ struct EffectDlgTest : ::testing::Test
     {
         auto dialog = std::make_unique<Dialog>(nullptr, &doc);
         dialog->show();
-        Settle();
+        Settle(settleFlags);
         return dialog;
     }
+    QEventLoop::ProcessEventsFlags settleFlags = QEventLoop::AllEvents;
     TempSettings settings;
     FakeEffectTarget doc;
 };

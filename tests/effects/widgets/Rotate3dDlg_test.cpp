@@ -11,8 +11,10 @@ using namespace qn::effects;
 
 namespace {
 
+// The tests fire the scene's timers themselves.
 struct Rotate3dDlgTest : EffectDlgTest
 {
+    Rotate3dDlgTest() { settleFlags = QEventLoop::X11ExcludeTimers; }
     template <typename Dialog> std::unique_ptr<Dialog> OpenWithPicture()
     {
         auto dialog = Open<Dialog>();
@@ -57,7 +59,7 @@ TEST_F(Rotate3dDlgTest, MovesWithinAPauseRenderOnce)
     auto dialog = OpenWithPicture<C3DRotateDlg>();
     const int before = doc.refreshes;
     for (int angle : { 10, 50, 170 })
-        Move(dialog->Slider(C3DSceneDlg::kIdAngleZ), angle);
+        Move(dialog->Slider(C3DSceneDlg::kIdAngleZ), angle, settleFlags);
     EXPECT_EQ(doc.refreshes, before);
     EXPECT_TRUE(dialog->TimerRunning(C3DSceneDlg::kTimerRender));
     dialog->OnTimer(C3DSceneDlg::kTimerRender);
@@ -71,7 +73,7 @@ TEST_F(Rotate3dDlgTest, PresetAndResetSetTheSlidersAndRebuildAfterAPause)
 {
     auto dialog = OpenWithPicture<C3DRotateDlg>();
     dialog->OnCommand(C3DRotateDlg::kIdXpStyle);
-    Settle();
+    Settle(settleFlags);
     EXPECT_EQ(dialog->Slider(C3DSceneDlg::kIdOffsetY)->value(), 100);
     EXPECT_FALSE(dialog->TimerRunning(C3DSceneDlg::kTimerRender));
     EXPECT_TRUE(dialog->TimerRunning(C3DSceneDlg::kTimerRebuild));
