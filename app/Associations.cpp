@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,8 +31,11 @@ bool AssociationsWritable(const SDesktopFolders& folders)
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path list = folders.MimeAppsList();
-    if (fs::exists(list, ec))
-        return access(list.c_str(), W_OK) == 0;
+    if (fs::exists(list, ec)) {
+        // The file a linked list ends at is replaced by a new one made beside it.
+        const fs::path file = fs::canonical(list, ec);
+        return !ec && access(file.c_str(), W_OK) == 0 && access(file.parent_path().c_str(), W_OK | X_OK) == 0;
+    }
     // The nearest folder that exists is where the list and its missing folders would be made.
     fs::path folder = list.parent_path();
     while (!folder.empty() && !fs::exists(folder, ec) && folder != folder.parent_path())
@@ -48,7 +52,7 @@ bool ApplyAssociations(const SDesktopFolders& folders, const SAssociations& tick
         backups[i] = ReadRegString(key, BackupName(kFileTypes[i]).c_str(), "");
 
     const std::filesystem::path list = folders.MimeAppsList();
-    bool written = true;
+    std::vector<SDefaultChange> changes;
     for (size_t i = 0; i < kFileTypes.size(); ++i) {
         const char* mime = kFileTypes[i].mimeType;
         const std::string current = ReadDefaultHandler(list, mime);
@@ -56,10 +60,11 @@ bool ApplyAssociations(const SDesktopFolders& folders, const SAssociations& tick
         if (current != kDesktopFileId && !current.empty())
             backups[i] = current;
         if (ticked[i])
-            written = WriteDefaultHandler(list, mime, kDesktopFileId) && written;
+            changes.push_back({ mime, true, {} });
         else if (current == kDesktopFileId)
-            written = WriteDefaultHandler(list, mime, backups[i]) && written;
+            changes.push_back({ mime, false, backups[i] });
     }
+    const bool written = ChangeDefaultHandlers(list, changes);
 
     for (size_t i = 0; i < kFileTypes.size(); ++i)
         if (backups[i] != kDesktopFileId)

@@ -361,7 +361,11 @@ bool CQuindelDlg::AskSaveFirst()
         return false;
     if (answer == IDYES) {
         DoSave(kCmdSaveObject);
-        // Only a save that happened lets the document go.
+        // Only a save that happened lets the document go; one that did not, declined on the
+        // way or failed, is not passed over in silence.
+        if (m_bModified)
+            ShowMessage("icon_not_saved", "The icon was not saved: it stays open with its changes.",
+                kIconInformation, kButtonsOk, {});
         return !m_bModified;
     }
     return answer == IDNO;

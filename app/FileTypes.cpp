@@ -3,8 +3,10 @@
 #include "app/Artwork.h"
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -236,6 +238,113 @@ void RemoveDesktopFiles(const SDesktopFolders& folders)
     RefreshDesktopCaches(folders);
 }
 
+namespace {
+
+// The programs a default line names, in its order; empty pieces are left out.
+std::vector<std::string> HandlersOf(const std::string& line)
+{
+    std::vector<std::string> handlers;
+    std::istringstream in(line.substr(line.find('=') + 1));
+    for (std::string id; std::getline(in, id, ';');)
+        if (std::string t = Trimmed(id); !t.empty())
+            handlers.push_back(t);
+    return handlers;
+}
+
+std::string DefaultLine(const std::string& mimeType, const std::vector<std::string>& handlers)
+{
+    std::string line = mimeType + "=";
+    for (const std::string& id : handlers)
+        line += id + ";";
+    return line;
+}
+
+// Changes the programs of mimeType's line in the default group through `change`, which takes
+// them in order (none for a type without a line). The line is rewritten only when they
+// change, removed when none are left, and added to the group (made when missing) for a type
+// that had none. False when nothing changed.
+bool EditDefaultLine(std::vector<std::string>& lines, const std::string& mimeType,
+    const std::function<std::vector<std::string>(const std::vector<std::string>&)>& change)
+{
+    bool inDefaults = false, haveGroup = false;
+    size_t groupEnd = lines.size(); // where a new key of the group goes
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (IsGroupLine(lines[i])) {
+            if (inDefaults)
+                groupEnd = i;
+            inDefaults = Trimmed(lines[i]) == kDefaultGroup;
+            haveGroup = haveGroup || inDefaults;
+            continue;
+        }
+        if (!inDefaults || KeyOf(lines[i]) != mimeType)
+            continue;
+        const std::vector<std::string> before = HandlersOf(lines[i]);
+        const std::vector<std::string> after = change(before);
+        if (after == before)
+            return false;
+        if (after.empty())
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            lines[i] = DefaultLine(mimeType, after);
+        return true;
+    }
+    const std::vector<std::string> added = change({});
+    if (added.empty())
+        return false;
+    if (!haveGroup) {
+        if (!lines.empty() && !Trimmed(lines.back()).empty())
+            lines.push_back("");
+        lines.push_back(kDefaultGroup);
+        groupEnd = lines.size();
+    }
+    // Before the blank lines that separate the group from the next one.
+    while (groupEnd > 0 && Trimmed(lines[groupEnd - 1]).empty() && !IsGroupLine(lines[groupEnd - 1]))
+        --groupEnd;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(groupEnd), DefaultLine(mimeType, added));
+    return true;
+}
+
+std::vector<std::string> Without(std::vector<std::string> handlers, const std::string& id)
+{
+    handlers.erase(std::remove(handlers.begin(), handlers.end(), id), handlers.end());
+    return handlers;
+}
+
+// The programs of a line after the change.
+std::vector<std::string> ChangedHandlers(
+    const SDefaultChange& change, const std::vector<std::string>& handlers)
+{
+    const auto ours = std::find(handlers.begin(), handlers.end(), kDesktopFileId);
+    std::vector<std::string> others = Without(handlers, kDesktopFileId);
+    if (change.take)
+        others.insert(others.begin(), kDesktopFileId);
+    else if (ours != handlers.end() && !change.giveBack.empty()
+        && std::find(others.begin(), others.end(), change.giveBack) == others.end())
+        others.insert(others.begin() + (ours - handlers.begin()), change.giveBack); // in our place
+    return others;
+}
+
+// Reads the list (none yet reads as empty), lets `edit` change its lines and writes it back
+// when it did; a list that is a symbolic link stays one.
+bool EditMimeAppsList(
+    const fs::path& mimeAppsList, const std::function<bool(std::vector<std::string>&)>& edit)
+{
+    std::string text;
+    std::error_code ec;
+    if (fs::exists(mimeAppsList, ec) && !ReadWholeFile(mimeAppsList, text, kMaxMimeAppsBytes).ok())
+        return false;
+    std::vector<std::string> lines = SplitLines(text);
+    if (!edit(lines))
+        return true;
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    fs::create_directories(mimeAppsList.parent_path(), ec);
+    return WriteFileThroughLinks(mimeAppsList, out).ok();
+}
+
+} // namespace
+
 std::string ReadDefaultHandler(const fs::path& mimeAppsList, const std::string& mimeType)
 {
     std::string text;
@@ -248,8 +357,8 @@ std::string ReadDefaultHandler(const fs::path& mimeAppsList, const std::string& 
             continue;
         }
         if (inDefaults && KeyOf(line) == mimeType) {
-            std::string value = Trimmed(line.substr(line.find('=') + 1));
-            return value.substr(0, value.find(';'));
+            const std::vector<std::string> handlers = HandlersOf(line);
+            return handlers.empty() ? std::string() : handlers.front();
         }
     }
     return {};
@@ -258,47 +367,22 @@ std::string ReadDefaultHandler(const fs::path& mimeAppsList, const std::string& 
 bool WriteDefaultHandler(
     const fs::path& mimeAppsList, const std::string& mimeType, const std::string& desktopId)
 {
-    std::string text;
-    std::error_code ec;
-    if (fs::exists(mimeAppsList, ec) && !ReadWholeFile(mimeAppsList, text, kMaxMimeAppsBytes).ok())
-        return false;
-    std::vector<std::string> lines = SplitLines(text);
-    std::string newLine = mimeType + "=" + desktopId + ";";
-    bool inDefaults = false, done = false;
-    size_t groupEnd = lines.size(); // where a new key of the group goes
-    bool haveGroup = false;
-    for (size_t i = 0; i < lines.size() && !done; ++i) {
-        if (IsGroupLine(lines[i])) {
-            if (inDefaults)
-                groupEnd = i;
-            inDefaults = Trimmed(lines[i]) == kDefaultGroup;
-            haveGroup = haveGroup || inDefaults;
-            continue;
+    return EditMimeAppsList(mimeAppsList, [&](std::vector<std::string>& lines) {
+        return EditDefaultLine(lines, mimeType, [&](const std::vector<std::string>&) {
+            return desktopId.empty() ? std::vector<std::string>() : std::vector<std::string> { desktopId };
+        });
+    });
+}
+
+bool ChangeDefaultHandlers(const fs::path& mimeAppsList, const std::vector<SDefaultChange>& changes)
+{
+    return EditMimeAppsList(mimeAppsList, [&](std::vector<std::string>& lines) {
+        bool changed = false;
+        for (const SDefaultChange& c : changes) {
+            changed = EditDefaultLine(lines, c.mimeType, [&](const std::vector<std::string>& handlers) {
+                return ChangedHandlers(c, handlers);
+            }) || changed;
         }
-        if (inDefaults && KeyOf(lines[i]) == mimeType) {
-            if (desktopId.empty())
-                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-            else
-                lines[i] = newLine;
-            done = true;
-        }
-    }
-    if (!done && !desktopId.empty()) {
-        if (!haveGroup) {
-            if (!lines.empty() && !Trimmed(lines.back()).empty())
-                lines.push_back("");
-            lines.push_back(kDefaultGroup);
-            groupEnd = lines.size();
-        }
-        // Before the blank lines that separate the group from the next one.
-        while (groupEnd > 0 && Trimmed(lines[groupEnd - 1]).empty() && !IsGroupLine(lines[groupEnd - 1]))
-            --groupEnd;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(groupEnd), newLine);
-    } else if (!done) {
-        return true;
-    }
-    std::string out;
-    for (const std::string& line : lines)
-        out += line + "\n";
-    return WriteFileMakingFolders(mimeAppsList, out);
+        return changed;
+    });
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 struct SDesktopFolders
 {
@@ -61,10 +62,26 @@ bool RegisterDesktopFiles(const std::string& exePath, const SDesktopFolders& fol
 // Removes what RegisterDesktopFiles wrote.
 void RemoveDesktopFiles(const SDesktopFolders& folders);
 
-// The user's default handler (a desktop file id) for mimeType; empty for none.
+// The user's default handler (a desktop file id) for mimeType: the first program its line
+// names; empty for none.
 std::string ReadDefaultHandler(const std::filesystem::path& mimeAppsList, const std::string& mimeType);
-// Makes desktopId the user's default for mimeType, or removes the user's
-// default when desktopId is empty. Every other line of the file stays as it
-// was. False when the file could not be written.
+// Makes desktopId the one program of mimeType's line, or removes the line when desktopId is
+// empty. Every other line of the file stays as it was. False when the file could not be
+// written.
 bool WriteDefaultHandler(
     const std::filesystem::path& mimeAppsList, const std::string& mimeType, const std::string& desktopId);
+
+// A change of one type's default line that touches only the program's own entry: the other
+// programs of the line stay, in their order.
+struct SDefaultChange
+{
+    std::string mimeType;
+    // True: the program goes first. False: the program leaves the line, and giveBack (when
+    // not empty and not in the line already) takes its place.
+    bool take = false;
+    std::string giveBack;
+};
+// Makes the changes in one write, and writes nothing when no line changes; a list that is a
+// symbolic link stays one. False when the file could not be read or written.
+bool ChangeDefaultHandlers(
+    const std::filesystem::path& mimeAppsList, const std::vector<SDefaultChange>& changes);

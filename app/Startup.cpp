@@ -214,14 +214,16 @@ void CQuindelApp::Uninstall(const SDesktopFolders& desktop)
         RegCloseKey(key);
 
     const std::filesystem::path mimeApps = desktop.MimeAppsList();
+    std::vector<SDefaultChange> changes;
     for (size_t i = 0; i < kFileTypes.size(); ++i) {
         const char* mime = kFileTypes[i].mimeType;
         // A type that meanwhile went to another program keeps it. One still
-        // pointing at us goes back to its previous handler, or to none, since
-        // our entry is about to go.
+        // pointing at us goes back to its previous handler, or to the next
+        // program of its line, since our entry is about to go.
         if (ReadDefaultHandler(mimeApps, mime) == kDesktopFileId)
-            WriteDefaultHandler(mimeApps, mime, backups[i]);
+            changes.push_back({ mime, false, backups[i] });
     }
+    ChangeDefaultHandlers(mimeApps, changes);
     RemoveDesktopFiles(desktop);
 
     SettingsStore::Batch batch;

@@ -163,6 +163,24 @@ IoResult WriteFileAtomically(
     return success();
 }
 
+IoResult WriteFileThroughLinks(const std::filesystem::path& target, std::string_view data)
+{
+    // The system's own limit on links followed in one path.
+    constexpr int kMaxLinks = 40;
+    std::filesystem::path file = target;
+    for (int followed = 0;; ++followed) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(file, ec))
+            return WriteFileAtomically(file, data);
+        if (followed == kMaxLinks)
+            return failure(IoFailure::CannotWrite, ELOOP, "Cannot write", target);
+        const std::filesystem::path next = std::filesystem::read_symlink(file, ec);
+        if (ec)
+            return failure(IoFailure::CannotWrite, ec.value(), "Cannot read the link", file);
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+}
+
 std::filesystem::path CreateTempFile(const std::filesystem::path& folder, const std::string& prefix)
 {
     std::string name;

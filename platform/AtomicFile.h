@@ -25,6 +25,11 @@ IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, ui
 IoResult WriteFileAtomically(
     const std::filesystem::path& target, std::string_view data, std::optional<mode_t> mode = std::nullopt);
 
+// As WriteFileAtomically, but a target that is a symbolic link (or a chain of them) stays a
+// link: the file it ends at is the one replaced, with its temporary file beside it. Fails with
+// ELOOP for a chain that never ends.
+IoResult WriteFileThroughLinks(const std::filesystem::path& target, std::string_view data);
+
 // Creates a new, empty, private (0600) file in folder whose name starts with
 // prefix, opened exclusively so that no other file is ever reused. Returns its
 // path, or an empty path when it cannot be created.

@@ -141,6 +141,7 @@ bool CMessageDlg::OnInitDialog()
     }
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+    installEventFilter(this);
 
     // Centred on the parent's window, or on the screen.
     QRect area = parentWidget() ? parentWidget()->window()->frameGeometry()
@@ -209,8 +210,23 @@ void CMessageDlg::OnCancel()
     EndDialog(IDCANCEL);
 }
 
+bool CMessageDlg::KeyBeganElsewhere(const QKeyEvent& key)
+{
+    if (key.type() == QEvent::KeyPress && !key.isAutoRepeat()) {
+        m_keysPressedHere.insert(key.key());
+        return false;
+    }
+    const bool here = m_keysPressedHere.count(key.key()) != 0;
+    if (key.type() == QEvent::KeyRelease && !key.isAutoRepeat())
+        m_keysPressedHere.erase(key.key());
+    return !here;
+}
+
 bool CMessageDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && KeyBeganElsewhere(*static_cast<QKeyEvent*>(event)))
+        return true;
     // Enter answers the box before the focused button sees it.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -3,9 +3,11 @@
 #include "ui/ToolDlg.h"
 
 #include <array>
+#include <set>
 #include <string>
 
 class CButtonST;
+class QKeyEvent;
 class CTranspStatic;
 
 // The program's message box: a text beside an icon with up to three buttons from five fixed
@@ -38,6 +40,9 @@ protected:
 private:
     void FitText();
     int EnterResult() const;
+    // A key pressed in another window (the one whose end brought this box up) answers nothing
+    // here: its repeats and its release are swallowed. True for such an event.
+    bool KeyBeganElsewhere(const QKeyEvent& key);
 
     std::array<std::string, 3> m_captions;
     std::array<int, 3> m_results {};
@@ -47,6 +52,7 @@ private:
     CTranspStatic* m_text;
     CButtonST* m_captionButton;
     std::array<CButtonST*, 3> m_buttons {};
+    std::set<int> m_keysPressedHere;
 };
 
 // Runs the message box modally through the installed runner and answers its result

@@ -331,7 +331,8 @@ void CQuindelDlgWidget::CreateToolWindows()
 
 void CQuindelDlgWidget::CreateToolWindow(EToolWindow slot)
 {
-    if (m_toolWindows->Get(slot))
+    // A closing window makes no new ones: those it had stored their places already.
+    if (m_destroyed || m_toolWindows->Get(slot))
         return;
     if (auto window = MakeToolWindow(*this, slot))
         m_toolWindows->Set(slot, std::move(window));
@@ -339,7 +340,7 @@ void CQuindelDlgWidget::CreateToolWindow(EToolWindow slot)
 
 void CQuindelDlgWidget::CreateToolOptionsPanel()
 {
-    if (m_toolWindows->Get(EToolWindow::ToolOptions))
+    if (m_destroyed || m_toolWindows->Get(EToolWindow::ToolOptions))
         return;
     const int tool = m_menuPort->CurrentTool();
     auto panel = MakeToolOptionsPanel(*this, tool);

@@ -351,6 +351,7 @@ void CQuindelDlgWidget::OnDestroy()
     if (m_destroyed || !IsInitialised())
         return;
     m_destroyed = true;
+    m_toolWindows->DestroyAll();
     m_exportServer.reset();
     SaveHistories();
     QRect r = WindowRect();

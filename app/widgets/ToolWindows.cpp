@@ -116,4 +116,10 @@ void CToolWindows::RefreshAll()
     }
 }
 
+void CToolWindows::DestroyAll()
+{
+    for (auto& window : m_windows)
+        window.reset();
+}
+
 } // namespace qn::app

@@ -58,6 +58,9 @@ public:
     void EnableAll(bool enable);
     // Language or interface colours changed.
     void RefreshAll();
+    // The main window closes: every window goes while the main window is still there, so
+    // that each stores its place relative to it.
+    void DestroyAll();
 
 private:
     std::array<std::unique_ptr<CToolDlg>, kToolWindowCount> m_windows;

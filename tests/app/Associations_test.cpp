@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,6 +32,13 @@ protected:
     void SetDefault(size_t type, const std::string& id)
     {
         ASSERT_TRUE(WriteDefaultHandler(folders.MimeAppsList(), kFileTypes[type].mimeType, id));
+    }
+    std::string ReadText()
+    {
+        std::ifstream in(folders.MimeAppsList());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
     SAssociations Ticked(std::initializer_list<size_t> types)
     {
@@ -103,6 +111,58 @@ TEST_F(AssociationsTest, OtherLinesOfTheListStay)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\ntext/plain=editor.desktop;\n");
+}
+
+TEST_F(AssociationsTest, EveryOtherProgramOfALineStaysInItsOrder)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folders.MimeAppsList().parent_path());
+    const std::string before = "[Default Applications]\nimage/png=viewer.desktop;gimp.desktop;\n"
+                               "image/vnd.microsoft.icon=quindel-nemi.desktop;viewer.desktop;\n";
+    std::ofstream(folders.MimeAppsList()) << before;
+    const auto inode = [&] {
+        struct stat st = {};
+        return ::stat(folders.MimeAppsList().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+
+    // Confirmed as it stands, the list is not written at all.
+    const ino_t untouched = inode();
+    ASSERT_TRUE(ApplyAssociations(folders, Ticked({ kIco })));
+    EXPECT_EQ(inode(), untouched);
+    EXPECT_EQ(ReadText(), before);
+
+    ASSERT_TRUE(ApplyAssociations(folders, Ticked({ kIco, kPng })));
+    EXPECT_EQ(ReadText(),
+        "[Default Applications]\nimage/png=quindel-nemi.desktop;viewer.desktop;gimp.desktop;\n"
+        "image/vnd.microsoft.icon=quindel-nemi.desktop;viewer.desktop;\n");
+    EXPECT_EQ(Backup(kPng), "viewer.desktop");
+    ASSERT_TRUE(ApplyAssociations(folders, Ticked({ kIco })));
+    EXPECT_EQ(ReadText(), before);
+}
+
+TEST_F(AssociationsTest, ALinkedListStaysALink)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "dotfiles");
+    fs::create_directories(folders.MimeAppsList().parent_path());
+    std::ofstream(dir / "dotfiles" / "mimeapps.list")
+        << "[Default Applications]\nimage/png=viewer.desktop;\n";
+    fs::create_symlink(dir / "dotfiles" / "mimeapps.list", folders.MimeAppsList());
+    EXPECT_TRUE(AssociationsWritable(folders));
+
+    ASSERT_TRUE(ApplyAssociations(folders, Ticked({ kPng })));
+    EXPECT_TRUE(fs::is_symlink(folders.MimeAppsList()));
+    EXPECT_EQ(ReadText(), "[Default Applications]\nimage/png=quindel-nemi.desktop;viewer.desktop;\n");
+    ASSERT_TRUE(ApplyAssociations(folders, Ticked({})));
+    EXPECT_TRUE(fs::is_symlink(folders.MimeAppsList()));
+    EXPECT_EQ(ReadText(), "[Default Applications]\nimage/png=viewer.desktop;\n");
+    // Nothing of the writes is left beside the link or the file.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir / "dotfiles"))
+        ++entries;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folders.MimeAppsList().parent_path()))
+        ++entries;
+    EXPECT_EQ(entries, 2u);
 }
 
 } // namespace

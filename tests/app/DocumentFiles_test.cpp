@@ -9,6 +9,7 @@
 #include "testutil/TempDir.h"
 #include "ui/LanguageFolder.h"
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -490,6 +491,36 @@ TEST_F(DocumentFilesTest, SaveQuestionNamesTheFileInEveryLanguage)
     ASSERT_FALSE(f.host.messages.empty());
     EXPECT_EQ(f.host.messages.back().text, "Datei speichern 'named.ico'?");
     InitProgramGlobals();
+}
+
+// Yes to saving first, then No to writing the file: the open stops and says why; only Cancel
+// stops it without a word.
+TEST_F(DocumentFilesTest, AnOpenStoppedForAnUnsavedIconSaysSoUnlessCancelled)
+{
+    struct Case
+    {
+        std::deque<int> answers;
+        size_t messages; // the questions, and the notice after a save that did not happen
+    };
+    const Case cases[] = { { { IDYES, IDNO }, 3 }, { { IDCANCEL }, 1 } };
+    const std::string path = WriteCursor("named.ico", kIconType);
+    const std::string other = WriteCursor("other.ico", kIconType);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(f.doc.LoadFile(path, false));
+        f.doc.m_bModified = true;
+        f.host.messages.clear();
+        f.host.requests.clear();
+        f.host.answers = c.answers;
+        f.host.openChoice = { other };
+        f.doc.ShowOpenDialog(kOpenModeDialog);
+        EXPECT_TRUE(f.host.requests.empty()) << "no file dialog after the open stopped";
+        EXPECT_EQ(f.doc.m_strFileName, "named");
+        EXPECT_TRUE(f.doc.m_bModified);
+        ASSERT_EQ(f.host.messages.size(), c.messages);
+        if (c.messages == 3) {
+            EXPECT_EQ(f.host.messages.back().text, "The icon was not saved: it stays open with its changes.");
+        }
+    }
 }
 
 TEST_F(DocumentFilesTest, RecentEntriesOpenThroughTheOpenModes)

@@ -78,6 +78,48 @@ TEST(FileTypesTest, DefaultHandlersChangeOnlyTheirOwnLine)
         "image/png=e.desktop;\n\n[Removed Associations]\nimage/gif=d.desktop;\n");
 }
 
+TEST(FileTypesTest, ChangesTouchOnlyTheProgramsOwnEntry)
+{
+    struct Case
+    {
+        const char* line; // the type's line before, empty for none
+        bool take;
+        const char* giveBack;
+        const char* after; // the line after, empty for none
+    };
+    const Case cases[] = {
+        { "image/png=viewer.desktop;gimp.desktop;", true, "",
+            "image/png=quindel-nemi.desktop;viewer.desktop;gimp.desktop;" },
+        { "image/png=gimp.desktop;quindel-nemi.desktop;viewer.desktop;", true, "",
+            "image/png=quindel-nemi.desktop;gimp.desktop;viewer.desktop;" },
+        // Already first: the line stays as the user wrote it.
+        { "image/png = quindel-nemi.desktop ; viewer.desktop", true, "",
+            "image/png = quindel-nemi.desktop ; viewer.desktop" },
+        { "", true, "", "image/png=quindel-nemi.desktop;" },
+        { "image/png=quindel-nemi.desktop;viewer.desktop;gimp.desktop;", false, "viewer.desktop",
+            "image/png=viewer.desktop;gimp.desktop;" },
+        { "image/png=quindel-nemi.desktop;gimp.desktop;", false, "viewer.desktop",
+            "image/png=viewer.desktop;gimp.desktop;" },
+        { "image/png=quindel-nemi.desktop;", false, "viewer.desktop", "image/png=viewer.desktop;" },
+        { "image/png=quindel-nemi.desktop;", false, "", "" },
+        { "image/png=viewer.desktop;gimp.desktop;", false, "other.desktop",
+            "image/png=viewer.desktop;gimp.desktop;" },
+    };
+    qn::test::TempDir dir;
+    const fs::path list = dir / "mimeapps.list";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string before = std::string("[Default Applications]\ntext/plain=editor.desktop;\n")
+            + (*c.line ? std::string(c.line) + "\n" : "") + "\n[Added Associations]\nimage/png=a.desktop;\n";
+        std::ofstream(list) << before;
+        ASSERT_TRUE(ChangeDefaultHandlers(list, { { "image/png", c.take, c.giveBack } }));
+        EXPECT_EQ(ReadText(list),
+            std::string("[Default Applications]\ntext/plain=editor.desktop;\n")
+                + (*c.after ? std::string(c.after) + "\n" : "")
+                + "\n[Added Associations]\nimage/png=a.desktop;\n");
+    }
+}
+
 TEST(FileTypesTest, ProgramIconIsARoundedTileAtEverySize)
 {
     for (int size : { 16, 48, 256 }) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,4 +54,39 @@ TEST(AtomicFile, ReadWholeFileHonoursItsCap)
     EXPECT_EQ(bytes, "0123456789");
     EXPECT_FALSE(ReadWholeFile(dir / "a.bin", bytes, 9));
     EXPECT_TRUE(bytes.empty());
+}
+
+TEST(AtomicFile, ALinkStaysALinkAndItsTargetIsReplacedWhole)
+{
+    namespace fs = std::filesystem;
+    qn::test::TempDir dir;
+    fs::create_directories(dir / "dotfiles");
+    fs::create_directories(dir / "config");
+    std::ofstream(dir / "dotfiles/list") << "old contents";
+    // A relative link, and a link to that link.
+    fs::create_symlink("../dotfiles/list", dir / "config/list");
+    fs::create_symlink("list", dir / "config/again");
+    const auto inodeOf = [](const fs::path& p) {
+        struct stat st = {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const ino_t before = inodeOf(dir / "dotfiles/list");
+
+    ASSERT_TRUE(WriteFileThroughLinks(dir / "config/again", "new"));
+    EXPECT_TRUE(fs::is_symlink(dir / "config/again"));
+    EXPECT_EQ(fs::read_symlink(dir / "config/list"), "../dotfiles/list");
+    EXPECT_EQ(readAll(dir / "dotfiles/list"), "new");
+    // Renamed into place, not written over: a reader never sees half of it.
+    EXPECT_NE(inodeOf(dir / "dotfiles/list"), before);
+    EXPECT_EQ(entriesIn(dir / "dotfiles"), 1u);
+    EXPECT_EQ(entriesIn(dir / "config"), 2u);
+
+    // A loop of links is refused, and nothing replaces either link.
+    fs::create_symlink("b", dir / "config/a");
+    fs::create_symlink("a", dir / "config/b");
+    const IoResult loop = WriteFileThroughLinks(dir / "config/a", "new");
+    EXPECT_FALSE(loop);
+    EXPECT_EQ(loop.error, ELOOP);
+    EXPECT_TRUE(fs::is_symlink(dir / "config/a"));
+    EXPECT_EQ(entriesIn(dir / "config"), 4u);
 }

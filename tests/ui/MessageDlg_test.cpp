@@ -7,6 +7,8 @@
 #include "ui/ControlIds.h"
 #include "ui/MessageDlg.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -68,6 +70,35 @@ TEST(MessageDlgTest, EnterOnAFocusedButtonStillAnswersTheBox)
         QTest::keyClick(box.Button(2), Qt::Key_Return);
     });
     EXPECT_EQ(answer, IDYES);
+}
+
+// The key that ended the window before (its press went there) answers nothing here: neither
+// its repeats while it is held nor its release; a press the box sees does.
+TEST(MessageDlgTest, AKeyPressedInTheWindowBeforeAnswersNothing)
+{
+    for (Qt::Key key : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape }) {
+        const auto held = [key](QWidget* to) {
+            QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(to, &repeat);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(to, &release);
+        };
+        EXPECT_EQ(Answer(2, [&](CMessageDlg& box) { held(&box); }), 0) << key;
+        EXPECT_EQ(Answer(2,
+                      [&](CMessageDlg& box) {
+                          box.Button(2)->setFocus();
+                          held(box.Button(2));
+                      }),
+            0)
+            << key;
+        EXPECT_EQ(Answer(2,
+                      [&](CMessageDlg& box) {
+                          held(&box);
+                          Key(box, key);
+                      }),
+            key == Qt::Key_Escape ? IDCANCEL : IDYES)
+            << key;
+    }
 }
 
 TEST(MessageDlgTest, TheCaptionButtonCancelsOnlyABoxWithButtons)

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace qn::app;
 
@@ -189,6 +190,50 @@ TEST_F(ToolWindowsTest, CaptionMenuOffersWhatTheProgramHas)
     w->ToolWindows().Set(EToolWindow::EffectsToolbar, TestWindow("Effects toolbar"));
     w->ToolWindows().Show(EToolWindow::EffectsToolbar, true);
     EXPECT_TRUE(ActionOf(w->BuildCaptionMenu().get(), kCmdEffectsToolbar)->isChecked());
+}
+
+// Leaving and starting again brings every tool window back where it was: each stores its place
+// while the main window is still there, in the form that loading adds the main window's
+// corner to once.
+TEST_F(ToolWindowsTest, EveryToolWindowComesBackWhereItWas)
+{
+    WriteProfileInt("", "X", 420);
+    WriteProfileInt("", "Y", 130);
+    struct Place
+    {
+        const char* section;
+        int snap, x, y;
+    };
+    // Docked to the right, below, and beside the main window's corner.
+    const Place first[] = { { "Color toolbar", 2, 0, 0 }, { "Fill properties dialog", 4, 209, 0 },
+        { "Pen properties dialog", 4, 0, 0 }, { "Effects toolbar", 1, -90, 72 },
+        { "Library toolbar", 1, -180, 91 } };
+    for (const Place& p : first) {
+        WriteProfileInt(p.section, "Snap position", p.snap);
+        WriteProfileInt(p.section, "X", p.x);
+        WriteProfileInt(p.section, "Y", p.y);
+    }
+    // Left and top edges by window name.
+    using Places = std::map<std::string, std::pair<int, int>>;
+    const auto places = [](CQuindelDlgWidget& w) {
+        Places at;
+        for (size_t i = 0; i < kToolWindowCount; ++i)
+            if (CToolDlg* window = w.ToolWindows().Get(static_cast<EToolWindow>(i)))
+                at[window->m_strName] = { window->WindowRect().x(), window->WindowRect().y() };
+        return at;
+    };
+    Places before;
+    {
+        auto w = OpenWindow();
+        before = places(*w);
+        const QRect main = w->WindowRect();
+        ASSERT_EQ(before["Color toolbar"], std::make_pair(main.x() + main.width(), main.y()));
+        ASSERT_TRUE(Exit(*w));
+    }
+    for (const Place& p : first)
+        EXPECT_EQ(GetProfileInt(p.section, "Snap position", -1), p.snap) << p.section;
+    auto w = OpenWindow();
+    EXPECT_EQ(places(*w), before);
 }
 
 } // namespace
