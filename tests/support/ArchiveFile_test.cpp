@@ -263,6 +263,43 @@ TEST(ArchiveFile, ADamagedSolidBlockTakesNoNewSolidMembers)
     EXPECT_FALSE(archive.ReadMember("s1", true, read));
 }
 
+TEST(ArchiveFile, ADamagedSolidBlockIsDecodedOnceAndFailsEachOfItsMembers)
+{
+    qn::test::TempDir dir;
+    const fs::path path = dir / "once.dat";
+    {
+        CArchiveFile archive(path, true);
+        for (int i = 0; i < 5; ++i)
+            archive.AddMember(sample(4'000, uint32_t(i)), "s" + std::to_string(i), kAddSolid);
+        archive.AddMemberFromString("m1", "member one", false);
+    }
+    const std::string intact = fileText(path);
+    std::string damaged = intact;
+    {
+        CArchiveFile archive(path, false);
+        const ArchiveEntry* block = archive.FindEntry(CArchiveFile::kSolidName);
+        ASSERT_NE(block, nullptr);
+        damaged[archive.GetDataStart() + block->offset + block->packedSize / 2] ^= 0x10;
+    }
+    writeText(path, damaged);
+    CArchiveFile archive(path, false);
+    ASSERT_FALSE(archive.Failed());
+    // Mended on disk after the block failed to load: it is not read again.
+    writeText(path, intact);
+    Bytes read;
+    std::string reason;
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        EXPECT_FALSE(archive.ReadMember(name, true, read)) << name;
+        EXPECT_EQ(archive.LastResult().failure, IoFailure::Damaged) << name;
+        if (i == 0)
+            reason = archive.LastResult().reason;
+        EXPECT_EQ(archive.LastResult().reason, reason) << name;
+    }
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(archive.ReadMemberAsString("m1"), "member one");
+}
+
 TEST(ArchiveFile, ExtractsOnlyInsideTheFolder)
 {
     qn::test::TempDir dir;
