@@ -550,6 +550,38 @@ TEST(ArchiveFile, ClaimedSizesAreCheckedBeforeAnythingThatLargeIsMade)
     }
 }
 
+TEST(ArchiveFile, BlockSortedMembersAreDecodedWithinTheirSize)
+{
+    // Two alternating bytes: each 900 k block packs into a few bytes and
+    // decodes to itself, so the output grows block by block.
+    Bytes alternating(4'500'000);
+    for (size_t i = 0; i < alternating.size(); ++i)
+        alternating[i] = uint8_t('a' + i % 2);
+    qn::test::TempDir dir;
+    const fs::path path = dir / "sizes.dat";
+    {
+        CArchiveFile archive(path, true);
+        archive.AddMember(alternating, "whole", kAddCompress | kAddBlockSort);
+        ArchiveEntry e = *archive.FindEntry("whole");
+        e.name = "claims less";
+        e.size = 3008;
+        e.crc = Crc32(ByteSpan(alternating.data(), e.size));
+        archive.SetEntry(e);
+    }
+    CArchiveFile archive(path, false);
+    Bytes read;
+    // Never more room than the member's size, also while its blocks come in.
+    g_largestAllocation = 0;
+    ASSERT_TRUE(archive.ReadMember("whole", true, read));
+    EXPECT_EQ(read, alternating);
+    EXPECT_LE(g_largestAllocation.load(), alternating.size());
+    // A block that holds more than the size is refused before any work is sized for it.
+    g_largestAllocation = 0;
+    EXPECT_FALSE(archive.ReadMember("claims less", true, read));
+    EXPECT_EQ(archive.LastResult().failure, IoFailure::Damaged);
+    EXPECT_LT(g_largestAllocation.load(), size_t(64) << 10);
+}
+
 TEST(ArchiveFile, MembersThatDoNotHoldTogetherReadAsMissing)
 {
     qn::test::TempDir dir;
