@@ -1,5 +1,6 @@
 #include "iconfiles/LibrarySession.h"
 
+#include "image/Dib.h"
 #include "platform/AtomicFile.h"
 #include "platform/WinTypes.h"
 #include "support/FilePath.h"
@@ -26,6 +27,31 @@ IoResult CopyFileAtomically(const std::string& from, const std::string& to)
     if (in.bad())
         return IoResult::Fail(IoFailure::CannotRead, from + ": cannot be read", errno);
     return WriteFileAtomically(to, bytes);
+}
+
+// Each image of the document goes over the icon's image of its size and
+// depth: the icon may hold images the document never took (larger ones,
+// often before the smaller), so positions do not pair them.
+IoResult PairWithRecords(const std::vector<CIconInfo*>& records, const std::vector<SDocumentImage>& images,
+    std::vector<SIconWriteBack>& pairs)
+{
+    std::vector<bool> taken(records.size(), false);
+    for (const SDocumentImage& image : images) {
+        const int width = image.image->GetWidth(), height = image.image->GetHeight();
+        size_t k = 0;
+        while (k < records.size()
+            && (taken[k] || records[k]->m_nWidth != width || records[k]->m_nHeight != height
+                || records[k]->m_nBitCount != static_cast<int>(image.depth)))
+            ++k;
+        if (k == records.size())
+            return IoResult::Fail(IoFailure::Unsupported,
+                "the icon has no image of " + std::to_string(width) + " x " + std::to_string(height)
+                    + " pixels at " + std::to_string(image.depth)
+                    + " bits for the editor's image to replace");
+        taken[k] = true;
+        pairs.push_back({ records[k], image.image, image.depth });
+    }
+    return IoResult::Success();
 }
 
 } // namespace
@@ -176,11 +202,9 @@ bool CLibrarySession::WriteBackIntoFile()
         != IDYES)
         return false;
     std::vector<SIconWriteBack> pairs;
-    const std::vector<CIconInfo*> records = m_library.IconsWithId(icon);
-    const std::vector<SDocumentImage> images = m_host.DocumentImages();
-    for (size_t k = 0; k < records.size() && k < images.size(); ++k)
-        pairs.push_back({ records[k], images[k].image, images[k].depth });
-    IoResult result = CopyFileAtomically(path, backup);
+    IoResult result = PairWithRecords(m_library.IconsWithId(icon), m_host.DocumentImages(), pairs);
+    if (result)
+        result = CopyFileAtomically(path, backup);
     if (result)
         UpdateIconInFile(path, pairs, m_host.EncodeOptions(), &result);
     if (!result) {

@@ -13,10 +13,12 @@ using namespace qn::test;
 
 namespace {
 
-// An executable with one icon of a 16-pixel and a 32-pixel image, built in dir; empty without MinGW.
-std::filesystem::path OneIconExecutable(const TempDir& dir)
+// An executable with one icon, by default of a 16-pixel and a 32-pixel image, built in dir;
+// empty without MinGW.
+std::filesystem::path OneIconExecutable(const TempDir& dir,
+    const std::vector<TestImage>& images = { { 16, 16, 0xFF0000FF }, { 32, 32, 0xFF00FF00 } })
 {
-    WriteBytes(dir / "a.ico", MakeIconFile({ { 16, 16, 0xFF0000FF }, { 32, 32, 0xFF00FF00 } }));
+    WriteBytes(dir / "a.ico", MakeIconFile(images));
     return BuildPeWithResources(dir.path(), "1 ICON \"a.ico\"\n", "x86_64", "t");
 }
 
@@ -252,4 +254,26 @@ TEST(LibrarySession, AnExecutableSavedAsIclIsEditedAsAWhole)
     ASSERT_EQ(read.Load(host.savePath, kLibraryWindowColor), 1);
     ASSERT_EQ(read.Records().size(), 1u);
     EXPECT_EQ(read.Records()[0]->m_pPixels[0], 0xFF112233u);
+}
+
+TEST(LibrarySession, WritingBackPairsImagesBySizeAndDepth)
+{
+    TempDir dir;
+    // The 48-pixel image, which the editor does not take, comes first in the icon.
+    const auto exe
+        = OneIconExecutable(dir, { { 48, 48, 0xFFFF0000 }, { 16, 16, 0xFF0000FF }, { 32, 32, 0xFF00FF00 } });
+    if (exe.empty())
+        GTEST_SKIP() << "MinGW binutils missing";
+    FakeLibraryHost host;
+    CLibrarySession session(host);
+    ASSERT_TRUE(session.OpenLibrary(exe.string()));
+    host.Document({ { 16, 0xFF112233 }, { 32, 0xFF445566 } });
+    host.modified = true;
+    ASSERT_TRUE(session.SaveChanges(false));
+    EXPECT_EQ(host.asked, std::vector<std::string> { "update_exe" });
+    const auto icon = session.Library().IconsWithId(0);
+    ASSERT_EQ(icon.size(), 3u);
+    EXPECT_EQ(icon[0]->m_pPixels[0], 0xFFFF0000u);
+    EXPECT_EQ(icon[1]->m_pPixels[0], 0xFF112233u);
+    EXPECT_EQ(icon[2]->m_pPixels[0], 0xFF445566u);
 }
