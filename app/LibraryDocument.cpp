@@ -98,6 +98,10 @@ bool CQuindelDlg::OpenLibraryIcon(int iconId)
     m_nCurrentImage = -1;
     SelectImage(0);
     m_bModified = false;
+    // The document is the library's icon now, not the file it held before: saving it asks for a name.
+    m_bUntitled = true;
+    m_filePath.SetPath("");
+    m_strFileName.clear();
     return true;
 }
 
