@@ -143,3 +143,45 @@ TEST(LibraryDocument, AfterTheLibraryClosesSavingAsksForAName)
     EXPECT_EQ(f.host.requests[0].fileName, "new.ico");
     EXPECT_EQ(ReadBytes(ico), before);
 }
+
+TEST(LibraryDocument, AFileOpenedWhileALibraryIsOpenGoesInOnlyAfterANamedQuestion)
+{
+    TempDir dir;
+    DocumentFixture f;
+    f.host.libraryOpen = true;
+    f.host.currentIconName = "'tools.icl', ID: 3";
+    ASSERT_TRUE(f.doc.LoadFile(IconFile(dir), false));
+    EXPECT_EQ(f.host.documentReplacements, 1);
+    EXPECT_TRUE(f.doc.m_bModified);
+    AddLibraryImage(f.host, 0, 32, 32, 0xFF445566);
+    f.host.messages.clear();
+    f.host.answers = { IDNO };
+    ASSERT_TRUE(f.doc.OpenLibraryIcon(0));
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_NE(f.host.messages[0].text.find("\n'tools.icl', ID: 3"), std::string::npos)
+        << f.host.messages[0].text;
+    EXPECT_EQ(f.host.libraryUpdates, 0);
+}
+
+TEST(LibraryDocument, TheIconsImagesTheEditorDoesNotTakeGoBackWithIt)
+{
+    DocumentFixture f;
+    AddLibraryImage(f.host, 0, 48, 32, 0xFF445566);
+    AddLibraryImage(f.host, 0, 16, 32, 0xFF112233);
+    AddLibraryImage(f.host, 0, 64, 32, 0x00E7E7E7); // nothing visible, as the add command makes it
+    ASSERT_TRUE(f.doc.OpenLibraryIcon(0));
+    ASSERT_EQ(f.doc.GetImageCount(), 1);
+    for (int stored = 0; stored < 2; ++stored) {
+        const auto records = f.doc.LibraryIconRecords();
+        ASSERT_EQ(records.size(), 2u) << stored;
+        EXPECT_EQ(records[0]->m_nWidth, 16);
+        EXPECT_EQ(records[1]->m_nWidth, 48);
+        EXPECT_EQ(records[1]->m_nBitCount, 32);
+        EXPECT_EQ(records[1]->m_nIndex, 0);
+        EXPECT_EQ(records[1]->m_pPixels[47], 0xFF445566u);
+    }
+    // A file that replaces the document takes none of them along.
+    TempDir dir;
+    ASSERT_TRUE(f.doc.LoadFile(IconFile(dir), false));
+    EXPECT_EQ(f.doc.LibraryIconRecords().size(), 1u);
+}
