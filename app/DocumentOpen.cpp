@@ -205,6 +205,7 @@ void CQuindelDlg::PutLoadedImages(SLoadedImages& loaded, int first)
 
 void CQuindelDlg::ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file)
 {
+    ForgetKeptEntries();
     for (int i = 0; i < kMaxImages; ++i)
         ResetHistory(i);
     for (SImageSlot& slot : m_slots)
@@ -226,7 +227,9 @@ void CQuindelDlg::ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file
     m_strFileName = file.GetFileTitle();
     m_filePath = file;
     m_bModified = m_library.IsLibraryOpen();
-    if (!m_bModified)
+    if (m_bModified)
+        m_library.DocumentReplaced();
+    else
         m_notices.SetCaption(file.GetFileName() + " - " + kAppName);
     MarkHotspotOnCanvas();
 }

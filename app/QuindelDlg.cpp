@@ -192,6 +192,7 @@ void CQuindelDlg::ForgetKeptEntries()
     m_keptType = kIconType;
     for (SImageSlot& slot : m_slots)
         slot.keptEntries.clear();
+    m_keptLibraryImages.clear();
 }
 
 void CQuindelDlg::KeepRates()

@@ -76,8 +76,8 @@ struct SIconFileData
 bool ParseIconDirectory(ByteSpan stream, int maxEntries, uint16_t& type, std::vector<SIconDirEntry>& entries);
 
 // Decodes one image block. Returns the block's bit count (for a PNG, its bits
-// per pixel), or 0 with the image left empty when the block is not a sound
-// image held wholly inside `data`.
+// per pixel, 32 for any PNG with an alpha channel), or 0 with the image left
+// empty when the block is not a sound image held wholly inside `data`.
 int DecodeIconImage(ByteSpan data, CDib& image);
 
 // Reads one icon or cursor stream. Of its first maxImages entries, those of
@@ -109,5 +109,7 @@ int ReadIconFile(const std::string& path, CDib* const* images, int maxImages, ui
     int32_t* hotspot, std::vector<SIconRawEntry>* keptEntries = nullptr, IoResult* result = nullptr);
 
 // The depth recorded for a block: its bitmap header's bit count, or for a PNG
-// block the bits per pixel its header announces. 0 when neither can be read.
+// block the bits per pixel its header announces, except that a PNG with an
+// alpha channel is 32 bits, a grey one too (its alpha levels need them). 0
+// when neither can be read.
 int IconBlockBitCount(ByteSpan data);
