@@ -215,6 +215,10 @@ void CQuindelDlg::RemoveSlot(int k)
     last.keptEntries.clear();
     ResetHistory(m_nImageCount - 1);
     --m_nImageCount;
+    // An entry kept after the removed image stays before the image it stood before.
+    for (SIconRawEntry& entry : m_keptEntries)
+        if (entry.imagesBefore > size_t(k) && entry.imagesBefore != SIZE_MAX)
+            --entry.imagesBefore;
 }
 
 void CQuindelDlg::SortForWindowsXP()
