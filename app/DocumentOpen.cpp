@@ -257,6 +257,9 @@ void CQuindelDlg::AppendLoaded(SLoadedImages& loaded)
     }
     if (m_keptEntries.empty())
         m_keptType = loaded.keptType;
+    // The file's entries keep their places among its images, which now follow the document's.
+    for (SIconRawEntry& entry : loaded.kept)
+        entry.imagesBefore = size_t(first) + std::min(entry.imagesBefore, loaded.images.size());
     m_keptEntries.insert(m_keptEntries.end(), std::make_move_iterator(loaded.kept.begin()),
         std::make_move_iterator(loaded.kept.end()));
     // Appended images are a change the user has not saved yet.

@@ -233,8 +233,10 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
         anyTooLarge = anyTooLarge || tooLarge;
         // A block we cannot decode (a 16-bit or compressed bitmap, say) may
         // still be an image to other programs: it goes back into the file as it came.
-        if (!block.empty())
+        if (!block.empty()) {
             data.kept.push_back(RawEntryOf(data.type, entry, block));
+            data.kept.back().imagesBefore = data.images.size();
+        }
     }
     if (!data.images.empty())
         return IoResult::Success();

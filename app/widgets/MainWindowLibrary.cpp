@@ -119,18 +119,18 @@ int CMainWindowLibrary::ShowMessage(const char* key, const char* defaultText, un
 
 bool CMainWindowLibrary::IsDocumentModified() const
 {
-    return m_window.Document().m_bModified;
+    return m_window.Document().IsModified();
 }
 
 void CMainWindowLibrary::SetDocumentModified(bool modified)
 {
-    m_window.Document().m_bModified = modified;
+    m_window.Document().SetModified(modified);
 }
 
 bool CMainWindowLibrary::SaveDocument()
 {
     m_window.Document().DoSave(kCmdSaveObject);
-    return !m_window.Document().m_bModified;
+    return !m_window.Document().IsModified();
 }
 
 bool CMainWindowLibrary::OpenLibraryIcon(int icon)

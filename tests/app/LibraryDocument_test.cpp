@@ -100,8 +100,8 @@ TEST(LibraryDocument, UnsavedChangesAreAskedAboutFirst)
 TEST(LibraryDocument, TheDocumentAsLibraryImages)
 {
     DocumentFixture f;
-    f.doc.m_alphaLevel = 85;
-    f.doc.m_matteColor = 0xFFFFFFFF;
+    f.doc.SetAlphaLevel(85);
+    f.doc.SetMatteColor(0xFFFFFF);
     f.doc.m_nLibraryIconId = 3;
     CPaintDib& image = *f.doc.GetImage(0);
     image.Fill(0xFF0000FF);
