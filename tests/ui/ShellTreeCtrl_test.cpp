@@ -199,8 +199,7 @@ TEST(ShellTreeCtrl, TheSelectedFolderStaysInViewWhileFoldersAboveItAreListed)
     auto inView
         = [tree] { return tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())); };
     WaitForChildren(*tree, dir.path(), 201);
-    QTest::qWait(100);
-    EXPECT_TRUE(inView());
+    QTRY_VERIFY(inView());
     for (fs::path up = dir / "zz"; up != up.root_path(); up = up.parent_path())
         EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath(up.string()))) << up;
 

@@ -183,7 +183,7 @@ TEST_F(IconDialogTest, TheTreeOpensOnTheSearchedFolder)
     for (fs::path up = folder.parent_path(); up != up.root_path(); up = up.parent_path())
         EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath(up.string()))) << up;
     EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath("/")));
-    EXPECT_TRUE(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())))
-        << "scrolled into view";
+    // In view once the folders above it have been listed.
+    QTRY_VERIFY(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())));
     dialog.reject();
 }
