@@ -10,6 +10,7 @@
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/IconSlider.h"
+#include "ui/MainWindowPort.h"
 #include "ui/Ports.h"
 #include "ui/Translate.h"
 #include "ui/UiText.h"
@@ -167,18 +168,19 @@ bool CColorToolbar::OnInitDialog()
 
 void CColorToolbar::RefreshInterface()
 {
+    const SInterfaceColors colours = g_pMainDlg ? g_pMainDlg->InterfaceColors() : SInterfaceColors {};
     for (int id : { kIdHistoryRows, kIdStandardRows, kIdPin, qn::ui::kIdHelpCommand }) {
         CButtonST* button = ButtonOf(this, id);
-        button->SetFaceColor(g_controlsColor, false);
-        button->SetHotFaceColor(g_onControlsColor);
+        button->SetFaceColor(colours.controls, false);
+        button->SetHotFaceColor(colours.onControls);
     }
     for (int id : { kIdFirstOpaque, kIdFirstTransparent, kIdSecondOpaque, kIdSecondTransparent }) {
         CButtonST* button = ButtonOf(this, id);
         button->SetFaceColor(g_toolbarColor, false);
-        button->SetHotFaceColor(qn::ui::OffsetColor(g_toolbarColor, 25));
+        button->SetHotFaceColor(colours.onToolbar);
     }
     for (CIconSlider* slider : { m_slider1, m_slider2 })
-        slider->SetColors(qn::ui::OffsetColor(g_toolbarColor, -16), g_controlsColor, g_onControlsColor);
+        slider->SetColors(colours.middle, colours.controls, colours.onControls);
     for (int id : { kIdFirstSwatch, kIdSecondSwatch, kIdBackgroundSwatch })
         Swatch(id)->update();
     qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
