@@ -101,6 +101,8 @@ CQuindelDlgWidget::CQuindelDlgWidget(std::vector<std::string> args, std::string 
     m_colours.bottom = static_cast<COLORREF>(GetProfileInt("", "Bottom color", int(m_colours.bottom)));
     m_colours.top = static_cast<COLORREF>(GetProfileInt("", "Top color", int(m_colours.top)));
     m_colours.middle = static_cast<COLORREF>(GetProfileInt("", "Middle color", int(m_colours.middle)));
+    m_colours.onToolbar
+        = static_cast<COLORREF>(GetProfileInt("", "On toolbar color", int(m_colours.onToolbar)));
     g_pMainDlg = this;
     resize(Layout().PixelSize());
     CreateControls();
@@ -172,7 +174,6 @@ void CQuindelDlgWidget::SetUpControls()
     ConnectCanvas();
     auto* preview = static_cast<CPreviewBitmap*>(FindControl(this, kIdAniPreview));
     preview->SetIcon(kIconAniPreview, 0, kIconSide, kIconSide);
-    preview->m_backgroundColor = m_colours.controls;
     connect(m_rateEdit, &CEditEx::Changed, this, [this] { OnCommand(kIdRateEdit); });
 
     CButtonST* open = Button(kIdOpenButton);
