@@ -1,7 +1,11 @@
 #include "canvas/ImageAreaSelection.h"
 
+#include "image/TwoPassScale.h"
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -392,4 +396,40 @@ void CImageAreaSelection::OnMouseWheel(int delta, bool shift)
         ScrollTo(m_scrollX + step, m_scrollY);
     else
         ScrollTo(m_scrollX, m_scrollY + step);
+}
+
+void CImageAreaSelection::DrawSelectionTo(CDib* target, int width, int height) const
+{
+    if (!HasPicture() || !target || width < 1 || height < 1)
+        return;
+    if (target->GetWidth() < 1 && !target->Create(width, height, true))
+        return;
+    const RECT& s = m_selection;
+    // The box filter at its own width averages the pixels that fall on one target pixel.
+    m_picture.ResampleRectTo(
+        target, s.left, s.top, s.right, s.bottom, 0.5, 0, 0, width, height, false, kResampleBox);
+}
+
+std::string AreaFileSizeText(uint64_t bytes)
+{
+    static constexpr char kUnits[] = " KMGTPE";
+    uint64_t value = bytes;
+    size_t shifts = 0;
+    while (value > 1048576) {
+        value >>= 10;
+        ++shifts;
+    }
+    // value counts units of 1024^shifts bytes, so value / 1024 counts the next unit up:
+    // its letter follows, whatever the value.
+    char text[48];
+    std::snprintf(text, sizeof text, " %.1f %cB", double(float(value) * (1.0f / 1024)), kUnits[shifts + 1]);
+    return text;
+}
+
+SAreaStatusTexts AreaStatusTexts(int width, int height, int depth, const std::string& path)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return { " " + std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
+        AreaFileSizeText(error ? 0 : uint64_t(size)), " " + path };
 }

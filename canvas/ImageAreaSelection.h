@@ -11,6 +11,7 @@
 #include "platform/IoResult.h"
 #include "platform/WinTypes.h"
 
+#include <cstdint>
 #include <string>
 
 // A zone of the selection: column and row 0, 1 or 2 each ((1, 1) inside, the
@@ -98,6 +99,11 @@ public:
     bool OnScrollTimer(POINT cursor);
     void OnMouseWheel(int delta, bool shift);
 
+    // The selected part of the picture stretched, pixels averaged, onto target's
+    // rectangle (0, 0, width, height); a target without pixels is made that size.
+    // Nothing happens without a picture.
+    void DrawSelectionTo(CDib* target, int width, int height) const;
+
     int DragMode() const { return m_dragMode; }
     // A drag has moved or resized the selection since it started.
     bool DragChanged() const { return m_dragChanged; }
@@ -131,3 +137,16 @@ private:
     POINT m_anchor {};
     bool m_dragChanged = false;
 };
+
+// What a status bar beside the view shows once a picture file is loaded.
+struct SAreaStatusTexts
+{
+    std::string picture; // " 640x480x24"
+    std::string fileSize; // " 12.5 KB"
+    std::string path; // " " and the path
+};
+// The file's size is 0 when it cannot be read.
+SAreaStatusTexts AreaStatusTexts(int width, int height, int depth, const std::string& path);
+// A size in the largest unit that leaves more than 1024 of the next smaller one, with one
+// decimal: kilobytes at least, so a small file reads " 0.5 KB".
+std::string AreaFileSizeText(uint64_t bytes);

@@ -45,7 +45,7 @@ int ClampIconSide(int side)
 
 int ReadIconSide(const std::string& text)
 {
-    return ClampIconSide(ReadTypedNumber(text));
+    return ClampIconSide(ReadTypedNumberOrHex(text));
 }
 
 double SnapFilterLevel(double level)
@@ -242,7 +242,7 @@ void CImportFromImageDlg::OnFilterCommand(int command)
 void CImportFromImageDlg::OnIconSizeArrow(bool height, int delta)
 {
     std::string& text = height ? m_texts.iconHeight : m_texts.iconWidth;
-    text = Number(ClampIconSide(ReadTypedNumber(text) - delta));
+    text = Number(ClampIconSide(ReadTypedNumberOrHex(text) - delta));
     UpdateResult();
 }
 

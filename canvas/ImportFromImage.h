@@ -51,7 +51,7 @@ constexpr int kImportActionCount = 3;
 
 // An icon side the document can hold: 1..32.
 int ClampIconSide(int side);
-// A typed icon side: decimal, then clamped.
+// A typed icon side: decimal (or hexadecimal after "0x"), then clamped.
 int ReadIconSide(const std::string& text);
 // The filter level offered nearest to level (0, 0.4, 0.7 or 1.0); 0.7 for a
 // value that is no number.

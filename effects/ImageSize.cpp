@@ -23,7 +23,7 @@ CImageSizeValues::CImageSizeValues(int width, int height)
 
 void CImageSizeValues::TypeWidth(std::string_view text)
 {
-    const int typed = ReadTypedNumber(text);
+    const int typed = ReadTypedNumberOrHex(text);
     m_widthSlider = typed == 0 ? kMaxSide : InRange(typed);
     m_widthText = std::to_string(m_widthSlider);
 }
@@ -31,7 +31,7 @@ void CImageSizeValues::TypeWidth(std::string_view text)
 void CImageSizeValues::TypeHeight(std::string_view text)
 {
     m_heightText = text;
-    m_heightSlider = InRange(ReadTypedNumber(text));
+    m_heightSlider = InRange(ReadTypedNumberOrHex(text));
 }
 
 void CImageSizeValues::MoveWidthSlider(int position)

@@ -20,8 +20,9 @@ public:
     // The boxes show the image's own size, the sliders the same within range.
     CImageSizeValues(int width, int height);
 
-    // Typing in a box; a number is read as decimal. A width of 0 (or no number)
-    // stands for the largest width; other widths are brought into range.
+    // Typing in a box; a number is read as decimal, or as hexadecimal after
+    // "0x". A width of 0 (or no number) stands for the largest width; other
+    // widths are brought into range.
     void TypeWidth(std::string_view text);
     void TypeHeight(std::string_view text);
     // Moving a slider writes its position into its box.

@@ -114,6 +114,11 @@ CIconSearch::CIconSearch(SIconSearchQuery query, std::stop_token stop, Accept ac
 
 bool CIconSearch::Run()
 {
+    if (!m_query.file.empty()) {
+        if (m_progress)
+            m_progress(m_query.root);
+        return ScanSearchFile(m_query.root + m_query.file);
+    }
     m_visited.clear();
     struct stat st
     {

@@ -45,6 +45,9 @@ struct SIconSearchQuery
 {
     std::string root; // the folder to walk, ending with '/'
     std::string masks; // comma-separated file masks ("*.ico,*.exe"); empty: every file
+    // One file of the root, named exactly: only it is scanned, whatever the masks and the
+    // subfolders say (a name is not a mask: "a,b.ico" or "a?.ico" names one file).
+    std::string file;
     bool subfolders = true;
     uint32_t queryMask = kSearchEverything;
     COLORREF windowColor = 0xFFFFFF; // the background of the thumbnails' transparent pixels

@@ -1,9 +1,11 @@
 #include "ui/Ports.h"
 
 #include "ui/ColourPopupXP.h"
+#include "ui/UrlLauncher.h"
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace qn::ui {
@@ -14,6 +16,20 @@ class DesktopUrlOpener : public UrlOpener
 {
 public:
     bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+    // The desktop's opener is started and watched: it ends with an error when no program
+    // takes the page, which Qt's own call, once the opener has started, never learns.
+    void OpenUrlOrReport(const QUrl& url, const std::function<void()>& failed) override
+    {
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (opener.isEmpty()) {
+            UrlOpener::OpenUrlOrReport(url, failed);
+            return;
+        }
+        LaunchUrlWith(opener, url, [failed](bool opened) {
+            if (!opened)
+                failed();
+        });
+    }
 };
 
 class ExecRunner : public ModalRunner

@@ -3,6 +3,7 @@
 #include "platform/WinTypes.h"
 
 #include <QPoint>
+#include <functional>
 
 class QDialog;
 class QUrl;
@@ -17,6 +18,13 @@ class UrlOpener
 public:
     virtual ~UrlOpener() = default;
     virtual bool OpenUrl(const QUrl& url) = 0;
+    // Opens url and calls failed, on the UI thread and perhaps only later, when no program
+    // took it (no browser installed). By default OpenUrl's answer decides at once.
+    virtual void OpenUrlOrReport(const QUrl& url, const std::function<void()>& failed)
+    {
+        if (!OpenUrl(url))
+            failed();
+    }
 };
 
 class ModalRunner

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QUrl>
 #include <algorithm>
 #include <vector>
@@ -33,6 +34,15 @@ const char* kSnapPositionValue = "Snap position";
 QWidget* MainWindowWidget()
 {
     return g_pMainDlg ? g_pMainDlg->MainWindow() : nullptr;
+}
+
+// A note about help, through the main window when there is one.
+void ShowHelpNote(const std::string& text, QWidget* parent)
+{
+    if (g_pMainDlg)
+        g_pMainDlg->ShowMessage(text, qn::ui::kIconMessageInformation, qn::ui::kMessageButtonsOk);
+    else
+        RunMessageDlg(text, qn::ui::kIconMessageInformation, qn::ui::kMessageButtonsOk, parent);
 }
 
 QRect WindowRectOf(const QWidget* w)
@@ -149,16 +159,19 @@ void CToolDlg::ShowHelp(const std::string& topic)
         std::string text = g_languageManager.GetText(
             "Msg", "help_missing", "The help pages are not installed. Help is looked for in this folder:");
         text += "\n" + help.absolutePath().toStdString();
-        if (g_pMainDlg)
-            g_pMainDlg->ShowMessage(text, qn::ui::kIconMessageInformation, qn::ui::kMessageButtonsOk);
-        else
-            RunMessageDlg(text, qn::ui::kIconMessageInformation, qn::ui::kMessageButtonsOk, this);
+        ShowHelpNote(text, this);
         return;
     }
-    // The page is opened as a file URL: no command line is built from the path.
-    qn::ui::UrlOpener& opener = qn::ui::GetUrlOpener();
-    if (!opener.OpenUrl(QUrl::fromLocalFile(path)) && path != index && QFileInfo(index).isFile())
-        opener.OpenUrl(QUrl::fromLocalFile(index));
+    // The page is opened as a file URL: no command line is built from the path. Without a
+    // browser the user is told where the page is, to open it some other way.
+    const std::string shownPath = QFileInfo(path).absoluteFilePath().toStdString();
+    QPointer<CToolDlg> self(this);
+    qn::ui::GetUrlOpener().OpenUrlOrReport(QUrl::fromLocalFile(path), [self, shownPath] {
+        std::string text = g_languageManager.GetText(
+            "Msg", "help_not_opened", "No web browser could open the help page. The page is this file:");
+        text += "\n" + shownPath;
+        ShowHelpNote(text, self.data());
+    });
 }
 
 void CToolDlg::RedrawCaption()

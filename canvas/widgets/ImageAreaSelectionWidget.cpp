@@ -1,12 +1,16 @@
 #include "canvas/widgets/ImageAreaSelectionWidget.h"
 
 #include "ui/DibImage.h"
+#include "ui/UiText.h"
+#include "ui/WindowDpi.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -29,6 +33,21 @@ Qt::CursorShape CursorOf(SAreaZone zone)
     if (zone == SAreaZone { 0, 1 } || zone == SAreaZone { 2, 1 })
         return Qt::SizeHorCursor;
     return Qt::ArrowCursor;
+}
+
+// The status bar's panes: picture, file size, path. The first two are this wide at 96 DPI;
+// the path takes the rest.
+constexpr int kStatusPanes = 3;
+constexpr int kPaneWidths[] = { 80, 60 };
+constexpr const char* kPaneProperty = "qnAreaStatusPane";
+
+std::vector<QLabel*> PanesOf(QStatusBar* bar)
+{
+    std::vector<QLabel*> panes;
+    for (QLabel* label : bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->property(kPaneProperty).isValid())
+            panes.push_back(label);
+    return panes;
 }
 
 POINT PointOf(QPointF p)
@@ -55,6 +74,44 @@ CImageAreaSelectionWidget::CImageAreaSelectionWidget(CImageAreaSelection& area, 
     }
     m_scrollTimer.setInterval(kAreaScrollIntervalMs);
     connect(&m_scrollTimer, &QTimer::timeout, this, [this] { OnTimer(kAreaScrollTimer); });
+}
+
+void CImageAreaSelectionWidget::SetStatusBar(QStatusBar* bar)
+{
+    m_statusBar = bar;
+    if (!bar || PanesOf(bar).size() >= size_t(kStatusPanes))
+        return;
+    for (QLabel* old : PanesOf(bar)) {
+        bar->removeWidget(old);
+        delete old;
+    }
+    const int dpi = int(PackedDpiX(WindowPackedDpi(this)));
+    for (int i = 0; i < kStatusPanes; ++i) {
+        auto* pane = new QLabel(bar);
+        // Paths are shown as they are, never read as markup.
+        pane->setTextFormat(Qt::PlainText);
+        pane->setProperty(kPaneProperty, i);
+        if (i < kStatusPanes - 1)
+            pane->setFixedWidth(MulDivRound(kPaneWidths[i], dpi, int(kDesignDpi)));
+        bar->addWidget(pane, i == kStatusPanes - 1 ? 1 : 0);
+    }
+}
+
+int CImageAreaSelectionWidget::LoadFile(const std::string& path, bool clearOnFailure, IoResult* result)
+{
+    const int depth = m_area.LoadFile(path, clearOnFailure, result);
+    UpdateLayout();
+    if (depth == 0 || !m_statusBar)
+        return depth;
+    const CDib& picture = m_area.Picture();
+    const SAreaStatusTexts texts = AreaStatusTexts(picture.GetWidth(), picture.GetHeight(), depth, path);
+    const std::string* shown[kStatusPanes] = { &texts.picture, &texts.fileSize, &texts.path };
+    for (QLabel* pane : PanesOf(m_statusBar)) {
+        const int index = pane->property(kPaneProperty).toInt();
+        if (index >= 0 && index < kStatusPanes)
+            pane->setText(qn::ui::ToQt(*shown[index]));
+    }
+    return depth;
 }
 
 void CImageAreaSelectionWidget::UpdateLayout()

@@ -6,11 +6,14 @@
 
 #include "canvas/ImageAreaSelection.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QScrollBar;
+class QStatusBar;
 
 class CImageAreaSelectionWidget : public QWidget
 {
@@ -23,6 +26,12 @@ public:
     // After the core changed outside the widget (a new picture, a selection set
     // in code): layout, bars and picture follow.
     void UpdateLayout();
+
+    // A bar that shows the picture's size and depth, its file's size and its path after
+    // each LoadFile: it is given three panes unless it has them; null detaches it.
+    void SetStatusBar(QStatusBar* bar);
+    // The core's LoadFile, with the status bar's panes written after a success.
+    int LoadFile(const std::string& path, bool clearOnFailure, IoResult* result = nullptr);
 
     // The selection changed through the mouse; the window recomputes its result.
     std::function<void()> m_onSelectionChanged;
@@ -51,4 +60,5 @@ private:
     QScrollBar* m_vertical = nullptr;
     QTimer m_scrollTimer;
     bool m_syncing = false;
+    QPointer<QStatusBar> m_statusBar;
 };

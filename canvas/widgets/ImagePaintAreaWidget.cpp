@@ -96,13 +96,40 @@ POINT CImagePaintAreaWidget::CursorPos() const
 {
     const QPoint global = QCursor::pos();
     // A pop-up list or menu opened over the canvas takes the pointer: the canvas then shows
-    // no crosshair or brush outline under it. A drag goes on wherever the pointer is.
+    // no crosshair or brush outline under it. So does a question or dialog, wherever it
+    // stands: the canvas takes no pointer until it is gone. A drag goes on wherever the
+    // pointer is.
     if (!m_capture) {
+        const QWidget* modal = QApplication::activeModalWidget();
+        const QWidget* popup = QApplication::activePopupWidget();
+        if ((modal && modal != window() && !modal->isAncestorOf(this))
+            || (popup && !popup->isAncestorOf(this)))
+            return POINT { -1, -1 };
         const QWidget* under = QApplication::widgetAt(global);
         if (under != this && !isAncestorOf(under))
             return POINT { -1, -1 };
     }
     return DevicePoint(QPointF(mapFromGlobal(global)));
+}
+
+void CImagePaintAreaWidget::showEvent(QShowEvent* event)
+{
+    window()->installEventFilter(this);
+    QWidget::showEvent(event);
+}
+
+void CImagePaintAreaWidget::leaveEvent(QEvent* event)
+{
+    update();
+    QWidget::leaveEvent(event);
+}
+
+bool CImagePaintAreaWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window()
+        && (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CImagePaintAreaWidget::SetTimer(int id, int milliseconds)

@@ -69,6 +69,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // The window's being blocked by a question or a dialog, and freed again, repaints the
+    // crosshair away and back.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     POINT DevicePoint(const QPointF& logical) const;

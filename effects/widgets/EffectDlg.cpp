@@ -12,8 +12,13 @@
 #include "ui/Translate.h"
 #include "ui/WindowLayout.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <algorithm>
 
 bool g_bEffectDlgOpen = false;
@@ -182,4 +187,24 @@ void CEffectDlg::showEvent(QShowEvent* event)
     if (QWidget* caption = qn::ui::FindControl(this, qn::ui::kIdCaption))
         setWindowTitle(caption->property("text").toString());
     CToolDlg::showEvent(event);
+    if (!m_focusPlaced) {
+        m_focusPlaced = true;
+        FocusFirstValue();
+    }
+}
+
+void CEffectDlg::FocusFirstValue()
+{
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        const bool value = qobject_cast<QAbstractSlider*>(w) || qobject_cast<QLineEdit*>(w)
+            || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w)
+            || qobject_cast<QPlainTextEdit*>(w);
+        if (value && isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this)
+            && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (QWidget* apply = qn::ui::FindControl(this, qn::ui::kIdOk))
+        apply->setFocus(Qt::OtherFocusReason);
 }

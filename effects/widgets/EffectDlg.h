@@ -75,10 +75,14 @@ protected:
 
 private:
     void DrawPendingPreview();
+    // The keys act on the values from the start: the first slider or box takes the focus, so
+    // that the arrows and End move it, Return applies and Escape cancels. Without one, Apply.
+    void FocusFirstValue();
 
     CEffectTarget* m_target;
     std::unique_ptr<CEffectSession> m_session;
     CLatestValue<bool> m_preview;
     std::vector<QWidget*> m_notifying;
     bool m_closed = false;
+    bool m_focusPlaced = false;
 };

@@ -84,7 +84,8 @@ public:
     void OnCancel() override;
     void done(int result) override;
 
-    void StartScan(const std::string& fileMask);
+    // A scan of the root with the window's settings; a file name scans that one file alone.
+    void StartScan(const std::string& fileName);
     // Asks the worker to stop and waits for its thread: no result arrives afterwards.
     void StopScan();
     bool IsScanning() const { return m_refreshTimer.isActive(); }

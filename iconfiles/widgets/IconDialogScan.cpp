@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-void CIconDialog::StartScan(const std::string& fileMask)
+void CIconDialog::StartScan(const std::string& fileName)
 {
     if (IsScanning()) {
         m_refreshTimer.stop();
@@ -24,7 +24,8 @@ void CIconDialog::StartScan(const std::string& fileMask)
     PrepareScan();
     SIconSearchQuery query;
     query.root = m_strRoot;
-    query.masks = fileMask.empty() ? m_strMasks : fileMask;
+    query.masks = m_strMasks;
+    query.file = fileName;
     query.subfolders = m_btnSubfolders->GetCheck();
     query.queryMask = m_nQueryMask;
     query.windowColor = CIconsListCtrlWidget::kWindowColor;

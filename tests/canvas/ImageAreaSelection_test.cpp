@@ -222,3 +222,103 @@ TEST(ImageAreaSelection, BitmapsAreShownOpaqueOverTheCheckerboard)
     view.SetBitmap(clear);
     EXPECT_EQ(view.Picture().GetPixels()[0], 0xFF000000u);
 }
+
+// Without a selection rectangle a drag pans the picture, the parent hears of nothing, and
+// the picture has no margin around it.
+TEST(ImageAreaSelection, ViewOnlyModePansAndSelectsNothing)
+{
+    CImageAreaSelection view = View(1000, 800);
+    view.SetViewOnly(true);
+    view.UpdateLayout({ 400, 300 }, 16, false);
+    const RECT selected = view.GetSelection();
+    EXPECT_EQ(view.ScrollMaxX(), 1000 - (400 - 16));
+    EXPECT_EQ(view.HitTest({ 100, 100 }), kZoneInside);
+    EXPECT_FALSE(view.OnLButtonDown({ 100, 100 }, false));
+    EXPECT_EQ(view.DragMode(), kAreaDragMove);
+    EXPECT_FALSE(view.OnMouseMove({ 60, 70 }));
+    EXPECT_EQ(view.ScrollX(), 40);
+    EXPECT_EQ(view.ScrollY(), 30);
+    EXPECT_FALSE(view.OnLButtonUp());
+    EXPECT_TRUE(SameRect(view.GetSelection(), selected));
+
+    // A picture that fits has nothing to pan: a press starts no drag.
+    CImageAreaSelection small = View(100, 50);
+    small.SetViewOnly(true);
+    small.UpdateLayout({ 400, 300 }, 16, false);
+    EXPECT_EQ(small.HitTest({ 200, 150 }), kZoneNone);
+    small.OnLButtonDown({ 200, 150 }, false);
+    EXPECT_EQ(small.DragMode(), kAreaDragNone);
+    EXPECT_TRUE(SameRect(small.GetSelection(), { 0, 0, 100, 50 }));
+    // Exactly as wide as the view: no margin, so no scroll range.
+    CImageAreaSelection exact = View(400, 100);
+    exact.SetViewOnly(true);
+    exact.UpdateLayout({ 400, 300 }, 16, false);
+    EXPECT_EQ(exact.ScrollMaxX(), 0);
+}
+
+TEST(ImageAreaSelection, SelectionIsDrawnStretchedAndAveraged)
+{
+    CDib picture;
+    picture.Create(4, 2, false);
+    picture.Fill(0xFF0000FF);
+    // The right half: black and white columns.
+    for (int y = 0; y < 2; ++y) {
+        picture.SetPixel(2, y, 0xFF000000);
+        picture.SetPixel(3, y, 0xFFFFFFFF);
+    }
+    CImageAreaSelection view;
+    view.UpdateLayout({ 400, 300 }, 16, false);
+    view.SetImage(picture);
+
+    view.SetSelection({ 0, 0, 2, 2 }, 0, {}, false);
+    CDib large;
+    view.DrawSelectionTo(&large, 8, 6);
+    ASSERT_EQ(large.GetWidth(), 8);
+    ASSERT_EQ(large.GetHeight(), 6);
+    for (int i = 0; i < 8 * 6; ++i)
+        ASSERT_EQ(large.GetPixels()[i], 0xFF0000FFu) << i;
+
+    // Two columns onto one pixel: their average, and nothing beyond the rectangle asked for.
+    view.SetSelection({ 2, 0, 4, 2 }, 0, {}, false);
+    CDib target;
+    target.Create(3, 1, false);
+    target.Fill(0xFF00FF00);
+    view.DrawSelectionTo(&target, 1, 1);
+    const uint32_t grey = target.GetPixels()[0];
+    EXPECT_EQ(grey >> 24, 0xFFu);
+    for (int shift : { 0, 8, 16 })
+        EXPECT_NEAR(int((grey >> shift) & 0xFF), 128, 1) << shift;
+    EXPECT_EQ(target.GetPixels()[1], 0xFF00FF00u);
+
+    // Without a picture the target stays as it was.
+    CImageAreaSelection empty;
+    CDib untouched;
+    empty.DrawSelectionTo(&untouched, 4, 4);
+    EXPECT_EQ(untouched.GetWidth(), 0);
+}
+
+TEST(ImageAreaSelection, FileSizesReadInTheirUnit)
+{
+    const struct
+    {
+        uint64_t bytes;
+        const char* text;
+    } cases[] = {
+        { 0, " 0.0 KB" },
+        { 500, " 0.5 KB" },
+        { 1024, " 1.0 KB" },
+        { 2000, " 2.0 KB" },
+        { 1048576, " 1024.0 KB" },
+        { 1048577, " 1.0 MB" },
+        { 3u << 20, " 3.0 MB" },
+        { uint64_t(5) << 30, " 5.0 GB" },
+        { UINT64_MAX, " 16.0 EB" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AreaFileSizeText(c.bytes), c.text) << c.bytes;
+
+    const SAreaStatusTexts missing = AreaStatusTexts(40, 30, 24, "/nonexistent/p.png");
+    EXPECT_EQ(missing.picture, " 40x30x24");
+    EXPECT_EQ(missing.fileSize, " 0.0 KB");
+    EXPECT_EQ(missing.path, " /nonexistent/p.png");
+}

@@ -193,7 +193,7 @@ TEST(ImportFromImage, IconSizesStayWithin1To32)
         int want;
     };
     for (const Case c : { Case { "016", 16 }, Case { "0", 1 }, Case { "50", 32 }, Case { "-3", 1 },
-             Case { "", 1 }, Case { "0x10", 1 }, Case { " 24", 24 } }) {
+             Case { "", 1 }, Case { "0x10", 16 }, Case { "010", 10 }, Case { " 24", 24 } }) {
         w.dlg.Texts().iconWidth = c.typed;
         w.dlg.UpdateResult();
         EXPECT_EQ(w.dlg.Result().GetWidth(), c.want) << c.typed;
@@ -207,6 +207,9 @@ TEST(ImportFromImage, IconSizesStayWithin1To32)
     w.dlg.Texts().iconHeight = "1";
     w.dlg.OnIconSizeArrow(true, 1);
     EXPECT_EQ(w.dlg.Texts().iconHeight, "1");
+    w.dlg.Texts().iconHeight = "0x10";
+    w.dlg.OnIconSizeArrow(true, -1);
+    EXPECT_EQ(w.dlg.Texts().iconHeight, "17");
     w.dlg.OnSetSize(SideOfSizeCommand(kCmdSize24));
     EXPECT_EQ(w.dlg.Result().GetWidth(), 24);
     EXPECT_EQ(w.dlg.Result().GetHeight(), 24);

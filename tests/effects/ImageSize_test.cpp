@@ -25,7 +25,8 @@ TEST(ImageSize, TypedWidthIsRewrittenTypedHeightIsKept)
         { "-3", "1", 1, 1 },
         { "016", "16", 16, 16 }, // typed numbers are decimal
         { "010", "10", 10, 10 },
-        { "0x10", "32", 32, 1 },
+        { "0x10", "16", 16, 16 }, // and hexadecimal after "0x"
+        { "0x30", "32", 32, 32 },
         { "7", "7", 7, 7 },
     };
     for (const auto& c : cases) {

@@ -28,3 +28,27 @@ TEST(TypedNumber, ReadsDecimalWhateverTheLeadingZeros)
     for (const auto& c : cases)
         EXPECT_EQ(ReadTypedNumber(c.text), c.value) << '"' << c.text << '"';
 }
+
+TEST(TypedNumber, SizeBoxesAlsoTakeHexadecimalButNeverOctal)
+{
+    const struct
+    {
+        const char* text;
+        int value;
+    } cases[] = {
+        { "0x10", 16 },
+        { "0X1f", 31 },
+        { " -0x2", -2 },
+        { "010", 10 },
+        { "08", 8 },
+        { "0x", 0 },
+        { "0xg", 0 },
+        { "x10", 0 },
+        { "12", 12 },
+        { "0x7fffffff", INT_MAX },
+        { "0xffffffffff", INT_MAX },
+        { "-0x80000000", INT_MIN },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadTypedNumberOrHex(c.text), c.value) << '"' << c.text << '"';
+}

@@ -13,6 +13,8 @@ Paths:
   /to-http              a redirect to a plain-http twin of this server, which answers
   /hold/MS              answers "held" after MS milliseconds
   /headers              answers with the header "X-Probe: here"
+  /dated                answers "dated body" with a Last-Modified header
+  /echo-headers         answers the request's headers, one "Name: value" line each
   /version/...          the version reply, after the version hold; the request goes to
                         FOLDER/requests.log as "path agent"
 """
@@ -85,6 +87,10 @@ def main():
                 self.answer(200, b"held")
             elif parts[0] == "headers":
                 self.answer(200, b"", [("X-Probe", "here")])
+            elif parts[0] == "dated":
+                self.answer(200, b"dated body", [("Last-Modified", "Wed, 21 Oct 2015 07:28:00 GMT")])
+            elif parts[0] == "echo-headers":
+                self.answer(200, str(self.headers).encode("latin-1"))
             elif parts[0] == "version":
                 with log_lock, open(os.path.join(folder, "requests.log"), "a") as log:
                     log.write("%s %s\n" % (self.path, self.headers.get("User-Agent", "")))

@@ -219,7 +219,7 @@ TEST_F(ToolDlgTest, EnterAndEscapeDoNotCloseIt)
 }
 
 // Help opens the installed page of the topic, or the index when the topic has none; with no
-// page installed it says so instead of opening a page that is not there.
+// page installed, or no browser to show it, it says so.
 TEST_F(ToolDlgTest, HelpOpensTheInstalledPageOrSaysThereIsNone)
 {
     qn::test::TempDir folder;
@@ -251,12 +251,15 @@ TEST_F(ToolDlgTest, HelpOpensTheInstalledPageOrSaysThereIsNone)
     EXPECT_TRUE(opener.urls[1].toLocalFile().endsWith("/help/pen.html"));
     EXPECT_TRUE(opener.urls[2].toLocalFile().endsWith("/help/index.html"));
 
+    // No browser takes the page: the user is told where it is.
     opener.urls.clear();
     opener.succeed = false;
     tool.ShowHelp("pen.html");
-    ASSERT_EQ(opener.urls.size(), 2u);
-    EXPECT_TRUE(opener.urls[1].toLocalFile().endsWith("/help/index.html"));
-    EXPECT_EQ(fake.messages.size(), 2u);
+    ASSERT_EQ(opener.urls.size(), 1u);
+    ASSERT_EQ(fake.messages.size(), 3u);
+    EXPECT_NE(fake.messages[2].find((folder.path() / "help" / "pen.html").string()), std::string::npos)
+        << fake.messages[2];
+    EXPECT_NE(fake.messages[2].find("No web browser"), std::string::npos) << fake.messages[2];
 }
 
 TEST_F(ToolDlgTest, BodyIsPlainOrLinedByTheLinearInterfaceSetting)

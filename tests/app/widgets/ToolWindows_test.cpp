@@ -236,4 +236,49 @@ TEST_F(ToolWindowsTest, EveryToolWindowComesBackWhereItWas)
     EXPECT_EQ(places(*w), before);
 }
 
+// Each tool opens the options panel of its row, shown beside the main window; a tool without
+// a row closes the panel; choosing the current tool again keeps its panel.
+TEST_F(ToolWindowsTest, EveryToolOpensThePanelItsRowNames)
+{
+    struct SRow
+    {
+        int tool;
+        const char* panelClass; // null: no panel
+        const char* section;
+    };
+    const SRow rows[] = {
+        { TOOL_SELECT, nullptr, nullptr },
+        { TOOL_PEN, "CPenOptDlg", "Pen properties dialog" },
+        { TOOL_LINE, nullptr, nullptr },
+        { TOOL_RECT, "CRectOptDlg", "Rectangle properties dialog" },
+        { TOOL_FILLED_RECT, "CRectOptDlg", "Rectangle properties dialog" },
+        { TOOL_ELLIPSE, nullptr, nullptr },
+        { TOOL_FILLED_ELLIPSE, nullptr, nullptr },
+        { TOOL_POLYLINE, "CPolyOptDlg", "Polygon properties dialog" },
+        { TOOL_POLYGON, "CPolyOptDlg", "Polygon properties dialog" },
+        { TOOL_FILL, nullptr, nullptr },
+        { TOOL_REPLACE_COLORS, "CReplaceOptDlg", "Replace properties dialog" },
+        { TOOL_TEXT, "CEnterTextDlg", "Text properties dialog" },
+        { TOOL_BLUR, nullptr, nullptr },
+        { TOOL_ERASER, "CPenOptDlg", "Eraser properties dialog" },
+        { TOOL_PICK_COLOR, nullptr, nullptr },
+        { TOOL_PEN, "CPenOptDlg", "Pen properties dialog" },
+    };
+    auto w = OpenWindow();
+    for (const SRow& row : rows) {
+        w->SelectTool(row.tool);
+        CToolDlg* panel = w->ToolWindows().Get(EToolWindow::ToolOptions);
+        if (!row.panelClass) {
+            EXPECT_EQ(panel, nullptr) << row.tool;
+            continue;
+        }
+        ASSERT_NE(panel, nullptr) << row.tool;
+        EXPECT_STREQ(panel->metaObject()->className(), row.panelClass) << row.tool;
+        EXPECT_EQ(panel->m_strName, row.section) << row.tool;
+        EXPECT_TRUE(panel->isVisible()) << row.tool;
+        w->SelectTool(row.tool);
+        EXPECT_EQ(w->ToolWindows().Get(EToolWindow::ToolOptions), panel) << row.tool;
+    }
+}
+
 } // namespace

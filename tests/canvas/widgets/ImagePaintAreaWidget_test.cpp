@@ -2,6 +2,7 @@
 #include "image/PaintOptions.h"
 
 #include <QCursor>
+#include <QDialog>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -134,5 +135,45 @@ TEST(ImagePaintAreaWidget, APopUpOverTheCanvasTakesTheCrosshairAway)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     EXPECT_FALSE(crossed());
     menu.close();
+    EXPECT_TRUE(crossed());
+}
+
+// A question or dialog, wherever it opens, takes the crosshair away at once (the canvas is
+// repainted), and its closing brings it back under the pointer.
+TEST(ImagePaintAreaWidget, AQuestionTakesTheCrosshairAwayUntilItCloses)
+{
+    WidgetFixture f;
+    f.widget.Area().SetTool(TOOL_ELLIPSE);
+    const POINT origin = f.widget.Area().ImageOrigin();
+    const qreal ratio = f.widget.devicePixelRatioF();
+    const QPoint pointer(int((origin.x + 3 * 10 + 5) / ratio), int((origin.y + 3 * 10 + 5) / ratio));
+    QCursor::setPos(f.widget.mapToGlobal(pointer));
+    auto crossed = [&] {
+        const QImage shot = f.widget.grab().toImage();
+        return (shot.pixel(origin.x + 65, origin.y + 35) & 0xFFFFFF) == 0;
+    };
+    ASSERT_TRUE(crossed());
+
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    f.widget.installEventFilter(&count);
+    QDialog question;
+    question.setModal(true);
+    question.setGeometry(f.widget.mapToGlobal(QPoint(0, 0)).x() + 400, 0, 100, 60);
+    question.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&question));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }, 5000));
+    EXPECT_FALSE(crossed());
+
+    count.paints = 0;
+    question.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }, 5000));
     EXPECT_TRUE(crossed());
 }

@@ -57,6 +57,7 @@ TEST_F(SetSizeDlgTest, TypedTextFollowsTheRulesOfEachBox)
         // A leading zero pads a decimal number.
         { "016", "16", 16, "016", 16 },
         { "010", "10", 10, "010", 10 },
+        { "0x10", "16", 16, "0x10", 16 },
         { "7", "7", 7, "7", 7 },
     };
     for (const SCase& c : cases) {

@@ -187,3 +187,25 @@ TEST_F(IconDialogTest, TheTreeOpensOnTheSearchedFolder)
     QTRY_VERIFY(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())));
     dialog.reject();
 }
+
+// Opened on one file, the window lists that file's images and nothing else: its name is no
+// mask, so commas, case and wildcards in it name that file alone, and no subfolder is walked.
+TEST_F(IconDialogTest, OpenedOnOneFileListsThatFileAlone)
+{
+    fs::create_directories(dir / "sub");
+    const char* names[] = { "a,b.ico", "b.ico", "Big.ico", "big.ico", "a?.ico", "ab.ico" };
+    for (const char* name : names)
+        WriteBytes(dir / name, MakeIconFile({ { 16, 16 }, { 32, 32 } }));
+    WriteBytes(dir / "sub" / "Big.ico", MakeIconFile({ { 16, 16 } }));
+    for (const char* name : { "a,b.ico", "Big.ico", "a?.ico" }) {
+        CIconDialog dialog(nullptr, &folders, false);
+        dialog.m_strChosenPath = (dir / name).string();
+        dialog.show();
+        ASSERT_TRUE(WaitForScan(dialog)) << name;
+        const auto& items = dialog.Grid()->Items();
+        ASSERT_EQ(items.size(), 2u) << name;
+        for (const CIconInfo* item : items)
+            EXPECT_EQ(item->m_strFolder + item->m_strFileName, (dir / name).string()) << name;
+        dialog.OnCancel();
+    }
+}
