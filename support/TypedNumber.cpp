@@ -1,19 +1,17 @@
 #include "support/TypedNumber.h"
 
+#include "platform/TextEncoding.h"
+
 #include <climits>
 #include <cstdint>
 
 namespace {
 
+// A digit's value in bases up to 16; any other character stops a number in every base.
 int DigitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
+    const int value = HexDigitValue(c);
+    return value < 0 ? 16 : value;
 }
 
 int ReadNumber(std::string_view text, bool hexAllowed)

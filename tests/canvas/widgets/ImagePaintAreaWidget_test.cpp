@@ -113,29 +113,39 @@ TEST(ImagePaintAreaWidget, NoticesArePostedNotSent)
     EXPECT_EQ(f.widget.Area().GetAnchorPoint(), (POINT { 3, 4 }));
 }
 
-// The crosshair follows the pointer over the canvas, and goes as soon as a pop-up list or
-// menu opened over the canvas takes the pointer.
-TEST(ImagePaintAreaWidget, APopUpOverTheCanvasTakesTheCrosshairAway)
+// With the ellipse tool, puts the pointer over image pixel (3, 3) and gives where it is.
+QPoint PointAtCrosshairPixel(WidgetFixture& f)
 {
-    WidgetFixture f;
     f.widget.Area().SetTool(TOOL_ELLIPSE);
     const POINT origin = f.widget.Area().ImageOrigin();
     const qreal ratio = f.widget.devicePixelRatioF();
     const QPoint pointer(int((origin.x + 3 * 10 + 5) / ratio), int((origin.y + 3 * 10 + 5) / ratio));
     QCursor::setPos(f.widget.mapToGlobal(pointer));
-    // Image pixel (6, 3) lies on the crosshair's row: white, inverted to black.
-    auto crossed = [&] {
-        const QImage shot = f.widget.grab().toImage();
-        return (shot.pixel(origin.x + 65, origin.y + 35) & 0xFFFFFF) == 0;
-    };
-    ASSERT_TRUE(crossed());
+    return pointer;
+}
+
+// Image pixel (6, 3) lies on the crosshair's row: white, inverted to black.
+bool Crossed(WidgetFixture& f)
+{
+    const POINT origin = f.widget.Area().ImageOrigin();
+    const QImage shot = f.widget.grab().toImage();
+    return (shot.pixel(origin.x + 65, origin.y + 35) & 0xFFFFFF) == 0;
+}
+
+// The crosshair follows the pointer over the canvas, and goes as soon as a pop-up list or
+// menu opened over the canvas takes the pointer.
+TEST(ImagePaintAreaWidget, APopUpOverTheCanvasTakesTheCrosshairAway)
+{
+    WidgetFixture f;
+    const QPoint pointer = PointAtCrosshairPixel(f);
+    ASSERT_TRUE(Crossed(f));
     QMenu menu;
     menu.addAction("Item");
     menu.popup(f.widget.mapToGlobal(pointer) - QPoint(10, 10));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-    EXPECT_FALSE(crossed());
+    EXPECT_FALSE(Crossed(f));
     menu.close();
-    EXPECT_TRUE(crossed());
+    EXPECT_TRUE(Crossed(f));
 }
 
 // A question or dialog, wherever it opens, takes the crosshair away at once (the canvas is
@@ -143,16 +153,8 @@ TEST(ImagePaintAreaWidget, APopUpOverTheCanvasTakesTheCrosshairAway)
 TEST(ImagePaintAreaWidget, AQuestionTakesTheCrosshairAwayUntilItCloses)
 {
     WidgetFixture f;
-    f.widget.Area().SetTool(TOOL_ELLIPSE);
-    const POINT origin = f.widget.Area().ImageOrigin();
-    const qreal ratio = f.widget.devicePixelRatioF();
-    const QPoint pointer(int((origin.x + 3 * 10 + 5) / ratio), int((origin.y + 3 * 10 + 5) / ratio));
-    QCursor::setPos(f.widget.mapToGlobal(pointer));
-    auto crossed = [&] {
-        const QImage shot = f.widget.grab().toImage();
-        return (shot.pixel(origin.x + 65, origin.y + 35) & 0xFFFFFF) == 0;
-    };
-    ASSERT_TRUE(crossed());
+    PointAtCrosshairPixel(f);
+    ASSERT_TRUE(Crossed(f));
 
     struct PaintCount : QObject
     {
@@ -170,10 +172,10 @@ TEST(ImagePaintAreaWidget, AQuestionTakesTheCrosshairAwayUntilItCloses)
     question.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&question));
     EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }, 5000));
-    EXPECT_FALSE(crossed());
+    EXPECT_FALSE(Crossed(f));
 
     count.paints = 0;
     question.close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }, 5000));
-    EXPECT_TRUE(crossed());
+    EXPECT_TRUE(Crossed(f));
 }
