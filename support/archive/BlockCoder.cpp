@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <numeric>
@@ -224,23 +225,53 @@ IoResult damaged(const char* why)
     return IoResult::Fail(IoFailure::Damaged, why);
 }
 
-// The bytes a block's runs expand to.
-uint64_t expandedLength(const uint8_t* block, size_t length)
+bool hasZeroByte(uint64_t word)
 {
-    uint64_t total = 0;
+    return ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) != 0;
+}
+
+// Calls onRun(at, b) for each run of kRunPrefix bytes b whose count stands at
+// block[at].
+template <class OnRun> void forEachRun(const uint8_t* block, size_t length, OnRun&& onRun)
+{
     int previous = -1;
     int run = 0;
-    for (size_t i = 0; i < length; ++i) {
+    size_t i = 0;
+    while (i < length) {
+        // Eight bytes of which none repeats the one before finish no run: they
+        // are passed over together.
+        if constexpr (std::endian::native == std::endian::little) {
+            if (i + 8 <= length) {
+                uint64_t word;
+                std::memcpy(&word, block + i, sizeof word);
+                const auto before = uint8_t(previous < 0 ? ~block[i] : previous);
+                if (!hasZeroByte(word ^ (word << 8 | before))) {
+                    previous = block[i + 7];
+                    run = 1;
+                    i += 8;
+                    continue;
+                }
+            }
+        }
         const uint8_t b = block[i];
-        ++total;
         run = b == previous ? run + 1 : 1;
         previous = b;
         if (run == kRunPrefix && i + 1 < length) {
-            total += block[++i];
+            onRun(i + 1, b);
+            i += 2;
             run = 0;
             previous = -1;
+        } else {
+            ++i;
         }
     }
+}
+
+// The bytes a block's runs expand to.
+uint64_t expandedLength(const uint8_t* block, size_t length)
+{
+    uint64_t total = length;
+    forEachRun(block, length, [&](size_t at, uint8_t) { total += uint64_t(block[at]) - 1; });
     return total;
 }
 
@@ -279,25 +310,16 @@ bool expandBlock(const uint8_t* block, size_t length, size_t outLimit, std::vect
     const uint64_t total = expandedLength(block, length);
     if (total > outLimit - out.size())
         return false;
-    size_t w = out.size();
     growOutput(out, size_t(total), outLimit);
-    out.resize(w + size_t(total));
-    uint8_t* o = out.data();
-    int previous = -1;
-    int run = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t b = block[i];
-        o[w++] = b;
-        run = b == previous ? run + 1 : 1;
-        previous = b;
-        if (run == kRunPrefix && i + 1 < length) {
-            const size_t more = block[++i];
-            std::memset(o + w, b, more);
-            w += more;
-            run = 0;
-            previous = -1;
-        }
-    }
+    // Bytes between runs go over in one copy each and runs in one fill, into
+    // room that is written once.
+    size_t copied = 0;
+    forEachRun(block, length, [&](size_t at, uint8_t b) {
+        out.insert(out.end(), block + copied, block + at);
+        out.insert(out.end(), size_t(block[at]), b);
+        copied = at + 1;
+    });
+    out.insert(out.end(), block + copied, block + length);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -16,7 +18,7 @@ constexpr int kByteShift = 24;
 // block outgrows it. Several walks from different rows run side by side so that
 // their reads overlap; each stops where another one began, and the pieces are
 // then laid end to end from the origin.
-constexpr size_t kLanes = 8;
+constexpr size_t kLanes = 16;
 constexpr size_t kPiecesPerLane = 16;
 constexpr size_t kMinLaneBlock = 1 << 16;
 
@@ -60,9 +62,37 @@ struct Piece
 {
     uint32_t start = 0;
     uint32_t end = 0; // the row where the next piece begins
-    size_t lane = 0;
+    uint32_t lane = 0;
     size_t offset = 0; // into the lane's bytes, which run backwards through the block
     size_t length = 0;
+};
+
+// The bytes one lane walked, written through a bare pointer: the walk's
+// loop is short, and each step is one load and one store.
+struct LaneBytes
+{
+    std::unique_ptr<uint8_t[]> data;
+    size_t capacity = 0;
+
+    // Doubles the room; at is where writing stood, returned where it stands now.
+    uint8_t* Grow(uint8_t* at)
+    {
+        const size_t used = size_t(at - data.get());
+        auto bigger = std::make_unique_for_overwrite<uint8_t[]>(2 * capacity);
+        std::memcpy(bigger.get(), data.get(), used);
+        data = std::move(bigger);
+        capacity *= 2;
+        return data.get() + used;
+    }
+};
+
+struct Lane
+{
+    uint32_t word = 0; // the links word of the row the lane stands on
+    uint32_t bytes = 0; // which LaneBytes it writes
+    uint8_t* out = nullptr;
+    uint8_t* end = nullptr;
+    size_t piece = 0;
 };
 
 // False when the pieces do not make up the block: its rows then form several
@@ -76,46 +106,58 @@ bool walkInLanes(std::vector<uint32_t>& links, size_t origin, std::vector<uint8_
     for (size_t k = 1; k < kPieces; ++k)
         if (const size_t row = k * n / kPieces; row != origin)
             pieces.push_back({ uint32_t(row) });
+    uint32_t* const rows = links.data();
     for (const Piece& p : pieces)
-        links[p.start] |= kStartMark;
+        rows[p.start] |= kStartMark;
 
-    std::array<std::vector<uint8_t>, kLanes> bytes;
-    for (auto& b : bytes)
-        b.reserve(n / kLanes + n / (4 * kLanes));
-    std::array<uint32_t, kLanes> word {};
-    std::array<size_t, kLanes> current {};
+    std::array<LaneBytes, kLanes> bytes;
+    for (LaneBytes& b : bytes) {
+        b.capacity = n / kLanes + n / (4 * kLanes) + 64;
+        b.data = std::make_unique_for_overwrite<uint8_t[]>(b.capacity);
+    }
+    std::array<Lane, kLanes> lanes;
     size_t nextPiece = 0;
-    size_t busy = 0;
-    auto begin = [&](size_t lane) {
+    auto begin = [&](Lane& lane) {
         if (nextPiece == pieces.size())
             return false;
         Piece& p = pieces[nextPiece];
-        p.lane = lane;
-        p.offset = bytes[lane].size();
-        current[lane] = nextPiece++;
-        word[lane] = links[p.start];
+        p.lane = lane.bytes;
+        p.offset = size_t(lane.out - bytes[lane.bytes].data.get());
+        lane.piece = nextPiece++;
+        lane.word = rows[p.start];
         return true;
     };
-    std::array<bool, kLanes> active {};
-    for (size_t lane = 0; lane < kLanes; ++lane)
-        if ((active[lane] = begin(lane)))
+    // The busy lanes stand at the front.
+    size_t busy = 0;
+    for (size_t k = 0; k < kLanes; ++k) {
+        Lane& lane = lanes[busy];
+        lane.bytes = uint32_t(k);
+        lane.out = bytes[k].data.get();
+        lane.end = lane.out + bytes[k].capacity;
+        if (begin(lane))
             ++busy;
+    }
     while (busy > 0) {
-        for (size_t lane = 0; lane < kLanes; ++lane) {
-            if (!active[lane])
+        for (size_t k = 0; k < busy; ++k) {
+            Lane& lane = lanes[k];
+            *lane.out++ = uint8_t(lane.word >> kByteShift);
+            const uint32_t row = lane.word & kRowMask;
+            lane.word = rows[row];
+            if (!(lane.word & kStartMark) && lane.out != lane.end)
                 continue;
-            bytes[lane].push_back(uint8_t(word[lane] >> kByteShift));
-            const uint32_t row = word[lane] & kRowMask;
-            word[lane] = links[row];
-            if (!(word[lane] & kStartMark))
-                continue;
-            Piece& p = pieces[current[lane]];
-            p.end = row;
-            p.length = bytes[lane].size() - p.offset;
-            if (!begin(lane)) {
-                active[lane] = false;
-                --busy;
+            if (lane.out == lane.end) {
+                LaneBytes& b = bytes[lane.bytes];
+                lane.out = b.Grow(lane.out);
+                lane.end = b.data.get() + b.capacity;
             }
+            if (!(lane.word & kStartMark))
+                continue;
+            Piece& p = pieces[lane.piece];
+            p.end = row;
+            p.length = size_t(lane.out - bytes[lane.bytes].data.get()) - p.offset;
+            // A lane out of pieces gives its place to the last busy one.
+            if (!begin(lane))
+                lane = lanes[--busy];
         }
     }
 
@@ -129,7 +171,7 @@ bool walkInLanes(std::vector<uint32_t>& links, size_t origin, std::vector<uint8_
     for (size_t laid = 0; laid < pieces.size(); ++laid) {
         if (p->length > pos)
             return false;
-        const auto from = bytes[p->lane].begin() + ptrdiff_t(p->offset);
+        const uint8_t* from = bytes[p->lane].data.get() + p->offset;
         std::reverse_copy(from, from + ptrdiff_t(p->length), block.begin() + ptrdiff_t(pos - p->length));
         pos -= p->length;
         if (p->end == origin)
