@@ -14,6 +14,7 @@
 #include "ui/ProgramStyle.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QScreen>
 #include <filesystem>
 
@@ -26,6 +27,22 @@ SWorkArea PrimaryWorkArea()
         return {};
     QRect r = screen->availableGeometry();
     return { r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), r.isValid() };
+}
+
+// A desktop cache tool, started on its own without a shell and left to run: a missing tool only
+// means the desktop notices the files later.
+void StartQuietly(const std::vector<std::string>& command)
+{
+    QProcess process;
+    process.setProgram(QString::fromStdString(command.front()));
+    QStringList arguments;
+    for (size_t i = 1; i < command.size(); ++i)
+        arguments << QString::fromStdString(command[i]);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.startDetached();
 }
 
 } // namespace
@@ -54,12 +71,16 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName("quindel-nemi");
     qn::ui::InstallProgramStyle();
     ResetInterfaceSettings();
-    CQuindelApp::PrepareSettings(args, PrimaryWorkArea(), ProgramFile().string(), desktop);
+    const std::string exePath = ProgramFile().string();
+    const CQuindelApp::Outcome outcome
+        = CQuindelApp::PrepareSettings(args, PrimaryWorkArea(), exePath, desktop);
     SetColourSection("Color toolbar");
     g_colourEyedropperCursorId = qn::app::kCursorEyedropper;
     g_colourEyedropperIconId = qn::app::kIconEyedropper;
 
     CQuindelDlgWidget window(args, startFolder);
+    if (outcome == CQuindelApp::Outcome::FirstRun)
+        window.AfterFirstPicture([&] { CQuindelApp::RegisterFileTypes(exePath, desktop, StartQuietly); });
     QObject::connect(&window, &QDialog::finished, &application, &QApplication::quit);
     window.show();
     return application.exec();
