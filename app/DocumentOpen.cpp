@@ -205,6 +205,7 @@ void CQuindelDlg::PutLoadedImages(SLoadedImages& loaded, int first)
 
 void CQuindelDlg::ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file)
 {
+    ForgetKeptEntries();
     for (int i = 0; i < kMaxImages; ++i)
         ResetHistory(i);
     for (SImageSlot& slot : m_slots)
@@ -226,7 +227,9 @@ void CQuindelDlg::ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file
     m_strFileName = file.GetFileTitle();
     m_filePath = file;
     m_bModified = m_library.IsLibraryOpen();
-    if (!m_bModified)
+    if (m_bModified)
+        m_library.DocumentReplaced();
+    else
         m_notices.SetCaption(file.GetFileName() + " - " + kAppName);
     MarkHotspotOnCanvas();
 }
@@ -254,6 +257,9 @@ void CQuindelDlg::AppendLoaded(SLoadedImages& loaded)
     }
     if (m_keptEntries.empty())
         m_keptType = loaded.keptType;
+    // The file's entries keep their places among its images, which now follow the document's.
+    for (SIconRawEntry& entry : loaded.kept)
+        entry.imagesBefore = size_t(first) + std::min(entry.imagesBefore, loaded.images.size());
     m_keptEntries.insert(m_keptEntries.end(), std::make_move_iterator(loaded.kept.begin()),
         std::make_move_iterator(loaded.kept.end()));
     // Appended images are a change the user has not saved yet.

@@ -162,6 +162,10 @@ public:
     virtual std::vector<const CIconInfo*> LibraryIcon(int /*icon*/) const { return {}; }
     // Stores the document into the library's current icon; false when that did not happen.
     virtual bool UpdateIconFromDocument() { return false; }
+    // The icon UpdateIconFromDocument stores into, as questions name it; empty: none.
+    virtual std::string CurrentIconName() const { return {}; }
+    // A file or a search result replaced the document while the library is open.
+    virtual void DocumentReplaced() { }
 };
 
 // The ports a document is built with. The prompt is required; the others may be

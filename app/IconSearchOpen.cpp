@@ -121,6 +121,7 @@ bool CQuindelDlg::TakeSearchChoice(const SIconSearchChoice& choice, bool tryOpen
             m_bModified = false;
         } else {
             m_bModified = true;
+            m_library.DocumentReplaced();
         }
         // Only an icon file can be saved back as it came; anything else asks for a name.
         if (ext == ".ico")

@@ -199,9 +199,9 @@ void CIconsView::ComposeThumbnail(const SStripCell& cell, CDib* out) const
     if (!composed.Create(w, h, true))
         return;
     const uint32_t cellColor = 0xFF000000u | SwapRedBlue(cell.color);
-    const uint32_t matte = 0xFF000000u | (m_document.m_matteColor & 0xFFFFFF);
+    const uint32_t matte = m_document.GetMatteColor();
     const unsigned depth = m_document.GetImageDepth(cell.index);
-    const unsigned threshold = unsigned(m_document.m_alphaLevel);
+    const unsigned threshold = unsigned(m_document.GetAlphaLevel());
     for (int y = 0; y < h; ++y) {
         const uint32_t* src = image->GetPixels() + size_t(y) * size_t(image->GetStride());
         uint32_t* dst = composed.GetPixels() + size_t(y) * size_t(composed.GetStride());

@@ -262,10 +262,9 @@ void CQuindelDlg::SetColorDepth(int command, const std::vector<int>& selected)
     }
     if (depth == 4) {
         // The dialog holds the image from opening: Apply leaves its undo step and depth 4,
-        // Cancel leaves the image, its selection and its depth as they were.
+        // Cancel leaves the image, its selection and its depth as they were. It shows
+        // what it leaves; showing the image anew would drop a floating layer Cancel put back.
         m_dialogs.RunDitherDialog();
-        m_notices.ImageSelected(m_nCurrentImage);
-        m_notices.SlotsChanged(false);
         return;
     }
     if (m_canvas) {

@@ -4,7 +4,10 @@
 #include "app/QuindelDlg.h"
 
 #include "iconfiles/IconInfo.h"
+#include "iconfiles/LibrarySession.h"
 #include "platform/SizeLimits.h"
+#include "support/LanguageManager.h"
+#include "support/TextFormat.h"
 
 #include <algorithm>
 
@@ -43,13 +46,34 @@ void MakeTwoLevelAlpha(CDib& image, int alphaLevel, uint32_t background)
         }
 }
 
+bool TakenByEditor(const CIconInfo& item)
+{
+    return item.m_pPixels && item.m_nWidth >= 1 && item.m_nHeight >= 1 && item.m_nWidth <= kMaxReadIconSide
+        && item.m_nHeight <= kMaxReadIconSide;
+}
+
+// An image with no visible pixel (the add command's empty 48 x 48 one) holds nothing to keep.
+bool WorthKeeping(const CIconInfo& item)
+{
+    if (!item.m_pPixels)
+        return true;
+    const size_t count = static_cast<size_t>(item.m_nWidth) * static_cast<size_t>(item.m_nHeight);
+    return std::any_of(
+        item.m_pPixels.get(), item.m_pPixels.get() + count, [](uint32_t p) { return p >> 24; });
+}
+
 } // namespace
 
 bool CQuindelDlg::OpenLibraryIcon(int iconId)
 {
     if (m_bModified) {
-        const int answer = ShowMessage(
-            "update_lib", "Icon have been modified. Save changes?", kIconQuestion, kButtonsYesNoCancel, {});
+        // The question names the icon that Yes replaces: the document may hold a file opened since.
+        const std::string question
+            = WithSubject(FormatText(g_languageManager.GetText(kMessageSection, "update_lib",
+                                         "Icon have been modified. Save changes?"),
+                              {}),
+                m_library.CurrentIconName());
+        const int answer = m_prompt.ShowMessage(question, kIconQuestion, kButtonsYesNoCancel);
         if (answer == IDCANCEL || (answer == IDYES && !m_library.UpdateIconFromDocument()))
             return false;
         m_bModified = false;
@@ -62,11 +86,11 @@ bool CQuindelDlg::OpenLibraryIcon(int iconId)
     ForgetKeptEntries();
     int count = 0;
     for (const CIconInfo* item : items) {
-        if (count == kMaxImages)
-            break;
-        if (!item->m_pPixels || item->m_nWidth < 1 || item->m_nHeight < 1 || item->m_nWidth > kMaxReadIconSide
-            || item->m_nHeight > kMaxReadIconSide)
+        if (count == kMaxImages || !TakenByEditor(*item)) {
+            if (WorthKeeping(*item))
+                m_keptLibraryImages.push_back(CopyIconInfo(*item));
             continue;
+        }
         SImageSlot& slot = Slot(count);
         slot.image.Create(item->m_nWidth, item->m_nHeight, false);
         IconInfoToDib(&slot.image, item);
@@ -76,7 +100,7 @@ bool CQuindelDlg::OpenLibraryIcon(int iconId)
         ++count;
     }
     // An icon with no image the editor takes (the add command's 48 x 48 one) opens
-    // as one empty image, which storing the document then puts in its place.
+    // as one empty image, which storing the document then puts beside the images kept.
     if (count == 0) {
         Slot(0).image.Create(kNewImageSide, kNewImageSide, false);
         Slot(0).depth = kMinimalDocumentDepth;
@@ -98,6 +122,10 @@ bool CQuindelDlg::OpenLibraryIcon(int iconId)
     m_nCurrentImage = -1;
     SelectImage(0);
     m_bModified = false;
+    // The document is the library's icon now, not the file it held before: saving it asks for a name.
+    m_bUntitled = true;
+    m_filePath.SetPath("");
+    m_strFileName.clear();
     return true;
 }
 
@@ -138,6 +166,10 @@ std::vector<std::unique_ptr<CIconInfo>> CQuindelDlg::LibraryIconRecords() const
             std::copy_n(pixels + static_cast<size_t>(y) * static_cast<size_t>(copy.GetStride()), copy.GetWidth(),
                 record->m_pPixels.get() + static_cast<size_t>(y) * static_cast<size_t>(copy.GetWidth()));
         records.push_back(std::move(record));
+    }
+    for (const auto& kept : m_keptLibraryImages) {
+        records.push_back(CopyIconInfo(*kept));
+        records.back()->m_nIndex = m_nLibraryIconId;
     }
     return records;
 }

@@ -154,10 +154,7 @@ int OnSelectDoubleClick(int state, CImagePaintArea& canvas)
 
 void ShowHotspotOnCanvas(CQuindelDlg& document, CImagePaintArea& canvas)
 {
-    if (document.m_nHotspotX < 0) {
-        document.m_nHotspotX = 0;
-        document.m_nHotspotY = 0;
-    }
+    document.EnsureHotspot();
     canvas.SetAnchorPoint(document.m_nHotspotX, document.m_nHotspotY);
 }
 

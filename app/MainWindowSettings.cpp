@@ -74,7 +74,7 @@ SMainWindowSettings SMainWindowSettings::Read()
     s.showGrid = GetProfileInt(kProgram, "Show grid", 0) != 0;
     paint.lockedChannels = Word("Locked channels", paint.lockedChannels);
     s.matteColor = Word("Matte color", s.matteColor);
-    // One default for the threshold, whichever part of the window reads it first.
+    // Taken as stored: the document brings it into the alpha slider's range.
     s.alphaLevel = GetProfileInt(kProgram, "Alpha level", s.alphaLevel);
     s.previewColor = Word("Preview color", s.previewColor);
     paint.antiAliasingLevel = GetProfileInt(kProgram, "Anti-aliasing level", paint.antiAliasingLevel);

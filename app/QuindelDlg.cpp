@@ -4,6 +4,7 @@
 #include "app/FailureText.h"
 #include "canvas/ImagePaintArea.h"
 #include "iconfiles/IconInfo.h"
+#include "image/ColorValue.h"
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"
 #include "support/TextFormat.h"
@@ -41,7 +42,6 @@ CQuindelDlg::CQuindelDlg(const SDocumentPorts& ports)
     , m_library(ports.library ? *ports.library : g_noLibrary)
     , m_pChooser(ports.chooser)
 {
-    m_alphaLevel = std::clamp(GetProfileInt("", "Alpha level", kDefaultAlphaLevel) & 0xFF, 1, 255);
     m_slots[0].depth = kMinimalDocumentDepth;
 }
 
@@ -192,6 +192,7 @@ void CQuindelDlg::ForgetKeptEntries()
     m_keptType = kIconType;
     for (SImageSlot& slot : m_slots)
         slot.keptEntries.clear();
+    m_keptLibraryImages.clear();
 }
 
 void CQuindelDlg::KeepRates()
@@ -215,6 +216,10 @@ void CQuindelDlg::RemoveSlot(int k)
     last.keptEntries.clear();
     ResetHistory(m_nImageCount - 1);
     --m_nImageCount;
+    // An entry kept after the removed image stays before the image it stood before.
+    for (SIconRawEntry& entry : m_keptEntries)
+        if (entry.imagesBefore > size_t(k) && entry.imagesBefore != SIZE_MAX)
+            --entry.imagesBefore;
 }
 
 void CQuindelDlg::SortForWindowsXP()
@@ -288,6 +293,26 @@ void CQuindelDlg::SetHotspot(int x, int y)
     m_nHotspotY = slot.hotspot.y;
     m_bModified = true;
     MarkHotspotOnCanvas();
+}
+
+void CQuindelDlg::EnsureHotspot()
+{
+    if (m_nHotspotX >= 0)
+        return;
+    m_nHotspotX = 0;
+    m_nHotspotY = 0;
+}
+
+void CQuindelDlg::SetAlphaLevel(int level)
+{
+    // A stored level outside the slider's range comes to its nearer end: taken
+    // as it is, 300 would be a threshold no pixel reaches, and wrapped it is 44.
+    m_alphaLevel = std::clamp(level, kMinAlphaLevel, kMaxAlphaLevel);
+}
+
+void CQuindelDlg::SetMatteColor(COLORREF color)
+{
+    m_matteColor = 0xFF000000u | SwapRedBlue(color & 0xFFFFFFu);
 }
 
 void CQuindelDlg::ApplyDocumentType(int type)

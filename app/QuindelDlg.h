@@ -46,6 +46,9 @@ constexpr int kDocumentAniCursor = 2;
 // A hotspot x at or below this is "no hotspot".
 constexpr int kNoHotspot = -9999;
 constexpr int kDefaultAlphaLevel = 85;
+// The alpha slider's range: below the level a pixel's alpha counts as transparent.
+constexpr int kMinAlphaLevel = 1;
+constexpr int kMaxAlphaLevel = 255;
 constexpr int kNewImageSide = 32;
 // The add button's default image in an icon or cursor document.
 constexpr int kDefaultAddSide = 48;
@@ -166,6 +169,20 @@ public:
     // Sets the current image's hotspot (clamped into it) and the other sizes' scaled.
     void SetHotspot(int x, int y);
     POINT GetImageHotspot(int index) const { return Slot(index).hotspot; }
+    // A document without a hotspot gets one at the top-left pixel, unmodified.
+    void EnsureHotspot();
+
+    // ----- The modified flag: set by every edit, cleared by a save.
+    bool IsModified() const { return m_bModified; }
+    void SetModified(bool modified) { m_bModified = modified; }
+
+    // ----- How images are encoded below 32 bits. The alpha level is kept within
+    // kMinAlphaLevel..kMaxAlphaLevel; the matte is the matte button's GDI colour,
+    // held as the colour word 0xFFRRGGBB the encoders take.
+    void SetAlphaLevel(int level);
+    int GetAlphaLevel() const { return m_alphaLevel; }
+    void SetMatteColor(COLORREF color);
+    uint32_t GetMatteColor() const { return m_matteColor; }
 
     // ----- Document type and animated-cursor properties.
     void ApplyDocumentType(int type);
@@ -242,8 +259,6 @@ public:
     bool m_bUntitled = true;
     std::string m_strFileName; // the title: file name without extension
     CFilePath m_filePath;
-    int m_alphaLevel = qn::app::kDefaultAlphaLevel;
-    uint32_t m_matteColor = 0xFFFFFFFF;
     int m_nLibraryIconId = 0;
     int m_nAniRateEdit = 0;
 
@@ -296,6 +311,9 @@ private:
     // A document that replaces the file's images keeps none of its other entries.
     void ForgetKeptEntries();
 
+    int m_alphaLevel = qn::app::kDefaultAlphaLevel;
+    uint32_t m_matteColor = 0xFFFFFFFF;
+
     qn::app::CDocumentPrompt& m_prompt;
     qn::app::CDocumentNotices& m_notices;
     qn::app::CDocumentDialogs& m_dialogs;
@@ -306,4 +324,7 @@ private:
     // blocks that do not decode): written back when saved as the same kind of file.
     std::vector<SIconRawEntry> m_keptEntries;
     uint16_t m_keptType = kIconType;
+    // Images of the library icon the document does not edit (larger than the canvas takes, or
+    // that do not decode): they go back into the icon with the document's images.
+    std::vector<std::unique_ptr<CIconInfo>> m_keptLibraryImages;
 };

@@ -4,11 +4,17 @@
 // itself as a reference. Counters: ratio (packed / original) and peak_MB, the
 // most heap one call holds at once (liblz4 works on the stack: it shows 0).
 // hostileArchive times the refusal of a tiny archive that claims a huge
-// directory: it must stay far below a millisecond.
+// directory: it must stay far below a millisecond. Hostile inputs beside it:
+// opening an archive of many solid members and reading each, with the solid
+// block intact and with one bit of its CRC changed (within 2x of intact); a
+// stream whose first block holds far more than its member's size (under
+// 20 ms); and a member of 255 MB of zeros beside bzip2 decoding the same zeros
+// (within 2x, with peak_MB no more than the output and one block's work).
 
 #include "support/Base64.h"
 #include "support/archive/ArchiveFile.h"
 #include "support/archive/BlockCoder.h"
+#include "support/archive/Crc32.h"
 #include "support/archive/LzCoder.h"
 
 #include <atomic>
@@ -245,6 +251,130 @@ void hostileArchive(benchmark::State& state)
     }
 }
 
+// An archive of `count` solid members (a line of text each) and nothing else,
+// made by hand so that the solid block's CRC can be wrong.
+Bytes solidArchive(int count, bool damagedCrc)
+{
+    ArchiveDirectory directory;
+    std::string block;
+    for (int i = 0; i < count; ++i) {
+        const std::string text
+            = "[Section " + std::to_string(i) + "]\nkey=value " + std::to_string(i * 7) + "\n";
+        ArchiveEntry e;
+        e.name = "member" + std::to_string(i) + ".ini";
+        e.offset = uint32_t(block.size());
+        e.size = uint32_t(text.size());
+        e.crc = Crc32(ByteSpan(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        e.flags = kEntrySolid;
+        directory[ArchiveKey(e.name)] = e;
+        block += text;
+    }
+    const ByteSpan blockBytes(reinterpret_cast<const uint8_t*>(block.data()), block.size());
+    Bytes out;
+    BlockCompress(blockBytes, out);
+    ArchiveEntry e;
+    e.name = CArchiveFile::kSolidName;
+    e.packedSize = uint32_t(out.size());
+    e.size = uint32_t(block.size());
+    e.crc = Crc32(blockBytes) ^ (damagedCrc ? 1u : 0u);
+    e.flags = kEntryCompressed | kEntryBlockSorted;
+    directory[ArchiveKey(e.name)] = e;
+    const size_t dataLength = out.size();
+    AppendArchiveDirectory(out, directory);
+    const auto back = int32_t(out.size() - dataLength + kArchiveTrailerSize);
+    AppendArchiveTrailer(out, { uint32_t(dataLength), -back, kArchiveWriteFlags });
+    return out;
+}
+
+// Opens the archive and reads every member; range(0) members, range(1) 1 when the block's CRC is wrong.
+void solidMembers(benchmark::State& state)
+{
+    const bool damaged = state.range(1) != 0;
+    const Bytes bytes = solidArchive(int(state.range(0)), damaged);
+    std::vector<std::string> names;
+    {
+        CArchiveFile archive(bytes);
+        for (const ArchiveEntry* e = archive.GetFirstEntry(); e; e = archive.GetNextEntry())
+            if (e->flags & kEntrySolid)
+                names.push_back(e->name);
+    }
+    size_t read = 0;
+    for (auto _ : state) {
+        CArchiveFile archive(bytes);
+        Bytes member;
+        read = 0;
+        for (const std::string& name : names)
+            read += archive.ReadMember(name, true, member) ? 1 : 0;
+    }
+    if (read != (damaged ? 0 : names.size()))
+        state.SkipWithError("the members did not read as expected");
+    state.counters["archive_KB"] = double(bytes.size()) / 1024.0;
+    state.SetLabel(damaged ? "damaged CRC" : "intact");
+}
+
+// A megabyte of two alternating bytes packs its 900 k first block into a few
+// bytes; its member claims 3,008 bytes, so the decoder must give up early.
+void oversizedBlock(benchmark::State& state)
+{
+    static const Bytes packed = oursBlock(randomCorpus(2));
+    for (auto _ : state) {
+        Bytes out;
+        if (BlockDecompress(packed, 3008, out).ok())
+            state.SkipWithError("the stream was not refused");
+    }
+    state.counters["stream_KB"] = double(packed.size()) / 1024.0;
+}
+
+constexpr size_t kZerosSize = size_t(255) << 20;
+
+// The archive member of 255 MB of zeros read with its check into new memory,
+// as the program reads it (range 0), beside bzip2 decoding the same zeros into
+// a buffer of their size made once (range 1), which spares it the page faults.
+void zerosMember(benchmark::State& state)
+{
+    const bool ours = state.range(0) == 0;
+    const Bytes zeros(kZerosSize, 0);
+    Bytes packed;
+    if (ours) {
+        BlockCompress(zeros, packed);
+        ArchiveDirectory directory;
+        ArchiveEntry e;
+        e.name = "zeros";
+        e.packedSize = uint32_t(packed.size());
+        e.size = uint32_t(zeros.size());
+        e.crc = Crc32(zeros);
+        e.flags = kEntryCompressed | kEntryBlockSorted;
+        directory[ArchiveKey(e.name)] = e;
+        const size_t dataLength = packed.size();
+        AppendArchiveDirectory(packed, directory);
+        const auto back = int32_t(packed.size() - dataLength + kArchiveTrailerSize);
+        AppendArchiveTrailer(packed, { uint32_t(dataLength), -back, kArchiveWriteFlags });
+    } else {
+        packed = bzip2(zeros);
+    }
+    Bytes out(ours ? 0 : kZerosSize);
+    auto decode = [&] {
+        if (ours) {
+            CArchiveFile archive(packed);
+            Bytes member;
+            return archive.ReadMember("zeros", true, member) && member.size() == kZerosSize;
+        }
+        auto length = unsigned(out.size());
+        return BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &length,
+                   const_cast<char*>(reinterpret_cast<const char*>(packed.data())), unsigned(packed.size()),
+                   0, 0)
+            == BZ_OK
+            && length == kZerosSize;
+    };
+    for (auto _ : state)
+        if (!decode())
+            state.SkipWithError("the zeros did not decode");
+    state.counters["packed_B"] = double(packed.size());
+    // bzip2's output buffer is counted too.
+    state.counters["peak_MB"] = peakMegabytes([&] { decode(); }) + double(out.size()) / double(1 << 20);
+    state.SetLabel(ours ? "archive member" : "bzip2");
+}
+
 } // namespace
 
 extern "C" {
@@ -314,3 +444,6 @@ void free(void* p)
 BENCHMARK(compressBench)->Apply(allCases);
 BENCHMARK(decompressBench)->Apply(allCases);
 BENCHMARK(hostileArchive)->Unit(benchmark::kMicrosecond);
+BENCHMARK(solidMembers)->ArgsProduct({ { 200, 1000 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(oversizedBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(zerosMember)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,7 +1,11 @@
 // Language files: loading a large file, and looking texts up with keys in
-// mixed case, the way windows ask for them.
+// mixed case, the way windows ask for them. The settings file: loading one
+// whose only key lies thousands of levels deep (refused past 512, in well
+// under 50 ms), what the store then writes (never over 1 MB) and the load of
+// that file at the next start.
 
 #include "platform/ProgramPath.h"
+#include "platform/SettingsStore.h"
 #include "support/LanguageManager.h"
 
 #include <atomic>
@@ -9,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <new>
 #include <random>
 #include <string>
@@ -17,23 +22,32 @@
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-// Counts heap allocations, to show that a lookup allocates nothing but its result.
+// Counts heap allocations, to show that a lookup allocates nothing but its
+// result, and the bytes they hold, for the most one call holds at once.
 static std::atomic<long> g_allocations { 0 };
+static std::atomic<int64_t> g_heapInUse { 0 };
+static std::atomic<int64_t> g_heapPeak { 0 };
 
 void* operator new(std::size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
+    if (void* p = std::malloc(size ? size : 1)) {
+        const int64_t now = g_heapInUse += int64_t(malloc_usable_size(p));
+        int64_t peak = g_heapPeak.load();
+        while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) { }
         return p;
+    }
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept
 {
+    if (p)
+        g_heapInUse -= int64_t(malloc_usable_size(p));
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept
 {
-    std::free(p);
+    operator delete(p);
 }
 
 namespace {
@@ -161,5 +175,83 @@ void BM_MillionLookupsShortTexts(benchmark::State& state)
         = double(allocations) / (double(kLookups) * double(state.iterations()));
 }
 BENCHMARK(BM_MillionLookupsShortTexts)->Unit(benchmark::kMillisecond);
+
+// A settings file whose one key lies `depth` levels below the root, one letter a level.
+std::string deepKeyText(int depth)
+{
+    std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER";
+    for (int i = 0; i < depth; ++i)
+        text += "\\k";
+    text += "]\n\"v\"=dword:00000001\n\n;; end of settings\n";
+    return text;
+}
+
+struct SettingsFolder
+{
+    std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("qn-settings-bench-" + std::to_string(::getpid()));
+    std::filesystem::path file = folder / SettingsStore::kFileName;
+    SettingsFolder() { std::filesystem::create_directories(folder); }
+    ~SettingsFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    // A refused file is set aside beside it: each run starts from an empty folder.
+    void write(const std::string& text) const
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        std::filesystem::create_directories(folder);
+        std::ofstream(file, std::ios::binary) << text;
+    }
+};
+
+// Loads the file with the deep key (refused or read), then stores one value:
+// written_KB is the file the store then writes, peak_MB the most heap the load held.
+void BM_SettingsDeepKeyLoad(benchmark::State& state)
+{
+    const std::string text = deepKeyText(int(state.range(0)));
+    SettingsFolder folder;
+    SettingsStore store;
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder.write(text);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.Open(folder.file).status);
+    }
+    folder.write(text);
+    SettingsStore fresh;
+    g_heapPeak = g_heapInUse.load();
+    const int64_t before = g_heapInUse.load();
+    const bool loaded = fresh.Open(folder.file).status == SettingsLoadResult::Status::Loaded;
+    state.counters["peak_MB"] = double(g_heapPeak.load() - before) / double(1 << 20);
+    const uint8_t one[4] = { 1, 0, 0, 0 };
+    fresh.SetValue(fresh.Root(), "stored", REG_DWORD, one);
+    state.counters["file_KB"] = double(text.size()) / 1024.0;
+    state.counters["written_KB"] = double(std::filesystem::file_size(folder.file)) / 1024.0;
+    state.counters["refused"] = loaded ? 0 : 1;
+}
+BENCHMARK(BM_SettingsDeepKeyLoad)->Arg(512)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The next start: loading what the store wrote after the deep key's file.
+void BM_SettingsDeepKeyNextStart(benchmark::State& state)
+{
+    SettingsFolder folder;
+    SettingsStore store;
+    folder.write(deepKeyText(int(state.range(0))));
+    store.Open(folder.file);
+    const uint8_t one[4] = { 1, 0, 0, 0 };
+    store.SetValue(store.Root(), "stored", REG_DWORD, one);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.Open(folder.file).status);
+    state.counters["file_KB"] = double(std::filesystem::file_size(folder.file)) / 1024.0;
+}
+BENCHMARK(BM_SettingsDeepKeyNextStart)
+    ->Arg(512)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -154,6 +154,9 @@ void CImagePaintArea::RemoveSelection()
     m_vertexCount = 0;
     if (!HasSelection())
         return;
+    // The image keeps what is shown: a layer restored by an undo or taken from
+    // outside is merged into the image only when the canvas is painted.
+    CompositeFloatingLayer();
     m_selection.left = kUnsetRectLeft;
     if (m_image)
         m_image->m_clipRect = RECT { 0, 0, m_image->GetWidth(), m_image->GetHeight() };

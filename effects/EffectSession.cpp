@@ -86,11 +86,13 @@ void CEffectSession::Cancel()
     if (m_closed)
         return;
     m_closed = true;
-    m_target.WriteCanvas(m_before);
-    for (size_t k = 1; k < m_indices.size(); ++k)
-        m_target.WriteImage(m_indices[k], m_snapshots[k]);
+    // Depths first: a depth shown anew may show the image anew on the canvas, which
+    // would drop a floating layer put back before it.
     for (size_t k = 0; k < m_indices.size(); ++k)
         if (m_target.Depth(m_indices[k]) != m_depths[k])
             m_target.SetDepth(m_indices[k], m_depths[k]);
+    m_target.WriteCanvas(m_before);
+    for (size_t k = 1; k < m_indices.size(); ++k)
+        m_target.WriteImage(m_indices[k], m_snapshots[k]);
     m_target.Refresh();
 }

@@ -17,6 +17,20 @@ bool IsPngBlock(ByteSpan data)
     return data.size() >= 4 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
 }
 
+// IHDR follows the 8-byte signature and its 8-byte chunk header.
+constexpr size_t kPngBitDepthAt = 24;
+constexpr size_t kPngColourTypeAt = 25;
+constexpr uint8_t kPngGreyAlpha = 4;
+constexpr uint8_t kPngColourAlpha = 6;
+
+// A PNG image with an alpha channel keeps its alpha levels only at 32 bits,
+// the grey ones included.
+bool PngHasAlphaChannel(ByteSpan data)
+{
+    return IsPngBlock(data) && data.size() > kPngColourTypeAt
+        && (data[kPngColourTypeAt] == kPngGreyAlpha || data[kPngColourTypeAt] == kPngColourAlpha);
+}
+
 // Decoded PNG pixels go straight into the image.
 class DibSink : public PictureSink
 {
@@ -43,7 +57,9 @@ int DecodePngBlock(ByteSpan data, CDib& image)
     const int bits = DecodePng(data, sink);
     if (bits == 0 || image.GetWidth() == 0)
         image.Destroy();
-    return image.GetWidth() == 0 ? 0 : bits;
+    if (image.GetWidth() == 0)
+        return 0;
+    return PngHasAlphaChannel(data) ? 32 : bits;
 }
 
 int DecodeDibBlock(ByteSpan data, CDib& image)
@@ -83,20 +99,18 @@ bool IsDocumentDepth(uint32_t bits)
 int IconBlockBitCount(ByteSpan data)
 {
     if (IsPngBlock(data)) {
-        // IHDR follows the 8-byte signature and its 8-byte chunk header.
-        if (data.size() < 26)
+        if (data.size() <= kPngColourTypeAt)
             return 0;
-        const int depth = std::min<int>(data[24], 8);
-        switch (data[25]) {
+        const int depth = std::min<int>(data[kPngBitDepthAt], 8);
+        switch (data[kPngColourTypeAt]) {
         case 0:
         case 3:
             return depth;
         case 2:
             return 3 * depth;
-        case 4:
-            return 2 * depth;
-        case 6:
-            return 4 * depth;
+        case kPngGreyAlpha:
+        case kPngColourAlpha:
+            return 32;
         default:
             return 0;
         }
@@ -179,8 +193,9 @@ bool DecodeEntry(uint16_t type, const SIconDirEntry& entry, ByteSpan block, SIco
         return false;
     }
     uint32_t depth = type == kIconType ? entry.bitCount : static_cast<uint32_t>(IconBlockBitCount(block));
-    // Some writers leave the entry's depth 0; the block itself then tells.
-    if (!IsDocumentDepth(depth))
+    // Some writers leave the entry's depth 0; the block itself then tells, and
+    // a PNG with an alpha channel is 32 bits whatever the entry says.
+    if (!IsDocumentDepth(depth) || PngHasAlphaChannel(block))
         depth = static_cast<uint32_t>(decoded);
     image.bitCount = depth;
     image.hotspot = type == kCursorType ? POINT { entry.planes, entry.bitCount } : POINT {};
@@ -218,8 +233,10 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
         anyTooLarge = anyTooLarge || tooLarge;
         // A block we cannot decode (a 16-bit or compressed bitmap, say) may
         // still be an image to other programs: it goes back into the file as it came.
-        if (!block.empty())
+        if (!block.empty()) {
             data.kept.push_back(RawEntryOf(data.type, entry, block));
+            data.kept.back().imagesBefore = data.images.size();
+        }
     }
     if (!data.images.empty())
         return IoResult::Success();

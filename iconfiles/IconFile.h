@@ -10,6 +10,7 @@
 #include "platform/SizeLimits.h"
 #include "platform/WinTypes.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,14 @@ struct SIconDirEntry
 
 // An entry the reader does not decode (larger than the document takes, or a
 // block it cannot decode): its directory fields and its bytes, so that a save
-// can write it back unchanged.
+// can write it back unchanged, in its place among the images.
 struct SIconRawEntry
 {
+    // How many of the decoded images stood before it in its stream: a save
+    // writes it right before the image of that index, so the file's first
+    // entry (the one other programs show) stays first. Past the last image
+    // (as by default) it follows them.
+    size_t imagesBefore = SIZE_MAX;
     uint8_t width = 0; // as stored: 0 stands for 256
     uint8_t height = 0;
     uint8_t colorCount = 0;
@@ -60,7 +66,7 @@ struct SIconImage
 };
 
 // A whole icon (type 1) or cursor (type 2) file: the images the document edits
-// and, after them, the entries it keeps as they came.
+// and, among them, the entries it keeps as they came.
 struct SIconFileData
 {
     uint16_t type = kIconType;
@@ -76,8 +82,8 @@ struct SIconFileData
 bool ParseIconDirectory(ByteSpan stream, int maxEntries, uint16_t& type, std::vector<SIconDirEntry>& entries);
 
 // Decodes one image block. Returns the block's bit count (for a PNG, its bits
-// per pixel), or 0 with the image left empty when the block is not a sound
-// image held wholly inside `data`.
+// per pixel, 32 for any PNG with an alpha channel), or 0 with the image left
+// empty when the block is not a sound image held wholly inside `data`.
 int DecodeIconImage(ByteSpan data, CDib& image);
 
 // Reads one icon or cursor stream. Of its first maxImages entries, those of
@@ -109,5 +115,7 @@ int ReadIconFile(const std::string& path, CDib* const* images, int maxImages, ui
     int32_t* hotspot, std::vector<SIconRawEntry>* keptEntries = nullptr, IoResult* result = nullptr);
 
 // The depth recorded for a block: its bitmap header's bit count, or for a PNG
-// block the bits per pixel its header announces. 0 when neither can be read.
+// block the bits per pixel its header announces, except that a PNG with an
+// alpha channel is 32 bits, a grey one too (its alpha levels need them). 0
+// when neither can be read.
 int IconBlockBitCount(ByteSpan data);

@@ -14,7 +14,8 @@
 class CDib;
 
 // Appends a whole icon (type 1) or cursor (type 2) stream: the images, each
-// encoded at its depth, then the kept entries unchanged. In a cursor each
+// encoded at its depth, and the kept entries unchanged, each in its place
+// among the images (SIconRawEntry::imagesBefore). In a cursor each
 // image's entry takes that image's hotspot, brought onto a pixel of the image,
 // and each kept entry its own. Fails, with `out` as it was, when there is
 // nothing to write (Unsupported), an image cannot be encoded (Unsupported) or

@@ -1,5 +1,6 @@
 #include "iconfiles/LibrarySession.h"
 
+#include "image/Dib.h"
 #include "platform/AtomicFile.h"
 #include "platform/WinTypes.h"
 #include "support/FilePath.h"
@@ -28,11 +29,41 @@ IoResult CopyFileAtomically(const std::string& from, const std::string& to)
     return WriteFileAtomically(to, bytes);
 }
 
+// Each image of the document goes over the icon's image of its size and
+// depth: the icon may hold images the document never took (larger ones,
+// often before the smaller), so positions do not pair them.
+IoResult PairWithRecords(const std::vector<CIconInfo*>& records, const std::vector<SDocumentImage>& images,
+    std::vector<SIconWriteBack>& pairs)
+{
+    std::vector<bool> taken(records.size(), false);
+    for (const SDocumentImage& image : images) {
+        const int width = image.image->GetWidth(), height = image.image->GetHeight();
+        size_t k = 0;
+        while (k < records.size()
+            && (taken[k] || records[k]->m_nWidth != width || records[k]->m_nHeight != height
+                || records[k]->m_nBitCount != static_cast<int>(image.depth)))
+            ++k;
+        if (k == records.size())
+            return IoResult::Fail(IoFailure::Unsupported,
+                "the icon has no image of " + std::to_string(width) + " x " + std::to_string(height)
+                    + " pixels at " + std::to_string(image.depth)
+                    + " bits for the editor's image to replace");
+        taken[k] = true;
+        pairs.push_back({ records[k], image.image, image.depth });
+    }
+    return IoResult::Success();
+}
+
 } // namespace
 
 std::string BackupPathOf(const std::string& path)
 {
     return path + ".bak";
+}
+
+std::string WithSubject(const std::string& text, const std::string& subject)
+{
+    return subject.empty() ? text : text + "\n\n" + subject;
 }
 
 bool CLibrarySession::OpenLibrary(const std::string& path)
@@ -91,8 +122,9 @@ int CLibrarySession::LoadLibraryFile(const std::string& path, IoResult* result)
 {
     m_host.SetDocumentModified(false);
     m_nSelectedImage = -1;
+    m_bDocumentReplaced = false;
     const int icons = m_library.Load(path, m_host.WindowColor(), result);
-    if (icons > 0 && !m_host.OpenLibraryIcon(0)) {
+    if (icons > 0 && !TakeIcon(0)) {
         // The document keeps what it held; no icon of the library is open in it.
         m_library.SetCurrentIcon(-1);
     }
@@ -103,6 +135,7 @@ void CLibrarySession::NewLibrary()
 {
     m_host.SetDocumentModified(false);
     m_nSelectedImage = -1;
+    m_bDocumentReplaced = false;
     m_library.New(m_host.DocumentAsIcon());
     m_host.SetCaption(CaptionOf(kNewLibraryPath));
     m_host.LibraryChanged();
@@ -115,7 +148,7 @@ void CLibrarySession::AddIcon()
     const int icon = m_library.AddIcon(m_host.WindowColor());
     // The new icon is the grid's chosen image, so that Delete icon acts on it.
     m_nSelectedImage = static_cast<int>(m_library.Records().size()) - 1;
-    if (m_host.OpenLibraryIcon(icon))
+    if (TakeIcon(icon))
         m_library.SetCurrentIcon(icon);
     m_host.LibraryChanged();
 }
@@ -156,6 +189,7 @@ bool CLibrarySession::UpdateIconFromDocument()
             return false;
         m_library.StoreIcon(icon, m_host.DocumentAsIcon());
         m_host.SetDocumentModified(false);
+        m_bDocumentReplaced = false;
         m_host.LibraryChanged();
         return true;
     }
@@ -171,16 +205,15 @@ bool CLibrarySession::WriteBackIntoFile()
     const std::string backup = BackupPathOf(path);
     const std::string name = CFilePath(path).GetFileName();
     if (m_host.ShowMessage("update_exe",
-            "The edited icon is written into '%s' itself. A copy of the file as it is now is kept as '%s'. Go on?",
-            kIconQuestion, kButtonsYesNo, { name, CFilePath(backup).GetFileName() })
+            "The edited icon is written into '%s' itself. A copy of the file as it is now is kept as '%s'. "
+            "Go on?",
+            kIconQuestion, kButtonsYesNo, { name, CFilePath(backup).GetFileName() }, CurrentIconName())
         != IDYES)
         return false;
     std::vector<SIconWriteBack> pairs;
-    const std::vector<CIconInfo*> records = m_library.IconsWithId(icon);
-    const std::vector<SDocumentImage> images = m_host.DocumentImages();
-    for (size_t k = 0; k < records.size() && k < images.size(); ++k)
-        pairs.push_back({ records[k], images[k].image, images[k].depth });
-    IoResult result = CopyFileAtomically(path, backup);
+    IoResult result = PairWithRecords(m_library.IconsWithId(icon), m_host.DocumentImages(), pairs);
+    if (result)
+        result = CopyFileAtomically(path, backup);
     if (result)
         UpdateIconInFile(path, pairs, m_host.EncodeOptions(), &result);
     if (!result) {
@@ -190,6 +223,7 @@ bool CLibrarySession::WriteBackIntoFile()
     }
     m_library.Reload(icon, m_host.WindowColor());
     m_host.SetDocumentModified(false);
+    m_bDocumentReplaced = false;
     m_host.LibraryChanged();
     return true;
 }
@@ -201,14 +235,10 @@ bool CLibrarySession::SaveChanges(bool ask)
     if (!m_library.IsIcl())
         // Nothing to write while the document holds no change.
         return !m_host.IsDocumentModified() || UpdateIconFromDocument();
-    if (!ask) {
+    // An icon only looked at is left as it was read, images the editor does not take included;
+    // a document that replaced the icon's goes in only when the user says so.
+    if (m_host.IsDocumentModified() && ((!ask && !m_bDocumentReplaced) || AskToStoreIcon() == IDYES))
         UpdateIconFromDocument();
-    } else if (m_host.IsDocumentModified()
-        && m_host.ShowMessage(
-               "update_lib", "Icon have been modified. Save changes?", kIconQuestion, kButtonsYesNo)
-            == IDYES) {
-        UpdateIconFromDocument();
-    }
     return SaveIcl(false);
 }
 
@@ -257,6 +287,7 @@ bool CLibrarySession::CloseLibrary()
     if (!QuerySave())
         return false;
     m_library.Close();
+    m_bDocumentReplaced = false;
     m_host.LibraryChanged();
     m_host.SetCaption("");
     return true;
@@ -272,6 +303,29 @@ void CLibrarySession::OnIconDoubleClicked(int image)
 
 void CLibrarySession::OpenIcon(int icon)
 {
-    if (icon >= 0 && icon < m_library.IconCount() && m_host.OpenLibraryIcon(icon))
+    if (icon >= 0 && icon < m_library.IconCount() && TakeIcon(icon))
         m_library.SetCurrentIcon(icon);
+}
+
+bool CLibrarySession::TakeIcon(int icon)
+{
+    if (!m_host.OpenLibraryIcon(icon))
+        return false;
+    m_bDocumentReplaced = false;
+    return true;
+}
+
+int CLibrarySession::AskToStoreIcon()
+{
+    return m_host.ShowMessage("update_lib", "Icon have been modified. Save changes?", kIconQuestion,
+        kButtonsYesNo, {}, CurrentIconName());
+}
+
+std::string CLibrarySession::CurrentIconName() const
+{
+    const int icon = m_library.CurrentIcon();
+    if (!m_library.IsOpen() || icon < 0)
+        return {};
+    // The library window's information line shows the same number after "ID:".
+    return "'" + CFilePath(m_library.Path()).GetFileName() + "', ID: " + std::to_string(icon);
 }

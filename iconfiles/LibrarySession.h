@@ -28,9 +28,10 @@ class CLibraryHost
 {
 public:
     virtual ~CLibraryHost() = default;
-    // The text of key in section "Msg" (English default), each "%s" filled from args in turn.
+    // The text of key in section "Msg" (English default), each "%s" filled from args in turn,
+    // then the subject (what the question is about, a name: not translated) on a line of its own.
     virtual int ShowMessage(const char* key, const char* defaultText, unsigned icon, int buttons,
-        const std::vector<std::string>& args = {})
+        const std::vector<std::string>& args = {}, const std::string& subject = {})
         = 0;
     virtual bool IsDocumentModified() const = 0;
     virtual void SetDocumentModified(bool modified) = 0;
@@ -93,8 +94,9 @@ public:
     void DeleteSelectedIcon(int image);
     // Stores the document into the current icon; false when that did not happen.
     bool UpdateIconFromDocument();
-    // Stores the document (asking first when `ask`) and saves an .icl library;
-    // false when what the user asked for was not done.
+    // Stores the document when it changed (asking first when `ask`, or when it
+    // replaced the icon's) and saves an .icl library; false when what the user
+    // asked for was not done.
     bool SaveChanges(bool ask);
     bool SaveIcl(bool saveAs);
     // Offers to save, then closes; false when the library stays open.
@@ -110,16 +112,33 @@ public:
     // when either is modified, and the save on Yes. False: stop.
     bool QuerySave();
 
+    // The icon the document is stored into, as questions name it: the
+    // library's file and the icon's number as the window shows it; empty
+    // without a current icon.
+    std::string CurrentIconName() const;
+    // A file or a search result replaced the document while the library is
+    // open: it is no longer the icon it was opened from, so it goes into the
+    // library only after a question that names the icon.
+    void DocumentReplaced() { m_bDocumentReplaced = true; }
+
 private:
     // The questions before a library replaces the document's or the library's unsaved work.
     bool MayReplaceWork();
     bool WriteBackIntoFile();
+    // "update_lib", naming the icon; the answer.
+    int AskToStoreIcon();
+    // The document takes icon `icon`; true when it did.
+    bool TakeIcon(int icon);
 
     CLibraryHost& m_host;
     CIconLibrary m_library;
     CHistoryList m_history;
     int m_nSelectedImage = -1;
+    bool m_bDocumentReplaced = false;
 };
 
 // The name of the backup copy kept before an executable is written into.
 std::string BackupPathOf(const std::string& path);
+
+// A message's text followed by its subject on a line of its own (nothing with no subject).
+std::string WithSubject(const std::string& text, const std::string& subject);

@@ -2,10 +2,28 @@
 
 #include "platform/TextEncoding.h"
 
+#include <algorithm>
+
 namespace {
 
-// The registry's own limit on the length of one key name.
-constexpr size_t kMaxKeyNameLength = 255;
+int depthOf(std::string_view folded)
+{
+    return folded.empty() ? 0 : int(std::count(folded.begin(), folded.end(), '\\')) + 1;
+}
+
+// Calls visit with each name of a path and the path up to its end.
+template <typename Visit> void forEachName(std::string_view path, Visit visit)
+{
+    size_t pos = 0;
+    while (pos < path.size()) {
+        size_t end = path.find('\\', pos);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (!visit(path.substr(pos, end - pos), end))
+            return;
+        pos = end + 1;
+    }
+}
 
 } // namespace
 
@@ -22,10 +40,16 @@ bool IsValidValueName(std::string_view name)
     return !HasControlCharacter(name);
 }
 
-LONG SplitKeyPath(std::string_view subKey, std::string& folded, std::string& path)
+LONG SplitKeyPath(std::string_view subKey, std::string& folded, std::string& path, std::string* why)
 {
+    auto refuse = [&](std::string words) {
+        if (why)
+            *why = std::move(words);
+        return ERROR_INVALID_PARAMETER;
+    };
     if (!subKey.empty() && subKey.back() == '\\')
         subKey.remove_suffix(1);
+    int depth = depthOf(folded);
     size_t pos = 0;
     while (!subKey.empty() && pos <= subKey.size()) {
         size_t end = subKey.find('\\', pos);
@@ -34,7 +58,11 @@ LONG SplitKeyPath(std::string_view subKey, std::string& folded, std::string& pat
         std::string_view part = subKey.substr(pos, end - pos);
         if (part.empty() || part.size() > kMaxKeyNameLength || HasControlCharacter(part)
             || !IsValidUtf8(part))
-            return ERROR_INVALID_PARAMETER;
+            return refuse("a bad key name");
+        if (++depth > kMaxKeyDepth)
+            return refuse("a key deeper than " + std::to_string(kMaxKeyDepth) + " levels");
+        if (folded.size() + (folded.empty() ? 0 : 1) + part.size() > kMaxKeyPathLength)
+            return refuse("a key path longer than " + std::to_string(kMaxKeyPathLength) + " bytes");
         if (!folded.empty()) {
             folded += '\\';
             path += '\\';
@@ -46,24 +74,54 @@ LONG SplitKeyPath(std::string_view subKey, std::string& folded, std::string& pat
     return ERROR_SUCCESS;
 }
 
-bool AddKeyPath(SettingsKeyTree& keys, const std::string& folded, const std::string& path,
-    const std::function<void(const std::string& folded, SettingsKey& key)>& added)
+const SettingsKey* FindKey(const SettingsKeyTree& keys, std::string_view folded)
 {
-    bool addedAny = false;
-    size_t cut = 0;
-    for (;;) {
-        cut = folded.find('\\', cut);
-        std::string part = folded.substr(0, cut);
-        auto [it, isNew] = keys.try_emplace(part);
-        if (isNew) {
-            it->second.path = path.substr(0, cut);
+    const SettingsKey* key = &keys;
+    forEachName(folded, [&](std::string_view name, size_t) {
+        auto it = key->subkeys.find(name);
+        key = it == key->subkeys.end() ? nullptr : &it->second;
+        return key != nullptr;
+    });
+    return key;
+}
+
+SettingsKey* FindKey(SettingsKeyTree& keys, std::string_view folded)
+{
+    return const_cast<SettingsKey*>(FindKey(static_cast<const SettingsKeyTree&>(keys), folded));
+}
+
+std::string SpelledPath(const SettingsKeyTree& keys, std::string_view folded)
+{
+    std::string path;
+    const SettingsKey* key = &keys;
+    forEachName(folded, [&](std::string_view name, size_t) {
+        auto it = key->subkeys.find(name);
+        if (it == key->subkeys.end())
+            return false;
+        key = &it->second;
+        if (!path.empty())
+            path += '\\';
+        path += key->name;
+        return true;
+    });
+    return path;
+}
+
+SettingsKey& AddKeyPath(SettingsKeyTree& keys, std::string_view folded, std::string_view path,
+    const std::function<void(std::string_view folded, SettingsKey& key)>& added)
+{
+    // Folding keeps every byte's place, so both paths part at the same places.
+    SettingsKey* key = &keys;
+    forEachName(folded, [&](std::string_view name, size_t end) {
+        auto it = key->subkeys.find(name);
+        if (it == key->subkeys.end()) {
+            it = key->subkeys.emplace(std::string(name), SettingsKey {}).first;
+            it->second.name = std::string(path.substr(end - name.size(), name.size()));
             if (added)
-                added(part, it->second);
-            addedAny = true;
+                added(folded.substr(0, end), it->second);
         }
-        if (cut == std::string::npos)
-            break;
-        ++cut;
-    }
-    return addedAny;
+        key = &it->second;
+        return true;
+    });
+    return *key;
 }

@@ -18,6 +18,37 @@ namespace {
 
 constexpr uint64_t kRootId = 1;
 
+SettingsKeyTree emptyTree()
+{
+    SettingsKeyTree keys;
+    keys.id = kRootId;
+    return keys;
+}
+
+// Gives every key below key that has none an identity of its own.
+void giveIdentities(SettingsKey& key, uint64_t& nextId)
+{
+    for (auto& [folded, subkey] : key.subkeys) {
+        if (subkey.id == 0)
+            subkey.id = nextId++;
+        giveIdentities(subkey, nextId);
+    }
+}
+
+// Keys below fresh that old also has keep their identity; the others get new ones.
+void keepIdentities(SettingsKey& fresh, const SettingsKey* old, uint64_t& nextId)
+{
+    for (auto& [folded, subkey] : fresh.subkeys) {
+        const SettingsKey* before = nullptr;
+        if (old) {
+            auto it = old->subkeys.find(folded);
+            before = it != old->subkeys.end() ? &it->second : nullptr;
+        }
+        subkey.id = before ? before->id : nextId++;
+        keepIdentities(subkey, before, nextId);
+    }
+}
+
 } // namespace
 
 SettingsStore& SettingsStore::Instance()
@@ -39,10 +70,7 @@ std::filesystem::path SettingsStore::DefaultFolder()
 
 void SettingsStore::resetLocked()
 {
-    m_keys.clear();
-    Key root;
-    root.id = kRootId;
-    m_keys.emplace(std::string(), std::move(root));
+    m_keys = emptyTree();
     m_dirty = false;
     m_pending.clear();
     m_stamp = FileStamp {};
@@ -165,9 +193,7 @@ SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
     std::string why = "it is larger than any settings file";
     if (read && ParseSettingsText(text, m_keys, why)) {
         // Never an identity used before, so handles opened before this read stay dead.
-        for (auto& [folded, key] : m_keys)
-            if (key.id == 0)
-                key.id = m_nextId++;
+        giveIdentities(m_keys, m_nextId);
         m_stamp = stamp;
         result.status = SettingsLoadResult::Status::Loaded;
         return result;
@@ -191,19 +217,20 @@ LONG SettingsStore::apply(KeyTree& keys, const Change& change, const KeyTree* pr
 {
     using Kind = Change::Kind;
     if (change.kind == Kind::CreateKey) {
-        const bool addedAny
-            = AddKeyPath(keys, change.folded, change.path, [&](const std::string& folded, Key& key) {
-                  auto old = previous ? previous->find(folded) : KeyTree::const_iterator();
-                  key.id = (previous && old != previous->end()) ? old->second.id : m_nextId++;
-              });
+        bool addedAny = false;
+        AddKeyPath(keys, change.folded, change.path, [&](std::string_view folded, Key& key) {
+            const Key* old = previous ? FindKey(*previous, folded) : nullptr;
+            key.id = old ? old->id : m_nextId++;
+            addedAny = true;
+        });
         if (created)
             *created = addedAny;
         return ERROR_SUCCESS;
     }
-    auto it = keys.find(change.folded);
-    if (it == keys.end())
+    Key* found = FindKey(keys, change.folded);
+    if (!found)
         return ERROR_KEY_DELETED;
-    Key& key = it->second;
+    Key& key = *found;
     switch (change.kind) {
     case Kind::SetValue: {
         auto [v, added] = key.values.try_emplace(AsciiLowered(change.name));
@@ -218,20 +245,17 @@ LONG SettingsStore::apply(KeyTree& keys, const Change& change, const KeyTree* pr
     default:
         break;
     }
-    // Deleting keys: everything below the key is the range of paths that start with it.
-    // (A sibling such as "a b" sorts between "a" and "a\\b", hence the lower bound.)
-    const std::string prefix = change.folded.empty() ? std::string() : change.folded + "\\";
-    auto first = change.folded.empty() ? std::next(it) : keys.lower_bound(prefix);
-    auto last = first;
-    while (last != keys.end() && last->first.compare(0, prefix.size(), prefix) == 0)
-        ++last;
-    if (change.kind == Kind::DeleteKey && first != last)
+    if (change.kind == Kind::DeleteKey && !key.subkeys.empty())
         return ERROR_ACCESS_DENIED; // as the registry: a key with subkeys goes only as a tree
-    keys.erase(first, last);
-    if (change.kind == Kind::ClearKey || change.folded.empty())
-        key.values.clear(); // the key itself stays
-    else
-        keys.erase(it);
+    if (change.kind == Kind::ClearKey || change.folded.empty()) {
+        key.subkeys.clear(); // the key itself stays
+        key.values.clear();
+        return ERROR_SUCCESS;
+    }
+    const size_t cut = change.folded.rfind('\\');
+    Key* parent
+        = cut == std::string::npos ? &keys : FindKey(keys, std::string_view(change.folded).substr(0, cut));
+    parent->subkeys.erase(change.folded.substr(cut == std::string::npos ? 0 : cut + 1));
     return ERROR_SUCCESS;
 }
 
@@ -310,10 +334,7 @@ void SettingsStore::mergeWithDiskLocked()
     // Another running copy saved since we last read or wrote: start from its
     // file and apply our own changes on top, as the registry would have merged them.
     std::string text, why = "it is larger than any settings file";
-    KeyTree fresh;
-    Key root;
-    root.id = kRootId;
-    fresh.emplace(std::string(), std::move(root));
+    KeyTree fresh = emptyTree();
     IoResult read = ReadWholeFile(m_file, text, kMaxFileSize);
     if (!read && read.error != EFBIG)
         return; // gone or unreadable for a moment: our own state is written
@@ -328,10 +349,7 @@ void SettingsStore::mergeWithDiskLocked()
         return;
     }
     // Keys both sides know keep their identity, so open handles stay valid.
-    for (auto& [folded, key] : fresh) {
-        auto old = m_keys.find(folded);
-        key.id = old != m_keys.end() ? old->second.id : m_nextId++;
-    }
+    keepIdentities(fresh, &m_keys, m_nextId);
     for (const Change& change : m_pending)
         apply(fresh, change, &m_keys);
     m_keys = std::move(fresh);
@@ -399,10 +417,8 @@ SettingsStore::KeyRef SettingsStore::Root() const
 
 SettingsStore::Key* SettingsStore::findLocked(const KeyRef& ref)
 {
-    auto it = m_keys.find(ref.folded);
-    if (it == m_keys.end() || it->second.id != ref.id)
-        return nullptr;
-    return &it->second;
+    Key* key = FindKey(m_keys, ref.folded);
+    return key && key->id == ref.id ? key : nullptr;
 }
 
 LONG SettingsStore::resolveLocked(
@@ -412,7 +428,7 @@ LONG SettingsStore::resolveLocked(
     if (!base)
         return ERROR_KEY_DELETED;
     folded = parent.folded;
-    path = base->path;
+    path = SpelledPath(m_keys, parent.folded);
     return SplitKeyPath(subKey, folded, path);
 }
 
@@ -433,8 +449,8 @@ LONG SettingsStore::CreateKey(const KeyRef& parent, std::string_view subKey, Key
         e = commitLocked();
     }
     // The identity of the key as it stands after any merge with another copy's save.
-    auto it = m_keys.find(change.folded);
-    result = KeyRef { it != m_keys.end() ? it->second.id : 0, change.folded };
+    const Key* key = FindKey(m_keys, change.folded);
+    result = KeyRef { key ? key->id : 0, change.folded };
     return e;
 }
 
@@ -445,10 +461,10 @@ LONG SettingsStore::OpenKey(const KeyRef& parent, std::string_view subKey, KeyRe
     std::string folded, path;
     if (LONG e = resolveLocked(parent, subKey, folded, path); e != ERROR_SUCCESS)
         return e;
-    auto it = m_keys.find(folded);
-    if (it == m_keys.end())
+    const Key* key = FindKey(m_keys, folded);
+    if (!key)
         return ERROR_FILE_NOT_FOUND;
-    result = KeyRef { it->second.id, folded };
+    result = KeyRef { key->id, folded };
     return ERROR_SUCCESS;
 }
 
@@ -516,7 +532,7 @@ LONG SettingsStore::DeleteKey(const KeyRef& parent, std::string_view subKey, boo
     Change change;
     if (LONG e = resolveLocked(parent, subKey, change.folded, change.path); e != ERROR_SUCCESS)
         return e;
-    if (m_keys.find(change.folded) == m_keys.end())
+    if (!FindKey(m_keys, change.folded))
         return ERROR_FILE_NOT_FOUND;
     if (!withSubkeys)
         change.kind = Change::Kind::DeleteKey;
@@ -531,22 +547,14 @@ LONG SettingsStore::EnumKey(const KeyRef& ref, DWORD index, std::string* name)
 {
     std::lock_guard lock(m_mutex);
     ensureLoadedLocked();
-    if (!findLocked(ref))
+    const Key* key = findLocked(ref);
+    if (!key)
         return ERROR_KEY_DELETED;
-    std::string prefix = ref.folded.empty() ? std::string() : ref.folded + "\\";
-    DWORD n = 0;
-    for (auto it = m_keys.lower_bound(prefix); it != m_keys.end(); ++it) {
-        if (it->first.compare(0, prefix.size(), prefix) != 0)
-            break;
-        if (it->first.size() == prefix.size() || it->first.find('\\', prefix.size()) != std::string::npos)
-            continue; // the key itself, or deeper down
-        if (n++ == index) {
-            if (name)
-                *name = it->second.path.substr(it->second.path.size() - (it->first.size() - prefix.size()));
-            return ERROR_SUCCESS;
-        }
-    }
-    return ERROR_NO_MORE_ITEMS;
+    if (index >= key->subkeys.size())
+        return ERROR_NO_MORE_ITEMS;
+    if (name)
+        *name = std::next(key->subkeys.begin(), index)->second.name;
+    return ERROR_SUCCESS;
 }
 
 LONG SettingsStore::EnumValue(const KeyRef& ref, DWORD index, std::string* name, DWORD* type)

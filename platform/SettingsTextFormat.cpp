@@ -136,6 +136,51 @@ bool parseData(std::string_view s, DWORD& type, std::vector<uint8_t>& data)
     return false;
 }
 
+void writeValue(std::string& out, const SettingsValue& value)
+{
+    out += value.name.empty() ? std::string("@") : quote(value.name);
+    out += '=';
+    if (value.type == REG_SZ && writableAsQuotedText(value.data)) {
+        out += quote(
+            std::string_view(reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1));
+    } else if (value.type == REG_DWORD && value.data.size() == 4) {
+        char buf[16];
+        const uint32_t v = LoadU32(value.data.data());
+        std::snprintf(buf, sizeof buf, "dword:%08x", v);
+        out += buf;
+    } else if (value.type == REG_BINARY) {
+        out += "hex:";
+        out += hexBytes(value.data);
+    } else {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "hex(%x):", unsigned(value.type));
+        out += buf;
+        out += hexBytes(value.data);
+    }
+    out += '\n';
+}
+
+// A key is written when it holds values or has no subkeys: a key that only
+// leads to others is made again by their lines, so the text stays as long as
+// the paths of its leaves and not of every key above them. path ends in the key's own.
+void writeKey(std::string& out, const SettingsKey& key, std::string& path, bool isRoot)
+{
+    if (isRoot ? !key.values.empty() : !key.values.empty() || key.subkeys.empty()) {
+        out += "\n[";
+        out += path;
+        out += "]\n";
+        for (const auto& [foldedName, value] : key.values)
+            writeValue(out, value);
+    }
+    for (const auto& [folded, subkey] : key.subkeys) {
+        const size_t length = path.size();
+        path += '\\';
+        path += subkey.name;
+        writeKey(out, subkey, path, false);
+        path.resize(length);
+    }
+}
+
 } // namespace
 
 bool ParseSettingsText(std::string_view text, SettingsKeyTree& keys, std::string& reason)
@@ -188,11 +233,10 @@ bool ParseSettingsText(std::string_view text, SettingsKeyTree& keys, std::string
                 return fail("a key outside HKEY_CURRENT_USER");
             if (!path.empty())
                 path.remove_prefix(1);
-            std::string folded, spelled;
-            if (SplitKeyPath(path, folded, spelled) != ERROR_SUCCESS)
-                return fail("a bad key name");
-            AddKeyPath(keys, folded, spelled);
-            current = &keys.find(folded)->second;
+            std::string folded, spelled, why;
+            if (SplitKeyPath(path, folded, spelled, &why) != ERROR_SUCCESS)
+                return fail(why.c_str());
+            current = &AddKeyPath(keys, folded, spelled);
             continue;
         }
         if (line.front() == ';')
@@ -232,39 +276,8 @@ std::string SerializeSettingsText(const SettingsKeyTree& keys)
 {
     std::string out = kSettingsTextHeader;
     out += "\n";
-    for (const auto& [folded, key] : keys) {
-        if (folded.empty() && key.values.empty())
-            continue;
-        out += "\n[";
-        out += kRootName;
-        if (!key.path.empty()) {
-            out += '\\';
-            out += key.path;
-        }
-        out += "]\n";
-        for (const auto& [foldedName, value] : key.values) {
-            out += value.name.empty() ? std::string("@") : quote(value.name);
-            out += '=';
-            if (value.type == REG_SZ && writableAsQuotedText(value.data)) {
-                out += quote(std::string_view(
-                    reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1));
-            } else if (value.type == REG_DWORD && value.data.size() == 4) {
-                char buf[16];
-                const uint32_t v = LoadU32(value.data.data());
-                std::snprintf(buf, sizeof buf, "dword:%08x", v);
-                out += buf;
-            } else if (value.type == REG_BINARY) {
-                out += "hex:";
-                out += hexBytes(value.data);
-            } else {
-                char buf[24];
-                std::snprintf(buf, sizeof buf, "hex(%x):", unsigned(value.type));
-                out += buf;
-                out += hexBytes(value.data);
-            }
-            out += '\n';
-        }
-    }
+    std::string path = kRootName;
+    writeKey(out, keys, path, true);
     out += "\n";
     out += kSettingsTextTrailer;
     out += "\n";

@@ -29,11 +29,11 @@ CChoiceWindow::CChoiceWindow(CChoiceWindowBtn* owner)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setFocusPolicy(Qt::StrongFocus);
-    // A click on an item outside its check box flips it too.
+    // A click on an item outside its check box flips it too. The list flips it itself for a
+    // click on the box, whatever the style draws it like: the state seen at the press tells.
+    m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const QRect box = m_list->visualItemRect(item);
-        const QPoint at = m_list->viewport()->mapFromGlobal(QCursor::pos());
-        if (box.contains(at) && at.x() - box.left() < m_list->iconSize().width() + 4)
+        if (item == m_pressedItem && item->checkState() != m_pressedState)
             return;
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
@@ -57,6 +57,7 @@ CButtonST* CChoiceWindow::MarkButton(int id) const
 
 void CChoiceWindow::FillAndLayout()
 {
+    m_pressedItem = nullptr;
     m_list->clear();
     for (const CChoiceWindowBtn::SChoice& choice : m_owner->m_choices) {
         auto* item = new QListWidgetItem(qn::ui::ToQt(choice.text), m_list);
@@ -150,6 +151,16 @@ void CChoiceWindow::Close()
     hide();
     m_closing = false;
     m_owner->OnPopupClosed(changed);
+}
+
+bool CChoiceWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
+        m_pressedItem = m_list->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (m_pressedItem)
+            m_pressedState = m_pressedItem->checkState();
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void CChoiceWindow::keyPressEvent(QKeyEvent* event)

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QListWidget;
+class QListWidgetItem;
 class CChoiceWindowBtn;
 
 // The popup of a choice list button: a check-box list of its items under the button and,
@@ -36,6 +37,7 @@ public:
     void OnInvert();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -47,6 +49,8 @@ private:
     QListWidget* m_list;
     CButtonST* m_buttons[3] {};
     bool m_closing = false;
+    QListWidgetItem* m_pressedItem = nullptr;
+    Qt::CheckState m_pressedState = Qt::Unchecked;
 };
 
 // A drop-down filter button: named items, each checked or not, chosen in a popup. The caption

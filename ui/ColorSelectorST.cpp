@@ -76,6 +76,13 @@ void CColorSelectorST::SetColorValue(const CColorValue& value, bool redraw, bool
         repaint();
 }
 
+void CColorSelectorST::SetHls(double hue, double lightness, double saturation, bool redraw, bool addToHistory)
+{
+    CColorValue value = m_leftColor;
+    value.SetHls(hue, lightness, saturation);
+    SetColorValue(value, redraw, addToHistory);
+}
+
 void CColorSelectorST::ShowHistoryRows(bool show)
 {
     m_showHistory = show;
@@ -88,8 +95,24 @@ void CColorSelectorST::ShowPresetRows(bool show)
     update();
 }
 
+const COLORREF* CColorSelectorST::s_sharedHistory = nullptr;
+
+void CColorSelectorST::SetHistoryArray(const COLORREF* history)
+{
+    m_ownHistory = history;
+}
+
+void CColorSelectorST::SetSharedHistoryArray(const COLORREF* history)
+{
+    s_sharedHistory = history;
+}
+
 const COLORREF* CColorSelectorST::GetHistoryArray() const
 {
+    if (m_ownHistory)
+        return m_ownHistory;
+    if (s_sharedHistory)
+        return s_sharedHistory;
     return g_selectorColors.data() + kSelectorPresets;
 }
 
@@ -145,6 +168,7 @@ void CColorSelectorST::mousePressEvent(QMouseEvent* event)
     const int row
         = rowPixels > 0 ? std::clamp((p.y() - (g.height - g.rowsHeight)) / rowPixels, 0, kinds - 1) : 0;
     const int column = columnPixels > 0 ? std::clamp(p.x() / columnPixels, 0, kRowColumns - 1) : 0;
+    m_lastPickRight = button == Qt::RightButton;
     (button == Qt::LeftButton ? m_leftColor : m_rightColor).SetColorRef(RowColour(row, column));
     Changed();
 }
@@ -154,7 +178,8 @@ void CColorSelectorST::mouseMoveEvent(QMouseEvent* event)
     const Qt::MouseButtons held = event->buttons();
     if (!(held & (Qt::LeftButton | Qt::RightButton)) || m_dragPart == kPartNone)
         return;
-    CColorValue& target = (held & Qt::LeftButton) ? m_leftColor : m_rightColor;
+    m_lastPickRight = !(held & Qt::LeftButton);
+    CColorValue& target = m_lastPickRight ? m_rightColor : m_leftColor;
     const QPoint p = event->position().toPoint();
     target = ColorFromPoint(p.x(), p.y(), m_dragPart, &target);
     Changed();

@@ -22,11 +22,18 @@ public:
     void SetFieldOrientation(bool vertical, bool redraw);
     void SetColor(COLORREF colour, bool redraw, bool addToHistory);
     void SetColorValue(const CColorValue& value, bool redraw, bool addToHistory);
+    void SetHls(double hue, double lightness, double saturation, bool redraw, bool addToHistory);
     void ShowHistoryRows(bool show);
     void ShowPresetRows(bool show);
     bool HistoryRowsShown() const { return m_showHistory; }
     bool PresetRowsShown() const { return m_showPresets; }
-    // The recent colours: entries 16 to 31 of the shared colours.
+    // Sixteen colours shown and picked in the recent rows instead of the recent colours: this
+    // control's own, or every control's that has none of its own (null: none). The caller keeps
+    // them; picks still record into the shared recent colours.
+    void SetHistoryArray(const COLORREF* history);
+    static void SetSharedHistoryArray(const COLORREF* history);
+    // The colours the recent rows show: the control's own, else the shared ones, else entries
+    // 16 to 31 of the shared colours.
     const COLORREF* GetHistoryArray() const;
     // Reads the shared colours from the section, which also receives them when the control goes;
     // the left colour becomes the newest recent colour.
@@ -35,6 +42,8 @@ public:
     void AddToHistory();
     CColorValue ColorFromPoint(int x, int y, int part, const CColorValue* base) const;
     SColorFieldGeometry Geometry() const;
+    // Whether the last change made with the mouse set the right colour rather than the left.
+    bool LastPickWasRight() const { return m_lastPickRight; }
 
     CColorValue m_leftColor;
     CColorValue m_rightColor;
@@ -52,6 +61,9 @@ private:
     COLORREF RowColour(int row, int column) const;
     int RowKinds() const { return (m_showHistory ? 2 : 0) + (m_showPresets ? 2 : 0); }
 
+    static const COLORREF* s_sharedHistory;
+
+    const COLORREF* m_ownHistory = nullptr;
     std::string m_section;
     int m_stripWidth = 24;
     int m_rowHeight = 32;
@@ -59,5 +71,6 @@ private:
     bool m_showHistory = false;
     bool m_showPresets = false;
     bool m_vertical = false;
+    bool m_lastPickRight = false;
     CDib m_fieldImage;
 };

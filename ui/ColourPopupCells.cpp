@@ -1,6 +1,7 @@
 #include "ui/ColourPopupCells.h"
 
 #include "platform/AppProfile.h"
+#include "ui/StringResources.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,10 +10,55 @@ namespace {
 
 constexpr COLORREF kNeverRecorded = 0xFF000000;
 
-std::string HistoryValueName(int index)
+std::string ValueName(const char* format, int index)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "HISTORY_COLOR_%d", index);
+    std::snprintf(name, sizeof name, format, index);
+    return name;
+}
+
+std::string HistoryValueName(int index)
+{
+    return ValueName("HISTORY_COLOR_%d", index);
+}
+
+std::string CustomValueName(int index)
+{
+    return ValueName("CUSTOM_COLOR_%d", index);
+}
+
+// Four-byte values of the key, each into its slot; any other value leaves the slot.
+template <size_t N>
+void ReadColourValues(HKEY key, std::string (*name)(int), std::array<COLORREF, N>& colours)
+{
+    for (size_t i = 0; i < N; ++i) {
+        std::vector<uint8_t> data;
+        DWORD type = 0;
+        if (RegQueryValueExA(key, name(int(i)).c_str(), &type, &data) == ERROR_SUCCESS && data.size() == 4)
+            colours[i] = COLORREF(data[0]) | COLORREF(data[1]) << 8 | COLORREF(data[2]) << 16
+                | COLORREF(data[3]) << 24;
+    }
+}
+
+template <size_t N>
+void WriteColourValues(HKEY key, std::string (*name)(int), const std::array<COLORREF, N>& colours)
+{
+    for (size_t i = 0; i < N; ++i) {
+        const COLORREF c = colours[i];
+        const uint8_t bytes[4] = { uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24) };
+        RegSetValueExA(key, name(int(i)).c_str(), REG_DWORD, bytes);
+    }
+}
+
+// At most kMaxColourName bytes, never ending inside a character.
+std::string CutName(std::string name)
+{
+    if (name.size() <= kMaxColourName)
+        return name;
+    size_t end = kMaxColourName;
+    while (end > 0 && (uint8_t(name[end]) & 0xC0) == 0x80)
+        --end;
+    name.resize(end);
     return name;
 }
 
@@ -41,7 +87,50 @@ int LastCell()
 
 } // namespace
 
-const std::array<SNamedColour, kNamedColours> g_namedColours = { {
+const std::array<const char*, kNamedColours> g_defaultColourNames = {
+    "Black",
+    "Brown",
+    "Dark Olive Green",
+    "Dark Green",
+    "Dark Teal",
+    "Dark blue",
+    "Indigo",
+    "Dark grey",
+    "Dark red",
+    "Orange",
+    "Dark yellow",
+    "Green",
+    "Teal",
+    "Blue",
+    "Blue-grey",
+    "Grey - 40",
+    "Red",
+    "Light orange",
+    "Lime",
+    "Sea green",
+    "Aqua",
+    "Light blue",
+    "Violet",
+    "Grey - 50",
+    "Pink",
+    "Gold",
+    "Yellow",
+    "Bright green",
+    "Turquoise",
+    "Skyblue",
+    "Plum",
+    "Light grey",
+    "Rose",
+    "Tan",
+    "Light yellow",
+    "Pale green ",
+    "Pale turquoise",
+    "Pale blue",
+    "Lavender",
+    "White",
+};
+
+std::array<SNamedColour, kNamedColours> g_namedColours = { {
     { 0x000000, "Black" },
     { 0x002AA5, "Brown" },
     { 0x404000, "Dark Olive Green" },
@@ -97,6 +186,7 @@ void ResetColourPopupShared()
     g_colourSection.clear();
     g_colourCustomText = "More Colors...";
     g_colourHistoryText = "History";
+    LoadColourNames(0);
 }
 
 void SetColourSection(const std::string& section)
@@ -110,20 +200,18 @@ void SetColourHistoryText(const char* text)
     g_colourHistoryText = text ? text : "";
 }
 
+void SetColourCustomText(const char* text)
+{
+    g_colourCustomText = text ? text : "";
+}
+
 void LoadHistoryColors(const std::string& section)
 {
     g_colourHistory.fill(kEmptyHistorySlot);
     HKEY key = GetSectionKey(section);
     if (!key)
         return;
-    for (int i = 0; i < kHistoryCells; ++i) {
-        std::vector<uint8_t> data;
-        DWORD type = 0;
-        if (RegQueryValueExA(key, HistoryValueName(i).c_str(), &type, &data) == ERROR_SUCCESS
-            && data.size() == 4)
-            g_colourHistory[i] = COLORREF(data[0]) | COLORREF(data[1]) << 8 | COLORREF(data[2]) << 16
-                | COLORREF(data[3]) << 24;
-    }
+    ReadColourValues(key, HistoryValueName, g_colourHistory);
     RegCloseKey(key);
 }
 
@@ -132,12 +220,38 @@ void SaveHistoryColors(const std::string& section)
     HKEY key = GetSectionKey(section);
     if (!key)
         return;
-    for (int i = 0; i < kHistoryCells; ++i) {
-        const COLORREF c = g_colourHistory[i];
-        const uint8_t bytes[4] = { uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24) };
-        RegSetValueExA(key, HistoryValueName(i).c_str(), REG_DWORD, bytes);
-    }
+    WriteColourValues(key, HistoryValueName, g_colourHistory);
     RegCloseKey(key);
+}
+
+std::array<COLORREF, kCustomColours> LoadCustomColors(const std::string& section)
+{
+    std::array<COLORREF, kCustomColours> colours;
+    colours.fill(kEmptyHistorySlot);
+    HKEY key = section.empty() ? nullptr : GetSectionKey(section);
+    if (!key)
+        return colours;
+    ReadColourValues(key, CustomValueName, colours);
+    RegCloseKey(key);
+    return colours;
+}
+
+void SaveCustomColors(const std::string& section, const std::array<COLORREF, kCustomColours>& colours)
+{
+    HKEY key = section.empty() ? nullptr : GetSectionKey(section);
+    if (!key)
+        return;
+    WriteColourValues(key, CustomValueName, colours);
+    RegCloseKey(key);
+}
+
+void LoadColourNames(unsigned firstStringId)
+{
+    for (int i = 0; i < kNamedColours; ++i) {
+        std::string name = firstStringId != 0 ? qn::ui::LoadStringResource(firstStringId + unsigned(i)) : "";
+        g_namedColours[size_t(i)].name
+            = CutName(name.empty() ? g_defaultColourNames[size_t(i)] : std::move(name));
+    }
 }
 
 void AddHistoryColor(COLORREF colour)
@@ -221,7 +335,24 @@ int FindCellFromColour(COLORREF colour, COLORREF defaultColour, const SCellRules
     return rules.hasCustom ? kCellCustom : kCellNone;
 }
 
-SPopupLayout LayoutPopup(int c, int m, const STextMeasures& text, bool hasDefaultText)
+std::string PickerText(COLORREF colour, COLORREF defaultColour, const std::string& defaultText,
+    bool showValues, const std::string& letters)
+{
+    if (colour == defaultColour)
+        return defaultText;
+    char values[96];
+    auto letter = [&](size_t i) { return i < letters.size() ? letters[i] : ' '; };
+    std::snprintf(values, sizeof values, "%c:%d %c:%d %c:%d", letter(0), int(colour & 0xFF), letter(1),
+        int((colour >> 8) & 0xFF), letter(2), int((colour >> 16) & 0xFF));
+    const int cell = FindCellFromColour(colour, defaultColour, SCellRules { false, false });
+    if (cell < 0)
+        return values;
+    const std::string& name
+        = cell < kHistoryCells ? g_colourHistoryText : g_namedColours[size_t(cell - kHistoryCells)].name;
+    return showValues ? name + " (" + values + ")" : name;
+}
+
+SPopupLayout LayoutPopup(int c, int m, const STextMeasures& text, const SCellRules& rules, bool expanded)
 {
     SPopupLayout l;
     l.cell = c;
@@ -233,19 +364,30 @@ SPopupLayout LayoutPopup(int c, int m, const STextMeasures& text, bool hasDefaul
     int hp = kPopupColumns * c + 3 * m + 1;
     l.eyedropper = RECT { m, m, wp - m, 2 * m + t };
     hp += 1 + (m + t) + m;
-    if (hasDefaultText) {
+    if (rules.hasDefault) {
         l.defaultCell = l.eyedropper;
         l.defaultCell.right = wp - 4 * c - 2;
         l.eyedropper.left = l.defaultCell.right;
     }
-    l.custom = RECT { m, hp, wp - m, hp + c + m / 2 };
-    hp += c + m / 2 + m;
+    if (expanded) {
+        l.custom = RECT { m, hp, wp - m, hp + c + m / 2 };
+        hp += c + m / 2 + m;
+    } else if (rules.hasCustom) {
+        // The custom text's cell, as tall as the top row.
+        l.custom = RECT { m, hp + 2, wp - m, hp + 2 + m + t };
+        hp += m + t + m;
+    }
     const int g = (std::max(wp - 2 * m, kPopupColumns * c) - kPopupColumns * c) / 2;
     l.grid = RECT { g, 2 * m + t + 1, g + kPopupColumns * c, 2 * m + t + 1 + kPopupColumns * c + 2 * m };
+    l.height = hp;
+    if (!expanded) {
+        l.paletteWidth = kCompactPaletteWidth;
+        l.width = wp;
+        return l;
+    }
     const int w = 2 * wp + wp / 8;
     l.paletteWidth = wp;
     l.width = w;
-    l.height = hp;
 
     const int cx = text.charWidth, cy = text.charHeight;
     l.ok = Box(w - 2 * m - w / 4, hp - m - t, w / 4, t - m);

@@ -13,6 +13,7 @@
 #include "ui/WindowDpi.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -36,6 +37,7 @@ constexpr int kIdHexEdit = 1008;
 constexpr int kIdHexLabel = 1009;
 constexpr int kFirstSystemCursor = 32512;
 constexpr const char* kColourModeValue = "COLOR_MODE";
+constexpr Qt::WindowFlags kPopupFlags = Qt::Popup | Qt::FramelessWindowHint;
 
 std::string HexOf(CColorValue value)
 {
@@ -49,24 +51,44 @@ std::string HexOf(CColorValue value)
 CColourPopupXP::CColourPopupXP(QPoint at, COLORREF colour, COLORREF defaultColour, QWidget* owner,
     const std::string& defaultText, const std::string& customText, const std::string& historyText,
     const std::string& section)
-    : QDialog(owner, Qt::Popup | Qt::FramelessWindowHint)
-    , m_defaultText(defaultText)
-    , m_customText(customText)
-    , m_historyCaption(historyText)
-    , m_section(section)
-    , m_initialColour(colour)
-    , m_currentColour(colour)
-    , m_defaultColour(defaultColour)
+    : QDialog(owner, kPopupFlags)
+{
+    Initialise();
+    Create(at, colour, defaultColour, owner, defaultText, customText, historyText, section);
+}
+
+CColourPopupXP::CColourPopupXP()
+    : QDialog(nullptr, kPopupFlags)
+{
+    Initialise();
+}
+
+void CColourPopupXP::Initialise()
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     m_eyedropperCursor = g_colourEyedropperCursorId < kFirstSystemCursor
         ? LoadCursorResource(unsigned(g_colourEyedropperCursorId))
         : QCursor(Qt::CrossCursor);
+    g_colourCellCount = std::min(g_colourCellCount, 100);
+}
+
+bool CColourPopupXP::Create(QPoint at, COLORREF colour, COLORREF defaultColour, QWidget* owner,
+    const std::string& defaultText, const std::string& customText, const std::string& historyText,
+    const std::string& section)
+{
+    if (m_field)
+        return false;
+    if (parentWidget() != owner)
+        setParent(owner, kPopupFlags);
+    m_initialColour = m_currentColour = colour;
+    m_defaultColour = defaultColour;
+    m_defaultText = defaultText;
+    m_customText = customText;
+    m_historyCaption = historyText;
+    m_section = section;
     if (owner)
         setFont(owner->font());
-    g_colourCellCount = std::min(g_colourCellCount, 100);
-
     if (!m_section.empty()) {
         const int mode = GetProfileInt(m_section, kColourModeValue, 0);
         m_colourMode = mode == 1 ? 1 : 0;
@@ -75,15 +97,19 @@ CColourPopupXP::CColourPopupXP(QPoint at, COLORREF colour, COLORREF defaultColou
 
     LayOut(owner);
     CreateChildren();
-    PlaceChildren();
-    m_chosenCell = FindCellFromColour(colour, defaultColour, Rules());
-    m_colourMode = 1 - m_colourMode;
-    OnModeButton();
+    if (m_expanded)
+        PlaceChildren();
+    m_chosenCell = FindCellFromColour(colour, m_defaultColour, Rules());
+    if (m_expanded) {
+        m_colourMode = 1 - m_colourMode;
+        OnModeButton();
+    }
 
     PlaceOnScreen(at, owner);
     show();
     activateWindow();
     setFocus();
+    return true;
 }
 
 CColourPopupXP::~CColourPopupXP() = default;
@@ -111,7 +137,7 @@ void CColourPopupXP::LayOut(const QWidget* owner)
             text.widestText = std::max(text.widestText, metrics.horizontalAdvance(ToQt(*s)));
             text.tallestText = std::max(text.tallestText, metrics.height());
         }
-    m_layout = LayoutPopup(cell, margin, text, !m_defaultText.empty());
+    m_layout = LayoutPopup(cell, margin, text, Rules(), m_expanded);
 }
 
 void CColourPopupXP::PlaceOnScreen(QPoint at, const QWidget* owner)
@@ -130,7 +156,7 @@ SCellRules CColourPopupXP::Rules() const
 {
     SCellRules rules;
     rules.hasDefault = !m_defaultText.empty();
-    rules.hasCustom = true; // the popup is always the expanded form here
+    rules.hasCustom = !m_customText.empty() || m_expanded;
     return rules;
 }
 
@@ -138,6 +164,14 @@ void CColourPopupXP::CreateChildren()
 {
     m_field = new CColorSelectorST(this);
     SetControlId(m_field, kIdField);
+    m_field->SetFieldOrientation(false, false);
+    m_field->SetColor(m_initialColour, false, true);
+    m_field->installEventFilter(this);
+    if (!m_expanded) {
+        // The compact form keeps the field only for the eyedropper's colour.
+        m_field->hide();
+        return;
+    }
     m_modeButton = new QPushButton(QStringLiteral("HSL"), this);
     SetControlId(m_modeButton, kIdModeButton);
     connect(m_modeButton, &QPushButton::clicked, this, [this] { OnCommand(kIdModeButton); });
@@ -162,10 +196,9 @@ void CColourPopupXP::CreateChildren()
     m_okButton->setAutoDefault(false);
     m_modeButton->setAutoDefault(false);
     connect(m_okButton, &QPushButton::clicked, this, [this] { OnCommand(kIdOk); });
-    m_field->SetFieldOrientation(false, false);
-    m_field->SetColor(m_initialColour, false, true);
     for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+        if (child != m_field)
+            child->installEventFilter(this);
 }
 
 void CColourPopupXP::PlaceChildren()
@@ -225,13 +258,15 @@ void CColourPopupXP::ChangeSelection(int index)
 
 void CColourPopupXP::EndSelection(bool accept)
 {
-    if (m_ended)
+    if (m_ended || m_busy)
         return;
     if (!m_section.empty())
         WriteProfileInt(m_section, kColourModeValue, m_colourMode);
+    if (accept && m_hotCell == kCellCustom && !m_expanded)
+        accept = RunColourDialog();
+    else if (accept && (m_hotCell == kCellEyedropper || m_hotCell == kCellCustom))
+        m_currentColour = m_field->m_leftColor.GetColorRef() & 0xFFFFFF;
     if (accept) {
-        if (m_hotCell == kCellEyedropper || m_hotCell == kCellCustom)
-            m_currentColour = m_field->m_leftColor.GetColorRef() & 0xFFFFFF;
         AddHistoryColor(m_currentColour);
         if (!m_section.empty())
             SaveHistoryColors(m_section);
@@ -247,8 +282,31 @@ void CColourPopupXP::EndSelection(bool accept)
     done(accept ? QDialog::Accepted : QDialog::Rejected);
 }
 
+bool CColourPopupXP::RunColourDialog()
+{
+    m_busy = true;
+    // The dialog takes the popup's place: a popup would keep the pointer from it.
+    hide();
+    QColorDialog dialog(ToQColor(m_initialColour), this);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    const std::array<COLORREF, kCustomColours> stored = LoadCustomColors(m_section);
+    for (int i = 0; i < kCustomColours; ++i)
+        QColorDialog::setCustomColor(i, ToQColor(stored[size_t(i)]));
+    const bool chosen = GetModalRunner().RunModal(dialog) == QDialog::Accepted;
+    std::array<COLORREF, kCustomColours> custom {};
+    for (int i = 0; i < kCustomColours; ++i)
+        custom[size_t(i)] = ToColorRef(QColorDialog::customColor(i));
+    SaveCustomColors(m_section, custom);
+    if (chosen)
+        m_currentColour = ToColorRef(dialog.selectedColor());
+    m_busy = false;
+    return chosen;
+}
+
 void CColourPopupXP::reject()
 {
+    if (m_busy)
+        return;
     if (m_picking) {
         EndPicking(false);
         return;
@@ -260,10 +318,12 @@ void CColourPopupXP::OnFieldChanged()
 {
     if (qobject_cast<QLineEdit*>(QApplication::focusWidget()))
         setFocus();
-    m_hexEdit->SetText(HexOf(m_field->m_leftColor));
-    UpdateComponentEdits();
-    if (!m_picking)
-        ChangeSelection(kCellNone);
+    if (m_expanded) {
+        m_hexEdit->SetText(HexOf(m_field->m_leftColor));
+        UpdateComponentEdits();
+        if (!m_picking)
+            ChangeSelection(kCellNone);
+    }
     update(ToQRect(m_layout.custom));
 }
 

@@ -24,6 +24,8 @@ extern int g_colourEyedropperIconId;
 // field with numeric and hexadecimal fields on the right. It reports the colour under the
 // pointer while it is open and the final choice, keeps the recent colours and the numeric mode
 // in its settings section, and answers the chosen colour to a modal caller.
+// Its compact form is the palette alone, with a cell of the custom text below it that opens the
+// colour dialog; the program's owners all use the expanded form.
 class CColourPopupXP : public QDialog, public qn::ui::CommandTarget
 {
     Q_OBJECT
@@ -33,7 +35,19 @@ public:
     CColourPopupXP(QPoint at, COLORREF colour, COLORREF defaultColour, QWidget* owner,
         const std::string& defaultText, const std::string& customText, const std::string& historyText,
         const std::string& section);
+    // A popup without its window, expanded: Create shows it. Its owner connects to its
+    // notifications in between, the first of which Create sends.
+    CColourPopupXP();
     ~CColourPopupXP() override;
+
+    // Before Create: the compact form (false) or the expanded one.
+    void SetExpanded(bool expanded) { m_expanded = expanded; }
+    bool IsExpanded() const { return m_expanded; }
+    // What the first constructor does on a popup built by the second: the window at `at` for
+    // owner, showing colour, shown; false when it exists already.
+    bool Create(QPoint at, COLORREF colour, COLORREF defaultColour, QWidget* owner,
+        const std::string& defaultText, const std::string& customText, const std::string& historyText,
+        const std::string& section);
 
     // Runs until a colour is accepted or the popup is dismissed: the colour, or kNoColour.
     COLORREF PickModal();
@@ -87,6 +101,7 @@ private:
     // The current colour while the pointer is over no cell.
     static constexpr COLORREF kNoCurrent = 0xFFFFFFFF;
 
+    void Initialise();
     // The cells and the children from the owner's DPI and the popup's font and texts.
     void LayOut(const QWidget* owner);
     // Below the owner at `at`, or above it where the screen ends.
@@ -99,6 +114,9 @@ private:
     // The field's colour into the field from a cell, keeping the popup open.
     void LoadCurrentIntoField();
     bool LeftShiftDown(const QMouseEvent* event) const;
+    // The compact form's colour dialog over the custom colours of the section: true with the
+    // colour taken as the current colour, false when it was cancelled.
+    bool RunColourDialog();
 
     SPopupLayout m_layout;
     std::string m_defaultText;
@@ -112,7 +130,10 @@ private:
     int m_colourMode = 0;
     int m_hotCell = kCellNone;
     int m_chosenCell = kCellNone;
+    bool m_expanded = true;
     bool m_picking = false;
+    // The colour dialog is open: the popup does not end when it loses the focus to it.
+    bool m_busy = false;
     bool m_ended = false;
     bool m_accepted = false;
     bool m_rightShiftDown = false;

@@ -148,6 +148,9 @@ void CColourPopupXP::keyPressEvent(QKeyEvent* event)
 
 void CColourPopupXP::MoveTabFocus(bool backwards)
 {
+    // The compact form has no control to tab to: the palette keeps the keys.
+    if (!m_expanded)
+        return;
     QWidget* order[] = { m_field, m_modeButton, m_componentEdits[0], m_componentEdits[1], m_componentEdits[2],
         m_hexEdit, m_okButton };
     constexpr int count = int(std::size(order));

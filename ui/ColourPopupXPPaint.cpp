@@ -48,7 +48,9 @@ void CColourPopupXP::DrawCell(QPainter& dc, int index) const
     RECT r = GetCellRect(m_layout, index);
     if (r.right <= r.left || r.bottom <= r.top)
         return;
-    const bool swatch = index >= 0 || index == kCellCustom;
+    // The compact form names its custom cell; the expanded one, and a pick, show the field's colour.
+    const bool customText = index == kCellCustom && !m_expanded && !m_picking;
+    const bool swatch = index >= 0 || (index == kCellCustom && !customText);
     int outer = swatch ? 0 : 2;
     const int inner = swatch ? 2 : 3;
     const bool hot = index == m_hotCell, chosen = !hot && index == m_chosenCell;
@@ -72,9 +74,10 @@ void CColourPopupXP::DrawCell(QPainter& dc, int index) const
             = index == kCellCustom ? fieldColour.GetColorRef() & 0xFFFFFF : CellColour(index);
         FrameRect(dc, r, GetSysColor(SysColor::ButtonShadow));
         FillSolidRect(dc, Deflated(r, 1), colour);
-    } else if (index == kCellDefault) {
+    } else if (index == kCellDefault || customText) {
         dc.setPen(ToQColor(hot ? GetSysColor(SysColor::HighlightText) : GetSysColor(SysColor::MenuText)));
-        dc.drawText(ToQRect(r), Qt::AlignCenter | Qt::TextSingleLine, ToQt(m_defaultText));
+        dc.drawText(ToQRect(r), Qt::AlignCenter | Qt::TextSingleLine,
+            ToQt(index == kCellDefault ? m_defaultText : m_customText));
     } else if (index == kCellEyedropper && !m_eyedropperIcon.isNull()) {
         const QRect whole = ToQRect(m_layout.eyedropper);
         const QRect icon(
@@ -93,6 +96,10 @@ void CColourPopupXP::DrawCell(QPainter& dc, int index) const
         if (g_colourEyedropperIconId != 0)
             line.left = m_layout.margin + 2;
         EtchedLine(dc, line, false);
+    } else if (index == kCellCustom && !m_expanded) {
+        // The line between the palette and the custom text's cell.
+        const RECT cell = GetCellRect(m_layout, index);
+        EtchedLine(dc, RECT { cell.left + 2, cell.top - 1, cell.right - 2, cell.bottom + 1 }, true);
     }
 }
 
@@ -107,5 +114,6 @@ void CColourPopupXP::paintEvent(QPaintEvent*)
     DrawCell(dc, kCellEyedropper);
     for (int i = 0; i < g_colourCellCount; ++i)
         DrawCell(dc, i);
-    DrawCell(dc, kCellCustom);
+    if (Rules().hasCustom)
+        DrawCell(dc, kCellCustom);
 }

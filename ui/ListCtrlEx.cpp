@@ -2,13 +2,19 @@
 
 #include "platform/AppProfile.h"
 #include "support/StringEx.h"
+#include "ui/ControlId.h"
 #include "ui/UiText.h"
 #include "ui/WindowDpi.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <cstdlib>
+#include <utility>
 
 CListCtrlEx::CListCtrlEx(QWidget* parent)
     : QTreeWidget(parent)
@@ -177,4 +183,183 @@ std::string ClipTipText(const std::string& text)
     if (q.size() < CListCtrlEx::kTipLimit)
         return text;
     return qn::ui::FromQt("..." + q.right(CListCtrlEx::kTipLimit - 4));
+}
+
+void CListCtrlEx::SetColumnEditable(int column, bool editable)
+{
+    if (m_editable.empty())
+        m_editable.assign(static_cast<size_t>(columnCount()), false);
+    if (column >= 0 && column < static_cast<int>(m_editable.size()))
+        m_editable[column] = editable;
+}
+
+void CListCtrlEx::StartEdit(QPoint point)
+{
+    if (m_editable.empty())
+        return;
+    if (!m_editBox)
+        SubItemHitTest(point, &m_editRow, &m_editColumn);
+    if (m_editRow < 0 || m_editColumn < 0 || m_editColumn >= static_cast<int>(m_editable.size())
+        || !m_editable[m_editColumn])
+        return;
+    const QRect cell = visualRect(model()->index(m_editRow, m_editColumn));
+    if (m_editBox) {
+        m_editBox->setGeometry(cell);
+        viewport()->update();
+        return;
+    }
+    m_editBox = new QLineEdit(viewport());
+    qn::ui::SetControlId(m_editBox, kEditBoxId);
+    if (parentWidget())
+        m_editBox->setFont(parentWidget()->font());
+    m_editBox->setText(qn::ui::ToQt(GetItemText(m_editRow, m_editColumn)));
+    m_editBox->selectAll();
+    m_editBox->setGeometry(cell);
+    // Enter or the focus going elsewhere ends the edit too, so its text is never left behind.
+    connect(m_editBox, &QLineEdit::editingFinished, this, &CListCtrlEx::EndEdit);
+    m_editBox->show();
+    m_editBox->setFocus();
+}
+
+void CListCtrlEx::OnClick(QPoint point)
+{
+    if (m_editBox)
+        StartEdit(point);
+}
+
+void CListCtrlEx::EndEdit()
+{
+    QLineEdit* box = std::exchange(m_editBox, nullptr);
+    if (!box)
+        return;
+    SetItemText(m_editRow, m_editColumn, qn::ui::FromQt(box->text()));
+    m_editRow = -1;
+    box->disconnect(this);
+    box->hide();
+    // It may be in the midst of its own event.
+    box->deleteLater();
+}
+
+void CListCtrlEx::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        StartEdit(event->position().toPoint());
+}
+
+void CListCtrlEx::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        OnClick(event->position().toPoint());
+}
+
+void CListCtrlEx::focusInEvent(QFocusEvent* event)
+{
+    EndEdit();
+    QTreeWidget::focusInEvent(event);
+}
+
+void CListCtrlEx::focusOutEvent(QFocusEvent* event)
+{
+    if (m_editBox && QApplication::focusWidget() != m_editBox)
+        EndEdit();
+    QTreeWidget::focusOutEvent(event);
+}
+
+void CListCtrlEx::scrollContentsBy(int dx, int dy)
+{
+    EndEdit();
+    QTreeWidget::scrollContentsBy(dx, dy);
+}
+
+bool CListCtrlEx::AddControl(QWidget* control, int side, bool ownWidth)
+{
+    if (!control || !parentWidget() || control->parentWidget() != parentWidget())
+        return false;
+    const int dpi = DpiX();
+    if (m_controls.empty()) {
+        m_controlWidth = m_controlHeight = MulDivRound(control->height(), kDesignDpi, dpi);
+        m_gapX = m_gapY = MulDivRound(y() - control->geometry().bottom() - 1, kDesignDpi, dpi);
+    }
+    m_controls.push_back(
+        { control, true, side, ownWidth ? MulDivRound(control->width(), kDesignDpi, dpi) : 0 });
+    LayoutControls();
+    return true;
+}
+
+void CListCtrlEx::SetControlSize(int width, int height)
+{
+    m_controlWidth = width;
+    m_controlHeight = height;
+    LayoutControls();
+}
+
+void CListCtrlEx::SetControlGap(int x, int y)
+{
+    m_gapX = x;
+    m_gapY = y;
+    LayoutControls();
+}
+
+void CListCtrlEx::ShowControl(int controlId, bool show)
+{
+    for (SRowControl& record : m_controls)
+        if (qn::ui::ControlId(record.control) == controlId)
+            record.visible = show;
+}
+
+void CListCtrlEx::MoveWithControls(const QRect& rect, bool withControls)
+{
+    m_layoutLocked = true;
+    if (withControls)
+        LayoutControls(&rect);
+    setGeometry(rect);
+    m_layoutLocked = false;
+}
+
+void CListCtrlEx::LayoutControls(const QRect* listRect)
+{
+    if (m_controls.empty())
+        return;
+    const int dpi = DpiX();
+    const auto scaled = [dpi](int value) { return MulDivRound(value, dpi, kDesignDpi); };
+    const QRect area = listRect ? *listRect : geometry();
+    const int height = scaled(m_controlHeight);
+    const int top = area.top() - scaled(m_gapY) - height;
+    const auto place = [&](SRowControl& record, int left, int width) {
+        if (!record.visible) {
+            record.control->hide();
+            return;
+        }
+        record.control->setGeometry(left, top, width, height);
+        record.control->show();
+    };
+    int left = area.left();
+    for (SRowControl& record : m_controls) {
+        if (record.side != kControlLeft)
+            continue;
+        const int width = scaled(record.width ? record.width : m_controlWidth);
+        place(record, left, width);
+        if (record.visible)
+            left += width + scaled(m_gapX);
+    }
+    int right = area.left() + area.width();
+    for (auto record = m_controls.rbegin(); record != m_controls.rend(); ++record) {
+        if (record->side == kControlLeft)
+            continue;
+        const int width = scaled(record->width ? record->width : m_controlWidth);
+        place(*record, right - width, width);
+        if (record->visible)
+            right -= width + scaled(m_gapX);
+    }
+    for (SRowControl& record : m_controls)
+        record.control->update();
+}
+
+void CListCtrlEx::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    if (!m_layoutLocked)
+        LayoutControls();
 }

@@ -18,6 +18,7 @@ struct SInterfaceColors
     COLORREF top = 0xFCFCFC; // "Top color"
     COLORREF middle = 0xFCFCFC; // "Middle color"
     COLORREF bottom = 0xB9B9B9; // "Bottom color"
+    COLORREF onToolbar = 0xEBEBEB; // "On toolbar color"; "Toolbar color" is g_toolbarColor
 };
 
 constexpr int kToolWindowSlots = 7;

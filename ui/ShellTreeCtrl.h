@@ -1,38 +1,99 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QTreeView>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 class QAbstractFileIconProvider;
 class QFileSystemModel;
+class CFolderTreeFilter;
 
 // The folder tree of the windows that browse folders: every folder from the file system's root
-// down, hidden ones included, enumerated as the user expands them. Only folders are listed,
-// so an archive never shows as a folder.
+// (or from a start folder) down, hidden ones included, enumerated as the user expands them.
+// Only folders are listed, so an archive never shows as a folder. Each item may carry a value
+// of its owner's; a subclass hears of every item that appears or goes.
 class CMFCShellTreeCtrlEx : public QTreeView
 {
     Q_OBJECT
 
 public:
-    explicit CMFCShellTreeCtrlEx(QWidget* parent = nullptr);
+    // Collapsing keeps an item's children (and their values): expanding again lists only an
+    // item that has none yet.
+    static constexpr uint32_t kKeepChildren = 2;
+    // With a start folder, every folder that appears is expanded at once.
+    static constexpr uint32_t kExpandAll = 4;
+
+    explicit CMFCShellTreeCtrlEx(QWidget* parent = nullptr, uint32_t options = 0);
     ~CMFCShellTreeCtrlEx() override;
 
-    // Expands down to path and makes it the selected folder; false when it is no folder.
+    // Expands down to path and makes it the selected folder; false when it is no folder or
+    // lies outside the tree.
     bool SelectPath(const std::string& path);
     // The folder of an item, ending with a separator; empty for no item.
     std::string GetItemPath(const QModelIndex& index) const;
     std::string GetSelectedPath() const { return GetItemPath(currentIndex()); }
+    // The item of a folder; invalid when the tree does not hold it.
+    QModelIndex ItemOfPath(const std::string& path) const;
     QFileSystemModel* Model() const { return m_model; }
+
+    // Starts the tree at a folder (empty: the file system's root), shown by its whole path with
+    // showFullPath; options, when given, replace the constructor's. The tree is filled anew
+    // and its start folder selected when the folder changes. False, and the tree unchanged,
+    // when the folder does not exist.
+    bool SetRootFolder(const std::string& path, bool showFullPath, const uint32_t* options = nullptr);
+    const std::string& RootFolder() const { return m_rootFolder; }
+    uint32_t Options() const { return m_options; }
+
+    // The owner's value of an item: 0 and false for no item.
+    uint32_t GetItemUserData(const QModelIndex& item) const;
+    bool SetItemUserData(const QModelIndex& item, uint32_t value);
 
 signals:
     // The user or SelectPath chose another folder.
     void FolderSelected(const QString& path);
 
 protected:
+    // After an item appeared in the tree, with its folder's full path.
+    virtual void OnItemInserted(const QModelIndex& item, const std::string& path);
+    // Before an item leaves the tree, with its value.
+    virtual void OnItemDeleting(const QModelIndex& item, uint32_t userValue);
+
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QModelIndex ToSource(const QModelIndex& item) const;
+    // Whether an item (or the view's root) lies in the tree the view shows.
+    bool InTree(const QModelIndex& item) const;
+    void OnRowsInserted(const QModelIndex& parent, int first, int last);
+    void Announce(const QModelIndex& item);
+    void ForgetRows(const QModelIndex& parent, int first, int last);
+    void ForgetItem(const QModelIndex& item);
+    QString SourcePath(const QModelIndex& item) const;
+    void OnCollapsed(const QModelIndex& item);
+    void OnExpanded(const QModelIndex& item);
+    void ShowRoot();
+    void QueueReveal();
+
     QFileSystemModel* m_model;
+    CFolderTreeFilter* m_filter;
     std::unique_ptr<QAbstractFileIconProvider> m_icons; // outlives the model's use of it
+    uint32_t m_options;
+    std::string m_rootFolder;
+    bool m_showFullRootPath = false;
+    // The value of every item the tree holds, by folder path: a path names a folder for as
+    // long as it is listed, where the models' rows move as they sort.
+    QHash<QString, uint32_t> m_records;
+    // Folders collapsed without kKeepChildren: their children count as gone until they open.
+    QSet<QString> m_discarded;
+    bool m_refreshing = false;
+    // The folder SelectPath chose is kept in view while folders above it are still listed.
+    bool m_revealSelection = false;
+    bool m_revealQueued = false;
 };

@@ -21,6 +21,10 @@ COLORREF GetSysColor(SysColor which)
         return 0xFFFFFF;
     case SysColor::GrayText:
         return 0x6D6D6D;
+    case SysColor::AppWorkspace:
+        return 0xABABAB;
+    case SysColor::Window:
+        return 0xFFFFFF;
     }
     return 0;
 }

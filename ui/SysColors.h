@@ -17,6 +17,8 @@ enum class SysColor {
     MenuText,
     Highlight,
     HighlightText,
+    AppWorkspace,
+    Window,
 };
 
 COLORREF GetSysColor(SysColor which);

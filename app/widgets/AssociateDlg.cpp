@@ -13,6 +13,7 @@
 #include "ui/WindowLayout.h"
 
 #include <QMimeDatabase>
+#include <algorithm>
 
 using namespace qn::app;
 
@@ -93,7 +94,58 @@ bool CAssociateDlg::OnInitDialog()
     help->SetFaceColor(static_cast<COLORREF>(GetProfileInt("", "Controls color", 0)), false);
     help->SetHotFaceColor(static_cast<COLORREF>(GetProfileInt("", "On controls color", 0)), false);
     help->SetIcon(qn::ui::kIconHelpButton, 0, 16, 16);
+    FitTexts();
     return true;
+}
+
+void CAssociateDlg::FitTexts()
+{
+    auto* hint = qn::ui::LayoutControl<CTranspStatic>(this, kIdHint);
+    std::array<CTranspStatic*, 8> labels {};
+    for (size_t i = 0; i < labels.size(); ++i)
+        labels[i] = qn::ui::LayoutControl<CTranspStatic>(this, kLabelIds[i]);
+    // The shadow is drawn one pixel right of and below the text.
+    const auto textWidth = [](const CTranspStatic* label) {
+        return label->fontMetrics().horizontalAdvance(label->text()) + 2;
+    };
+    const int columnGap = m_toggles[4]->x() - labels[0]->geometry().right() - 1;
+    const int rightMargin = width() - labels[4]->geometry().right() - 1;
+
+    // The second column moves right as far as the first column's longest label needs.
+    int firstColumn = 0;
+    for (size_t i = 0; i < 4; ++i)
+        firstColumn = std::max(firstColumn, textWidth(labels[i]));
+    const int shift = std::max(0, labels[0]->x() + firstColumn + columnGap - m_toggles[4]->x());
+    int secondColumn = labels[4]->width();
+    for (size_t i = 0; i < 8; ++i) {
+        if (i >= 4) {
+            m_toggles[i]->move(m_toggles[i]->pos() + QPoint(shift, 0));
+            labels[i]->move(labels[i]->pos() + QPoint(shift, 0));
+            secondColumn = std::max(secondColumn, textWidth(labels[i]));
+        }
+    }
+    for (size_t i = 0; i < 8; ++i)
+        labels[i]->resize(std::max(labels[i]->width(), i < 4 ? firstColumn : secondColumn), labels[i]->height());
+    const int wider = std::max(0, labels[4]->geometry().right() + 1 + rightMargin - width());
+    for (int id : { qn::ui::kIdOk, qn::ui::kIdCancel, qn::ui::kIdHelpCommand })
+        if (QWidget* control = qn::ui::FindControl(this, id))
+            control->move(control->pos() + QPoint(wider, 0));
+    if (QWidget* caption = qn::ui::FindControl(this, qn::ui::kIdCaption))
+        caption->resize(caption->width() + wider, caption->height());
+
+    // The explanation takes as many lines as it needs at its width; what lies below it moves down.
+    const int hintWidth = hint->width() + wider;
+    const QRect needed = hint->fontMetrics().boundingRect(
+        QRect(0, 0, hintWidth - 1, QWIDGETSIZE_MAX), hint->TextFlags(), hint->text());
+    const int taller = std::max(0, needed.height() + 1 - hint->height());
+    const int hintBottom = hint->geometry().bottom();
+    hint->resize(hintWidth, hint->height() + taller);
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control->y() > hintBottom)
+            control->move(control->pos() + QPoint(0, taller));
+    // The children keep the places and sizes they have now when the window takes its new size.
+    ReanchorAllControls();
+    resize(width() + wider, height() + taller);
 }
 
 void CAssociateDlg::ShowToggle(size_t type)

@@ -30,6 +30,9 @@ public:
     void OnCancel() override { reject(); }
 
     CButtonST* Toggle(size_t type) const { return m_toggles[type]; }
+    // Makes room for the texts as they read (the desktop's names of the types, a language's
+    // words): the columns widen and the explanation takes the lines it needs.
+    void FitTexts();
     // After OK: whether the user's list of default programs took the choice.
     bool Written() const { return m_written; }
 

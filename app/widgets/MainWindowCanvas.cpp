@@ -52,7 +52,7 @@ void CQuindelDlgWidget::ConnectCanvas()
     ConnectCanvasReadouts();
     new CRefreshAfterMouse(m_canvas, *this);
     Document().SetCanvas(&m_canvas->Area());
-    connect(m_canvas, &CImagePaintAreaWidget::modified, this, [this] { Document().m_bModified = true; });
+    connect(m_canvas, &CImagePaintAreaWidget::modified, this, [this] { Document().SetModified(true); });
     connect(m_canvas, &CImagePaintAreaWidget::linkedWindowsNeedRepaint, this, [this] {
         if (m_stripPlace)
             Strip()->ImagesEdited();

@@ -1,15 +1,18 @@
 // The interface colours on the main window's controls: each control takes the colour its kind
 // has (the caption and drop-down buttons the controls colour, the file, strip and tool buttons
-// the toolbar colour, the channel locks their own), and the options dialog's choices reach the
-// window and, through the refresh, every tool window.
+// the toolbar colour, the channel locks their own, the strip's frame the middle colour, the
+// animated preview's background the controls colour), and the options dialog's choices reach
+// the window and, through the refresh, every tool window.
 
+#include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/OptionsDlg.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "canvas/Tools.h"
-#include "platform/AppProfile.h"
 #include "ui/ButtonST.h"
 #include "ui/ButtonStyle.h"
+#include "ui/ControlId.h"
 #include "ui/IconSlider.h"
+#include "ui/PreviewBitmap.h"
 
 #include <utility>
 
@@ -55,7 +58,6 @@ constexpr SLockFace kLockFaces[] = {
 
 void CQuindelDlgWidget::ApplyInterfaceColours()
 {
-    const COLORREF onToolbar = static_cast<COLORREF>(GetProfileInt("", "On toolbar color", 0xEBEBEB));
     auto paint = [](CButtonST* button, COLORREF face, COLORREF hot) {
         if (!button)
             return;
@@ -66,16 +68,22 @@ void CQuindelDlgWidget::ApplyInterfaceColours()
         if (b.face == EFace::Controls)
             paint(Button(b.id), m_colours.controls, m_colours.onControls);
         else
-            paint(Button(b.id), g_toolbarColor, m_onToolbarColour.value_or(onToolbar));
+            paint(Button(b.id), g_toolbarColor, m_colours.onToolbar);
     }
     for (const STool& tool : kTools)
         if (tool.button)
-            paint(Button(tool.button), g_toolbarColor, m_onToolbarColour.value_or(onToolbar));
+            paint(Button(tool.button), g_toolbarColor, m_colours.onToolbar);
     for (const SLockFace& lock : kLockFaces)
         paint(Button(lock.id), lock.face ? lock.face : g_toolbarColor, lock.hot);
     for (CIconSlider* slider : { m_penSizeSlider, m_stripSlider, m_alphaSlider, m_rateSlider, m_speedSlider })
         if (slider)
             slider->SetColors(m_colours.middle, m_colours.controls, m_colours.onControls);
+    Strip()->Model().m_frameColor = m_colours.middle;
+    Strip()->update();
+    if (auto* preview = qobject_cast<CPreviewBitmap*>(qn::ui::FindControl(this, kIdAniPreview))) {
+        preview->m_backgroundColor = m_colours.controls;
+        preview->update();
+    }
 }
 
 void CQuindelDlgWidget::ApplyOptions(const SOptionsValues& values)
@@ -85,6 +93,6 @@ void CQuindelDlgWidget::ApplyOptions(const SOptionsValues& values)
     m_colours.top = values.colors.top;
     m_colours.bottom = values.colors.bottom;
     m_colours.middle = values.colors.middle;
-    m_onToolbarColour = values.colors.onToolbar;
+    m_colours.onToolbar = values.colors.onToolbar;
     RefreshInterface();
 }

@@ -187,12 +187,11 @@ void CQuindelDlgWidget::RunCommand(int id)
         doc.ScaleRates(m_speedSlider->value());
         return;
     case kIdAlphaSlider:
-        doc.m_alphaLevel = m_alphaSlider->value();
+        doc.SetAlphaLevel(m_alphaSlider->value());
         m_stripPlace->update();
         return;
     case kIdMatteButton:
-        m_settings.matteColor = Button(kIdMatteButton)->GetFaceColor();
-        doc.m_matteColor = 0xFF000000u | SwapRedBlue(m_settings.matteColor);
+        doc.SetMatteColor(Button(kIdMatteButton)->GetFaceColor());
         m_stripPlace->update();
         return;
     case kIdStripSlider:

@@ -58,7 +58,7 @@ public:
             m_document.GetHistory(index)->Push(
                 &before.image, nullptr, before.tool, kNoSelection, m_canvas.GetBackgroundColor());
         }
-        m_document.m_bModified = true;
+        m_document.SetModified(true);
     }
     SCanvasState ReadCanvas() const override
     {

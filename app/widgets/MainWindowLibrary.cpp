@@ -106,31 +106,31 @@ std::vector<const CIconInfo*> CMainWindowLibrary::LibraryIcon(int icon) const
     return { images.begin(), images.end() };
 }
 
-int CMainWindowLibrary::ShowMessage(
-    const char* key, const char* defaultText, unsigned icon, int buttons, const std::vector<std::string>& args)
+int CMainWindowLibrary::ShowMessage(const char* key, const char* defaultText, unsigned icon, int buttons,
+    const std::vector<std::string>& args, const std::string& subject)
 {
     const std::string pattern = g_languageManager.GetText("Msg", key, defaultText);
     const std::string a = args.size() > 0 ? args[0] : std::string();
     const std::string b = args.size() > 1 ? args[1] : std::string();
     const std::string text = args.empty() ? FormatText(pattern, {}) : args.size() == 1 ? FormatText(pattern, { a })
                                                                                     : FormatText(pattern, { a, b });
-    return m_window.ShowMessage(text, icon, buttons);
+    return m_window.ShowMessage(WithSubject(text, subject), icon, buttons);
 }
 
 bool CMainWindowLibrary::IsDocumentModified() const
 {
-    return m_window.Document().m_bModified;
+    return m_window.Document().IsModified();
 }
 
 void CMainWindowLibrary::SetDocumentModified(bool modified)
 {
-    m_window.Document().m_bModified = modified;
+    m_window.Document().SetModified(modified);
 }
 
 bool CMainWindowLibrary::SaveDocument()
 {
     m_window.Document().DoSave(kCmdSaveObject);
-    return !m_window.Document().m_bModified;
+    return !m_window.Document().IsModified();
 }
 
 bool CMainWindowLibrary::OpenLibraryIcon(int icon)

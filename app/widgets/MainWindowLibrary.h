@@ -42,10 +42,12 @@ public:
     bool OpenLibrary(const std::string& path) override;
     std::vector<const CIconInfo*> LibraryIcon(int icon) const override;
     bool UpdateIconFromDocument() override { return m_session.UpdateIconFromDocument(); }
+    std::string CurrentIconName() const override { return m_session.CurrentIconName(); }
+    void DocumentReplaced() override { m_session.DocumentReplaced(); }
 
     // CLibraryHost
     int ShowMessage(const char* key, const char* defaultText, unsigned icon, int buttons,
-        const std::vector<std::string>& args) override;
+        const std::vector<std::string>& args, const std::string& subject) override;
     bool IsDocumentModified() const override;
     void SetDocumentModified(bool modified) override;
     bool SaveDocument() override;

@@ -27,7 +27,6 @@ CIconsViewWidget* CQuindelDlgWidget::Strip() const
 void CQuindelDlgWidget::ConnectStrip()
 {
     CIconsViewWidget* strip = Strip();
-    strip->Model().m_frameColor = m_colours.middle;
     strip->onScrollRange = [this](int max, int pos) { PlaceStripSlider(max, pos); };
     strip->onWheel = [this](int delta) { OnStripWheel(delta); };
     strip->onChooseColor = [this] { ChooseStripColor(); };

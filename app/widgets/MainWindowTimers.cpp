@@ -185,7 +185,7 @@ void CQuindelDlgWidget::OnScreenCaptureTimer()
     StoreCapture(*target, reinterpret_cast<const uint32_t*>(shot.constBits()), int(shot.bytesPerLine() / 4));
     if (canvas)
         canvas->RestoreLockedChannels(false);
-    Document().m_bModified = true;
+    Document().SetModified(true);
     for (int id : { kIdCanvas, kIdImageStrip })
         if (QWidget* control = qn::ui::FindControl(this, id))
             control->update();

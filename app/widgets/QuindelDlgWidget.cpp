@@ -54,8 +54,6 @@ constexpr int kHistoryCount = 16;
 constexpr int kRateMax = 60;
 constexpr int kSpeedRange = 30;
 constexpr int kSpeedValueWidth = 20;
-constexpr int kAlphaMin = 1;
-constexpr int kAlphaMax = 255;
 
 const char* const kHistoryKeys[] = { "\\Folders history", "\\Images history", "\\Cursors history",
     "\\Icons history", "\\Executables history" };
@@ -103,6 +101,8 @@ CQuindelDlgWidget::CQuindelDlgWidget(std::vector<std::string> args, std::string 
     m_colours.bottom = static_cast<COLORREF>(GetProfileInt("", "Bottom color", int(m_colours.bottom)));
     m_colours.top = static_cast<COLORREF>(GetProfileInt("", "Top color", int(m_colours.top)));
     m_colours.middle = static_cast<COLORREF>(GetProfileInt("", "Middle color", int(m_colours.middle)));
+    m_colours.onToolbar
+        = static_cast<COLORREF>(GetProfileInt("", "On toolbar color", int(m_colours.onToolbar)));
     g_pMainDlg = this;
     resize(Layout().PixelSize());
     CreateControls();
@@ -184,7 +184,6 @@ void CQuindelDlgWidget::SetUpControls()
     ConnectCanvas();
     auto* preview = static_cast<CPreviewBitmap*>(FindControl(this, kIdAniPreview));
     preview->SetIcon(kIconAniPreview, 0, kIconSide, kIconSide);
-    preview->m_backgroundColor = m_colours.controls;
     connect(m_rateEdit, &CEditEx::Changed, this, [this] { OnCommand(kIdRateEdit); });
 
     CButtonST* open = Button(kIdOpenButton);
@@ -245,7 +244,9 @@ bool CQuindelDlgWidget::OnInitDialog()
     BuildOpenMenu();
     m_rateSlider->SetRangeAndPos(0, kRateMax, 0);
     m_speedSlider->SetRangeAndPos(-kSpeedRange, kSpeedRange, 0);
-    m_alphaSlider->SetRangeAndPos(kAlphaMin, kAlphaMax, m_settings.alphaLevel);
+    // The document keeps the stored threshold within the slider's range; the slider shows it.
+    Document().SetAlphaLevel(m_settings.alphaLevel);
+    m_alphaSlider->SetRangeAndPos(kMinAlphaLevel, kMaxAlphaLevel, Document().GetAlphaLevel());
     Strip()->Model().m_selectionColor = m_settings.previewColor;
     Strip()->UpdateLayout();
     StartTimers();
@@ -255,8 +256,7 @@ bool CQuindelDlgWidget::OnInitDialog()
         OnClipboardTimer();
         RefreshFromState();
     });
-    Document().m_alphaLevel = m_settings.alphaLevel;
-    Document().m_matteColor = 0xFF000000u | SwapRedBlue(m_settings.matteColor);
+    Document().SetMatteColor(m_settings.matteColor);
     if (auto* matte = qobject_cast<CColorButton*>(FindControl(this, kIdMatteButton)))
         matte->SetColor(m_settings.matteColor, true);
     Document().NewDocument(kDocumentIcon);
@@ -266,13 +266,13 @@ bool CQuindelDlgWidget::OnInitDialog()
     RefreshInterface();
     SetCaption(g_appName + " " + g_appVersion + " by Dravik Software");
     TakeFirstLaunch();
-    Document().m_bModified = false;
+    Document().SetModified(false);
     RefreshFromState();
     // The file named on the command line opens once the window shows, so that
     // what its reading has to say stands over the window, not over an empty desktop.
     QTimer::singleShot(0, this, [this] {
         RunCommandLine();
-        Document().m_bModified = false;
+        Document().SetModified(false);
         ReportUnreadableSettings();
         RefreshFromState();
         if (CQuindelDlg::CheckUpdateAtStartup(-1))
@@ -371,7 +371,8 @@ void CQuindelDlgWidget::OnDestroy()
     m_settings.height = r.height();
     m_settings.language = g_languageManager.GetLanguageName(-1);
     m_settings.lastWorkingFolder = g_lastWorkingFolder;
-    m_settings.alphaLevel = Document().m_alphaLevel;
+    m_settings.alphaLevel = Document().GetAlphaLevel();
+    m_settings.matteColor = SwapRedBlue(Document().GetMatteColor()) & 0xFFFFFFu;
     TakeCanvasSettings();
     m_settings.previewColor = Strip()->Model().m_selectionColor;
     m_settings.Write();

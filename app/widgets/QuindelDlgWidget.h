@@ -319,8 +319,6 @@ private:
     bool m_firstPictureShown = false;
     std::vector<std::function<void()>> m_afterFirstPicture;
     bool m_closing = false;
-    // The hot face of the toolbar's buttons as the options dialog shows it; the stored one otherwise.
-    std::optional<COLORREF> m_onToolbarColour;
     std::string m_updateSite;
     std::string m_updateAuthorities;
     int m_updateCode = 0;

@@ -4,6 +4,8 @@
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
+#include "ui/ButtonStyle.h"
+#include "ui/ColorButton.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/IconSlider.h"
@@ -73,10 +75,13 @@ void CCanvasToolPanel::ShowPin()
 void CCanvasToolPanel::RefreshInterface()
 {
     const SInterfaceColors colors = g_pMainDlg ? g_pMainDlg->InterfaceColors() : SInterfaceColors {};
-    // The interface keeps no separate toolbar colours: every button takes the controls'.
     for (CButtonST* button : findChildren<CButtonST*>()) {
-        button->SetFaceColor(colors.controls, false);
-        button->SetHotFaceColor(colors.onControls);
+        // A colour swatch's face is its colour.
+        if (qobject_cast<CColorButton*>(button))
+            continue;
+        const bool toolbar = m_toolbarButtons.contains(qn::ui::ControlId(button));
+        button->SetFaceColor(toolbar ? g_toolbarColor : colors.controls, false);
+        button->SetHotFaceColor(toolbar ? colors.onToolbar : colors.onControls);
     }
     for (CIconSlider* slider : findChildren<CIconSlider*>())
         slider->SetColors(colors.middle, colors.controls, colors.onControls);

@@ -12,6 +12,7 @@
 #include "ui/WindowLayout.h"
 
 #include <functional>
+#include <set>
 #include <string>
 
 class CButtonST;
@@ -73,5 +74,7 @@ protected:
 
     CImagePaintArea& m_canvas;
     std::string m_languageSection;
+    // Buttons drawn in the toolbar colours; the others take the controls colours.
+    std::set<int> m_toolbarButtons;
     const qn::ui::SWindowLayout& m_layout;
 };

@@ -10,6 +10,7 @@
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/IconSlider.h"
+#include "ui/MainWindowPort.h"
 #include "ui/Ports.h"
 #include "ui/Translate.h"
 #include "ui/UiText.h"
@@ -167,18 +168,19 @@ bool CColorToolbar::OnInitDialog()
 
 void CColorToolbar::RefreshInterface()
 {
+    const SInterfaceColors colours = g_pMainDlg ? g_pMainDlg->InterfaceColors() : SInterfaceColors {};
     for (int id : { kIdHistoryRows, kIdStandardRows, kIdPin, qn::ui::kIdHelpCommand }) {
         CButtonST* button = ButtonOf(this, id);
-        button->SetFaceColor(g_controlsColor, false);
-        button->SetHotFaceColor(g_onControlsColor);
+        button->SetFaceColor(colours.controls, false);
+        button->SetHotFaceColor(colours.onControls);
     }
     for (int id : { kIdFirstOpaque, kIdFirstTransparent, kIdSecondOpaque, kIdSecondTransparent }) {
         CButtonST* button = ButtonOf(this, id);
         button->SetFaceColor(g_toolbarColor, false);
-        button->SetHotFaceColor(qn::ui::OffsetColor(g_toolbarColor, 25));
+        button->SetHotFaceColor(colours.onToolbar);
     }
     for (CIconSlider* slider : { m_slider1, m_slider2 })
-        slider->SetColors(qn::ui::OffsetColor(g_toolbarColor, -16), g_controlsColor, g_onControlsColor);
+        slider->SetColors(colours.middle, colours.controls, colours.onControls);
     for (int id : { kIdFirstSwatch, kIdSecondSwatch, kIdBackgroundSwatch })
         Swatch(id)->update();
     qn::ui::TranslateDialog(g_languageManager, kLanguageSection, this);
@@ -246,7 +248,7 @@ void CColorToolbar::OnCommand(int id)
         OnColorSelector();
         return;
     case kIdBackgroundSwatch:
-        OnEditAreaBackgroundColor();
+        OnBackgroundSwatch();
         return;
     case kIdHistoryRows:
         OnHistoryOfColors();
@@ -320,8 +322,12 @@ void CColorToolbar::OnColorSelector()
     if (!m_host)
         return;
     CImagePaintArea& area = m_host->PaintArea();
-    area.SetFirstColorRGB(m_field->m_leftColor.GetColorRef() & 0xFFFFFF);
-    area.SetSecondColorRGB(m_field->m_rightColor.GetColorRef() & 0xFFFFFF);
+    // Only the colour of the button that picked: the field's other colour need not be the
+    // canvas's.
+    if (m_field->LastPickWasRight())
+        area.SetSecondColorRGB(m_field->m_rightColor.GetColorRef() & 0xFFFFFF);
+    else
+        area.SetFirstColorRGB(m_field->m_leftColor.GetColorRef() & 0xFFFFFF);
     m_host->UpdateColorInfo();
     if (area.GetPaintSettings().fillKind != 0)
         m_host->StopGradientFill();
@@ -331,12 +337,23 @@ void CColorToolbar::OnEditAreaBackgroundColor()
 {
     if (!m_host)
         return;
-    CImagePaintArea& area = m_host->PaintArea();
+    const CImagePaintArea& area = m_host->PaintArea();
     const QPoint at = m_host->CanvasTopLeft() + QPoint(kBackgroundPopupOffset, kBackgroundPopupOffset);
     const COLORREF colour = qn::ui::GetColourPicker().PickColour(this, at, area.GetBackgroundColor());
-    if (colour == qn::ui::kNoColour)
-        return;
-    area.SetBackgroundColor(colour);
+    if (colour != qn::ui::kNoColour)
+        SetEditAreaBackground(colour);
+}
+
+void CColorToolbar::OnBackgroundSwatch()
+{
+    // The swatch has run its own popup or screen pick: its colour is the choice.
+    if (m_host)
+        SetEditAreaBackground(Swatch(kIdBackgroundSwatch)->GetFaceColor());
+}
+
+void CColorToolbar::SetEditAreaBackground(COLORREF colour)
+{
+    m_host->PaintArea().SetBackgroundColor(colour);
     m_host->RedrawCanvas();
     m_host->UpdateColorInfo();
 }

@@ -79,7 +79,10 @@ public:
     void OnFirstBrushColor();
     void OnSecondBrushColor();
     void OnColorSelector();
+    // The menu's "Edit area background color ...": the popup beside the canvas.
     void OnEditAreaBackgroundColor();
+    // The background swatch's colour, chosen in its popup or picked from the screen.
+    void OnBackgroundSwatch();
     void OnHistoryOfColors();
     void OnStandard16Colors();
     void OnAutoHide();
@@ -92,6 +95,8 @@ public:
     CIconSlider* Slider(bool second) const { return second ? m_slider2 : m_slider1; }
 
 private:
+    void SetEditAreaBackground(COLORREF colour);
+
     CColorToolbarHost* m_host;
     CColorSelectorST* m_field = nullptr;
     CIconSlider* m_slider1 = nullptr;

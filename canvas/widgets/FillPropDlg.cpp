@@ -87,6 +87,7 @@ CFillPropDlg::CFillPropDlg(QWidget* parent, CImagePaintArea& canvas)
     m_type = qn::ui::LayoutControl<QComboBox>(this, kIdType);
     m_area = qn::ui::LayoutControl<QComboBox>(this, kIdAreaFill);
     m_stopColor = qn::ui::LayoutControl<CColorButton>(this, kIdStopColor);
+    m_toolbarButtons.insert(kIdReverse);
     m_transparency = qn::ui::LayoutControl<CIconSlider>(this, kIdTransparency);
 }
 

@@ -100,6 +100,7 @@ void CImportFromImageDlgWidget::StartScan()
         const QSignalBlocker quiet(m_list);
         m_list->DeleteAllItems();
     }
+    m_rowPaths.clear();
     m_scanButton->setText(qn::ui::ToQt(g_languageManager.GetText(kSection, "1007_2", "Stop scanning")));
     if (m_core.Subfolders())
         m_scanTimer.start();
@@ -139,7 +140,8 @@ void CImportFromImageDlgWidget::AddFoundFile(const SFoundFile& file)
     const CFilePath path(file.path);
     const int row = m_list->GetItemCount();
     m_list->InsertItem(row, path.GetFileName());
-    m_list->SetItemData(row, row);
+    m_list->SetItemData(row, static_cast<long long>(m_rowPaths.size()));
+    m_rowPaths.push_back(file.path);
     const std::string folder = path.GetFolder();
     m_list->SetItemText(row, kPathColumn,
         folder.compare(0, m_scanRoot.size(), m_scanRoot) == 0 ? folder.substr(m_scanRoot.size()) : folder);
@@ -167,8 +169,10 @@ void CImportFromImageDlgWidget::OnFileSelected(int row)
         return;
     ExchangeFromControls();
     m_loadedRow = row;
-    const std::string full
-        = m_scanRoot + m_list->GetItemText(row, kPathColumn) + m_list->GetItemText(row, kFileColumn);
+    const long long pathIndex = m_list->GetItemData(row);
+    if (pathIndex < 0 || pathIndex >= static_cast<long long>(m_rowPaths.size()))
+        return;
+    const std::string full = m_rowPaths[static_cast<size_t>(pathIndex)];
     const std::string id = m_list->GetItemText(row, kIdColumn);
     IoResult why;
     if (!id.empty()) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CButtonST;
 class CEditEx;
@@ -141,6 +142,9 @@ private:
     std::string m_importFolder;
     std::string m_scanRoot;
     int m_loadedRow = -1;
+    // Each row's file as found: its shown texts need not spell it (a name that is not UTF-8,
+    // a line break in a name).
+    std::vector<std::string> m_rowPaths;
     QTimer m_scanTimer;
     // Last: its thread is joined before the window's other members go.
     std::unique_ptr<CImportScan> m_scan;

@@ -113,6 +113,8 @@ CPenOptDlg::CPenOptDlg(bool bEraser, QWidget* parent, CImagePaintArea& canvas)
           bEraser ? "eraser.html" : "pen.html", bEraser ? "Eraser" : "Pen", kPenLayout)
     , m_bEraser(bEraser)
 {
+    for (const SShapeButton& b : kShapeButtons)
+        m_toolbarButtons.insert(b.id);
 }
 
 int CPenOptDlg::CurrentShape() const

@@ -26,8 +26,6 @@ constexpr const char* kWindowName = "Effects toolbar";
 constexpr const char* kLanguageSection = "Effects";
 constexpr const char* kMenuLanguageSection = "Main_menu";
 
-constexpr COLORREF kDefaultOnToolbarColor = 0xFFFFFF;
-
 constexpr unsigned kIconBrightnessContrast = 153;
 constexpr unsigned kIconBlur = 157;
 constexpr unsigned kIconFlipHorizontal = 159;
@@ -190,12 +188,10 @@ bool CEffectsTools::OnInitDialog()
 void CEffectsTools::RefreshInterface()
 {
     const SInterfaceColors colours = g_pMainDlg ? g_pMainDlg->InterfaceColors() : SInterfaceColors {};
-    const auto onToolbar
-        = static_cast<COLORREF>(GetProfileInt("", "On toolbar color", int(kDefaultOnToolbarColor)));
     for (const SEffectButton& button : kButtons) {
         auto* control = qn::ui::LayoutControl<CButtonST>(this, button.control);
         control->SetFaceColor(g_toolbarColor, false);
-        control->SetHotFaceColor(onToolbar, false);
+        control->SetHotFaceColor(colours.onToolbar, false);
     }
     for (int id : { kIdOther, qn::ui::kIdCloseButton }) {
         auto* control = qn::ui::LayoutControl<CButtonST>(this, id);

@@ -71,6 +71,7 @@ void CArchiveFile::close()
     m_directory.clear();
     m_solidData.clear();
     m_solidLoaded = false;
+    m_solidFailed = false;
     m_walk = m_directory.end();
 }
 
@@ -152,6 +153,9 @@ bool CArchiveFile::loadSolidBlock()
 {
     if (m_solidLoaded)
         return true;
+    // A block that failed fails the same way again: its members fail at once.
+    if (m_solidFailed)
+        return fail(m_solidFailure);
     if (!FindEntry(kSolidName)) {
         m_solidData.clear();
         m_solidLoaded = true;
@@ -164,9 +168,20 @@ bool CArchiveFile::loadSolidBlock()
     std::vector<uint8_t> bytes;
     m_solidLoaded = ReadMember(kSolidName, true, bytes);
     m_loadingSolid = false;
-    if (m_solidLoaded)
+    if (m_solidLoaded) {
         m_solidData.assign(bytes.begin(), bytes.end());
+    } else {
+        m_solidFailed = true;
+        m_solidFailure = m_result;
+    }
     return m_solidLoaded;
+}
+
+// A new entry for the solid block is worth reading again.
+void CArchiveFile::forgetSolidFailure(const std::string& key)
+{
+    if (key == ArchiveKey(kSolidName))
+        m_solidFailed = false;
 }
 
 bool CArchiveFile::readAt(uint64_t offset, uint64_t length, std::vector<uint8_t>& out)
@@ -386,6 +401,7 @@ const ArchiveEntry* CArchiveFile::AddMemberFromString(
 int CArchiveFile::RemoveMember(const std::string& name)
 {
     const auto removed = int(m_directory.erase(ArchiveKey(name)));
+    forgetSolidFailure(ArchiveKey(name));
     if (removed > 0) {
         m_modified = true;
         m_walk = m_directory.end();
@@ -400,6 +416,7 @@ bool CArchiveFile::RenameMember(const std::string& oldName, const std::string& n
         return false;
     ArchiveEntry entry = it->second;
     m_directory.erase(it);
+    forgetSolidFailure(ArchiveKey(oldName));
     entry.name = newName;
     SetEntry(entry);
     m_modified = true;
@@ -423,6 +440,7 @@ const ArchiveEntry* CArchiveFile::GetNextEntry()
 void CArchiveFile::SetEntry(const ArchiveEntry& entry)
 {
     m_directory[ArchiveKey(entry.name)] = entry;
+    forgetSolidFailure(ArchiveKey(entry.name));
 }
 
 bool CArchiveFile::rebuildSolidBlock()

@@ -88,6 +88,7 @@ private:
     bool readAt(uint64_t offset, uint64_t length, std::vector<uint8_t>& out);
     bool writeAt(uint64_t offset, ByteSpan data);
     bool loadSolidBlock();
+    void forgetSolidFailure(const std::string& key);
     bool readSolidMember(const ArchiveEntry& entry, std::vector<uint8_t>& bytes);
     void addMissingChecks();
     bool readStoredMember(const ArchiveEntry& entry, std::vector<uint8_t>& bytes);
@@ -102,6 +103,9 @@ private:
     bool m_modified = false;
     bool m_loadingSolid = false;
     bool m_solidLoaded = false;
+    // Why the solid block failed to load, kept so that it is decoded only once.
+    bool m_solidFailed = false;
+    IoResult m_solidFailure;
     IoResult m_result;
     uint64_t m_dataStart = 0;
     uint64_t m_dataEnd = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <numeric>
+#include <sys/mman.h>
 
 namespace {
 
@@ -243,6 +244,35 @@ uint64_t expandedLength(const uint8_t* block, size_t length)
     return total;
 }
 
+// Filling fresh memory costs a page fault every 4 KB, which on some machines
+// costs more than decoding highly repetitive data: the unfilled part of a
+// large output asks for huge pages instead.
+void adviseHugePages(std::vector<uint8_t>& out)
+{
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    if (out.capacity() - out.size() < 4 * kHugePage)
+        return;
+    const auto start = reinterpret_cast<uintptr_t>(out.data());
+    const uintptr_t first = (start + out.size() + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t last = (start + out.capacity()) & ~(kHugePage - 1);
+    if (first < last)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Makes room in out for `more` bytes. Room grows by doubling until out would
+// hold an eighth of its limit; then it takes the whole limit at once, so that a
+// long output is not copied (and held twice) near its end, while a size that
+// only the stream claims is never allocated before an eighth of it was decoded.
+void growOutput(std::vector<uint8_t>& out, size_t more, size_t outLimit)
+{
+    const size_t needed = out.size() + more;
+    if (needed <= out.capacity())
+        return;
+    const size_t room = needed >= outLimit / 8 ? outLimit : std::max(needed, 2 * out.capacity());
+    out.reserve(std::min(room, outLimit));
+    adviseHugePages(out);
+}
+
 // Appends the expanded runs of a block to out; false when out would outgrow outLimit.
 bool expandBlock(const uint8_t* block, size_t length, size_t outLimit, std::vector<uint8_t>& out)
 {
@@ -250,6 +280,7 @@ bool expandBlock(const uint8_t* block, size_t length, size_t outLimit, std::vect
     if (total > outLimit - out.size())
         return false;
     size_t w = out.size();
+    growOutput(out, size_t(total), outLimit);
     out.resize(w + size_t(total));
     uint8_t* o = out.data();
     int previous = -1;
@@ -270,8 +301,10 @@ bool expandBlock(const uint8_t* block, size_t length, size_t outLimit, std::vect
     return true;
 }
 
-// Reads one block's symbols into lastColumn; false on damaged data.
-bool receiveBlock(Decoder& coder, std::vector<uint8_t>& lastColumn, size_t capacity)
+enum class Received { Block, Damaged, TooLong };
+
+// Reads one block's symbols (at most capacity) into lastColumn.
+Received receiveBlock(Decoder& coder, std::vector<uint8_t>& lastColumn, size_t capacity)
 {
     BlockModels models;
     models.Init();
@@ -282,11 +315,11 @@ bool receiveBlock(Decoder& coder, std::vector<uint8_t>& lastColumn, size_t capac
     for (;;) {
         const int symbol = coder.Decode(models.basis);
         if (coder.Overrun())
-            return false;
+            return Received::Damaged;
         if (symbol == kRunA || symbol == kRunB) {
             run = 2 * run + (symbol == kRunA ? 2 : 1);
             if (run > capacity - lastColumn.size())
-                return false; // longer than any block
+                return Received::TooLong;
             continue;
         }
         if (run > 0) {
@@ -294,16 +327,16 @@ bool receiveBlock(Decoder& coder, std::vector<uint8_t>& lastColumn, size_t capac
             run = 0;
         }
         if (symbol == kEndOfBlock)
-            return true;
+            return Received::Block;
         int value = 1;
         if (symbol > kValueOne) {
             const int k = symbol - kValueOne;
             value = (1 << k) - 1 + coder.Decode(models.ranges[size_t(k - 1)]);
             if (coder.Overrun())
-                return false;
+                return Received::Damaged;
         }
         if (lastColumn.size() >= capacity)
-            return false;
+            return Received::TooLong;
         const uint8_t b = list[size_t(value)];
         moveToFront(list, value);
         lastColumn.push_back(b);
@@ -328,7 +361,7 @@ IoResult decompress(ByteSpan input, size_t outLimit, std::vector<uint8_t>& out)
     const int level = streamLevel(input);
     if (level == 0)
         return IoResult::Fail(IoFailure::NotThisFormat, "The data are not block-compressed.");
-    const size_t capacity = size_t(level) * kBlockUnit;
+    const size_t levelCapacity = size_t(level) * kBlockUnit;
     Decoder coder(input.subspan(4));
     if (!coder.Start())
         return damaged("The compressed data are damaged.");
@@ -337,6 +370,11 @@ IoResult decompress(ByteSpan input, size_t outLimit, std::vector<uint8_t>& out)
     std::vector<uint8_t> block;
     std::vector<uint32_t> links;
     for (;;) {
+        // Each symbol of a block gives a byte but for run counts (at most one in
+        // five) and the end mark, so what is left of the limit bounds the block
+        // too, before any work is spent on it.
+        const size_t left = outLimit - out.size();
+        const size_t capacity = std::min(levelCapacity, left + left / 4 + 2);
         // Room for a whole block at once, which costs nothing until it is used.
         lastColumn.reserve(capacity);
         uint32_t number = 0;
@@ -346,7 +384,10 @@ IoResult decompress(ByteSpan input, size_t outLimit, std::vector<uint8_t>& out)
             return damaged("The compressed data end too early.");
         const bool last = int32_t(number) < 0;
         const uint32_t origin = last ? ~number : number - 1;
-        if (!receiveBlock(coder, lastColumn, capacity))
+        const Received received = receiveBlock(coder, lastColumn, capacity);
+        if (received == Received::TooLong && capacity < levelCapacity)
+            return damaged("The compressed data hold more than their size.");
+        if (received != Received::Block)
             return damaged("The compressed data are damaged.");
         if (origin >= lastColumn.size())
             return damaged("A compressed block starts outside itself.");

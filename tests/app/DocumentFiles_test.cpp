@@ -86,9 +86,16 @@ SAniFileData AniData(const std::vector<uint32_t>& rates)
         Paint(frame.image.image, uint32_t(f) * 40 + 32);
         frame.image.bitCount = 32;
         frame.image.hotspot = POINT { 15, 15 };
-        for (SIconRawEntry& entry : raw.kept)
-            if (entry.width != 32)
-                frame.otherEntries.push_back(entry);
+        // The other sizes keep their places around the frame's image.
+        size_t place = 0;
+        for (SIconRawEntry& entry : raw.kept) {
+            if (entry.width == 32) {
+                place = 1;
+                continue;
+            }
+            entry.imagesBefore = place;
+            frame.otherEntries.push_back(entry);
+        }
         ani.rates.push_back(rates[f]);
     }
     return ani;
@@ -161,6 +168,89 @@ TEST_F(DocumentFilesTest, MultiSizeCursorKeepsEveryEntryAndHotspotThroughOpenAnd
         EXPECT_EQ(a->hotspot.y, s.hotspot.y) << s.side;
         EXPECT_EQ(a->data, b->data) << s.side;
     }
+}
+
+// The sides of an icon stream's entries in file order.
+std::vector<int> EntrySides(const SIconFileData& raw)
+{
+    std::vector<int> sides;
+    for (const SIconRawEntry& e : raw.kept)
+        sides.push_back(e.width ? e.width : 256);
+    return sides;
+}
+
+// The sides of an animated cursor's first frame in file order.
+std::vector<int> FrameSides(const std::string& path)
+{
+    SAniFileData ani;
+    EXPECT_TRUE(ReadAniFileData(path, 256, ani));
+    if (ani.frames.empty())
+        return {};
+    const SAniFrame& frame = ani.frames[0];
+    std::vector<int> sides;
+    for (const SIconRawEntry& e : frame.otherEntries)
+        if (e.imagesBefore == 0)
+            sides.push_back(e.width ? e.width : 256);
+    sides.push_back(frame.image.image.GetWidth());
+    for (const SIconRawEntry& e : frame.otherEntries)
+        if (e.imagesBefore >= 1)
+            sides.push_back(e.width ? e.width : 256);
+    return sides;
+}
+
+// Programs show a file's first entry: an entry the editor keeps without editing stays where it
+// stood among the images, whatever kind of file holds it, and new images go where the document
+// puts them.
+TEST_F(DocumentFilesTest, KeptEntriesKeepTheirPlaceInTheFile)
+{
+    SIconFileData icon;
+    for (int side : { 48, 16, 32 }) {
+        SIconImage& image = icon.images.emplace_back();
+        image.image.Create(side, side, true);
+        Paint(image.image, uint32_t(side));
+        image.bitCount = 32;
+        image.hotspot = POINT { side / 2, side / 2 };
+    }
+    const std::vector<int> firstLarge { 48, 16, 32 };
+    for (int kind : { kDocumentIcon, kDocumentCursor, kDocumentAniCursor }) {
+        const std::string path = At(kind == kDocumentIcon ? "a.ico"
+                : kind == kDocumentCursor                 ? "a.cur"
+                                                          : "a.ani");
+        icon.type = kind == kDocumentIcon ? kIconType : kCursorType;
+        if (kind == kDocumentAniCursor) {
+            std::vector<uint8_t> stream;
+            ASSERT_TRUE(WriteIconStreamData(stream, icon, {}));
+            SIconFileData frameData;
+            ASSERT_TRUE(ReadIconEntries(ByteSpan(stream.data(), stream.size()), 16, 1, frameData));
+            SAniFileData ani;
+            SAniFrame& frame = ani.frames.emplace_back();
+            frame.image = std::move(frameData.images[0]);
+            frame.otherEntries = std::move(frameData.kept);
+            ani.rates.push_back(10);
+            ASSERT_TRUE(WriteAniFileData(path, ani, {}));
+            ASSERT_EQ(FrameSides(path), firstLarge) << "the frame as made";
+        } else {
+            ASSERT_TRUE(WriteIconFileData(path, icon, {}));
+        }
+        DocumentFixture g;
+        ASSERT_TRUE(g.doc.LoadFile(path, false)) << kind;
+        ASSERT_TRUE(g.doc.WriteDocument(false, kind != kDocumentIcon)) << kind;
+        EXPECT_EQ(kind == kDocumentAniCursor ? FrameSides(path) : EntrySides(RawEntries(path)), firstLarge)
+            << "kind " << kind << ", saved untouched";
+    }
+
+    // A kept entry stays before the image it stood before when an image ahead of it goes;
+    // an added image follows the last one.
+    icon.type = kIconType;
+    std::swap(icon.images[0], icon.images[1]);
+    ASSERT_TRUE(WriteIconFileData(At("b.ico"), icon, {}));
+    ASSERT_TRUE(f.doc.LoadFile(At("b.ico"), false));
+    ASSERT_TRUE(f.doc.AddImageByCommand(kCmdAdd16x16x32));
+    f.doc.SelectImage(0);
+    f.host.answers = { IDYES };
+    f.doc.DeleteSelectedImages();
+    ASSERT_TRUE(f.doc.WriteDocument(false, false));
+    EXPECT_EQ(EntrySides(RawEntries(At("b.ico"))), (std::vector<int> { 48, 32, 16 }));
 }
 
 TEST_F(DocumentFilesTest, SettingTheHotspotScalesItIntoEverySizeWrittenAndKeptEntriesKeepTheirOwn)

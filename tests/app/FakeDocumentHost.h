@@ -78,6 +78,8 @@ public:
         ++libraryUpdates;
         return libraryUpdateWorks;
     }
+    std::string CurrentIconName() const override { return currentIconName; }
+    void DocumentReplaced() override { ++documentReplacements; }
     int RunImportDialog(const CDib* picture, const std::string& path, qn::app::SImportedImage& out) override
     {
         imports.push_back({ picture ? picture->GetWidth() : 0, path, out.selectionOnly });
@@ -139,6 +141,8 @@ public:
     std::vector<std::unique_ptr<CIconInfo>> libraryImages;
     int libraryUpdates = 0;
     bool libraryUpdateWorks = true;
+    std::string currentIconName;
+    int documentReplacements = 0;
     bool libraryOpen = false;
     bool libraryForeign = false;
     std::vector<qn::app::SFileRequest> requests;

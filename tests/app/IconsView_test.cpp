@@ -135,7 +135,7 @@ TEST(IconsView, ThumbnailsBlendOverTheCellColour)
     f.doc.GetImage(0)->Fill(0x80000000); // black at alpha 128
     f.doc.GetImage(1)->Fill(0x10FFFFFF);
     f.doc.SetImageDepth(1, 24);
-    f.doc.m_alphaLevel = 85;
+    f.doc.SetAlphaLevel(85);
     const std::vector<SStripCell> cells = f.strip.VisibleCells();
     CDib thumb;
     f.strip.ComposeThumbnail(cells[0], &thumb);
@@ -147,10 +147,10 @@ TEST(IconsView, ThumbnailsBlendOverTheCellColour)
 TEST(IconsView, ThumbnailsOfPalettedImagesBlendOverTheMatteColourWord)
 {
     StripFixture f(1);
-    f.doc.m_matteColor = 0xFFFF0000; // red
+    f.doc.SetMatteColor(0x0000FF); // red
     f.doc.GetImage(0)->Fill(0xA0000000); // black at alpha 160, above the alpha level
     f.doc.SetImageDepth(0, 24);
-    f.doc.m_alphaLevel = 85;
+    f.doc.SetAlphaLevel(85);
     CDib thumb;
     f.strip.ComposeThumbnail(f.strip.VisibleCells()[0], &thumb);
     EXPECT_EQ(thumb.GetPixels()[0], 0xFF5F0000u) << "the black over the red matte";

@@ -1,4 +1,8 @@
 #include "FakeDocumentHost.h"
+#include "app/CommandIds.h"
+#include "iconfiles/IconBytes.h"
+#include "iconfiles/ToolRunner.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,14 @@ void AddLibraryImage(FakeDocumentHost& host, int icon, int side, int bits, uint3
     r->m_pPixels = std::make_unique<uint32_t[]>(static_cast<size_t>(side * side));
     std::fill_n(r->m_pPixels.get(), side * side, colour);
     host.libraryImages.push_back(std::move(r));
+}
+
+// A 16-pixel icon file in dir.
+std::string IconFile(const TempDir& dir)
+{
+    const auto path = dir / "x.ico";
+    WriteBytes(path, MakeIconFile({ { 16, 16, 0xFF102030 } }));
+    return path.string();
 }
 
 uint32_t Pixel(const CDib& image, int x, int y)
@@ -88,8 +100,8 @@ TEST(LibraryDocument, UnsavedChangesAreAskedAboutFirst)
 TEST(LibraryDocument, TheDocumentAsLibraryImages)
 {
     DocumentFixture f;
-    f.doc.m_alphaLevel = 85;
-    f.doc.m_matteColor = 0xFFFFFFFF;
+    f.doc.SetAlphaLevel(85);
+    f.doc.SetMatteColor(0xFFFFFF);
     f.doc.m_nLibraryIconId = 3;
     CPaintDib& image = *f.doc.GetImage(0);
     image.Fill(0xFF0000FF);
@@ -109,4 +121,67 @@ TEST(LibraryDocument, TheDocumentAsLibraryImages)
     EXPECT_EQ(records[0]->m_pPixels[2], 0xFF0000FFu);
     EXPECT_EQ(records[1]->m_nBitCount, 32);
     EXPECT_EQ(records[1]->m_pPixels[5], 0x80102030u);
+}
+
+TEST(LibraryDocument, AfterTheLibraryClosesSavingAsksForAName)
+{
+    TempDir dir;
+    DocumentFixture f;
+    const std::string ico = IconFile(dir);
+    const auto before = ReadBytes(ico);
+    ASSERT_TRUE(f.doc.LoadFile(ico, false));
+    f.host.libraryOpen = true;
+    AddLibraryImage(f.host, 0, 32, 32, 0xFF445566);
+    ASSERT_TRUE(f.doc.OpenLibraryIcon(0));
+    EXPECT_TRUE(f.doc.m_bUntitled);
+    f.host.libraryOpen = false;
+    f.host.messages.clear();
+    // The library's icon is no file of its own: Save asks for a name and leaves x.ico alone.
+    f.doc.DoSave(kCmdSaveObject);
+    EXPECT_TRUE(f.host.messages.empty());
+    ASSERT_EQ(f.host.requests.size(), 1u);
+    EXPECT_EQ(f.host.requests[0].fileName, "new.ico");
+    EXPECT_EQ(ReadBytes(ico), before);
+}
+
+TEST(LibraryDocument, AFileOpenedWhileALibraryIsOpenGoesInOnlyAfterANamedQuestion)
+{
+    TempDir dir;
+    DocumentFixture f;
+    f.host.libraryOpen = true;
+    f.host.currentIconName = "'tools.icl', ID: 3";
+    ASSERT_TRUE(f.doc.LoadFile(IconFile(dir), false));
+    EXPECT_EQ(f.host.documentReplacements, 1);
+    EXPECT_TRUE(f.doc.m_bModified);
+    AddLibraryImage(f.host, 0, 32, 32, 0xFF445566);
+    f.host.messages.clear();
+    f.host.answers = { IDNO };
+    ASSERT_TRUE(f.doc.OpenLibraryIcon(0));
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_NE(f.host.messages[0].text.find("\n'tools.icl', ID: 3"), std::string::npos)
+        << f.host.messages[0].text;
+    EXPECT_EQ(f.host.libraryUpdates, 0);
+}
+
+TEST(LibraryDocument, TheIconsImagesTheEditorDoesNotTakeGoBackWithIt)
+{
+    DocumentFixture f;
+    AddLibraryImage(f.host, 0, 48, 32, 0xFF445566);
+    AddLibraryImage(f.host, 0, 16, 32, 0xFF112233);
+    AddLibraryImage(f.host, 0, 64, 32, 0x00E7E7E7); // nothing visible, as the add command makes it
+    ASSERT_TRUE(f.doc.OpenLibraryIcon(0));
+    ASSERT_EQ(f.doc.GetImageCount(), 1);
+    for (int stored = 0; stored < 2; ++stored) {
+        const auto records = f.doc.LibraryIconRecords();
+        ASSERT_EQ(records.size(), 2u) << stored;
+        EXPECT_EQ(records[0]->m_nWidth, 16);
+        EXPECT_EQ(records[1]->m_nWidth, 48);
+        EXPECT_EQ(records[1]->m_nBitCount, 32);
+        EXPECT_EQ(records[1]->m_nIndex, 0);
+        EXPECT_EQ(records[1]->m_pPixels[47], 0xFF445566u);
+    }
+    // A file that replaces the document takes none of them along.
+    TempDir dir;
+    ASSERT_TRUE(f.doc.LoadFile(IconFile(dir), false));
+    EXPECT_EQ(f.doc.LibraryIconRecords().size(), 1u);
 }

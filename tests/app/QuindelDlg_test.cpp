@@ -32,7 +32,7 @@ TEST(QuindelDlgTest, NewDocumentHoldsOne32x32TrueColourImage)
     EXPECT_EQ(f.doc.FindImage(32, 32, 32), 0);
     EXPECT_FALSE(f.doc.m_bModified);
     EXPECT_TRUE(f.doc.m_bUntitled);
-    EXPECT_EQ(f.doc.m_alphaLevel, 85);
+    EXPECT_EQ(f.doc.GetAlphaLevel(), 85);
 }
 
 // A new document is named in the caption by the name its first save proposes, whatever

@@ -1,11 +1,15 @@
 #!/usr/bin/python3
 """Tried as a new user would: in the real program on a real X server the user opens an icon, clicks
-the colour toolbar's first brush swatch, types a colour into the popup's hexadecimal field, accepts
-it, fills the icon's top-left quadrant with the fill tool and saves. The saved quadrant must be that
-colour, the other quadrants as they were.
-Run under xvfb-run; argument: the program."""
+one of the colour toolbar's swatches and types a colour into the popup's hexadecimal field.
+- brush: the first brush swatch's colour fills the icon's top-left quadrant with the fill tool and
+  is saved. The saved quadrant must be that colour, the other quadrants as they were.
+- background: the edit area's background swatch. One click opens one popup, and once it is
+  accepted the swatch and the canvas around the image show the colour.
+Run under xvfb-run; arguments: the program, then the case (brush when none is given)."""
 
+import io
 import os
+import subprocess
 import sys
 
 from PIL import Image
@@ -14,21 +18,47 @@ from xprogram import (CANVAS_AT, CANVAS_LESS, SAVE_BUTTON, click, close_window, 
                       mapped_windows, new_home, new_mapped_window, new_window, shown_colour, started, visible_windows,
                       wait_for, window_named, xdotool)
 
-# The colour toolbar is laid out at 96 DPI in 72 x 125 dialog units (108 x 203 pixels); its first
-# brush swatch, at dialog units (12, 74) and 48 x 10, keeps its distance to the bottom edge and
-# stretches with the width.
+# The colour toolbar is laid out at 96 DPI in 72 x 125 dialog units (108 x 203 pixels); its
+# swatches keep their distance to the bottom edge and stretch with the width. The first brush
+# swatch is at dialog units (12, 74) and 48 x 10, the background swatch at (2, 115) and 68 x 8.
 TOOLBAR_SIZE = (108, 203)
 SWATCH_LEFT = 18
 SWATCH_CENTRE_FROM_BOTTOM = 203 - 128
+BACKGROUND_LEFT = 3
+BACKGROUND_WIDTH = 102
+BACKGROUND_CENTRE_FROM_BOTTOM = 203 - 193
 # Tab from the popup's palette: mode button, the three components, then the hexadecimal field.
 TABS_TO_HEX = 5
 CHOSEN = (0x33, 0x66, 0xCC)
+BACKGROUND = (0xCC, 0x33, 0x99)
+POPUP_LEAST_HEIGHT = 100
 # The fill tool's button in the tool column: row 4, column 1, buttons 24 pixels apart from (3, 104).
 FILL_BUTTON = (3 + 24 + 12, 104 + 4 * 24 + 12)
 
 
-def main():
-    program = os.path.abspath(sys.argv[1])
+def shown_line(x, y, width):
+    """The colours the screen shows on a line of width pixels from (x, y) to the right."""
+    shot = subprocess.run(["import", "-window", "root", "-crop", f"{width}x1+{x}+{y}", "png:-"],
+                          check=True, capture_output=True).stdout
+    with Image.open(io.BytesIO(shot)) as image:
+        return list(image.convert("RGB").getdata())
+
+
+def choose_in_popup(at, colour):
+    """Clicks at, then types colour into the popup that opens and accepts it: the popup."""
+    before = set(mapped_windows())
+    click(at)
+    popup = wait_for("the colour popup", new_mapped_window(before))
+    wait_for("the popup to take the keys", focused(popup))
+    for _ in range(TABS_TO_HEX):
+        xdotool("key", "Tab")
+    xdotool("type", "--delay", "20", "%02X%02X%02X" % colour)
+    xdotool("key", "Return")
+    wait_for("the popup to close", lambda: popup not in mapped_windows())
+    return before | {popup}
+
+
+def fill_and_save(program):
     with new_home() as (home, env):
         target = os.path.join(home, "quadrants.ico")
         original = make_fixture(target, [(32, 32)])
@@ -37,16 +67,7 @@ def main():
             toolbar = wait_for("the colour toolbar", window_named("Color"))
             tx, ty, tw, th = geometry(toolbar)
             swatch_width = 72 + tw - TOOLBAR_SIZE[0]
-            before = set(mapped_windows())
-            click((tx + SWATCH_LEFT + swatch_width // 2, ty + th - SWATCH_CENTRE_FROM_BOTTOM))
-            popup = wait_for("the colour popup", new_mapped_window(before))
-            wait_for("the popup to take the keys", focused(popup))
-            for _ in range(TABS_TO_HEX):
-                xdotool("key", "Tab")
-            xdotool("type", "--delay", "20", "%02X%02X%02X" % CHOSEN)
-            xdotool("key", "Return")
-            wait_for("the popup to close", lambda: popup not in mapped_windows())
-
+            choose_in_popup((tx + SWATCH_LEFT + swatch_width // 2, ty + th - SWATCH_CENTRE_FROM_BOTTOM), CHOSEN)
             x, y, width, height = geometry(main_window)
             view = (width - CANVAS_LESS[0], height - CANVAS_LESS[1])
             # The image fills most of the view at its centre: a fifth of the view's smaller side up
@@ -77,6 +98,38 @@ def main():
                              f"(the colour chosen in the popup is {CHOSEN})")
             close_window(app, main_window)
     print("chosen in the popup, filled and saved")
+
+
+def background(program):
+    with new_home() as (home, env):
+        target = os.path.join(home, "quadrants.ico")
+        make_fixture(target, [(32, 32)])
+        with started([program, target], home, env, "quadrants.ico") as (app, main_window):
+            toolbar = wait_for("the colour toolbar", window_named("Color"))
+            tx, ty, tw, th = geometry(toolbar)
+            width = BACKGROUND_WIDTH + tw - TOOLBAR_SIZE[0]
+            centre_y = ty + th - BACKGROUND_CENTRE_FROM_BOTTOM
+            seen = choose_in_popup((tx + BACKGROUND_LEFT + width // 2, centre_y), BACKGROUND)
+            x, y, view_width, view_height = geometry(main_window)
+            view = (view_width - CANVAS_LESS[0], view_height - CANVAS_LESS[1])
+            # The icon's transparent edge shows the background: the line through the view's middle
+            # crosses it.
+            middle = (x + CANVAS_AT[0], y + CANVAS_AT[1] + view[1] // 2, view[0])
+            wait_for("the canvas background", lambda: BACKGROUND in shown_line(*middle))
+            # The swatch's face beside its text.
+            wait_for("the background swatch", lambda: shown_colour((tx + BACKGROUND_LEFT + 4, centre_y)) == BACKGROUND)
+            # A tool tip may come up under the pointer; a popup is a good deal taller.
+            other = new_mapped_window(seen, high=POPUP_LEAST_HEIGHT)()
+            if other:
+                sys.exit(f"a second popup opened after the first: window {other}")
+            close_window(app, main_window)
+    print("one popup, and the swatch and the canvas show the background chosen")
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    case = sys.argv[2] if len(sys.argv) > 2 else "brush"
+    {"brush": fill_and_save, "background": background}[case](program)
 
 
 if __name__ == "__main__":

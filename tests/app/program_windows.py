@@ -15,8 +15,11 @@ from xprogram import (close_window, focused, geometry, mapped_windows, new_home,
 
 EDIT_MENU = (59, 34)
 CAPTION_ICON = (13, 13)
-CUR_TOGGLE = (39, 131)  # the .cur tick box of the associations dialog
-ASSOCIATIONS_OK = (234, 230)
+# The associations dialog grows to fit its texts, and what lies below its explanation moves
+# with its bottom and right edges: these are offsets from its left and bottom, and from its
+# right and bottom.
+CUR_TOGGLE = (39, 121)  # the .cur tick box
+ASSOCIATIONS_OK = (153, 22)
 FIRST_SCHEME = (43, 62)  # the first row of the options dialog's colour schemes
 OPTIONS_OK = (387, 260)
 AQUA_CONTROLS = 0xFFCFA4
@@ -71,10 +74,10 @@ def main():
             open_menu((x + EDIT_MENU[0], y + EDIT_MENU[1]))
             xdotool("key", "Up", "Up", "Return")  # File associations ..., above Language
             dialog = dialog_after(before, "the associations dialog")
-            dx, dy, _, _ = geometry(dialog)
-            xdotool("mousemove", dx + CUR_TOGGLE[0], dy + CUR_TOGGLE[1])
+            dx, dy, dw, dh = geometry(dialog)
+            xdotool("mousemove", dx + CUR_TOGGLE[0], dy + dh - CUR_TOGGLE[1])
             xdotool("click", 1)
-            xdotool("mousemove", dx + ASSOCIATIONS_OK[0], dy + ASSOCIATIONS_OK[1])
+            xdotool("mousemove", dx + dw - ASSOCIATIONS_OK[0], dy + dh - ASSOCIATIONS_OK[1])
             xdotool("click", 1)
             wait_for("the dialog to close", lambda: dialog not in visible_windows())
             wait_for("cursors to open with the program",

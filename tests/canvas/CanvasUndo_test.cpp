@@ -165,6 +165,25 @@ TEST(CanvasUndo, AStateTakenFromOutsideReplacesImageLayerSelectionAndToolWithout
     EXPECT_EQ(f.At(7, 7), 0xFF102030u);
 }
 
+// A layer taken from outside (or brought back by Undo) is merged into the image only when the
+// canvas is painted; dropping the selection before that must still keep what is shown.
+TEST(CanvasUndo, DroppingALayerNotYetPaintedKeepsItInTheImage)
+{
+    CanvasFixture f(8, 8, 0xFF102030);
+    CPaintDib base, layer;
+    base.Create(8, 8, false);
+    base.Fill(0xFF102030);
+    base.FillRectSolid(1, 1, 2, 2, 0);
+    layer.Create(2, 2, false);
+    layer.Fill(0xFFFF0000);
+    f.canvas.TakeState(base, &layer, RECT { 1, 1, 3, 3 }, TOOL_SELECT);
+    f.canvas.RemoveSelection();
+    EXPECT_FALSE(f.canvas.HasSelection());
+    EXPECT_EQ(f.At(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(f.At(2, 2), 0xFFFF0000u);
+    EXPECT_EQ(f.At(0, 0), 0xFF102030u);
+}
+
 TEST(CanvasUndo, AGivenStatePushedIsWhatUndoBringsBack)
 {
     CanvasFixture f(4, 4, 0xFF000000);

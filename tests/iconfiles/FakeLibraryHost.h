@@ -22,6 +22,7 @@ class FakeLibraryHost : public CLibraryHost
 public:
     std::map<std::string, int> answers;
     std::vector<std::string> asked;
+    std::vector<std::string> subjects; // each question's subject, beside asked
     bool modified = false;
     std::vector<std::unique_ptr<CDib>> images; // the document, 32-bit
     std::string savePath; // what the save dialog answers
@@ -38,9 +39,11 @@ public:
         }
     }
 
-    int ShowMessage(const char* key, const char*, unsigned, int, const std::vector<std::string>&) override
+    int ShowMessage(const char* key, const char*, unsigned, int, const std::vector<std::string>&,
+        const std::string& subject) override
     {
         asked.push_back(key);
+        subjects.push_back(subject);
         const auto a = answers.find(key);
         return a == answers.end() ? IDYES : a->second;
     }

@@ -5,6 +5,8 @@
 
 #include "platform/ByteOrder.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace qn::test {
@@ -147,6 +149,65 @@ inline std::vector<uint8_t> MakeIconFileFromBlocks(const std::vector<RawEntry>& 
     }
     for (const auto& e : entries)
         out.insert(out.end(), e.block.begin(), e.block.end());
+    return out;
+}
+
+// A PNG of 8-bit grey-and-alpha pixels (colour type 4), one (grey, alpha) pair
+// per pixel, rows from the top; its data stored without compression, so that
+// it is made without any codec.
+inline std::vector<uint8_t> MakeGreyAlphaPng(
+    int width, int height, const std::vector<std::pair<uint8_t, uint8_t>>& pixels)
+{
+    auto crc = [](const uint8_t* p, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    std::vector<uint8_t> out { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        AppendU32Be(out, static_cast<uint32_t>(data.size()));
+        const size_t start = out.size();
+        AppendBytes(out, type, 4);
+        out.insert(out.end(), data.begin(), data.end());
+        AppendU32Be(out, crc(&out[start], out.size() - start));
+    };
+    std::vector<uint8_t> header;
+    AppendU32Be(header, static_cast<uint32_t>(width));
+    AppendU32Be(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), { 8, 4, 0, 0, 0 });
+    chunk("IHDR", header);
+
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(0); // no filter
+        for (int x = 0; x < width; ++x) {
+            const auto [grey, alpha] = pixels[static_cast<size_t>(y * width + x)];
+            rows.push_back(grey);
+            rows.push_back(alpha);
+        }
+    }
+    // A zlib stream of stored deflate blocks.
+    std::vector<uint8_t> z { 0x78, 0x01 };
+    for (size_t at = 0, n = 0; at < rows.size(); at += n) {
+        n = std::min<size_t>(rows.size() - at, 0xFFFF);
+        z.push_back(at + n == rows.size() ? 1 : 0);
+        AppendU16(z, static_cast<uint16_t>(n));
+        AppendU16(z, static_cast<uint16_t>(~n));
+        z.insert(z.end(), rows.begin() + static_cast<std::ptrdiff_t>(at),
+            rows.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : rows) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    AppendU32Be(z, b << 16 | a);
+    chunk("IDAT", z);
+    chunk("IEND", {});
     return out;
 }
 

@@ -169,6 +169,24 @@ TEST(IconFile, CursorHotspotAndDepths)
     EXPECT_EQ(slots.depths[0], 24u);
 }
 
+TEST(IconFile, AGreyAndAlphaPngIsA32BitImage)
+{
+    // Every alpha level once; only 32 bits keep them, whatever the entry says.
+    std::vector<std::pair<uint8_t, uint8_t>> pixels;
+    for (int i = 0; i < 256; ++i)
+        pixels.push_back({ static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i) });
+    const auto png = MakeGreyAlphaPng(16, 16, pixels);
+    CDib image;
+    EXPECT_EQ(DecodeIconImage(png, image), 32);
+    EXPECT_EQ(IconBlockBitCount(png), 32);
+    for (uint16_t entryBits : { 0, 8, 16, 32 }) {
+        IconSlots slots(1);
+        ASSERT_EQ(Read(MakeIconFileFromBlocks({ { 16, 16, 1, entryBits, png } }), slots), 1) << entryBits;
+        EXPECT_EQ(slots.depths[0], 32u) << entryBits;
+        EXPECT_EQ(slots.Pixel(0, 1, 0), 0x01FEFEFEu) << entryBits;
+    }
+}
+
 TEST(IconFile, DamagedFilesGiveTheirSoundImages)
 {
     const auto sound = MakeIconFile({ { 16, 16, kRed }, { 32, 32, kGreen } });

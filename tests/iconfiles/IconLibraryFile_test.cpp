@@ -356,3 +356,29 @@ TEST(IconLibraryFile, FlatIconPacksOfLargePngImagesLoad)
     EXPECT_EQ(read.back()->m_nWidth, 256);
     EXPECT_EQ(read.back()->m_pPixels[128 * 256 + 128], 0xFFFFFFFFu); // the white glyph
 }
+
+TEST(IconLibraryFile, AGreyAndAlphaPngKeepsItsAlphaLevels)
+{
+    std::vector<std::pair<uint8_t, uint8_t>> pixels;
+    for (int i = 0; i < 256; ++i)
+        pixels.push_back({ static_cast<uint8_t>(i), static_cast<uint8_t>(i) });
+    auto record = std::make_unique<CIconInfo>();
+    DecodeIconInfoImage(*record, MakeGreyAlphaPng(16, 16, pixels), kWhite);
+    ASSERT_TRUE(record->m_pPixels);
+    EXPECT_EQ(record->m_nBitCount, 32);
+    record->m_nIndex = 0;
+    IconRecords records;
+    records.push_back(std::move(record));
+
+    TempDir dir;
+    const auto path = dir / "grey.icl";
+    ASSERT_TRUE(SaveIclFile(path.string(), 1, View(records), {}));
+    IconRecords read;
+    ASSERT_EQ(LoadLibraryFile(path.string(), read, kWhite), 1);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0]->m_nBitCount, 32);
+    std::set<uint32_t> alphas;
+    for (int i = 0; i < 256; ++i)
+        alphas.insert(read[0]->m_pPixels[static_cast<size_t>(i)] >> 24);
+    EXPECT_EQ(alphas.size(), 256u);
+}

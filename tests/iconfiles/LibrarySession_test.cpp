@@ -13,11 +13,42 @@ using namespace qn::test;
 
 namespace {
 
-// An executable with one icon of a 16-pixel and a 32-pixel image, built in dir; empty without MinGW.
-std::filesystem::path OneIconExecutable(const TempDir& dir)
+// An executable with one icon, by default of a 16-pixel and a 32-pixel image, built in dir;
+// empty without MinGW.
+std::filesystem::path OneIconExecutable(const TempDir& dir,
+    const std::vector<TestImage>& images = { { 16, 16, 0xFF0000FF }, { 32, 32, 0xFF00FF00 } })
 {
-    WriteBytes(dir / "a.ico", MakeIconFile({ { 16, 16, 0xFF0000FF }, { 32, 32, 0xFF00FF00 } }));
+    WriteBytes(dir / "a.ico", MakeIconFile(images));
     return BuildPeWithResources(dir.path(), "1 ICON \"a.ico\"\n", "x86_64", "t");
+}
+
+// An .icl of one icon whose images have these sides, each filled with its colour.
+void WriteIcl(const std::filesystem::path& path, const std::vector<std::pair<int, uint32_t>>& images)
+{
+    IconRecords records;
+    for (auto [side, colour] : images) {
+        auto r = std::make_unique<CIconInfo>();
+        r->m_nWidth = r->m_nHeight = side;
+        r->m_nBitCount = 32;
+        r->m_pPixels = std::make_unique<uint32_t[]>(static_cast<size_t>(side * side));
+        std::fill_n(r->m_pPixels.get(), side * side, colour);
+        records.push_back(std::move(r));
+    }
+    std::vector<const CIconInfo*> view;
+    for (const auto& r : records)
+        view.push_back(r.get());
+    ASSERT_TRUE(SaveIclFile(path.string(), 1, view, {}));
+}
+
+// The first pixel of each image of the library file, in order.
+std::vector<uint32_t> FirstPixels(const std::filesystem::path& path)
+{
+    CIconLibrary read;
+    read.Load(path.string(), kLibraryWindowColor);
+    std::vector<uint32_t> pixels;
+    for (const auto& r : read.Records())
+        pixels.push_back(r->m_pPixels ? r->m_pPixels[0] : 0);
+    return pixels;
 }
 
 } // namespace
@@ -252,4 +283,84 @@ TEST(LibrarySession, AnExecutableSavedAsIclIsEditedAsAWhole)
     ASSERT_EQ(read.Load(host.savePath, kLibraryWindowColor), 1);
     ASSERT_EQ(read.Records().size(), 1u);
     EXPECT_EQ(read.Records()[0]->m_pPixels[0], 0xFF112233u);
+}
+
+TEST(LibrarySession, SavingStoresTheDocumentOnlyWhenItChanged)
+{
+    TempDir dir;
+    // The editor takes the 16-pixel image of the icon, not the 48-pixel one.
+    const auto path = dir / "two.icl";
+    WriteIcl(path, { { 16, 0xFF0000FF }, { 48, 0xFF00FF00 } });
+    FakeLibraryHost host;
+    host.Document({ { 16, 0xFF0000FF } });
+    CLibrarySession session(host);
+    ASSERT_TRUE(session.OpenLibrary(path.string()));
+
+    // Only looked at: the icon stays as it was read, both images.
+    session.OnSaveLibrary();
+    EXPECT_TRUE(host.asked.empty());
+    EXPECT_EQ(FirstPixels(path), (std::vector<uint32_t> { 0xFF0000FF, 0xFF00FF00 }));
+
+    // Edited: the document goes into the icon without a question.
+    host.Document({ { 16, 0xFF112233 } });
+    host.modified = true;
+    session.OnSaveLibrary();
+    EXPECT_TRUE(host.asked.empty());
+    EXPECT_FALSE(host.modified);
+    ASSERT_FALSE(FirstPixels(path).empty());
+    EXPECT_EQ(FirstPixels(path)[0], 0xFF112233u);
+}
+
+TEST(LibrarySession, ADocumentThatReplacedTheIconGoesInOnlyAfterANamedQuestion)
+{
+    TempDir dir;
+    const auto path = dir / "t.icl";
+    WriteIcl(path, { { 16, 0xFF0000FF } });
+    FakeLibraryHost host;
+    CLibrarySession session(host);
+    ASSERT_TRUE(session.OpenLibrary(path.string()));
+
+    // A file opened in the editor while the library is open.
+    host.Document({ { 16, 0xFF112233 } });
+    host.modified = true;
+    session.DocumentReplaced();
+    host.answers["update_lib"] = IDNO;
+    session.OnSaveLibrary();
+    EXPECT_EQ(host.asked, std::vector<std::string> { "update_lib" });
+    EXPECT_EQ(host.subjects, std::vector<std::string> { "'t.icl', ID: 0" });
+    EXPECT_EQ(FirstPixels(path), std::vector<uint32_t> { 0xFF0000FF });
+
+    // Yes stores it; from then on the document is the icon, and saving its edits asks nothing.
+    host.answers["update_lib"] = IDYES;
+    host.asked.clear();
+    session.OnSaveLibrary();
+    EXPECT_EQ(host.asked, std::vector<std::string> { "update_lib" });
+    EXPECT_EQ(FirstPixels(path), std::vector<uint32_t> { 0xFF112233 });
+    host.modified = true;
+    host.asked.clear();
+    session.OnSaveLibrary();
+    EXPECT_TRUE(host.asked.empty());
+}
+
+TEST(LibrarySession, WritingBackPairsImagesBySizeAndDepth)
+{
+    TempDir dir;
+    // The 48-pixel image, which the editor does not take, comes first in the icon.
+    const auto exe
+        = OneIconExecutable(dir, { { 48, 48, 0xFFFF0000 }, { 16, 16, 0xFF0000FF }, { 32, 32, 0xFF00FF00 } });
+    if (exe.empty())
+        GTEST_SKIP() << "MinGW binutils missing";
+    FakeLibraryHost host;
+    CLibrarySession session(host);
+    ASSERT_TRUE(session.OpenLibrary(exe.string()));
+    host.Document({ { 16, 0xFF112233 }, { 32, 0xFF445566 } });
+    host.modified = true;
+    ASSERT_TRUE(session.SaveChanges(false));
+    EXPECT_EQ(host.asked, std::vector<std::string> { "update_exe" });
+    EXPECT_EQ(host.subjects, std::vector<std::string> { "'t.exe', ID: 0" });
+    const auto icon = session.Library().IconsWithId(0);
+    ASSERT_EQ(icon.size(), 3u);
+    EXPECT_EQ(icon[0]->m_pPixels[0], 0xFFFF0000u);
+    EXPECT_EQ(icon[1]->m_pPixels[0], 0xFF112233u);
+    EXPECT_EQ(icon[2]->m_pPixels[0], 0xFF445566u);
 }

@@ -28,6 +28,15 @@ void writeFile(const std::filesystem::path& p, const std::string& text)
     out << text;
 }
 
+// A key path of `levels` names.
+std::string keyPath(int levels, const std::string& name)
+{
+    std::string path = name;
+    for (int i = 1; i < levels; ++i)
+        path += "\\" + name;
+    return path;
+}
+
 std::vector<uint8_t> bytes(std::string_view s, bool withNul = false)
 {
     std::vector<uint8_t> v(s.begin(), s.end());
@@ -311,6 +320,9 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndDefaultsApply)
             "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n;; end of settings\n" },
         { "not UTF-8",
             "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A\xE9]\n;; end of settings\n" },
+        { "a key 5,000 levels deep",
+            "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\" + keyPath(5000, "k")
+                + "]\n;; end of settings\n" },
     };
     writeFile(file(), good);
     ASSERT_EQ(store().Open(file()).status, SettingsLoadResult::Status::Loaded);
@@ -336,6 +348,24 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndDefaultsApply)
         EXPECT_EQ(store().Open(file()).status, SettingsLoadResult::Status::Loaded);
         EXPECT_EQ(GetProfileString("", "Language", "English"), "Polski");
     }
+}
+
+TEST_F(SettingsStoreTest, KeysBeyondTheRegistryLimitsAreRefusedAndNeverWritten)
+{
+    const std::string deepest = keyPath(512, "k");
+    HKEY key = create(deepest.c_str());
+    HKEY refused = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(key, "one more", KEY_ALL_ACCESS, &refused), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (deepest + "\\one more").c_str(), KEY_ALL_ACCESS, &refused),
+        ERROR_INVALID_PARAMETER);
+    const std::string longest = keyPath(65, std::string(255, 'n'));
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, longest.c_str(), KEY_ALL_ACCESS, &refused),
+        ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(refused, nullptr);
+    // The deepest key is written once, not once for every key above it, and reads back.
+    EXPECT_LT(std::filesystem::file_size(file()), deepest.size() + 200);
+    ASSERT_EQ(store().Open(file()).status, SettingsLoadResult::Status::Loaded);
+    EXPECT_NE(open(deepest.c_str()), nullptr);
 }
 
 TEST_F(SettingsStoreTest, SecondDamagedFileDoesNotReplaceTheFirst)

@@ -9,28 +9,40 @@ const std::string kTail = std::string(kSettingsTextTrailer) + "\n";
 
 SettingsKeyTree rootOnly()
 {
-    SettingsKeyTree keys;
-    keys.try_emplace("");
-    return keys;
+    return SettingsKeyTree {};
+}
+
+void describeKey(const SettingsKey& key, const std::string& path, std::string& out)
+{
+    static const char digits[] = "0123456789abcdef";
+    out += path + "\n";
+    for (const auto& [foldedName, value] : key.values) {
+        out += path + "|" + value.name + "|" + std::to_string(value.type) + "|";
+        for (uint8_t b : value.data) {
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+        out += "\n";
+    }
+    for (const auto& [folded, subkey] : key.subkeys)
+        describeKey(subkey, path.empty() ? subkey.name : path + "\\" + subkey.name, out);
 }
 
 // One line per key and value ("path|name|type|hex bytes"), identities left out.
 std::string describe(const SettingsKeyTree& keys)
 {
-    static const char digits[] = "0123456789abcdef";
     std::string out;
-    for (const auto& [folded, key] : keys) {
-        out += key.path + "\n";
-        for (const auto& [foldedName, value] : key.values) {
-            out += key.path + "|" + value.name + "|" + std::to_string(value.type) + "|";
-            for (uint8_t b : value.data) {
-                out += digits[b >> 4];
-                out += digits[b & 15];
-            }
-            out += "\n";
-        }
-    }
+    describeKey(keys, "", out);
     return out;
+}
+
+// "[HKEY_CURRENT_USER\\name\\name...]" with `levels` names.
+std::string keyLine(int levels, const std::string& name)
+{
+    std::string line = "[HKEY_CURRENT_USER";
+    for (int i = 0; i < levels; ++i)
+        line += "\\" + name;
+    return line + "]\n";
 }
 
 std::vector<uint8_t> text(std::string_view s, bool withNul = true)
@@ -45,7 +57,7 @@ TEST(SettingsTextFormat, WritesEveryValueFormAndReadsItBack)
 {
     SettingsKeyTree keys = rootOnly();
     auto set = [&](const std::string& folded, const char* name, DWORD type, std::vector<uint8_t> data) {
-        keys[folded].values[name] = SettingsValue { name, type, std::move(data) };
+        FindKey(keys, folded)->values[name] = SettingsValue { name, type, std::move(data) };
     };
     AddKeyPath(keys, "software\\q", "SOFTWARE\\Q");
     AddKeyPath(keys, "empty\\ke y", "Empty\\Ke y");
@@ -67,14 +79,13 @@ TEST(SettingsTextFormat, WritesEveryValueFormAndReadsItBack)
     set("software\\q", "other type", 0x12345678, { 9 });
     set("software\\q", "na\"me\\x", REG_DWORD, { 1, 0, 0, 0 });
 
+    // Keys that only lead to others ("Empty", "SOFTWARE") come back with them.
     const std::string written = SerializeSettingsText(keys);
     EXPECT_EQ(written,
         kHead
             + "\n[HKEY_CURRENT_USER]\n"
               "\"root\"=dword:00000002\n"
-              "\n[HKEY_CURRENT_USER\\Empty]\n"
               "\n[HKEY_CURRENT_USER\\Empty\\Ke y]\n"
-              "\n[HKEY_CURRENT_USER\\SOFTWARE]\n"
               "\n[HKEY_CURRENT_USER\\SOFTWARE\\Q]\n"
               "@=\"default\"\n"
               "\"bin\"=hex:00,7f,ff\n"
@@ -138,6 +149,24 @@ TEST(SettingsTextFormat, ReadsWhatOtherEditorsMayWrite)
     }
 }
 
+TEST(SettingsTextFormat, KeysAsDeepAndLongAsAllowedAreWrittenOnceEach)
+{
+    // 512 levels, and 64 names of 255 bytes (a path of 16383 bytes).
+    const std::string deep = keyLine(512, "k") + "\"v\"=dword:00000001\n";
+    const std::string longest = keyLine(64, std::string(255, 'n'));
+    const std::string text = kHead + "\n" + deep + "\n" + longest + "\n" + kTail;
+    SettingsKeyTree keys = rootOnly();
+    std::string reason;
+    ASSERT_TRUE(ParseSettingsText(text, keys, reason)) << reason;
+    // Only the two keys the text names are written: the keys above them come back with them.
+    const std::string written = SerializeSettingsText(keys);
+    EXPECT_EQ(written, text);
+    SettingsKeyTree again = rootOnly();
+    ASSERT_TRUE(ParseSettingsText(written, again, reason)) << reason;
+    EXPECT_EQ(describe(again), describe(keys));
+    EXPECT_NE(FindKey(again, "k\\k"), nullptr);
+}
+
 TEST(SettingsTextFormat, DamagedTextIsRefusedWithWhereItWentWrong)
 {
     const std::string key = kHead + "[HKEY_CURRENT_USER\\A]\n";
@@ -160,6 +189,11 @@ TEST(SettingsTextFormat, DamagedTextIsRefusedWithWhereItWentWrong)
         { kHead + "[HKEY_CURRENT_USER\\A\\\\B]\n" + kTail, "a bad key name in line 2" },
         { kHead + "[HKEY_CURRENT_USER\\" + std::string(256, 'k') + "]\n" + kTail,
             "a bad key name in line 2" },
+        { kHead + keyLine(513, "k") + kTail, "a key deeper than 512 levels in line 2" },
+        { kHead + "\n" + keyLine(5000, "k") + "\"v\"=dword:00000001\n" + kTail,
+            "a key deeper than 512 levels in line 3" },
+        { kHead + keyLine(65, std::string(255, 'k')) + kTail,
+            "a key path longer than 16384 bytes in line 2" },
         { kHead + "\"x\"=dword:00000001\n" + kTail, "a value before the first key in line 2" },
         { kHead + "\n\n[HKEY_CURRENT_USER\\A]\nx=1\n" + kTail, "an unknown line in line 5" },
         { key + "\"x\x01\"=dword:00000001\n" + kTail, "a bad value name in line 3" },

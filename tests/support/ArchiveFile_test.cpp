@@ -263,6 +263,43 @@ TEST(ArchiveFile, ADamagedSolidBlockTakesNoNewSolidMembers)
     EXPECT_FALSE(archive.ReadMember("s1", true, read));
 }
 
+TEST(ArchiveFile, ADamagedSolidBlockIsDecodedOnceAndFailsEachOfItsMembers)
+{
+    qn::test::TempDir dir;
+    const fs::path path = dir / "once.dat";
+    {
+        CArchiveFile archive(path, true);
+        for (int i = 0; i < 5; ++i)
+            archive.AddMember(sample(4'000, uint32_t(i)), "s" + std::to_string(i), kAddSolid);
+        archive.AddMemberFromString("m1", "member one", false);
+    }
+    const std::string intact = fileText(path);
+    std::string damaged = intact;
+    {
+        CArchiveFile archive(path, false);
+        const ArchiveEntry* block = archive.FindEntry(CArchiveFile::kSolidName);
+        ASSERT_NE(block, nullptr);
+        damaged[archive.GetDataStart() + block->offset + block->packedSize / 2] ^= 0x10;
+    }
+    writeText(path, damaged);
+    CArchiveFile archive(path, false);
+    ASSERT_FALSE(archive.Failed());
+    // Mended on disk after the block failed to load: it is not read again.
+    writeText(path, intact);
+    Bytes read;
+    std::string reason;
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        EXPECT_FALSE(archive.ReadMember(name, true, read)) << name;
+        EXPECT_EQ(archive.LastResult().failure, IoFailure::Damaged) << name;
+        if (i == 0)
+            reason = archive.LastResult().reason;
+        EXPECT_EQ(archive.LastResult().reason, reason) << name;
+    }
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(archive.ReadMemberAsString("m1"), "member one");
+}
+
 TEST(ArchiveFile, ExtractsOnlyInsideTheFolder)
 {
     qn::test::TempDir dir;
@@ -511,6 +548,38 @@ TEST(ArchiveFile, ClaimedSizesAreCheckedBeforeAnythingThatLargeIsMade)
         EXPECT_FALSE(archive.ReadMember(kind.name, false, read)) << kind.name;
         EXPECT_LT(g_largestAllocation.load(), size_t(8) << 20) << kind.name;
     }
+}
+
+TEST(ArchiveFile, BlockSortedMembersAreDecodedWithinTheirSize)
+{
+    // Two alternating bytes: each 900 k block packs into a few bytes and
+    // decodes to itself, so the output grows block by block.
+    Bytes alternating(4'500'000);
+    for (size_t i = 0; i < alternating.size(); ++i)
+        alternating[i] = uint8_t('a' + i % 2);
+    qn::test::TempDir dir;
+    const fs::path path = dir / "sizes.dat";
+    {
+        CArchiveFile archive(path, true);
+        archive.AddMember(alternating, "whole", kAddCompress | kAddBlockSort);
+        ArchiveEntry e = *archive.FindEntry("whole");
+        e.name = "claims less";
+        e.size = 3008;
+        e.crc = Crc32(ByteSpan(alternating.data(), e.size));
+        archive.SetEntry(e);
+    }
+    CArchiveFile archive(path, false);
+    Bytes read;
+    // Never more room than the member's size, also while its blocks come in.
+    g_largestAllocation = 0;
+    ASSERT_TRUE(archive.ReadMember("whole", true, read));
+    EXPECT_EQ(read, alternating);
+    EXPECT_LE(g_largestAllocation.load(), alternating.size());
+    // A block that holds more than the size is refused before any work is sized for it.
+    g_largestAllocation = 0;
+    EXPECT_FALSE(archive.ReadMember("claims less", true, read));
+    EXPECT_EQ(archive.LastResult().failure, IoFailure::Damaged);
+    EXPECT_LT(g_largestAllocation.load(), size_t(64) << 10);
 }
 
 TEST(ArchiveFile, MembersThatDoNotHoldTogetherReadAsMissing)

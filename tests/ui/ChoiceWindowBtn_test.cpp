@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -125,5 +127,37 @@ TEST_F(ChoiceTest, ALongListNearTheBottomIsCutAtTheWorkAreaAndScrolls)
     EXPECT_LE(popup.right() + 1, work.right() + 1 - 5); // moved left only to stay inside
     EXPECT_LT(popup.left(), button->mapToGlobal(QPoint(0, 0)).x());
     EXPECT_EQ(List()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    button->ClosePopup();
+}
+
+TEST_F(ChoiceTest, AClickOnAnItemsBoxOrTextFlipsItOnce)
+{
+    for (bool checked : { true, false })
+        button->AddChoice("an item with some text", checked);
+    button->OnClicked();
+    QListWidget* list = List();
+    auto boxOf = [list](QListWidgetItem* item) {
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualItemRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    };
+    struct Case
+    {
+        const char* where;
+        bool onBox;
+    };
+    for (const Case& c : { Case { "box", true }, Case { "text", false } }) {
+        for (int row = 0; row < 2; ++row) {
+            QListWidgetItem* item = list->item(row);
+            const Qt::CheckState before = item->checkState();
+            const QRect box = boxOf(item);
+            ASSERT_TRUE(box.isValid());
+            const QPoint at = c.onBox ? box.center() : QPoint(box.right() + 30, box.center().y());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            EXPECT_NE(item->checkState(), before) << c.where << " row " << row;
+        }
+    }
     button->ClosePopup();
 }

@@ -30,7 +30,11 @@ protected:
         dialog.resize(200, 200);
         dialog.show();
     }
-    void TearDown() override { ResetSelectorColors(); }
+    void TearDown() override
+    {
+        CColorSelectorST::SetSharedHistoryArray(nullptr);
+        ResetSelectorColors();
+    }
 
     void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held)
     {
@@ -100,4 +104,63 @@ TEST_F(ColorSelectorTest, TheColoursGoToTheSectionWhenTheControlGoes)
     delete field;
     field = nullptr;
     EXPECT_EQ(GetProfileString("Color toolbar", "History color 31", ""), "FF0000");
+}
+
+TEST_F(ColorSelectorTest, SetHlsSetsTheLeftColourAndRecordsItOnRequest)
+{
+    field->SetHls(120, 0.25, 1, true, true);
+    CColorValue expected;
+    expected.SetHls(120, 0.25, 1);
+    EXPECT_EQ(field->m_leftColor.GetColorRef(), expected.GetColorRef());
+    EXPECT_EQ(g_selectorColors[16], expected.GetColorRef() & 0xFFFFFF);
+    field->SetHls(240, 0.5, 1, false, false);
+    EXPECT_EQ(field->m_leftColor.GetColorRef() & 0xFFFFFF, Rgb(0, 0, 255));
+    EXPECT_EQ(g_selectorColors[16], expected.GetColorRef() & 0xFFFFFF) << "not recorded";
+}
+
+TEST_F(ColorSelectorTest, TheRecentRowsShowTheOwnThenTheSharedThenTheBuiltInColours)
+{
+    std::array<COLORREF, 16> own {}, shared {};
+    own.fill(0x0000AA);
+    shared.fill(0x00BB00);
+    CColorSelectorST other(&dialog);
+    const COLORREF builtIn = g_selectorColors[20];
+    struct SCase
+    {
+        const COLORREF* own;
+        const COLORREF* shared;
+        COLORREF field; // what this control shows and picks
+        COLORREF other; // what a control without its own shows
+    };
+    const SCase cases[] = {
+        { nullptr, nullptr, builtIn, builtIn },
+        { nullptr, shared.data(), 0x00BB00, 0x00BB00 },
+        { own.data(), shared.data(), 0x0000AA, 0x00BB00 },
+        { own.data(), nullptr, 0x0000AA, builtIn },
+    };
+    const QPoint recent4(4 * 20 + 10, 164 - 64 + 8);
+    for (const SCase& c : cases) {
+        field->SetHistoryArray(c.own);
+        CColorSelectorST::SetSharedHistoryArray(c.shared);
+        EXPECT_EQ(ToColorRef(field->grab().toImage().pixelColor(recent4)), c.field);
+        EXPECT_EQ(other.GetHistoryArray()[4], c.other);
+        Click(recent4, Qt::RightButton);
+        EXPECT_EQ(field->m_rightColor.GetColorRef() & 0xFFFFFF, c.field);
+    }
+    field->SetHistoryArray(nullptr);
+    CColorSelectorST::SetSharedHistoryArray(nullptr);
+    EXPECT_EQ(own[0], 0x0000AAu) << "the arrays are only read";
+    EXPECT_EQ(shared[0], 0x00BB00u);
+}
+
+TEST_F(ColorSelectorTest, TheLastPickSaysWhichButtonMadeIt)
+{
+    const QPoint preset(2 * 20 + 10, 164 - 64 + 2 * 16 + 8);
+    for (Qt::MouseButton button : { Qt::RightButton, Qt::LeftButton, Qt::RightButton }) {
+        Click(preset, button);
+        EXPECT_EQ(field->LastPickWasRight(), button == Qt::RightButton);
+    }
+    Mouse(QEvent::MouseButtonPress, { 10, 10 }, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(field->LastPickWasRight()) << "a drag on the field with the left button";
+    Mouse(QEvent::MouseButtonRelease, { 10, 10 }, Qt::LeftButton, Qt::NoButton);
 }

@@ -2,6 +2,7 @@
 #include "platform/Registry.h"
 #include "testutil/TempSettings.h"
 #include "ui/ColourPopupCells.h"
+#include "ui/StringResources.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,11 @@ class ColourPopupCellsTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ResetColourPopupShared(); }
-    void TearDown() override { ResetColourPopupShared(); }
+    void TearDown() override
+    {
+        qn::ui::ClearStringResources();
+        ResetColourPopupShared();
+    }
 };
 
 constexpr int kLastCell = 63;
@@ -127,8 +132,8 @@ TEST_F(ColourPopupCellsTest, TheHistoryIsStoredAsFourByteValuesAndOddOnesReadAsE
 TEST_F(ColourPopupCellsTest, EveryCellIsHitAtItsCentreAndTheGapHitsNothing)
 {
     STextMeasures text { 8, 15, 80, 15, true };
-    const SPopupLayout layout = LayoutPopup(24, 2, text, false);
     SCellRules rules;
+    const SPopupLayout layout = LayoutPopup(24, 2, text, rules, true);
     for (int i = 0; i < g_colourCellCount; ++i) {
         const RECT r = GetCellRect(layout, i);
         // The hit test reads the point a margin up and left of where the cell is drawn.
@@ -170,4 +175,48 @@ TEST_F(ColourPopupCellsTest, ThePopupStaysInsideTheWorkArea)
         EXPECT_EQ(p.x, c.expected.x) << c.what;
         EXPECT_EQ(p.y, c.expected.y) << c.what;
     }
+}
+
+TEST_F(ColourPopupCellsTest, ColourNamesComeFromTheStringTableOrStayEnglish)
+{
+    constexpr unsigned kFirst = 700;
+    qn::ui::RegisterStringResource(kFirst + 16, "Rot");
+    qn::ui::RegisterStringResource(kFirst + 1, "");
+    // 254 bytes, then a two-byte character that would pass the longest name kept.
+    qn::ui::RegisterStringResource(kFirst + 2, std::string(254, 'a') + "\xC3\xA9tc");
+    LoadColourNames(kFirst);
+    EXPECT_EQ(g_namedColours[16].name, "Rot");
+    EXPECT_EQ(g_namedColours[0].name, "Black") << "not in the table";
+    EXPECT_EQ(g_namedColours[1].name, "Brown") << "empty in the table";
+    EXPECT_EQ(g_namedColours[2].name, std::string(254, 'a')) << "cut before the character it would split";
+    EXPECT_EQ(g_namedColours[35].name, "Pale green ");
+    LoadColourNames(0);
+    EXPECT_EQ(g_namedColours[16].name, "Red");
+    EXPECT_EQ(g_namedColours[2].name, "Dark Olive Green");
+}
+
+TEST_F(ColourPopupCellsTest, APickerNamesItsColourByThePalette)
+{
+    constexpr COLORREF kAutomatic = 0xABABAB;
+    g_colourHistory[3] = 0x123456;
+    SetColourCustomText(nullptr);
+    EXPECT_EQ(g_colourCustomText, "");
+    struct SCase
+    {
+        COLORREF colour;
+        bool showValues;
+        const char* letters;
+        const char* text;
+    };
+    const SCase cases[] = {
+        { kAutomatic, true, "RGB", "Automatic" },
+        { 0x0080FF, false, "RGB", "R:255 G:128 B:0" },
+        { 0x0080FF, true, "RGB", "R:255 G:128 B:0" },
+        { kRed, false, "RGB", "Red" },
+        { kRed, true, "RGB", "Red (R:255 G:0 B:0)" },
+        { 0x123456, true, "RVB", "History (R:86 V:52 B:18)" },
+        { 0xFFFFFF, false, "RGB", "White" },
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(PickerText(c.colour, kAutomatic, "Automatic", c.showValues, c.letters), c.text) << c.text;
 }

@@ -8,6 +8,7 @@
 #include "ui/ScreenSampler.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -299,4 +300,94 @@ TEST_F(ColourPopupTest, ThePopupOpensInsideTheAvailableAreaOfItsScreen)
     auto popup = Open(0, work.bottomRight() - QPoint(5, 5));
     EXPECT_TRUE(work.contains(popup->geometry()))
         << "popup " << popup->geometry().x() << "," << popup->geometry().y();
+}
+
+namespace {
+
+// Answers the colour dialog behind the compact form's custom cell.
+class ColourDialogRunner : public ModalRunner
+{
+public:
+    int RunModal(QDialog& dialog) override
+    {
+        auto* colours = qobject_cast<QColorDialog*>(&dialog);
+        if (!colours)
+            return QDialog::Rejected;
+        ++runs;
+        shownCustom3 = ToColorRef(QColorDialog::customColor(3));
+        shownColour = ToColorRef(colours->currentColor());
+        QColorDialog::setCustomColor(5, QColor(1, 2, 3));
+        if (answer == kNoColour) {
+            dialog.reject();
+        } else {
+            colours->setCurrentColor(ToQColor(answer));
+            dialog.accept();
+        }
+        return dialog.result();
+    }
+    COLORREF answer = kNoColour;
+    COLORREF shownCustom3 = 0;
+    COLORREF shownColour = 0;
+    int runs = 0;
+};
+
+} // namespace
+
+TEST_F(ColourPopupTest, TheCompactFormOffersTheColourDialogWithTheStoredCustomColours)
+{
+    ColourDialogRunner dialogs;
+    SetModalRunner(&dialogs);
+    SetColourCustomText("Other ...");
+    WriteProfileInt(kSection, "CUSTOM_COLOR_3", 0x0000AA);
+    struct SCase
+    {
+        COLORREF answer;
+        std::vector<COLORREF> ok, cancelled;
+    };
+    const SCase cases[] = {
+        { Rgb(0x10, 0x20, 0x30), { Rgb(0x10, 0x20, 0x30) }, {} },
+        { kNoColour, {}, { 0x123456 } },
+    };
+    for (const SCase& c : cases) {
+        ok.clear();
+        cancelled.clear();
+        dialogs.answer = c.answer;
+        CColourPopupXP popup;
+        popup.SetExpanded(false);
+        QObject::connect(&popup, &CColourPopupXP::SelEndOk, [this](COLORREF v) { ok.push_back(v); });
+        QObject::connect(
+            &popup, &CColourPopupXP::SelEndCancel, [this](COLORREF v) { cancelled.push_back(v); });
+        ASSERT_TRUE(
+            popup.Create(QPoint(50, 50), 0x123456, 0, &owner, "", g_colourCustomText, "History", kSection));
+        EXPECT_EQ(popup.Layout().paletteWidth, kCompactPaletteWidth);
+        EXPECT_EQ(popup.width(), popup.Layout().width) << "the palette alone";
+        EXPECT_EQ(popup.HexEdit(), nullptr);
+        EXPECT_FALSE(popup.Field()->isVisible());
+        EXPECT_EQ(popup.ChosenCell(), kCellCustom) << "a colour found nowhere frames the custom text's cell";
+        EXPECT_EQ(HitTestCell(popup.Layout(), POINT { 20, popup.Layout().custom.top + 5 }, popup.Rules()),
+            kCellCustom);
+
+        Click(&popup, CellCentre(popup, kCellCustom));
+        EXPECT_TRUE(popup.HasEnded());
+        EXPECT_EQ(dialogs.shownColour, 0x123456u);
+        EXPECT_EQ(dialogs.shownCustom3, 0x0000AAu);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(cancelled, c.cancelled);
+        EXPECT_EQ(GetProfileInt(kSection, "CUSTOM_COLOR_5", 0), 0x030201) << "kept, OK or Cancel";
+        EXPECT_EQ(GetProfileInt(kSection, "CUSTOM_COLOR_0", 0), 0xFFFFFF);
+    }
+    EXPECT_EQ(dialogs.runs, 2);
+    EXPECT_EQ(g_colourHistory[0], Rgb(0x10, 0x20, 0x30)) << "the dialog's colour is recorded";
+}
+
+TEST_F(ColourPopupTest, TheCompactFormWithoutACustomTextHasNoCustomCell)
+{
+    CColourPopupXP popup;
+    popup.SetExpanded(false);
+    ASSERT_TRUE(popup.Create(QPoint(50, 50), 0x123456, 0, &owner, "", "", "History", kSection));
+    EXPECT_FALSE(popup.Rules().hasCustom);
+    EXPECT_EQ(popup.ChosenCell(), kCellNone);
+    const RECT last = GetCellRect(popup.Layout(), g_colourCellCount - 1);
+    EXPECT_LT(popup.height() - last.bottom, popup.Layout().cell) << "nothing below the palette";
+    EXPECT_FALSE(popup.Create(QPoint(50, 50), 0, 0, &owner, "", "", "History", kSection)) << "created once";
 }

@@ -1,8 +1,12 @@
 #include "platform/AppProfile.h"
 #include "testutil/TempSettings.h"
+#include "ui/ControlId.h"
 #include "ui/ListCtrlEx.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -83,4 +87,99 @@ TEST(ListCtrlEx, EveryCellAsksTheOwnerForItsTipAndTheEmptyAreaHasNone)
     list.SubItemHitTest(QPoint(10, second.bottom() + 40), &row, &column);
     EXPECT_EQ(row, -1);
     EXPECT_FALSE(list.IsCellAt(QPoint(10, second.bottom() + 40)));
+}
+
+TEST(ListCtrlEx, TheRowOfControlsStandsAboveTheList)
+{
+    QWidget window;
+    window.resize(400, 400);
+    auto* list = new CListCtrlEx(&window);
+    list->setGeometry(10, 60, 300, 200);
+    std::vector<QWidget*> buttons;
+    for (int id = 1; id <= 4; ++id) {
+        buttons.push_back(new QWidget(&window));
+        qn::ui::SetControlId(buttons.back(), 100 + id);
+    }
+    // The first sets the row: 30 high, 10 above the list.
+    buttons[0]->setGeometry(10, 20, 30, 30);
+    buttons[1]->resize(50, 12);
+    EXPECT_FALSE(list->AddControl(new QWidget(), CListCtrlEx::kControlLeft, false)) << "not a sibling";
+    ASSERT_TRUE(list->AddControl(buttons[0], CListCtrlEx::kControlLeft, false));
+    ASSERT_TRUE(list->AddControl(buttons[1], CListCtrlEx::kControlLeft, true));
+    ASSERT_TRUE(list->AddControl(buttons[2], CListCtrlEx::kControlRight, false));
+    ASSERT_TRUE(list->AddControl(buttons[3], CListCtrlEx::kControlRight, false));
+    window.show();
+    auto places = [&] {
+        std::vector<QRect> rects;
+        for (QWidget* b : buttons)
+            rects.push_back(b->isVisible() ? b->geometry() : QRect());
+        return rects;
+    };
+    EXPECT_EQ(places(),
+        (std::vector<QRect> {
+            { 10, 20, 30, 30 }, { 50, 20, 50, 30 }, { 240, 20, 30, 30 }, { 280, 20, 30, 30 } }));
+
+    list->ShowControl(101, false);
+    list->ShowControl(104, false);
+    list->resize(320, 200); // a size change lays the row out
+    EXPECT_EQ(places(), (std::vector<QRect> { {}, { 10, 20, 50, 30 }, { 300, 20, 30, 30 }, {} }));
+
+    list->MoveWithControls(QRect(20, 100, 200, 100), true);
+    EXPECT_EQ(list->geometry(), QRect(20, 100, 200, 100));
+    EXPECT_EQ(places(), (std::vector<QRect> { {}, { 20, 60, 50, 30 }, { 190, 60, 30, 30 }, {} }));
+    list->MoveWithControls(QRect(20, 150, 200, 100), false);
+    EXPECT_EQ(buttons[1]->geometry(), QRect(20, 60, 50, 30)) << "the row stays";
+
+    // Sizes are at 96 DPI.
+    list->SetDpiX(192);
+    list->SetControlGap(5, 5);
+    list->SetControlSize(20, 10);
+    EXPECT_EQ(places(), (std::vector<QRect> { {}, { 20, 120, 100, 20 }, { 180, 120, 40, 20 }, {} }));
+}
+
+TEST(ListCtrlEx, EditingACellInPlace)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* list = new CListCtrlEx(&window);
+    list->setGeometry(0, 0, 400, 300);
+    list->InsertColumn(0, "File", 100);
+    list->InsertColumn(1, "Name", 150);
+    for (int row = 0; row < 40; ++row) {
+        list->InsertItem(row, "f" + std::to_string(row));
+        list->SetItemText(row, 1, "n" + std::to_string(row));
+    }
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QRect row0 = list->visualItemRect(list->topLevelItem(0));
+    const QPoint name0(150, row0.center().y());
+    const QPoint file0(20, row0.center().y());
+
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, name0);
+    EXPECT_EQ(list->EditBox(), nullptr) << "no column is editable yet";
+    list->SetColumnEditable(1, true);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, file0);
+    EXPECT_EQ(list->EditBox(), nullptr) << "the first column is not editable";
+
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, name0);
+    QLineEdit* box = list->EditBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(qn::ui::ControlId(box), CListCtrlEx::kEditBoxId);
+    EXPECT_EQ(box->text(), "n0");
+    EXPECT_EQ(box->selectedText(), "n0");
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->geometry(), list->visualRect(list->model()->index(0, 1)));
+    QTest::keyClicks(box, "renamed");
+    list->setFocus(); // the list takes the focus back
+    EXPECT_EQ(list->EditBox(), nullptr);
+    EXPECT_EQ(list->GetItemText(0, 1), "renamed");
+
+    // A scroll ends the edit first.
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, name0);
+    ASSERT_NE(list->EditBox(), nullptr);
+    list->EditBox()->setText("scrolled");
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 3);
+    EXPECT_EQ(list->EditBox(), nullptr);
+    EXPECT_EQ(list->GetItemText(0, 1), "scrolled");
 }

@@ -2,9 +2,12 @@
 #include "ui/ShellTreeCtrl.h"
 #include "ui/UiText.h"
 
+#include <QCoreApplication>
 #include <QFileSystemModel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -34,4 +37,175 @@ TEST(ShellTreeCtrl, ListsFoldersOnlySoArchivesNeverShowAsFolders)
 
     EXPECT_FALSE(tree.SelectPath((dir / "a.ico").string()));
     EXPECT_EQ(selected.count(), 1);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what the tree tells a subclass.
+class RecordingTree : public CMFCShellTreeCtrlEx
+{
+public:
+    using CMFCShellTreeCtrlEx::CMFCShellTreeCtrlEx;
+    std::vector<std::string> inserted;
+    std::vector<std::pair<std::string, uint32_t>> deleting;
+
+protected:
+    void OnItemInserted(const QModelIndex& item, const std::string& path) override
+    {
+        EXPECT_EQ(GetItemPath(item), path + "/");
+        inserted.push_back(path);
+    }
+    void OnItemDeleting(const QModelIndex& item, uint32_t value) override
+    {
+        deleting.emplace_back(GetItemPath(item), value);
+    }
+};
+
+// Waits for the folder's listing, which arrives from another thread.
+void WaitForChildren(CMFCShellTreeCtrlEx& tree, const fs::path& folder, int count)
+{
+    QTRY_COMPARE(tree.model()->rowCount(tree.ItemOfPath(folder.string())), count);
+}
+
+} // namespace
+
+// A folder collapsed above the selected one takes the selection, and the owner hears of it.
+TEST(ShellTreeCtrl, CollapsingAboveTheSelectionSelectsTheCollapsedFolder)
+{
+    qn::test::TempDir dir;
+    fs::create_directories(dir / "a" / "b");
+    fs::create_directories(dir / "c");
+    CMFCShellTreeCtrlEx tree;
+    ASSERT_TRUE(tree.SelectPath((dir / "a" / "b").string()));
+    QSignalSpy selected(&tree, &CMFCShellTreeCtrlEx::FolderSelected);
+
+    tree.collapse(tree.ItemOfPath((dir / "c").string())); // not above it: nothing
+    EXPECT_EQ(selected.count(), 0);
+    tree.collapse(tree.ItemOfPath(dir.path().string()));
+    EXPECT_EQ(tree.GetSelectedPath(), dir.path().string() + "/");
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected[0][0].toString(), qn::ui::ToQt(dir.path().string()));
+}
+
+TEST(ShellTreeCtrl, AStartFolderIsTheOneTopItem)
+{
+    qn::test::TempDir dir;
+    fs::create_directories(dir / "pics" / "old");
+    fs::create_directories(dir / "other");
+    struct Case
+    {
+        bool fullPath;
+        std::string text;
+    };
+    for (const Case& c : { Case { false, "pics" }, Case { true, (dir / "pics").string() } }) {
+        CMFCShellTreeCtrlEx tree;
+        QSignalSpy selected(&tree, &CMFCShellTreeCtrlEx::FolderSelected);
+        ASSERT_TRUE(tree.SetRootFolder((dir / "pics").string() + "/", c.fullPath));
+        EXPECT_EQ(tree.RootFolder(), (dir / "pics").string());
+        QTRY_COMPARE(tree.model()->rowCount(tree.rootIndex()), 1);
+        const QModelIndex top = tree.model()->index(0, 0, tree.rootIndex());
+        EXPECT_EQ(top.data().toString(), qn::ui::ToQt(c.text));
+        EXPECT_TRUE(tree.isExpanded(top));
+        EXPECT_EQ(tree.GetSelectedPath(), (dir / "pics").string() + "/");
+        EXPECT_EQ(selected.count(), 1);
+        WaitForChildren(tree, dir / "pics", 1);
+
+        EXPECT_FALSE(tree.SelectPath((dir / "other").string())) << "outside the tree";
+        EXPECT_TRUE(tree.SelectPath((dir / "pics" / "old").string()));
+        EXPECT_FALSE(tree.SetRootFolder((dir / "missing").string(), false));
+        EXPECT_EQ(tree.RootFolder(), (dir / "pics").string());
+        EXPECT_TRUE(tree.SetRootFolder("", false));
+        EXPECT_TRUE(tree.SelectPath((dir / "other").string()));
+    }
+}
+
+// Without kKeepChildren a collapsed folder's children go, with their values, and come back
+// as new items; with it they stay.
+TEST(ShellTreeCtrl, ItemValuesLiveAsLongAsTheirItems)
+{
+    qn::test::TempDir dir;
+    fs::create_directories(dir / "top" / "x");
+    fs::create_directories(dir / "top" / "y");
+    const std::string x = (dir / "top" / "x").string();
+    for (uint32_t options : { 0u, CMFCShellTreeCtrlEx::kKeepChildren }) {
+        RecordingTree tree(nullptr, options);
+        EXPECT_EQ(tree.GetItemUserData(QModelIndex()), 0u);
+        EXPECT_FALSE(tree.SetItemUserData(QModelIndex(), 1));
+        tree.inserted.clear();
+        ASSERT_TRUE(tree.SetRootFolder((dir / "top").string(), false));
+        WaitForChildren(tree, dir / "top", 2);
+        QCoreApplication::processEvents();
+        std::vector<std::string> told = tree.inserted;
+        std::sort(told.begin() + 1, told.end());
+        EXPECT_EQ(
+            told, (std::vector<std::string> { (dir / "top").string(), x, (dir / "top" / "y").string() }));
+        EXPECT_EQ(std::count(tree.inserted.begin(), tree.inserted.end(), x), 1);
+
+        const QPersistentModelIndex top = tree.ItemOfPath((dir / "top").string());
+        ASSERT_TRUE(tree.SetItemUserData(tree.ItemOfPath(x), 7));
+        EXPECT_EQ(tree.GetItemUserData(tree.ItemOfPath(x)), 7u);
+        tree.collapse(top);
+        tree.expand(top);
+        const bool kept = options & CMFCShellTreeCtrlEx::kKeepChildren;
+        EXPECT_EQ(tree.GetItemUserData(tree.ItemOfPath(x)), kept ? 7u : 0u) << options;
+        EXPECT_EQ(std::count(tree.inserted.begin(), tree.inserted.end(), x), kept ? 1 : 2) << options;
+        const auto gone = std::pair<std::string, uint32_t>(x + "/", 7);
+        EXPECT_EQ(std::count(tree.deleting.begin(), tree.deleting.end(), gone), kept ? 0 : 1) << options;
+
+        // A folder removed from the disk leaves the tree with its value.
+        ASSERT_TRUE(tree.SetItemUserData(tree.ItemOfPath(x), 9));
+        tree.deleting.clear();
+        fs::remove(x);
+        QTRY_COMPARE(tree.model()->rowCount(top), 1);
+        EXPECT_EQ(tree.deleting, (std::vector<std::pair<std::string, uint32_t>> { { x + "/", 9 } }))
+            << options;
+        fs::create_directory(x);
+    }
+}
+
+TEST(ShellTreeCtrl, UnderAStartFolderExpandAllOpensEveryFolder)
+{
+    qn::test::TempDir dir;
+    fs::create_directories(dir / "top" / "a" / "b");
+    for (uint32_t options : { 0u, CMFCShellTreeCtrlEx::kExpandAll }) {
+        CMFCShellTreeCtrlEx tree(nullptr, options);
+        ASSERT_TRUE(tree.SetRootFolder((dir / "top").string(), false));
+        WaitForChildren(tree, dir / "top", 1);
+        if (options == 0) {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(tree.isExpanded(tree.ItemOfPath((dir / "top" / "a").string())));
+            continue;
+        }
+        QTRY_VERIFY(tree.isExpanded(tree.ItemOfPath((dir / "top" / "a").string())));
+        QTRY_VERIFY(tree.isExpanded(tree.ItemOfPath((dir / "top" / "a" / "b").string())));
+    }
+}
+
+// The chosen folder stays in view while the folders above it arrive, until the user moves
+// the view.
+TEST(ShellTreeCtrl, TheSelectedFolderStaysInViewWhileFoldersAboveItAreListed)
+{
+    qn::test::TempDir dir;
+    for (int i = 0; i < 200; ++i)
+        fs::create_directory(dir / ("a" + std::to_string(1000 + i)));
+    fs::create_directories(dir / "zz" / "target");
+    QWidget window;
+    auto* tree = new CMFCShellTreeCtrlEx(&window);
+    tree->setGeometry(0, 0, 300, 300);
+    ASSERT_TRUE(tree->SelectPath((dir / "zz" / "target").string()));
+    window.show();
+    auto inView
+        = [tree] { return tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())); };
+    WaitForChildren(*tree, dir.path(), 201);
+    QTRY_VERIFY(inView());
+    for (fs::path up = dir / "zz"; up != up.root_path(); up = up.parent_path())
+        EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath(up.string()))) << up;
+
+    tree->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    fs::create_directory(dir / "a0");
+    WaitForChildren(*tree, dir.path(), 202);
+    QTest::qWait(100);
+    EXPECT_FALSE(inView()) << "the user's scroll holds";
 }

@@ -111,7 +111,7 @@ TEST_F(MainWindowColorsTest, TheMatteButtonSetsTheMatteColourAndItIsKept)
     EXPECT_EQ(matte->GetFaceColor(), 0xDDDDDDu) << "the default matte colour";
     matte->OnClicked();
     QApplication::processEvents();
-    EXPECT_EQ(w->Document().m_matteColor, 0xFF996633u);
+    EXPECT_EQ(w->Document().GetMatteColor(), 0xFF996633u);
     Exit(*w);
     w.reset();
     EXPECT_EQ(unsigned(GetProfileInt("", "Matte color", 0)), 0x00336699u);

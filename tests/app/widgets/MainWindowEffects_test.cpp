@@ -1,6 +1,7 @@
 // The main window's one effect dispatch and the document as the effect dialogs see it.
 
 #include "app/CommandIds.h"
+#include "app/FakeDocumentHost.h"
 #include "app/Globals.h"
 #include "app/IconsView.h"
 #include "app/QuindelDlg.h"
@@ -10,6 +11,8 @@
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "effects/Dither.h"
 #include "effects/widgets/BlurDlg.h"
+#include "iconfiles/IconFile.h"
+#include "testutil/TempDir.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
@@ -226,6 +229,50 @@ TEST_F(MainWindowEffectsTest, SixteenColoursShowAtOnceAndCancelLeavesNothingToRe
             EXPECT_TRUE(doc.m_bModified);
         }
     }
+}
+
+// Cancel over a floating layer puts back exactly what was there, the layer still afloat; a save
+// with the layer afloat writes what the canvas shows.
+TEST_F(MainWindowEffectsTest, SixteenColoursCancelledOverAFloatingLayerPutItBack)
+{
+    qn::test::TempDir dir;
+    qn::test::FakeDocumentHost chooser;
+    auto w = OpenWindow();
+    CQuindelDlg& doc = w->Document();
+    CImagePaintArea& area = w->Canvas()->Area();
+    PaintSquare(*doc.GetCurrentImage(), 0xFF80FF80);
+    area.SelectAll();
+    ASSERT_NE(area.FloatingLayer().GetPixels(), nullptr);
+    doc.m_bModified = false;
+    const CUndoHistory* history = doc.GetHistory(0);
+    const int steps = history->nCount;
+    const RECT selection = area.GetSelection();
+
+    ActingRunner runner(
+        [](QDialog& dialog) { static_cast<CEffectDlg&>(dialog).OnCommand(qn::ui::kIdCancel); });
+    doc.SetColorDepth(kCmdDepth4Dithered);
+    ASSERT_EQ(runner.runs, 1);
+    EXPECT_EQ(area.GetTool(), TOOL_SELECT);
+    ASSERT_TRUE(area.HasSelection()) << "the selection is still there";
+    EXPECT_EQ(area.GetSelection(), selection);
+    ASSERT_NE(area.FloatingLayer().GetPixels(), nullptr);
+    EXPECT_EQ(Pixel(area.FloatingLayer(), 10, 10), 0xFF80FF80u);
+    EXPECT_EQ(Pixel(area.FloatingLayer(), 8, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(doc.GetImageDepth(0), 32u);
+    EXPECT_FALSE(doc.m_bModified);
+    EXPECT_EQ(history->nCount, steps);
+    EXPECT_FALSE(history->CanRedo());
+
+    const std::string path = (dir.path() / "floating.ico").string();
+    chooser.saveChoice = { path, 1 };
+    doc.SetFileChooser(&chooser);
+    doc.DoSave(kCmdSaveObjectAs);
+    doc.SetFileChooser(nullptr);
+    SIconFileData saved;
+    ASSERT_TRUE(ReadIconFileData(path, 16, saved));
+    ASSERT_EQ(saved.images.size(), 1u);
+    EXPECT_EQ(Pixel(saved.images[0].image, 10, 10), 0xFF80FF80u);
+    EXPECT_EQ(Pixel(saved.images[0].image, 8, 8), 0xFFFFFFFFu);
 }
 
 } // namespace

@@ -1,11 +1,21 @@
 #include "app/CommandIds.h"
+#include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/OptionsDlg.h"
+#include "app/widgets/ToolWindows.h"
+#include "canvas/widgets/ColorToolbar.h"
+#include "canvas/widgets/FillPropDlg.h"
+#include "canvas/widgets/ToolOptionPanels.h"
+#include "effects/widgets/EffectsTools.h"
 #include "platform/AppProfile.h"
 #include "ui/ButtonST.h"
+#include "ui/ColorButton.h"
+#include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/FakeMainWindow.h"
+#include "ui/IconSlider.h"
 #include "ui/Ports.h"
+#include "ui/PreviewBitmap.h"
 #include "ui/WindowLayout.h"
 
 #include <QListWidget>
@@ -134,6 +144,63 @@ TEST_F(OptionsDialogTest, LinePatternAndFadingFollowTheirControls)
     });
     // The line pattern is kept at once; Cancel does not take it back.
     EXPECT_EQ(GetProfileInt("", "Linear interface", 0), 12);
+}
+
+TEST_F(OptionsDialogTest, EveryColouredPartTakesItsOwnColourAndKeepsItAfterOk)
+{
+    auto w = OpenWindow();
+    w->SelectTool(1); // the pen, whose panel has the shape buttons
+    qn::app::CToolWindows& tools = w->ToolWindows();
+    QWidget* effects = tools.Get(qn::app::EToolWindow::EffectsToolbar);
+    QWidget* pen = tools.Get(qn::app::EToolWindow::ToolOptions);
+    auto* colours = static_cast<CColorToolbar*>(tools.Get(qn::app::EToolWindow::ColorToolbar));
+    auto* fill = static_cast<CFillPropDlg*>(tools.Get(qn::app::EToolWindow::FillOptions));
+    ASSERT_TRUE(effects && qobject_cast<CPenOptDlg*>(pen) && colours && fill);
+    const COLORREF stop = fill->StopColorButton()->GetFaceColor();
+
+    // User colours in their order: controls, on controls, top, bottom, toolbar, on toolbar, middle.
+    const SUserColors user { 0x102030, 0x112131, 0x122232, 0x132333, 0x405060, 0x415161, 0x708090 };
+    const COLORREF controls = user[0], onControls = user[1], toolbar = user[4], onToolbar = user[5],
+                   middle = user[6];
+    Run(*w, [&](COptionsDlg& options) {
+        for (int n = 0; n < int(user.size()); ++n)
+            options.SetUserColor(n, user[size_t(n)]);
+        options.SchemeList()->setCurrentRow(options.SchemeList()->count() - 1); // User defined
+        qn::ui::LayoutControl<CButtonST>(&options, qn::ui::kIdOk)->click();
+    });
+
+    struct SButtonCase
+    {
+        const char* what;
+        QWidget* window;
+        int id;
+        COLORREF face;
+        COLORREF hot;
+    };
+    const SButtonCase buttons[] = {
+        { "main window's open button", w.get(), qn::app::kIdOpenButton, toolbar, onToolbar },
+        { "main window's type button", w.get(), qn::app::kIdTypeButton, controls, onControls },
+        { "effects panel's blur", effects, CEffectsTools::kIdBlur, toolbar, onToolbar },
+        { "effects panel's other effects", effects, CEffectsTools::kIdOther, controls, onControls },
+        { "pen panel's round shape", pen, CPenOptDlg::kIdRound, toolbar, onToolbar },
+        { "pen panel's pin", pen, kIdPanelPin, controls, onControls },
+        { "colour toolbar's first opaque", colours, CColorToolbar::kIdFirstOpaque, toolbar, onToolbar },
+        { "colour toolbar's pin", colours, CColorToolbar::kIdPin, controls, onControls },
+        { "fill panel's reverse", fill, CFillPropDlg::kIdReverse, toolbar, onToolbar },
+        { "fill panel's use gradient", fill, CFillPropDlg::kIdUseGradient, controls, onControls },
+    };
+    for (const SButtonCase& c : buttons) {
+        auto* button = qobject_cast<CButtonST*>(qn::ui::FindControl(c.window, c.id));
+        ASSERT_NE(button, nullptr) << c.what;
+        EXPECT_EQ(button->GetFaceColor(), c.face) << c.what;
+        EXPECT_EQ(button->GetHotFaceColor(), c.hot) << c.what;
+    }
+    EXPECT_EQ(colours->Slider(false)->m_channelColor, middle) << "the colour toolbar's slider";
+    EXPECT_EQ(w->Strip()->Model().m_frameColor, middle) << "the strip's frame";
+    auto* preview = qobject_cast<CPreviewBitmap*>(qn::ui::FindControl(w.get(), qn::app::kIdAniPreview));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->m_backgroundColor, controls) << "the animated preview's background";
+    EXPECT_EQ(fill->StopColorButton()->GetFaceColor(), stop) << "a colour swatch keeps its colour";
 }
 
 } // namespace

@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, FreshWindowHoldsANewIconDocument)
     EXPECT_TRUE(qn::ui::FindControl(w.get(), kIdAlphaSlider)->isVisible());
     // One default for the alpha threshold, also when nothing is stored.
     EXPECT_EQ(static_cast<QSlider*>(qn::ui::FindControl(w.get(), kIdAlphaSlider))->value(), 85);
-    EXPECT_EQ(w->Document().m_alphaLevel, 85);
+    EXPECT_EQ(w->Document().GetAlphaLevel(), 85);
     EXPECT_EQ(w->Document().GetImageCount(), 1);
     EXPECT_FALSE(w->Document().m_bModified);
     EXPECT_TRUE(w->Document().m_bUntitled);
@@ -125,8 +125,8 @@ TEST_F(MainWindowTest, StoredPlacementAndSettingsComeBackAndGoBackOnClose)
         auto w = Open();
         EXPECT_EQ(w->WindowRect(), QRect(40, 30, 600, 560));
         EXPECT_EQ(w->Settings().lastTool, 10);
-        EXPECT_EQ(w->Document().m_alphaLevel, 120);
-        EXPECT_EQ(w->Document().m_matteColor, 0xFFFF0000u) << "the encoders take a colour word";
+        EXPECT_EQ(w->Document().GetAlphaLevel(), 120);
+        EXPECT_EQ(w->Document().GetMatteColor(), 0xFFFF0000u) << "the encoders take a colour word";
         EXPECT_EQ(g_lastWorkingFolder, "/data/icons/");
         bool listed = false;
         for (QAction* a : w->RecentMenu()->actions())
@@ -141,6 +141,24 @@ TEST_F(MainWindowTest, StoredPlacementAndSettingsComeBackAndGoBackOnClose)
     EXPECT_EQ(GetProfileInt("", "Last tool", 0), 10);
     EXPECT_EQ(GetProfileString("", "Last working folder"), "/elsewhere/");
     EXPECT_EQ(GetProfileString("Icons history", "History.00"), "/data/icons/a.ico");
+}
+
+// The alpha slider's range is 1 to 255: a stored level outside it is brought to its nearer end,
+// and the threshold the encoders use is the one the slider shows.
+TEST_F(MainWindowTest, AStoredAlphaLevelIsClampedToTheSlidersRange)
+{
+    const struct
+    {
+        int stored;
+        int level;
+    } cases[] = { { 0, 1 }, { -5, 1 }, { 300, 255 }, { 120, 120 } };
+    for (const auto& c : cases) {
+        WriteProfileInt("", "Alpha level", c.stored);
+        auto w = Open();
+        EXPECT_EQ(static_cast<QSlider*>(qn::ui::FindControl(w.get(), kIdAlphaSlider))->value(), c.level)
+            << c.stored;
+        EXPECT_EQ(w->Document().EncodeOptions().alphaLevel, c.level) << c.stored;
+    }
 }
 
 // A stored size or the window system cannot make the window smaller than the size at which

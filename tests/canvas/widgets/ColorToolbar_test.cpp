@@ -44,11 +44,13 @@ class FakePicker : public ColourPicker
 public:
     COLORREF PickColour(QWidget*, QPoint at, COLORREF) override
     {
+        ++opened;
         where = at;
         return answer;
     }
     COLORREF answer = kNoColour;
     QPoint where;
+    int opened = 0;
 };
 
 class FakeSampler : public ScreenSampler
@@ -81,9 +83,10 @@ protected:
         SetScreenSampler(nullptr);
         ResetSelectorColors();
     }
-    void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons held)
+    void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons held,
+        Qt::MouseButton button = Qt::LeftButton)
     {
-        QMouseEvent event(type, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton, held, Qt::NoModifier);
+        QMouseEvent event(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, Qt::NoModifier);
         QApplication::sendEvent(w, &event);
         QApplication::processEvents();
     }
@@ -134,13 +137,13 @@ TEST_F(ColorToolbarTest, ShowingTheCanvasColoursMovesTheSlidersQuietly)
     EXPECT_EQ(host.updates, updates) << "no command comes back from a slider set from the canvas";
 }
 
-TEST_F(ColorToolbarTest, PickingInTheFieldSetsBothBrushesAndTurnsGradientFillOff)
+TEST_F(ColorToolbarTest, PickingInTheFieldSetsTheBrushAndTurnsGradientFillOff)
 {
     toolbar->Field()->m_leftColor.SetColorRef(Rgb(1, 2, 3));
     toolbar->Field()->m_rightColor.SetColorRef(Rgb(4, 5, 6));
     toolbar->OnCommand(CColorToolbar::kIdField);
-    EXPECT_EQ(host.area.GetFirstColor(), 0xFF010203u);
-    EXPECT_EQ(host.area.GetSecondColor(), 0x00040506u) << "alphas kept";
+    EXPECT_EQ(host.area.GetFirstColor(), 0xFF010203u) << "alpha kept";
+    EXPECT_EQ(host.area.GetSecondColor(), 0x00FFFFFFu) << "the left pick leaves the second colour";
     EXPECT_EQ(host.gradientStops, 0);
     SPaintSettings paint = host.area.GetPaintSettings();
     paint.fillKind = 3;
@@ -164,14 +167,49 @@ TEST_F(ColorToolbarTest, DraggingFromASwatchChangesTheBrushLiveAndOnlyTheRelease
 TEST_F(ColorToolbarTest, TheBackgroundPopupOpensBesideTheCanvasAndACancelChangesNothing)
 {
     const COLORREF before = host.area.GetBackgroundColor();
-    toolbar->OnCommand(CColorToolbar::kIdBackgroundSwatch);
+    toolbar->OnEditAreaBackgroundColor();
     EXPECT_EQ(picker.where, QPoint(310, 210));
     EXPECT_EQ(host.area.GetBackgroundColor(), before);
     EXPECT_EQ(host.redraws, 0);
     picker.answer = Rgb(9, 8, 7);
-    toolbar->OnCommand(CColorToolbar::kIdBackgroundSwatch);
+    toolbar->OnEditAreaBackgroundColor();
     EXPECT_EQ(host.area.GetBackgroundColor(), Rgb(9, 8, 7));
     EXPECT_EQ(host.redraws, 1);
+}
+
+TEST_F(ColorToolbarTest, AClickOnTheBackgroundSwatchOpensOnePopupAndTakesItsColour)
+{
+    CColorButton* swatch = toolbar->Swatch(CColorToolbar::kIdBackgroundSwatch);
+    picker.answer = Rgb(200, 0, 0);
+    Mouse(swatch, QEvent::MouseButtonPress, QPoint(3, 3), Qt::LeftButton);
+    Mouse(swatch, QEvent::MouseButtonRelease, QPoint(3, 3), Qt::NoButton);
+    EXPECT_EQ(picker.opened, 1);
+    EXPECT_EQ(picker.where, swatch->mapToGlobal(QPoint(0, swatch->height()))) << "under the swatch";
+    EXPECT_EQ(host.area.GetBackgroundColor(), Rgb(200, 0, 0));
+    EXPECT_EQ(swatch->GetFaceColor(), Rgb(200, 0, 0));
+    EXPECT_EQ(host.redraws, 1);
+
+    picker.answer = kNoColour;
+    Mouse(swatch, QEvent::MouseButtonPress, QPoint(3, 3), Qt::LeftButton);
+    Mouse(swatch, QEvent::MouseButtonRelease, QPoint(3, 3), Qt::NoButton);
+    EXPECT_EQ(picker.opened, 2);
+    EXPECT_EQ(host.area.GetBackgroundColor(), Rgb(200, 0, 0)) << "a dismissed popup changes nothing";
+}
+
+TEST_F(ColorToolbarTest, AFieldPickChangesOnlyTheColourOfTheButtonThatPicked)
+{
+    CColorSelectorST* field = toolbar->Field();
+    for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton }) {
+        host.area.SetFirstColor(0xFF112233);
+        host.area.SetSecondColor(0x80445566);
+        Mouse(field, QEvent::MouseButtonPress, QPoint(8, 8), button, button);
+        Mouse(field, QEvent::MouseButtonRelease, QPoint(8, 8), Qt::NoButton, button);
+        const bool left = button == Qt::LeftButton;
+        CColorValue picked = left ? field->m_leftColor : field->m_rightColor;
+        const uint32_t rgb = SwapRedBlue(picked.GetColorRef() & 0xFFFFFF);
+        EXPECT_EQ(host.area.GetFirstColor(), left ? 0xFF000000 | rgb : 0xFF112233u) << "left: " << left;
+        EXPECT_EQ(host.area.GetSecondColor(), left ? 0x80445566u : 0x80000000 | rgb) << "left: " << left;
+    }
 }
 
 TEST_F(ColorToolbarTest, TheRowSwitchesShowAndHideTheFieldsRows)

@@ -10,6 +10,7 @@
 #include "ui/FakeMainWindow.h"
 #include "ui/ListCtrlEx.h"
 #include "ui/MessageDlg.h"
+#include "ui/ShellTreeCtrl.h"
 #include "ui/SplitterCtrl.h"
 
 #include <QApplication>
@@ -265,5 +266,55 @@ TEST(ImportFromImageDlgWidget, ChoosingAFolderInTheTreeScansIt)
     EXPECT_FALSE(dialog.ScanRunning());
     EXPECT_EQ(list.GetFirstSelectedItem(), 1);
     EXPECT_EQ(dialog.Core().Area().Picture().GetWidth(), 12);
+    dialog.reject();
+}
+
+// A row loads the file it was found as, whatever its name shows like.
+TEST(ImportFromImageDlgWidget, PickingAFileWhoseNameIsNoPlainText)
+{
+    Fixture f;
+    qn::test::TempDir dir;
+    ASSERT_TRUE(Picture(60, 40).SaveBmp((dir / "a.bmp").string(), 24, false));
+    struct Case
+    {
+        const char* name;
+        int width;
+    };
+    const Case cases[] = { { "b\xff\xfe.bmp", 11 }, { "c\rd.bmp", 13 }, { "e\r\nf.bmp", 15 } };
+    for (const Case& c : cases)
+        ASSERT_TRUE(Picture(c.width, 10).SaveBmp((dir / c.name).string(), 24, false)) << c.width;
+    CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
+    dialog.show();
+    FinishScan(dialog);
+    CListCtrlEx& list = *dialog.FileList();
+    ASSERT_EQ(list.GetItemCount(), 4);
+    // The rows come in name order: a, b, c, e.
+    for (int row = 1; row < 4; ++row) {
+        list.setCurrentItem(list.topLevelItem(row));
+        EXPECT_EQ(dialog.Core().Area().Picture().GetWidth(), cases[row - 1].width) << "row " << row;
+    }
+    dialog.reject();
+}
+
+// The folder tree opens on the folder whose files the list shows, every folder above it open.
+TEST(ImportFromImageDlgWidget, TheTreeOpensOnTheListedFolder)
+{
+    Fixture f;
+    qn::test::TempDir dir;
+    std::filesystem::create_directories(dir / "one" / "two");
+    const std::filesystem::path folder = dir / "one" / "two";
+    ASSERT_TRUE(Picture(8, 8).SaveBmp((folder / "a.bmp").string(), 24, false));
+    CImportFromImageDlgWidget dialog({ nullptr, (folder / "a.bmp").string(), false }, f.workingFolder);
+    dialog.show();
+    FinishScan(dialog);
+    auto* tree = dialog.findChild<CMFCShellTreeCtrlEx*>();
+    ASSERT_NE(tree, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->GetSelectedPath(), folder.string() + "/");
+    for (std::filesystem::path up = folder.parent_path(); up != up.root_path(); up = up.parent_path())
+        EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath(up.string()))) << up;
+    EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath("/")));
+    // In view once the folders above it have been listed.
+    QTRY_VERIFY(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())));
     dialog.reject();
 }

@@ -8,6 +8,7 @@
 #include "testutil/TempSettings.h"
 #include "ui/ChoiceWindowBtn.h"
 #include "ui/ListCtrlEx.h"
+#include "ui/ShellTreeCtrl.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -164,5 +165,25 @@ TEST_F(IconDialogTest, StartingAgainWhileScanningStartsOver)
     ASSERT_TRUE(WaitForScan(dialog));
     EXPECT_EQ(dialog.Grid()->GetItemCount(), 3 + 2 * 300);
     EXPECT_EQ(dialog.FileList()->GetItemCount(), 3 + 302);
+    dialog.reject();
+}
+
+// The folder tree opens on the searched folder, every folder above it open.
+TEST_F(IconDialogTest, TheTreeOpensOnTheSearchedFolder)
+{
+    const fs::path folder = dir / "one" / "two";
+    MakeIcons(folder, 0);
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = folder.string();
+    dialog.show();
+    ASSERT_TRUE(WaitForScan(dialog));
+    QCoreApplication::processEvents();
+    CMFCShellTreeCtrlEx* tree = dialog.Tree();
+    EXPECT_EQ(tree->GetSelectedPath(), folder.string() + "/");
+    for (fs::path up = folder.parent_path(); up != up.root_path(); up = up.parent_path())
+        EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath(up.string()))) << up;
+    EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath("/")));
+    // In view once the folders above it have been listed.
+    QTRY_VERIFY(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())));
     dialog.reject();
 }

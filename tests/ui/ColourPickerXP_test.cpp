@@ -1,0 +1,177 @@
+#include "tests/ui/RecordingDialog.h"
+#include "testutil/TempSettings.h"
+#include "ui/ColourPickerXP.h"
+#include "ui/ColourPopupXP.h"
+#include "ui/ControlId.h"
+#include "ui/GdiPaint.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+using namespace qn::ui;
+using qn::test::RecordingDialog;
+
+namespace {
+
+constexpr int kPickerId = 1234;
+constexpr int kRedCell = 40;
+constexpr COLORREF kRed = 0x0000FF;
+
+class ColourPickerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetColourPopupShared();
+        picker = new CColourPickerXP(&dialog);
+        SetControlId(picker, kPickerId);
+        picker->setGeometry(10, 10, 80, 24);
+        picker->SetColour(0x010203);
+        dialog.resize(200, 100);
+        dialog.show();
+        for (auto signal : { &CColourPickerXP::SelChange, &CColourPickerXP::DropDown,
+                 &CColourPickerXP::CloseUp, &CColourPickerXP::SelEndOk, &CColourPickerXP::SelEndCancel })
+            QObject::connect(picker, signal, [this, signal](COLORREF colour, int id) {
+                EXPECT_EQ(id, kPickerId);
+                heard.push_back({ Name(signal), colour });
+            });
+    }
+    void TearDown() override { ResetColourPopupShared(); }
+
+    using Signal = void (CColourPickerXP::*)(COLORREF, int);
+    static std::string Name(Signal signal)
+    {
+        return signal == &CColourPickerXP::SelChange ? "change"
+            : signal == &CColourPickerXP::DropDown   ? "drop-down"
+            : signal == &CColourPickerXP::CloseUp    ? "close-up"
+            : signal == &CColourPickerXP::SelEndOk   ? "ok"
+                                                     : "cancel";
+    }
+    struct SHeard
+    {
+        std::string what;
+        COLORREF colour;
+        friend bool operator==(const SHeard&, const SHeard&) = default;
+    };
+    // What the parent heard since the last call: the reports, then the commands.
+    std::vector<SHeard> Heard()
+    {
+        QApplication::processEvents();
+        for (int id : std::exchange(dialog.commands, {}))
+            heard.push_back({ "command " + std::to_string(id), 0 });
+        return std::exchange(heard, {});
+    }
+    static void Key(QWidget* target, int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+    void ClickCell(int cell)
+    {
+        CColourPopupXP* popup = picker->Popup();
+        const RECT r = GetCellRect(popup->Layout(), cell);
+        const int m = popup->Layout().margin;
+        const QPoint p((r.left + r.right) / 2 + m, (r.top + r.bottom) / 2 + m);
+        for (QEvent::Type type :
+            { QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, QPointF(p), QPointF(popup->mapToGlobal(p)), button,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(popup, &event);
+        }
+    }
+
+    qn::test::TempSettings settings;
+    RecordingDialog dialog;
+    CColourPickerXP* picker = nullptr;
+    std::vector<SHeard> heard;
+};
+
+} // namespace
+
+TEST_F(ColourPickerTest, AChosenColourIsShownAndReportedAfterTheCloseUp)
+{
+    picker->click();
+    ASSERT_NE(picker->Popup(), nullptr);
+    EXPECT_TRUE(picker->IsOpen());
+    EXPECT_EQ(Heard(), (std::vector<SHeard> { { "change", 0x010203 }, { "drop-down", 0x010203 } }));
+
+    ClickCell(kRedCell);
+    EXPECT_EQ(picker->GetColour(), kRed);
+    EXPECT_FALSE(picker->IsOpen());
+    EXPECT_EQ(Heard(),
+        (std::vector<SHeard> { { "change", kRed }, { "close-up", kRed }, { "ok", kRed }, { "change", kRed },
+            { "command 1234", 0 } }))
+        << "the hover, then the end; the click itself never reaches the parent";
+    EXPECT_EQ(picker->Popup(), nullptr) << "the popup is gone once its report is through";
+}
+
+TEST_F(ColourPickerTest, AcceptingTheColourShownOrCancellingChangesNothing)
+{
+    struct SCase
+    {
+        int key;
+        std::vector<SHeard> heard;
+    };
+    const SCase cases[] = {
+        { Qt::Key_Return, { { "close-up", 0x010203 }, { "ok", 0x010203 } } },
+        { Qt::Key_Escape, { { "close-up", 0x010203 }, { "cancel", 0x010203 } } },
+    };
+    for (const SCase& c : cases) {
+        Key(picker, Qt::Key_Down);
+        ASSERT_NE(picker->Popup(), nullptr) << "Down opens the popup";
+        Heard();
+        Key(picker->Popup(), c.key);
+        EXPECT_EQ(Heard(), c.heard) << "key " << c.key;
+        EXPECT_EQ(picker->GetColour(), 0x010203u);
+    }
+    Key(picker, Qt::Key_Up);
+    EXPECT_EQ(picker->Popup(), nullptr) << "Up does not open it";
+    Key(picker, Qt::Key_F4);
+    EXPECT_NE(picker->Popup(), nullptr) << "F4 does";
+}
+
+TEST_F(ColourPickerTest, TrackingShowsTheColourUnderThePointer)
+{
+    for (bool track : { false, true }) {
+        picker->SetColour(0x010203);
+        picker->SetTrackSelection(track);
+        picker->click();
+        picker->Popup()->ChangeSelection(kRedCell);
+        EXPECT_EQ(picker->GetColour(), track ? kRed : 0x010203u);
+        Key(picker->Popup(), Qt::Key_Escape);
+        EXPECT_EQ(picker->GetColour(), 0x010203u) << "a cancel shows the colour at opening again";
+        Heard();
+    }
+}
+
+TEST_F(ColourPickerTest, TheComboStyleNamesTheColourAndTakesItsTextsHeight)
+{
+    picker->SetComboStyle(true);
+    EXPECT_EQ(picker->height(), picker->fontMetrics().height() + 8);
+    EXPECT_EQ(picker->width(), 80);
+    picker->SetDefaultColour(0xFF00FF00);
+    EXPECT_EQ(picker->GetDefaultColour(), 0x00FF00u);
+    picker->SetColour(0x00FF00);
+    EXPECT_EQ(picker->ShownText(), "Automatic");
+    picker->SetColour(0x0080FF);
+    picker->SetComponentLetters("X");
+    EXPECT_EQ(picker->ShownText(), "X:255  :128  :0");
+    EXPECT_FALSE(picker->grab().isNull());
+}
+
+TEST_F(ColourPickerTest, DialogDataExchangeGoesBothWays)
+{
+    CDataExchange exchange { &dialog, false };
+    COLORREF value = 0x445566;
+    DDX_ColourPicker(&exchange, kPickerId, value);
+    EXPECT_EQ(picker->GetColour(), 0x445566u);
+    picker->SetColour(0x778899);
+    exchange.saveAndValidate = true;
+    DDX_ColourPicker(&exchange, kPickerId, value);
+    EXPECT_EQ(value, 0x778899u);
+    DDX_ColourPicker(&exchange, 999, value);
+    EXPECT_EQ(value, 0x778899u) << "no such control: nothing changes";
+}
