@@ -7,6 +7,7 @@
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "platform/ProgramPath.h"
+#include "platform/SettingsStore.h"
 #include "platform/TextRasterizer.h"
 #include "ui/ButtonStyle.h"
 #include "ui/ColourPopupXP.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -72,6 +74,10 @@ int main(int argc, char** argv)
     qn::ui::InstallProgramStyle();
     ResetInterfaceSettings();
     const std::string exePath = ProgramFile().string();
+    // What the start sets (a first start's defaults, settings of older versions moved, the
+    // first launch taken) reaches the file in one write once the window is up, not in a
+    // write of its own each before the window can appear.
+    std::optional<SettingsStore::Batch> startSettings(std::in_place);
     const CQuindelApp::Outcome outcome
         = CQuindelApp::PrepareSettings(args, PrimaryWorkArea(), exePath, desktop);
     SetColourSection("Color toolbar");
@@ -83,5 +89,6 @@ int main(int argc, char** argv)
         window.AfterFirstPicture([&] { CQuindelApp::RegisterFileTypes(exePath, desktop, StartQuietly); });
     QObject::connect(&window, &QDialog::finished, &application, &QApplication::quit);
     window.show();
+    startSettings.reset();
     return application.exec();
 }
