@@ -100,11 +100,8 @@ void RunQuietly(const std::vector<std::string>& argv)
 
 void RefreshDesktopCaches(const SDesktopFolders& folders)
 {
-    std::error_code ec;
-    if (fs::is_directory(folders.dataHome / "mime", ec))
-        RunQuietly({ "update-mime-database", (folders.dataHome / "mime").string() });
-    if (fs::is_directory(folders.dataHome / "applications", ec))
-        RunQuietly({ "update-desktop-database", (folders.dataHome / "applications").string() });
+    for (const std::vector<std::string>& command : DesktopCacheCommands(folders))
+        RunQuietly(command);
 }
 
 bool WriteFileMakingFolders(const fs::path& file, std::string_view data)
@@ -215,7 +212,18 @@ std::string MimePackageText()
     return xml;
 }
 
-bool RegisterDesktopFiles(const std::string& exePath, const SDesktopFolders& folders)
+std::vector<std::vector<std::string>> DesktopCacheCommands(const SDesktopFolders& folders)
+{
+    std::vector<std::vector<std::string>> commands;
+    std::error_code ec;
+    if (fs::is_directory(folders.dataHome / "mime", ec))
+        commands.push_back({ "update-mime-database", (folders.dataHome / "mime").string() });
+    if (fs::is_directory(folders.dataHome / "applications", ec))
+        commands.push_back({ "update-desktop-database", (folders.dataHome / "applications").string() });
+    return commands;
+}
+
+bool WriteDesktopFiles(const std::string& exePath, const SDesktopFolders& folders)
 {
     std::string entry = DesktopEntryText(exePath);
     bool ok = !entry.empty() && WriteFileMakingFolders(folders.DesktopEntry(), entry);
@@ -225,6 +233,12 @@ bool RegisterDesktopFiles(const std::string& exePath, const SDesktopFolders& fol
         && WriteFileMakingFolders(
             folders.Icon(), std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))
         && ok;
+    return ok;
+}
+
+bool RegisterDesktopFiles(const std::string& exePath, const SDesktopFolders& folders)
+{
+    const bool ok = WriteDesktopFiles(exePath, folders);
     RefreshDesktopCaches(folders);
     return ok;
 }

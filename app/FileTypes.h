@@ -56,8 +56,12 @@ std::string DesktopEntryText(const std::string& exePath);
 std::string MimePackageText();
 
 // Writes the entry, the MIME description and the icon into the user's data
-// folder and refreshes the desktop's caches; false when a file could not be
-// written.
+// folder; false when a file could not be written.
+bool WriteDesktopFiles(const std::string& exePath, const SDesktopFolders& folders);
+// The desktop's cache tools that bring its caches up to what the user's data
+// folder holds, each with its arguments; none for a folder that is missing.
+std::vector<std::vector<std::string>> DesktopCacheCommands(const SDesktopFolders& folders);
+// Writes the files and runs the cache tools, waiting for them.
 bool RegisterDesktopFiles(const std::string& exePath, const SDesktopFolders& folders);
 // Removes what RegisterDesktopFiles wrote.
 void RemoveDesktopFiles(const SDesktopFolders& folders);

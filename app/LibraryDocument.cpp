@@ -160,7 +160,7 @@ std::vector<std::unique_ptr<CIconInfo>> CQuindelDlg::LibraryIconRecords() const
         record->m_nBitCount = static_cast<int>(slot.depth);
         record->m_nKind = kIconKindIcon;
         const size_t count = static_cast<size_t>(copy.GetWidth()) * static_cast<size_t>(copy.GetHeight());
-        record->m_pPixels = std::make_unique<uint32_t[]>(count);
+        record->m_pPixels = std::make_unique_for_overwrite<uint32_t[]>(count); // rows copied below
         const uint32_t* pixels = copy.GetPixels();
         for (int y = 0; y < copy.GetHeight(); ++y)
             std::copy_n(pixels + static_cast<size_t>(y) * static_cast<size_t>(copy.GetStride()), copy.GetWidth(),

@@ -140,16 +140,16 @@ CQuindelApp::Outcome CQuindelApp::PrepareSettings(const std::vector<std::string>
         Uninstall(desktop);
         return Outcome::Uninstalled;
     }
-    if (IsFirstRun())
-        WriteFirstRunSettings(area, exePath, desktop);
+    const bool firstRun = IsFirstRun();
+    if (firstRun)
+        WriteFirstRunSettings(area, exePath);
     std::string language = GetProfileString("", "Language", "English");
     g_languageManager.SelectLanguage(language.empty() ? "English" : language);
     MigrateSettings();
-    return Outcome::RunMainWindow;
+    return firstRun ? Outcome::FirstRun : Outcome::RunMainWindow;
 }
 
-void CQuindelApp::WriteFirstRunSettings(
-    const SWorkArea& area, const std::string& exePath, const SDesktopFolders& desktop)
+void CQuindelApp::WriteFirstRunSettings(const SWorkArea& area, const std::string& exePath)
 {
     SFirstRunLayout l = ComputeFirstRunLayout(area);
     const int mainHeight = l.large ? 521 : 452;
@@ -194,14 +194,16 @@ void CQuindelApp::WriteFirstRunSettings(
             { { "Windows position", position }, { "Tree horz splitter pos", "0" } });
         WriteSection("Icon size dialog", { { "X", l.x0 + kSizeDialogX }, { "Y", l.y0 + kSizeDialogY } });
     }
-    RegisterFileTypes(exePath, desktop);
 }
 
-void CQuindelApp::RegisterFileTypes(const std::string& exePath, const SDesktopFolders& desktop)
+void CQuindelApp::RegisterFileTypes(
+    const std::string& exePath, const SDesktopFolders& desktop, const CommandStarter& start)
 {
     // The user's default handlers are left alone: only the associations
     // dialog makes the program the default for a type.
-    RegisterDesktopFiles(exePath, desktop);
+    WriteDesktopFiles(exePath, desktop);
+    for (const std::vector<std::string>& command : DesktopCacheCommands(desktop))
+        start(command);
 }
 
 void CQuindelApp::Uninstall(const SDesktopFolders& desktop)

@@ -6,6 +6,7 @@
 
 #include "app/FileTypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,20 +41,27 @@ std::string FirstRunWindowPosition(const SWorkArea& area);
 class CQuindelApp
 {
 public:
-    // What start-up found on the command line before the main window exists.
-    enum class Outcome { RunMainWindow, Uninstalled };
+    // What start-up found before the main window exists. FirstRun: the main
+    // window runs, and the file types are to be registered once it is up.
+    enum class Outcome { RunMainWindow, FirstRun, Uninstalled };
+    // Starts a program with its arguments and does not wait for it.
+    using CommandStarter = std::function<void(const std::vector<std::string>& command)>;
 
     // The steps of start-up up to the main window: first-run values when the
     // program key has no "ExePath", the "/uninstall" command, the button style,
     // the language and the settings migration. args[0] is the program.
+    // Registering the file types is left to the caller (FirstRun).
     static Outcome PrepareSettings(const std::vector<std::string>& args, const SWorkArea& area,
         const std::string& exePath, const SDesktopFolders& desktop);
 
     // "ExePath" of the program key is missing or empty.
     static bool IsFirstRun();
-    static void WriteFirstRunSettings(
-        const SWorkArea& area, const std::string& exePath, const SDesktopFolders& desktop);
-    static void RegisterFileTypes(const std::string& exePath, const SDesktopFolders& desktop);
+    static void WriteFirstRunSettings(const SWorkArea& area, const std::string& exePath);
+    // Writes the desktop entry, the MIME description and the icon, and hands
+    // the desktop's cache tools to start: the user sees the window without
+    // waiting for them, and nothing depends on their result.
+    static void RegisterFileTypes(
+        const std::string& exePath, const SDesktopFolders& desktop, const CommandStarter& start);
     // Removes the program key and every file it registered, and gives each file
     // type the default handler it had before the program took it.
     static void Uninstall(const SDesktopFolders& desktop);

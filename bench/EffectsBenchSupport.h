@@ -2,13 +2,17 @@
 
 // What the effect benchmarks share: a document of a 32 x 32 current image
 // with 255 more 32 x 32 images selected in the strip, and ImageMagick's
-// convert timed over the same 256 images written as PNG files.
+// convert timed over the same 256 images written as PNG files, on one
+// thread, its operation apart from its start and its reading.
 
 #include "bench/CommandTime.h"
 // The in-memory document the session tests use.
 #include "tests/effects/FakeEffectTarget.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <numeric>
 #include <string>
 #include <unistd.h>
@@ -63,17 +67,63 @@ public:
     ImageMagickInput(const ImageMagickInput&) = delete;
     ImageMagickInput& operator=(const ImageMagickInput&) = delete;
 
-    // convert's time to read the images, run operation on each and write nothing; -1 without convert.
-    double Milliseconds(const std::string& operation) const
+    // convert's time to start, read the images and write nothing; -1 without convert.
+    double ReadMilliseconds() const { return m_files.empty() ? -1 : qn::bench::BestOfThree(Command("")); }
+
+    // The time of one pass of operation over the images, on one thread as ours runs: convert
+    // reads them once and runs the operation on copies of them, and the same run with the
+    // copies alone is taken off, so that neither the start of the process nor the decoding
+    // counts. A quick operation runs in as many passes as fill about a second (at most
+    // kMaxPasses), the best of three such runs; a slow one is timed on its first pass alone.
+    // -1 without convert.
+    double OperationMilliseconds(const std::string& operation) const
     {
-        return m_files.empty()
-            ? -1
-            : qn::bench::BestOfThree("/usr/bin/convert" + m_files + " " + operation + " null:");
+        if (m_files.empty())
+            return -1;
+        const double once = qn::bench::MillisecondsOf(Command(Passes(operation, 1)));
+        const double copiesOnce = CopiesAloneMilliseconds(1);
+        if (once < 0 || copiesOnce < 0)
+            return -1;
+        const int passes = std::clamp(int(kBudgetMs / std::max(once - copiesOnce, 1.0)), 1, kMaxPasses);
+        if (passes == 1)
+            return std::max(0.0, once - copiesOnce);
+        const double withOperation = qn::bench::BestOfThree(Command(Passes(operation, passes)));
+        const double copiesAlone = CopiesAloneMilliseconds(passes);
+        if (withOperation < 0 || copiesAlone < 0)
+            return -1;
+        return std::max(0.0, (withOperation - copiesAlone) / passes);
     }
 
 private:
+    static constexpr int kMaxPasses = 20;
+    static constexpr double kBudgetMs = 1000;
+
+    std::string Command(const std::string& steps) const
+    {
+        return "MAGICK_THREAD_LIMIT=1 /usr/bin/convert" + m_files + steps + " null:";
+    }
+
+    // passes times: copies of the images, the operation on them, the copies deleted.
+    static std::string Passes(const std::string& operation, int passes)
+    {
+        std::string steps;
+        for (int pass = 0; pass < passes; ++pass)
+            steps += " '(' -clone 0--1 " + operation + " ')' -delete " + std::to_string(kImages) + "--1";
+        return steps;
+    }
+
+    double CopiesAloneMilliseconds(int passes) const
+    {
+        auto found = m_copiesAloneMs.find(passes);
+        if (found == m_copiesAloneMs.end())
+            found
+                = m_copiesAloneMs.emplace(passes, qn::bench::BestOfThree(Command(Passes("", passes)))).first;
+        return found->second;
+    }
+
     fs::path m_folder;
     std::string m_files;
+    mutable std::map<int, double> m_copiesAloneMs;
 };
 
 } // namespace effects_bench

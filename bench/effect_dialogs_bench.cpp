@@ -1,9 +1,10 @@
 // One live-preview step of each effect dialog on the 256-image document of
 // EffectsBenchSupport.h: every image back to its snapshot and the effect
 // applied to all 256. Each step must stay under 16 ms so that the preview
-// follows the slider. Where ImageMagick has a near operation, convert's time
-// for it over the same images is reported beside it (imagemagick_ms; its time
-// to read the images alone is imagemagick_read_ms).
+// follows the slider. Where ImageMagick has a near operation, its time for one
+// pass of it over the same images on one thread, its start and its reading of
+// the PNG files taken off, is reported beside it (imagemagick_ms), with the
+// ratio of ours to it; its start and reading alone is imagemagick_read_ms.
 //
 // The 3D rotate preview renders one turned 32 x 32 image into the canvas and
 // must stay under 2 ms.
@@ -34,20 +35,32 @@ double ImageMagickMs(const std::string& operation)
     static std::map<std::string, double> times;
     auto found = times.find(operation);
     if (found == times.end())
-        found = times.emplace(operation, Input().Milliseconds(operation)).first;
+        found = times.emplace(operation, Input().OperationMilliseconds(operation)).first;
     return found->second;
+}
+
+double ImageMagickReadMs()
+{
+    static const double ms = Input().ReadMilliseconds();
+    return ms;
 }
 
 void PreviewSteps(benchmark::State& state, const PixelEffect& effect, const char* imageMagick)
 {
     Document document;
     CEffectSession session(document.target, { .selectedImages = true });
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         session.Preview(effect);
+    const double ms
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.SetItemsProcessed(state.iterations() * kImages);
     if (imageMagick) {
-        state.counters["imagemagick_ms"] = ImageMagickMs(imageMagick);
-        state.counters["imagemagick_read_ms"] = ImageMagickMs("");
+        const double theirs = ImageMagickMs(imageMagick);
+        state.counters["imagemagick_ms"] = theirs;
+        state.counters["imagemagick_read_ms"] = ImageMagickReadMs();
+        if (theirs > 0 && state.iterations())
+            state.counters["ratio"] = ms / double(state.iterations()) / theirs;
     }
 }
 

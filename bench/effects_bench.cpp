@@ -3,9 +3,9 @@
 // snapshot and the effect applied to all 256. A step must stay under 16 ms so
 // that the preview follows the slider.
 //
-// Beside it, ImageMagick's convert reads the same 256 images from PNG files and
-// blurs them in one process (imagemagick_blur_ms), and only reads them
-// (imagemagick_read_ms): the difference is what its blur takes.
+// Beside it, ImageMagick's blur of the same 256 images, one pass on one thread with
+// its start and its reading of the PNG files taken off (imagemagick_blur_ms), and
+// the ratio of ours to it; imagemagick_read_ms is its start and reading alone.
 
 #include "EffectsBenchSupport.h"
 #include "effects/Blur.h"
@@ -18,34 +18,41 @@ using namespace effects_bench;
 
 namespace {
 
-// The best of three runs of ImageMagick over the document's images.
+// ImageMagick's times over the document's images.
 struct ImageMagickYardstick
 {
     ImageMagickYardstick()
     {
         const ImageMagickInput input;
-        blurMs = input.Milliseconds("-blur 2x1");
-        readMs = input.Milliseconds("");
+        blurMs = input.OperationMilliseconds("-blur 2x1");
+        readMs = input.ReadMilliseconds();
     }
     double blurMs = -1;
     double readMs = -1;
 };
 
-void PreviewSteps(benchmark::State& state, const PixelEffect& effect)
+// Ours: milliseconds per step.
+double PreviewSteps(benchmark::State& state, const PixelEffect& effect)
 {
     Document document;
     CEffectSession session(document.target, { .selectedImages = true });
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         session.Preview(effect);
+    const double ms
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.SetItemsProcessed(state.iterations() * kImages);
+    return state.iterations() ? ms / double(state.iterations()) : 0;
 }
 
 void BM_BlurPreview255(benchmark::State& state)
 {
-    PreviewSteps(state, [](CPaintDib& image) { BlurImage(image, { 255, true }); });
+    const double ours = PreviewSteps(state, [](CPaintDib& image) { BlurImage(image, { 255, true }); });
     static const ImageMagickYardstick yardstick;
     state.counters["imagemagick_blur_ms"] = yardstick.blurMs;
     state.counters["imagemagick_read_ms"] = yardstick.readMs;
+    if (yardstick.blurMs > 0)
+        state.counters["ratio"] = ours / yardstick.blurMs;
 }
 BENCHMARK(BM_BlurPreview255)->Unit(benchmark::kMillisecond);
 

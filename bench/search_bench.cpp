@@ -3,7 +3,8 @@
 // leaves out, and a cursor group; 1,000 .icl files from our writer):
 // - listing without thumbnails, beside `wrestool -l` given the same files in one process; the
 //   counters compare the images each found (equal when the sets agree);
-// - the full scan with thumbnails, beside the input floor: `find` reading every file.
+// - the full scan with thumbnails, beside the input floor: `find` reading every file;
+// - the listing of one large executable whose resources lie at its end.
 // The same files are read by each in the same run, from the page cache after the first.
 
 #include "SearchTree.h"
@@ -113,5 +114,34 @@ void BM_FindReadingEveryFile(benchmark::State& state)
         RunTool(command);
 }
 BENCHMARK(BM_FindReadingEveryFile)->Unit(benchmark::kMillisecond);
+
+// One executable of the given size in megabytes whose resources lie at its end, as in a large
+// program, listed alone: what the listing reads of it.
+void BM_ListingOneLargeExecutable(benchmark::State& state)
+{
+    TempDir dir;
+    fs::create_directories(dir / "build");
+    const fs::path exe = BuildSearchExecutable(dir / "build", "app");
+    const std::vector<uint8_t> large = exe.empty()
+        ? std::vector<uint8_t>()
+        : WithResourcesMovedBy(ReadBytes(exe), uint32_t(state.range(0)) << 20);
+    if (large.empty()) {
+        state.SkipWithError("MinGW binutils missing");
+        return;
+    }
+    fs::create_directories(dir / "tree");
+    WriteBytes(dir / "tree" / "large.exe", large);
+    SIconSearchQuery query;
+    query.root = (dir / "tree").string();
+    query.decode = false;
+    size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        std::stop_source stop;
+        CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo>) { ++found; }).Run();
+    }
+    state.SetLabel(std::to_string(found) + " images");
+}
+BENCHMARK(BM_ListingOneLargeExecutable)->Arg(6)->Arg(15)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -51,7 +51,7 @@ void BM_StartupToShownWindow(benchmark::State& state)
 {
     const SDesktopFolders desktop { Folder().path / "data", Folder().path / "config" };
     SettingsStore::Instance().Open(Folder().path / "settings.reg");
-    // The first start registers the program once; the loop times every later start.
+    // The first start writes the settings once; the loop times every later start.
     InitProgramGlobals();
     CQuindelApp::PrepareSettings(
         { "quindel-nemi" }, { 0, 0, 1920, 1040, true }, "/usr/bin/quindel-nemi", desktop);

@@ -1,10 +1,11 @@
 // Start-up as the user sees it: the whole program from its start to its main window being
 // mapped on an X server, beside a bare Qt window of the same size started the same way in the
 // same run. The two take turns, so a slower moment of the machine weighs on both; the target is
-// the program within 1.5 times the bare window (the "ratio" counter). Both run in a desktop
-// session of their own: the X server and a session bus, which every desktop has and which a
-// program with text asks for at its first control (Qt's accessibility bridge; without a bus,
-// the bus library runs dbus-launch to look for one, which a desktop never does).
+// the program within 1.5 times the bare window (the "ratio" counter), for a returning user and
+// for a new user's first start alike. Both run in a desktop session of their own: the X server
+// and a session bus, which every desktop has and which a program with text asks for at its first
+// control (Qt's accessibility bridge; without a bus, the bus library runs dbus-launch to look for
+// one, which a desktop never does).
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cerrno>
@@ -228,6 +229,13 @@ public:
         fs::remove_all(m_home, ec);
     }
     char** Entries() { return m_pointers.data(); }
+    // Back to a new user's home: no settings, data or caches of an earlier start.
+    void ForgetEarlierStarts()
+    {
+        std::error_code ec;
+        for (const char* folder : { "config", "data", "cache" })
+            fs::remove_all(m_home / folder, ec);
+    }
 
 private:
     fs::path m_home;
@@ -242,7 +250,9 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void BM_ProgramAgainstBareWindowToMappedWindow(benchmark::State& state)
+// Turns of the program and the bare window; firstStart: every start of the program is a new
+// user's first, which writes the settings and registers the program.
+void ProgramAgainstBareWindow(benchmark::State& state, bool firstStart)
 {
     XServer server;
     SessionBus bus;
@@ -255,6 +265,11 @@ void BM_ProgramAgainstBareWindowToMappedWindow(benchmark::State& state)
     server.TimeToMappedWindow(bare, environment.Entries());
     std::vector<double> ours, floor;
     for (auto _ : state) {
+        if (firstStart) {
+            state.PauseTiming();
+            environment.ForgetEarlierStarts();
+            state.ResumeTiming();
+        }
         const bool bareFirst = ours.size() % 2 == 0;
         if (bareFirst)
             floor.push_back(server.TimeToMappedWindow(bare, environment.Entries()));
@@ -267,7 +282,21 @@ void BM_ProgramAgainstBareWindowToMappedWindow(benchmark::State& state)
     state.counters["bare_median_ms"] = Median(floor);
     state.counters["ratio"] = Median(ours) / Median(floor);
 }
+
+void BM_ProgramAgainstBareWindowToMappedWindow(benchmark::State& state)
+{
+    ProgramAgainstBareWindow(state, false);
+}
 BENCHMARK(BM_ProgramAgainstBareWindowToMappedWindow)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FirstStartAgainstBareWindowToMappedWindow(benchmark::State& state)
+{
+    ProgramAgainstBareWindow(state, true);
+}
+BENCHMARK(BM_FirstStartAgainstBareWindowToMappedWindow)
     ->UseManualTime()
     ->Iterations(30)
     ->Unit(benchmark::kMillisecond);

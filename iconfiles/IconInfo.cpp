@@ -29,7 +29,7 @@ void SetIconInfoPixels(CIconInfo& info, const CDib& image, COLORREF windowColor)
     if (info.m_nWidth <= 0 || info.m_nHeight <= 0)
         return;
     const size_t count = static_cast<size_t>(info.m_nWidth) * static_cast<size_t>(info.m_nHeight);
-    info.m_pPixels = std::make_unique<uint32_t[]>(count);
+    info.m_pPixels = std::make_unique_for_overwrite<uint32_t[]>(count); // every word is set below
     const uint32_t background = ThumbnailBackground(windowColor);
     const uint32_t* pixels = image.GetPixels();
     for (int y = 0; y < info.m_nHeight; ++y)

@@ -306,7 +306,7 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name)
 
 bool CIconSearch::ScanIconFile(const std::string& path, bool& isIconFile)
 {
-    MappedFile file(path, MappedFile::Access::ReadSmall);
+    MappedFile file(path, MappedFile::Access::ReadSmall, CPEResourceFile::kReadLimit);
     uint16_t type = 0;
     std::vector<SIconDirEntry> entries;
     if (!file.IsOpen() || !ParseIconDirectory(file.Bytes(), 0xFFFF, type, entries))

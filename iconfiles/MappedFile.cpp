@@ -37,19 +37,18 @@ IoResult MappedFile::Open(const std::string& path, Access access, uint64_t readL
     }
     m_size = static_cast<size_t>(st.st_size);
     if (access == Access::ReadSmall && m_size <= readLimit) {
-        m_buffer.resize(m_size);
+        m_buffer = std::make_unique_for_overwrite<uint8_t[]>(m_size);
         size_t done = 0;
         while (done < m_size) {
-            const ssize_t n = ::pread(fd, m_buffer.data() + done, m_size - done, static_cast<off_t>(done));
+            const ssize_t n = ::pread(fd, m_buffer.get() + done, m_size - done, static_cast<off_t>(done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 break; // the file shrank while it was read: what was read is the file
             done += static_cast<size_t>(n);
         }
-        m_buffer.resize(done);
         m_size = done;
-        m_data = m_buffer.data();
+        m_data = m_buffer.get();
     } else if (m_size > 0) {
         void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED) {
@@ -71,7 +70,7 @@ void MappedFile::Close()
     if (m_mapping)
         ::munmap(m_mapping, m_size);
     m_mapping = nullptr;
-    std::vector<uint8_t>().swap(m_buffer);
+    m_buffer.reset();
     m_data = nullptr;
     m_size = 0;
     m_open = false;

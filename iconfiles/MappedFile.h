@@ -10,6 +10,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/IoResult.h"
 
+#include <memory>
 #include <string>
 
 class MappedFile
@@ -42,7 +43,7 @@ private:
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;
     void* m_mapping = nullptr;
-    std::vector<uint8_t> m_buffer;
+    std::unique_ptr<uint8_t[]> m_buffer; // every byte read is written before it is seen
     bool m_open = false;
     IoResult m_result;
 };

@@ -102,9 +102,11 @@ class CPEResourceFile : public CPEResourceDir
 {
 public:
     enum class State { NotMz, NotPe, Pe };
-    // Executables up to this size are read whole (cheaper than mapping them page by page);
-    // larger ones are mapped, so that a look at their resources touches only those.
-    static constexpr uint64_t kReadLimit = uint64_t(8) << 20;
+    // Executables up to this size are read whole: copying so little costs less than a
+    // mapping, whose end stops every processor the process runs on. Larger ones are mapped,
+    // so that a look at their resources reads only the pages of the headers, the resource
+    // directories and the images looked at.
+    static constexpr uint64_t kReadLimit = uint64_t(1) << 20;
 
     explicit CPEResourceFile(const std::string& fileName);
     // Reads an executable already in memory; the bytes must outlive the object.

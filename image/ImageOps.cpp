@@ -1,5 +1,6 @@
 #include "image/ImageOps.h"
 
+#include "image/Blend.h"
 #include "image/ColorValue.h"
 #include "image/TwoPassScale.h"
 
@@ -72,6 +73,27 @@ uint32_t ShadowPixel(uint32_t shapeAlpha, uint32_t color)
     return (color & 0x00FFFFFF) | (alpha << 24);
 }
 
+// The unsoftened shadow, as pasting the shape moved by (dx, dy) onto a clear image of its size
+// and colouring each pixel by its alpha (the opposite alpha inside) gives it: a pixel that the
+// moved shape does not reach, or reaches from outside its clip rectangle, has alpha 0.
+void CastShadow(const CDib& shape, int dx, int dy, uint32_t color, bool inner, CDib* out)
+{
+    const int w = shape.GetWidth(), h = shape.GetHeight();
+    const RECT clip = IntersectRects(shape.m_clipRect, RECT { 0, 0, w, h });
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = out->GetPixels() + size_t(y) * size_t(out->GetStride());
+        const int64_t sy = int64_t(y) - dy;
+        const uint32_t* source = sy >= clip.top && sy < clip.bottom
+            ? shape.GetPixels() + size_t(sy) * size_t(shape.GetStride())
+            : nullptr;
+        for (int x = 0; x < w; ++x) {
+            const int64_t sx = int64_t(x) - dx;
+            const uint32_t alpha = source && sx >= clip.left && sx < clip.right ? source[sx] >> 24 : 0;
+            row[x] = ShadowPixel(inner ? 255 - alpha : alpha, color);
+        }
+    }
+}
+
 // The inner shadow's mix of target colour t and shadow colour s of alpha sa; t's alpha stays.
 uint32_t InnerShadowPixel(uint32_t t, uint32_t s)
 {
@@ -130,6 +152,11 @@ std::array<double, std::size(kShadowKernel)> SoftenWeights(int strength)
 // so only the alpha is weighed. Each pixel's sums take their terms in the same order as
 // there; a neighbour outside the image there adds no term, here a zero one, which leaves the
 // sum as it was.
+// Where the processor has them, its 256-bit registers take four of the block's sums at a time;
+// the operations and their order stay the same (no fused multiply-add), so every pixel does too.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx", "default")))
+#endif
 void SoftenShadow(const CPaintDib& shadow, uint32_t rgb, int strength, CPaintDib* out)
 {
     const std::array<double, std::size(kShadowKernel)> weights = SoftenWeights(strength);
@@ -279,29 +306,24 @@ void DropShadow(CPaintDib* target, int blur, int dx, int dy, uint32_t color, boo
     CPaintDib a, b;
     if (!a.Create(w, h, false) || !b.Create(w, h, false))
         return;
-    target->PasteTo(&b, dx, dy);
-    uint32_t* shifted = b.GetPixels();
-    for (int i = 0; i < w * h; ++i) {
-        uint32_t& p = shifted[i];
-        const uint32_t alpha = p >> 24;
-        p = ShadowPixel(inner ? 255 - alpha : alpha, color);
-    }
+    CastShadow(*target, dx, dy, color, inner, &b);
     if (blur < kShadowGaussianFrom) {
         SoftenShadow(b, color & 0x00FFFFFF, blur * 20, &a);
     } else {
         // A negative width selects the Gaussian filter of that width.
         b.ResampleTo(&a, -blur / 5.0, -1, -1, -1, -1, false, kResampleBilinear);
     }
-    if (!inner) {
-        a.AlphaBlendAt(target, 0, 0, 255);
-        a.CopyTo(target);
-        return;
-    }
     for (int y = 0; y < h; ++y) {
         uint32_t* row = target->GetPixels() + size_t(y) * size_t(target->GetStride());
         const uint32_t* shadow = a.GetPixels() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x)
-            row[x] = InnerShadowPixel(row[x], shadow[x]);
+        if (inner) {
+            for (int x = 0; x < w; ++x)
+                row[x] = InnerShadowPixel(row[x], shadow[x]);
+        } else {
+            // The shape laid over its shadow.
+            for (int x = 0; x < w; ++x)
+                row[x] = BlendColors(shadow[x], row[x]);
+        }
     }
 }
 

@@ -47,7 +47,6 @@ private:
 
 CColorButton::CColorButton(QWidget* parent)
     : CButtonST(parent)
-    , m_pickerCursor(LoadCursorResource(kCursorColourPicker))
 {
     // The parent hears of the button only through the commands it posts, after the colour
     // is set, never of the plain click that opens the popup.
@@ -104,7 +103,7 @@ void CColorButton::mouseMoveEvent(QMouseEvent* event)
         if (!rect().contains(event->position().toPoint())) {
             if (auto colour = GetScreenSampler().ColorAt(event->globalPosition().toPoint()))
                 SetColor(*colour, true);
-            setCursor(m_pickerCursor);
+            setCursor(LoadCursorResource(kCursorColourPicker));
         } else {
             SetColor(m_pressColor, true);
             setCursor(Qt::ArrowCursor);

@@ -35,7 +35,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QCursor m_pickerCursor;
     COLORREF m_pressColor = 0;
     // -1 from the press on, 1 after a release inside, 0 after a release outside.
     int m_dragState = 0;

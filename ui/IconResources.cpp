@@ -26,6 +26,12 @@ std::map<unsigned, QCursor>& Cursors()
     return cursors;
 }
 
+std::map<unsigned, std::function<QCursor()>>& DeferredCursors()
+{
+    static std::map<unsigned, std::function<QCursor()>> makers;
+    return makers;
+}
+
 } // namespace
 
 QIcon LoadIconResource(unsigned id)
@@ -71,13 +77,25 @@ void RegisterIconResource(unsigned id, const QIcon& icon)
 
 QCursor LoadCursorResource(unsigned id)
 {
+    if (auto deferred = DeferredCursors().find(id); deferred != DeferredCursors().end()) {
+        std::function<QCursor()> make = std::move(deferred->second);
+        DeferredCursors().erase(deferred);
+        Cursors()[id] = make();
+    }
     auto it = Cursors().find(id);
     return it != Cursors().end() ? it->second : QCursor(Qt::CrossCursor);
 }
 
 void RegisterCursorResource(unsigned id, const QCursor& cursor)
 {
+    DeferredCursors().erase(id);
     Cursors()[id] = cursor;
+}
+
+void RegisterCursorResource(unsigned id, std::function<QCursor()> make)
+{
+    Cursors().erase(id);
+    DeferredCursors()[id] = std::move(make);
 }
 
 void RegisterIconResource(unsigned id, std::function<QIcon()> make)

@@ -27,5 +27,7 @@ void RegisterIconResource(unsigned id, std::function<QIcon()> make);
 // Cursors likewise; one not registered is the cross.
 QCursor LoadCursorResource(unsigned id);
 void RegisterCursorResource(unsigned id, const QCursor& cursor);
+// A cursor made by make when it is first loaded.
+void RegisterCursorResource(unsigned id, std::function<QCursor()> make);
 
 } // namespace qn::ui

@@ -243,8 +243,8 @@ void RegisterColourArtwork()
         p.drawEllipse(QPointF(11.5, 4.5), 2.5, 2.5);
     });
     RegisterIconResource(kIconEyedropper, eyedropper);
-    // The point of the dropper is its hot spot.
-    const QCursor dropper(eyedropper.pixmap(32, 32), 6, 26);
+    // The point of the dropper is its hot spot; drawn when a cursor is first wanted, not at start.
+    auto dropper = [eyedropper] { return QCursor(eyedropper.pixmap(32, 32), 6, 26); };
     qn::ui::RegisterCursorResource(qn::ui::kCursorColourPicker, dropper);
     qn::ui::RegisterCursorResource(kCursorEyedropper, dropper);
 }

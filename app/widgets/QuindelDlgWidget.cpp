@@ -122,8 +122,18 @@ void CQuindelDlgWidget::paintEvent(QPaintEvent* event)
             if (isVisible())
                 m_toolWindows->FollowMainWindow(true);
             setWindowIcon(ProgramIcon());
+            for (const std::function<void()>& work : std::exchange(m_afterFirstPicture, {}))
+                work();
         });
     }
+}
+
+void CQuindelDlgWidget::AfterFirstPicture(std::function<void()> work)
+{
+    if (m_firstPictureShown)
+        QTimer::singleShot(0, this, std::move(work));
+    else
+        m_afterFirstPicture.push_back(std::move(work));
 }
 
 CQuindelDlgWidget::~CQuindelDlgWidget()

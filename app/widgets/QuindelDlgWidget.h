@@ -16,6 +16,7 @@
 #include "ui/ToolDlg.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -78,6 +79,9 @@ public:
 
     bool OnInitDialog() override;
     void OnCommand(int id) override;
+    // Work the user need not wait for to see the window: run once it has shown its first
+    // picture (at once, queued, when it has).
+    void AfterFirstPicture(std::function<void()> work);
     // What the window shows, worked out again from the document and the canvas and put on
     // the controls where it changed; after every command, key, button, notice and tick.
     void RefreshFromState();
@@ -313,6 +317,7 @@ private:
     std::set<const CUndoHistory*> m_captureUndoTaken;
     bool m_destroyed = false;
     bool m_firstPictureShown = false;
+    std::vector<std::function<void()>> m_afterFirstPicture;
     bool m_closing = false;
     std::string m_updateSite;
     std::string m_updateAuthorities;

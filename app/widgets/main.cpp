@@ -7,6 +7,7 @@
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "platform/ProgramPath.h"
+#include "platform/SettingsStore.h"
 #include "platform/TextRasterizer.h"
 #include "ui/ButtonStyle.h"
 #include "ui/ColourPopupXP.h"
@@ -14,8 +15,10 @@
 #include "ui/ProgramStyle.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QScreen>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -26,6 +29,22 @@ SWorkArea PrimaryWorkArea()
         return {};
     QRect r = screen->availableGeometry();
     return { r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), r.isValid() };
+}
+
+// A desktop cache tool, started on its own without a shell and left to run: a missing tool only
+// means the desktop notices the files later.
+void StartQuietly(const std::vector<std::string>& command)
+{
+    QProcess process;
+    process.setProgram(QString::fromStdString(command.front()));
+    QStringList arguments;
+    for (size_t i = 1; i < command.size(); ++i)
+        arguments << QString::fromStdString(command[i]);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.startDetached();
 }
 
 } // namespace
@@ -54,13 +73,22 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName("quindel-nemi");
     qn::ui::InstallProgramStyle();
     ResetInterfaceSettings();
-    CQuindelApp::PrepareSettings(args, PrimaryWorkArea(), ProgramFile().string(), desktop);
+    const std::string exePath = ProgramFile().string();
+    // What the start sets (a first start's defaults, settings of older versions moved, the
+    // first launch taken) reaches the file in one write once the window is up, not in a
+    // write of its own each before the window can appear.
+    std::optional<SettingsStore::Batch> startSettings(std::in_place);
+    const CQuindelApp::Outcome outcome
+        = CQuindelApp::PrepareSettings(args, PrimaryWorkArea(), exePath, desktop);
     SetColourSection("Color toolbar");
     g_colourEyedropperCursorId = qn::app::kCursorEyedropper;
     g_colourEyedropperIconId = qn::app::kIconEyedropper;
 
     CQuindelDlgWidget window(args, startFolder);
+    if (outcome == CQuindelApp::Outcome::FirstRun)
+        window.AfterFirstPicture([&] { CQuindelApp::RegisterFileTypes(exePath, desktop, StartQuietly); });
     QObject::connect(&window, &QDialog::finished, &application, &QApplication::quit);
     window.show();
+    startSettings.reset();
     return application.exec();
 }

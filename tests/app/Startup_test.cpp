@@ -65,7 +65,7 @@ TEST_F(StartupTest, FirstRunPlacementFollowsTheWorkArea)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         qn::test::TempSettings fresh;
-        CQuindelApp::WriteFirstRunSettings(c.area, m_exe, m_desktop);
+        CQuindelApp::WriteFirstRunSettings(c.area, m_exe);
         EXPECT_EQ(Section("", "X"), c.x);
         EXPECT_EQ(Section("", "Y"), c.y);
         EXPECT_EQ(Section("", "Width"), c.width);
@@ -87,7 +87,7 @@ TEST_F(StartupTest, FirstRunWritesTheDefaultsOnceAndTakesNoFileType)
 
     const SWorkArea area { 0, 0, 1920, 1040, true };
     ASSERT_EQ(CQuindelApp::PrepareSettings({ "quindel-nemi" }, area, m_exe, m_desktop),
-        CQuindelApp::Outcome::RunMainWindow);
+        CQuindelApp::Outcome::FirstRun);
     EXPECT_EQ(GetProfileString("", "ExePath"), m_exe);
     EXPECT_EQ(GetProfileString("", "ExeVersion"), "11.1");
     EXPECT_EQ(GetProfileString("", "RGB view format"), "%02X %02X %02X");
@@ -101,7 +101,19 @@ TEST_F(StartupTest, FirstRunWritesTheDefaultsOnceAndTakesNoFileType)
     EXPECT_EQ(Section("Rectangle properties dialog", "Snap position"), 4);
     EXPECT_EQ(GetProfileString("Open II dialog", "Tree horz splitter pos"), "0");
 
+    // The file types wait for the main window: nothing of them is written before.
+    EXPECT_FALSE(fs::exists(m_desktop.DesktopEntry()));
+    EXPECT_FALSE(fs::exists(m_desktop.MimePackage()));
+
     // Registered for the user: the entry, the types and the icon; the user's default stays.
+    // The desktop's cache tools are handed to the starter, which waits for none of them.
+    std::vector<std::vector<std::string>> started;
+    CQuindelApp::RegisterFileTypes(
+        m_exe, m_desktop, [&](const std::vector<std::string>& command) { started.push_back(command); });
+    EXPECT_EQ(started,
+        (std::vector<std::vector<std::string>> {
+            { "update-mime-database", (m_desktop.dataHome / "mime").string() },
+            { "update-desktop-database", (m_desktop.dataHome / "applications").string() } }));
     EXPECT_NE(
         ReadText(m_desktop.DesktopEntry()).find("MimeType=image/vnd.microsoft.icon;"), std::string::npos);
     EXPECT_NE(ReadText(m_desktop.MimePackage()).find("*.ani"), std::string::npos);
@@ -111,7 +123,8 @@ TEST_F(StartupTest, FirstRunWritesTheDefaultsOnceAndTakesNoFileType)
     // A later start, even from elsewhere, writes none of it again.
     WriteProfileInt("", "X", 5);
     fs::remove(m_desktop.DesktopEntry());
-    CQuindelApp::PrepareSettings({ "quindel-nemi" }, area, "/elsewhere/quindel-nemi", m_desktop);
+    EXPECT_EQ(CQuindelApp::PrepareSettings({ "quindel-nemi" }, area, "/elsewhere/quindel-nemi", m_desktop),
+        CQuindelApp::Outcome::RunMainWindow);
     EXPECT_EQ(Section("", "X"), 5);
     EXPECT_EQ(GetProfileString("", "ExePath"), m_exe);
     EXPECT_FALSE(fs::exists(m_desktop.DesktopEntry()));
@@ -157,7 +170,9 @@ TEST_F(StartupTest, MigrationKeepsAHistoryInTheNewForm)
 
 TEST_F(StartupTest, UninstallGivesBackTheDefaultsItTookAndRemovesEverything)
 {
-    CQuindelApp::WriteFirstRunSettings({ 0, 0, 1920, 1040, true }, m_exe, m_desktop);
+    CQuindelApp::WriteFirstRunSettings({ 0, 0, 1920, 1040, true }, m_exe);
+    CQuindelApp::RegisterFileTypes(m_exe, m_desktop, [](const std::vector<std::string>&) {});
+    ASSERT_TRUE(fs::exists(m_desktop.DesktopEntry()));
     const fs::path list = m_desktop.MimeAppsList();
     fs::create_directories(list.parent_path());
     std::ofstream(list) << "[Added Associations]\nimage/png=viewer.desktop;\n\n"

@@ -1,8 +1,10 @@
 #include "SearchTree.h"
 #include "ToolRunner.h"
 #include "iconfiles/IconSearch.h"
+#include "iconfiles/PEResourceFile.h"
 #include "testutil/TempDir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <regex>
 #include <tuple>
@@ -125,6 +127,75 @@ TEST(IconSearch, GeneratedTreeGivesWhatWrestoolAndOurReadersList)
     SIconSearchQuery listing;
     listing.decode = false;
     EXPECT_EQ(Search(dir.path(), listing), expected);
+}
+
+TEST(IconSearch, ResourcesFarIntoALargeExecutableListAsNearOnes)
+{
+    TempDir dir;
+    const fs::path exe = BuildSearchExecutable(dir / "build", "app");
+    if (exe.empty())
+        GTEST_SKIP() << "MinGW binutils missing";
+    const std::vector<uint8_t> near = ReadBytes(exe);
+    // Past the size up to which an executable was ever read whole.
+    constexpr uint32_t kFar = 9u << 20;
+    const std::vector<uint8_t> far = WithResourcesMovedBy(near, kFar);
+    ASSERT_EQ(far.size(), near.size() + kFar);
+    fs::create_directories(dir / "near");
+    fs::create_directories(dir / "far");
+    WriteBytes(dir / "near" / "app.exe", near);
+    WriteBytes(dir / "far" / "app.exe", far);
+    for (bool decode : { true, false }) {
+        SIconSearchQuery query;
+        query.decode = decode;
+        const std::vector<Row> found = Search(dir / "near", query);
+        EXPECT_EQ(found.size(), 5u) << decode;
+        EXPECT_EQ(Search(dir / "far", query), found) << decode;
+    }
+    EXPECT_EQ(CountFileIcons((dir / "far" / "app.exe").string()), 2);
+
+    // Cut inside the moved section before its resource tree: the file says why it cannot be
+    // read and gives nothing.
+    auto writeCut = [&](size_t size) {
+        fs::remove_all(dir / "cut");
+        fs::create_directories(dir / "cut");
+        WriteBytes(dir / "cut" / "app.exe",
+            std::vector<uint8_t>(far.begin(), far.begin() + static_cast<std::ptrdiff_t>(size)));
+        return (dir / "cut" / "app.exe").string();
+    };
+    const std::string beforeTree = writeCut(near.size() + kFar / 2);
+    EXPECT_EQ(CPEResourceFile(beforeTree).GetResult().failure, IoFailure::Damaged);
+    EXPECT_FALSE(CPEResourceFile(beforeTree).GetResult().reason.empty());
+    EXPECT_TRUE(Search(dir / "cut").empty());
+
+    // Cut inside the bytes of the resource that comes last: it is unavailable, and what does
+    // not need it is still found.
+    const CPEResourceFile whole((dir / "far" / "app.exe").string());
+    int64_t last = 0;
+    uint32_t lastType = 0, lastId = 0;
+    for (uint32_t type : { kResourceIcon, kResourceCursor, kResourceGroupIcon, kResourceGroupCursor }) {
+        auto images = whole.FindType(type);
+        ASSERT_TRUE(images);
+        for (auto e = images->GetNextEntry(nullptr); e; e = images->GetNextEntry(std::move(e)))
+            if (e->GetFileOffset() > last) {
+                last = e->GetFileOffset();
+                lastType = type;
+                lastId = e->GetNameOrId();
+            }
+    }
+    ASSERT_GT(last, int64_t { kFar });
+    const std::string inData = writeCut(static_cast<size_t>(last) + 8);
+    const CPEResourceFile cut(inData);
+    EXPECT_TRUE(cut.GetResult().ok());
+    auto resources = cut.FindType(lastType);
+    ASSERT_TRUE(resources);
+    auto cutShort = resources->FindEntry(lastId);
+    ASSERT_TRUE(cutShort);
+    EXPECT_EQ(cutShort->GetData(), nullptr);
+    EXPECT_EQ(cutShort->GetFileOffset(), -1);
+    const std::vector<Row> all = Search(dir / "far");
+    const std::vector<Row> found = Search(dir / "cut");
+    EXPECT_GE(found.size(), 2u);
+    EXPECT_TRUE(std::includes(all.begin(), all.end(), found.begin(), found.end()));
 }
 
 TEST(IconSearch, FiltersAndMasks)

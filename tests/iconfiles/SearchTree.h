@@ -12,6 +12,7 @@
 #include "iconfiles/IconLibraryFile.h"
 #include "image/Dib.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -66,6 +67,29 @@ inline std::filesystem::path BuildSearchExecutable(const std::filesystem::path& 
     WriteBytes(dir / "c2.bin", c2);
     WriteBytes(dir / "g.bin", CursorGroup({ { 20, c1.size() }, { 40, c2.size() } }));
     return BuildPeWithResources(dir, kSearchRc, "x86_64", name);
+}
+
+// The executable's bytes with its resource section, and every section stored after it, moved
+// `padding` zero bytes further into the file: the same resources far from the headers, as in
+// a large program. Empty when the bytes hold no ".rsrc" section.
+inline std::vector<uint8_t> WithResourcesMovedBy(std::vector<uint8_t> bytes, uint32_t padding)
+{
+    const uint32_t pe = LoadU32(&bytes[0x3C]);
+    const uint16_t sections = LoadU16(&bytes[pe + 6]);
+    const size_t table = pe + 24 + LoadU16(&bytes[pe + 20]);
+    uint32_t resources = 0;
+    for (uint16_t i = 0; i < sections; ++i)
+        if (std::memcmp(&bytes[table + 40 * i], ".rsrc", 5) == 0)
+            resources = LoadU32(&bytes[table + 40 * i + 20]);
+    if (resources == 0)
+        return {};
+    for (uint16_t i = 0; i < sections; ++i) {
+        uint8_t* raw = &bytes[table + 40 * i + 20];
+        if (LoadU32(raw) >= resources)
+            StoreU32(raw, LoadU32(raw) + padding);
+    }
+    bytes.insert(bytes.begin() + resources, padding, 0);
+    return bytes;
 }
 
 // An icon library of two icons: 16 and 32 pixels, then 32 pixels at 8 bits.

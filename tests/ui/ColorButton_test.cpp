@@ -3,6 +3,7 @@
 #include "ui/ColorButton.h"
 #include "ui/ControlId.h"
 #include "ui/GdiPaint.h"
+#include "ui/IconResources.h"
 #include "ui/Ports.h"
 #include "ui/ScreenSampler.h"
 
@@ -135,6 +136,37 @@ TEST_F(ColorButtonTest, DraggingOutPicksLiveAndOnlyTheReleaseOutsideIsFinal)
     EXPECT_TRUE(button->IsFinalChoice());
     EXPECT_EQ(Commands(), std::vector<int> { kSwatchId });
     EXPECT_TRUE(picker.opened.empty());
+}
+
+TEST_F(ColorButtonTest, ThePickerCursorIsMadeWhenTheDragFirstLeavesTheButtonAndShownOutside)
+{
+    int made = 0;
+    RegisterCursorResource(kCursorColourPicker, [&made] {
+        ++made;
+        return QCursor(Qt::PointingHandCursor);
+    });
+    auto* late = new CColorButton(&dialog);
+    late->setGeometry(10, 40, 60, 24);
+    late->show();
+    EXPECT_EQ(made, 0) << "a button made does not make the cursor";
+    auto drag = [late](QEvent::Type type, QPoint local, Qt::MouseButtons held) {
+        QMouseEvent event(
+            type, QPointF(local), QPointF(late->mapToGlobal(local)), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(late, &event);
+    };
+    drag(QEvent::MouseButtonPress, { 5, 5 }, Qt::LeftButton);
+    drag(QEvent::MouseMove, { 100, 5 }, Qt::LeftButton);
+    drag(QEvent::MouseMove, { 120, 30 }, Qt::LeftButton);
+    EXPECT_EQ(made, 1) << "made once, at the first need";
+    EXPECT_EQ(late->cursor().shape(), Qt::PointingHandCursor);
+    drag(QEvent::MouseMove, { 6, 6 }, Qt::LeftButton);
+    EXPECT_EQ(late->cursor().shape(), Qt::ArrowCursor);
+    drag(QEvent::MouseButtonRelease, { 6, 6 }, Qt::NoButton);
+    EXPECT_EQ(LoadCursorResource(kCursorColourPicker).shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(made, 1);
+    RegisterCursorResource(kCursorColourPicker, QCursor(Qt::CrossCursor));
+    EXPECT_EQ(LoadCursorResource(kCursorColourPicker).shape(), Qt::CrossCursor)
+        << "a cursor given replaces a maker";
 }
 
 TEST_F(ColorButtonTest, DraggingBackInsideRestoresThePressColourAndTheReleaseIsAClick)
