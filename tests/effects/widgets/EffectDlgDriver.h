@@ -31,7 +31,8 @@ inline void Notify(CIconSlider* slider, int position)
 }
 
 // The same, with the preview drawn.
-inline void Move(CIconSlider* slider, int position, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents)
+inline void Move(
+    CIconSlider* slider, int position, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents)
 {
     Notify(slider, position);
     Settle(flags);
