@@ -6,8 +6,6 @@
 #include "iconfiles/IconInfo.h"
 #include "iconfiles/LibrarySession.h"
 #include "platform/SizeLimits.h"
-#include "support/LanguageManager.h"
-#include "support/TextFormat.h"
 
 #include <algorithm>
 
@@ -68,12 +66,8 @@ bool CQuindelDlg::OpenLibraryIcon(int iconId)
 {
     if (m_bModified) {
         // The question names the icon that Yes replaces: the document may hold a file opened since.
-        const std::string question
-            = WithSubject(FormatText(g_languageManager.GetText(kMessageSection, "update_lib",
-                                         "Icon have been modified. Save changes?"),
-                              {}),
-                m_library.CurrentIconName());
-        const int answer = m_prompt.ShowMessage(question, kIconQuestion, kButtonsYesNoCancel);
+        const int answer = ShowMessage("update_lib", "Icon have been modified. Save changes?", kIconQuestion,
+            kButtonsYesNoCancel, {}, m_library.CurrentIconName());
         if (answer == IDCANCEL || (answer == IDYES && !m_library.UpdateIconFromDocument()))
             return false;
         m_bModified = false;

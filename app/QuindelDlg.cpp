@@ -4,6 +4,7 @@
 #include "app/FailureText.h"
 #include "canvas/ImagePaintArea.h"
 #include "iconfiles/IconInfo.h"
+#include "iconfiles/LibrarySession.h"
 #include "image/ColorValue.h"
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"
@@ -339,10 +340,10 @@ int CQuindelDlg::CheckUpdateAtStartup(int value)
 }
 
 int CQuindelDlg::ShowMessage(const char* key, const char* defaultText, unsigned icon, int buttons,
-    std::initializer_list<FormatArg> args)
+    std::initializer_list<FormatArg> args, const std::string& subject)
 {
     std::string pattern = *key ? g_languageManager.GetText(kMessageSection, key, defaultText) : defaultText;
-    return m_prompt.ShowMessage(FormatText(pattern, args), icon, buttons);
+    return m_prompt.ShowMessage(WithSubject(FormatText(pattern, args), subject), icon, buttons);
 }
 
 void CQuindelDlg::ShowFailure(const SFailureText& text, const std::string& name, const IoResult& result)

@@ -238,9 +238,10 @@ public:
     static int CheckUpdateAtStartup(int value);
     SIconEncodeOptions EncodeOptions() const;
 
-    // The keyed text of section "Msg" with "%s"/"%d" filled in order, asked through the host.
+    // The keyed text of section "Msg" with "%s"/"%d" filled in order, asked through the host;
+    // a subject (what the question is about) goes on a line of its own below the text.
     int ShowMessage(const char* key, const char* defaultText, unsigned icon, int buttons,
-        std::initializer_list<FormatArg> args);
+        std::initializer_list<FormatArg> args, const std::string& subject = {});
 
     // ----- The document. Read freely; change through the operations above.
     // Slots at or above m_nImageCount hold nothing the document shows.

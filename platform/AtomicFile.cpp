@@ -70,6 +70,12 @@ int makeTemp(const std::filesystem::path& folder, const std::string& prefix, std
     return fd;
 }
 
+// A write's temporary file is hidden beside its target: ".<name>.tmp-XXXXXX".
+std::string TempPrefixOf(const std::filesystem::path& target)
+{
+    return "." + target.filename().string() + ".tmp-";
+}
+
 } // namespace
 
 IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, uint64_t maxBytes)
@@ -126,11 +132,8 @@ IoResult WriteFileAtomically(
     else
         finalMode = 0666 & ~currentUmask();
 
-    std::string prefix = ".";
-    prefix += target.filename().string();
-    prefix += ".tmp-";
     std::string tempName;
-    FileDescriptor fd(makeTemp(folder, prefix, tempName));
+    FileDescriptor fd(makeTemp(folder, TempPrefixOf(target), tempName));
     if (fd.get() < 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot create a temporary file in", folder);
 
@@ -189,4 +192,22 @@ std::filesystem::path CreateTempFile(const std::filesystem::path& folder, const 
         return {};
     ::close(fd);
     return name;
+}
+
+void RemoveLeftoverTempFiles(const std::filesystem::path& target, std::chrono::seconds minAge)
+{
+    const std::string prefix = TempPrefixOf(target);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) != 0)
+            continue;
+        std::error_code statError;
+        if (!std::filesystem::is_regular_file(it->symlink_status(statError)))
+            continue;
+        const auto modified = std::filesystem::last_write_time(it->path(), statError);
+        if (!statError && now - modified >= minAge)
+            std::filesystem::remove(it->path(), statError);
+    }
 }

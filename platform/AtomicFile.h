@@ -7,6 +7,7 @@
 
 #include "platform/IoResult.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -29,6 +30,10 @@ IoResult WriteFileAtomically(
 // link: the file it ends at is the one replaced, with its temporary file beside it. Fails with
 // ELOOP for a chain that never ends.
 IoResult WriteFileThroughLinks(const std::filesystem::path& target, std::string_view data);
+
+// Removes the temporary files that writes of target killed part-way left in its folder, those
+// last changed at least minAge ago (a younger one may be another writer's, still in use).
+void RemoveLeftoverTempFiles(const std::filesystem::path& target, std::chrono::seconds minAge);
 
 // Creates a new, empty, private (0600) file in folder whose name starts with
 // prefix, opened exclusively so that no other file is ever reused. Returns its

@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/SettingsTextFormat.h"
 #include "platform/TextEncoding.h"
 
@@ -9,12 +10,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// A save killed part-way leaves its temporary file behind; the next save removes such files.
+// The age guards what the folder lock cannot: a folder shared over a network file system whose
+// locks do not work, and clocks that differ between the machines sharing it. An owner's process
+// id in the name would not do: ids are reused, and other machines or containers have their own.
+constexpr auto kLeftoverAge = std::chrono::hours(24);
 
 constexpr uint64_t kRootId = 1;
 
@@ -268,64 +273,6 @@ LONG SettingsStore::changeLocked(const Change& change)
     return commitLocked();
 }
 
-namespace {
-
-// Serialises the read-merge-write of running copies of the program.
-class FolderLock
-{
-public:
-    explicit FolderLock(const std::filesystem::path& lockFile)
-    {
-        m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0)
-            return;
-        int locked = -1;
-        while ((locked = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) { }
-        m_held = locked == 0;
-    }
-    bool Held() const { return m_held; }
-    ~FolderLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int m_fd = -1;
-    bool m_held = false;
-};
-
-// A save killed part-way leaves its temporary file (".settings.reg.tmp-XXXXXX")
-// behind; the next save removes such files. Every save makes its temporary file
-// only while it holds the folder lock, and the system drops a lock when its
-// owner dies, so under the lock no running copy is in the middle of a save. The
-// age guards what the lock cannot: a folder shared over a network file system
-// whose locks do not work, and clocks that differ between the machines sharing
-// it. An owner's process id in the name would not do: ids are reused, and other
-// machines or containers have their own.
-constexpr auto kLeftoverAge = std::chrono::hours(24);
-
-void removeLeftoverTempFiles(const std::filesystem::path& folder, const std::string& fileName)
-{
-    const std::string prefix = "." + fileName + ".tmp-";
-    const auto now = std::filesystem::file_time_type::clock::now();
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename().string().rfind(prefix, 0) != 0)
-            continue;
-        std::error_code statError;
-        if (!std::filesystem::is_regular_file(it->symlink_status(statError)))
-            continue;
-        const auto modified = std::filesystem::last_write_time(it->path(), statError);
-        if (!statError && now - modified >= kLeftoverAge)
-            std::filesystem::remove(it->path(), statError);
-    }
-}
-
-} // namespace
-
 void SettingsStore::mergeWithDiskLocked()
 {
     const FileStamp now = stampOf(m_file);
@@ -375,10 +322,12 @@ LONG SettingsStore::commitLocked()
         if (!ec)
             ::chmod(folder.c_str(), 0700);
     }
-    FolderLock lock(folder / ("." + m_file.filename().string() + ".lock"));
+    // Serialises the read-merge-write of running copies of the program.
+    FileLock lock(folder / ("." + m_file.filename().string() + ".lock"));
+    // Every save makes its temporary file only while it holds the lock, and the system drops
+    // a lock when its owner dies: under the lock no running copy is in the middle of a save.
     if (lock.Held())
-        removeLeftoverTempFiles(
-            folder.empty() ? std::filesystem::path(".") : folder, m_file.filename().string());
+        RemoveLeftoverTempFiles(m_file, kLeftoverAge);
     mergeWithDiskLocked();
     if (m_writeBlocked) {
         m_saveResult = IoResult::Fail(IoFailure::CannotWrite, m_loadResult.failure.reason);

@@ -1,5 +1,7 @@
 #include "support/WebGrab.h"
 
+#include "platform/ByteOrder.h"
+#include "platform/TextEncoding.h"
 #include "support/CurlLibrary.h"
 #include "support/TextFormat.h"
 
@@ -83,23 +85,16 @@ std::string HostOfUrl(std::string_view url)
     return std::string(rest.substr(0, rest.find(':')));
 }
 
-uint32_t LittleEndianWord(std::string_view bytes, size_t at)
+const uint8_t* Bytes(std::string_view text)
 {
-    uint32_t word = 0;
-    for (size_t i = 0; i < 4; ++i)
-        word |= uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    return word;
+    return reinterpret_cast<const uint8_t*>(text.data());
 }
 
 // Cut to at most chars bytes without splitting a UTF-8 sequence.
 void CutText(std::string& text, size_t chars)
 {
-    if (text.size() <= chars)
-        return;
-    size_t end = chars;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.resize(end);
+    if (text.size() > chars)
+        text.resize(Utf8CharStart(text, chars));
 }
 
 } // namespace
@@ -133,7 +128,7 @@ std::optional<std::string> WebGrabStatusText(int status, std::string_view info)
     case kStatusRequestComplete:
         if (info.size() == 8)
             return FormatText("Request complete, dwResult = %8.8X, dwError = %8.8X",
-                { unsigned(LittleEndianWord(info, 0)), unsigned(LittleEndianWord(info, 4)) });
+                { unsigned(LoadU32(Bytes(info))), unsigned(LoadU32(Bytes(info) + 4)) });
         return std::string("Request complete");
     default:
         return FormatText("Unknown status: %d", { status });

@@ -130,48 +130,60 @@ const std::array<const char*, kNamedColours> g_defaultColourNames = {
     "White",
 };
 
-std::array<SNamedColour, kNamedColours> g_namedColours = { {
-    { 0x000000, "Black" },
-    { 0x002AA5, "Brown" },
-    { 0x404000, "Dark Olive Green" },
-    { 0x005500, "Dark Green" },
-    { 0x5E0000, "Dark Teal" },
-    { 0x8B0000, "Dark blue" },
-    { 0x82004B, "Indigo" },
-    { 0x282828, "Dark grey" },
-    { 0x00008B, "Dark red" },
-    { 0x2068FF, "Orange" },
-    { 0x008B8B, "Dark yellow" },
-    { 0x009300, "Green" },
-    { 0x8E8E38, "Teal" },
-    { 0xFF0000, "Blue" },
-    { 0xC07B7B, "Blue-grey" },
-    { 0x666666, "Grey - 40" },
-    { 0x0000FF, "Red" },
-    { 0x5BADFF, "Light orange" },
-    { 0x32CD32, "Lime" },
-    { 0x71B33C, "Sea green" },
-    { 0xD4FF7F, "Aqua" },
-    { 0xC09E7D, "Light blue" },
-    { 0x800080, "Violet" },
-    { 0x808080, "Grey - 50" },
-    { 0xCBC0FF, "Pink" },
-    { 0x00D7FF, "Gold" },
-    { 0x00FFFF, "Yellow" },
-    { 0x00FF00, "Bright green" },
-    { 0xD0E040, "Turquoise" },
-    { 0xFFFFC0, "Skyblue" },
-    { 0x480048, "Plum" },
-    { 0xC0C0C0, "Light grey" },
-    { 0xE1E4FF, "Rose" },
-    { 0x8CB4D2, "Tan" },
-    { 0xE0FFFF, "Light yellow" },
-    { 0x98FB98, "Pale green " },
-    { 0xEEEEAF, "Pale turquoise" },
-    { 0x8B8368, "Pale blue" },
-    { 0xFAE6E6, "Lavender" },
-    { 0xFFFFFF, "White" },
-} };
+namespace {
+
+// The named cells' colours, in the order of g_defaultColourNames.
+constexpr std::array<COLORREF, kNamedColours> kNamedColourValues = {
+    0x000000,
+    0x002AA5,
+    0x404000,
+    0x005500,
+    0x5E0000,
+    0x8B0000,
+    0x82004B,
+    0x282828,
+    0x00008B,
+    0x2068FF,
+    0x008B8B,
+    0x009300,
+    0x8E8E38,
+    0xFF0000,
+    0xC07B7B,
+    0x666666,
+    0x0000FF,
+    0x5BADFF,
+    0x32CD32,
+    0x71B33C,
+    0xD4FF7F,
+    0xC09E7D,
+    0x800080,
+    0x808080,
+    0xCBC0FF,
+    0x00D7FF,
+    0x00FFFF,
+    0x00FF00,
+    0xD0E040,
+    0xFFFFC0,
+    0x480048,
+    0xC0C0C0,
+    0xE1E4FF,
+    0x8CB4D2,
+    0xE0FFFF,
+    0x98FB98,
+    0xEEEEAF,
+    0x8B8368,
+    0xFAE6E6,
+    0xFFFFFF,
+};
+
+} // namespace
+
+std::array<SNamedColour, kNamedColours> g_namedColours = [] {
+    std::array<SNamedColour, kNamedColours> named;
+    for (size_t i = 0; i < named.size(); ++i)
+        named[i] = { kNamedColourValues[i], g_defaultColourNames[i] };
+    return named;
+}();
 
 std::array<COLORREF, kHistoryCells> g_colourHistory = {};
 int g_colourCellCount = kHistoryCells + kNamedColours;

@@ -94,8 +94,7 @@ CMFCShellTreeCtrlEx::CMFCShellTreeCtrlEx(QWidget* parent, uint32_t options)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(m_filter, &QAbstractItemModel::rowsInserted, this, &CMFCShellTreeCtrlEx::OnRowsInserted);
     connect(m_filter, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CMFCShellTreeCtrlEx::ForgetRows);
-    connect(m_filter, &QAbstractItemModel::modelAboutToBeReset, this,
-        [this] { ForgetRows(rootIndex(), 0, m_filter->rowCount(rootIndex()) - 1); });
+    connect(m_filter, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ForgetAllRows(); });
     // Folders listed above the selected one push it down: it is kept in view until the user
     // moves the view.
     connect(m_filter, &QAbstractItemModel::rowsInserted, this, &CMFCShellTreeCtrlEx::QueueReveal);
@@ -164,7 +163,7 @@ bool CMFCShellTreeCtrlEx::SetRootFolder(const std::string& path, bool showFullPa
     if (options)
         m_options = *options;
     // A new start folder fills the tree anew: every item it held goes.
-    ForgetRows(rootIndex(), 0, m_filter->rowCount(rootIndex()) - 1);
+    ForgetAllRows();
     m_discarded.clear();
     collapseAll();
     m_rootFolder = folder;
@@ -176,10 +175,7 @@ bool CMFCShellTreeCtrlEx::SetRootFolder(const std::string& path, bool showFullPa
 
 bool CMFCShellTreeCtrlEx::SelectPath(const std::string& path)
 {
-    const QFileInfo info(qn::ui::ToQt(path));
-    if (!info.isDir())
-        return false;
-    const QModelIndex index = m_filter->mapFromSource(m_model->index(info.absoluteFilePath()));
+    const QModelIndex index = ItemOfPath(path);
     if (!index.isValid())
         return false;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
@@ -296,6 +292,11 @@ void CMFCShellTreeCtrlEx::OnRowsInserted(const QModelIndex& parent, int first, i
         return;
     for (int row = first; row <= last; ++row)
         Announce(m_filter->index(row, 0, parent));
+}
+
+void CMFCShellTreeCtrlEx::ForgetAllRows()
+{
+    ForgetRows(rootIndex(), 0, m_filter->rowCount(rootIndex()) - 1);
 }
 
 void CMFCShellTreeCtrlEx::ForgetRows(const QModelIndex& parent, int first, int last)

@@ -74,6 +74,7 @@ private:
     void OnRowsInserted(const QModelIndex& parent, int first, int last);
     void Announce(const QModelIndex& item);
     void ForgetRows(const QModelIndex& parent, int first, int last);
+    void ForgetAllRows();
     void ForgetItem(const QModelIndex& item);
     QString SourcePath(const QModelIndex& item) const;
     void OnCollapsed(const QModelIndex& item);

@@ -117,12 +117,10 @@ void CAssociateDlg::FitTexts()
         firstColumn = std::max(firstColumn, textWidth(labels[i]));
     const int shift = std::max(0, labels[0]->x() + firstColumn + columnGap - m_toggles[4]->x());
     int secondColumn = labels[4]->width();
-    for (size_t i = 0; i < 8; ++i) {
-        if (i >= 4) {
-            m_toggles[i]->move(m_toggles[i]->pos() + QPoint(shift, 0));
-            labels[i]->move(labels[i]->pos() + QPoint(shift, 0));
-            secondColumn = std::max(secondColumn, textWidth(labels[i]));
-        }
+    for (size_t i = 4; i < 8; ++i) {
+        m_toggles[i]->move(m_toggles[i]->pos() + QPoint(shift, 0));
+        labels[i]->move(labels[i]->pos() + QPoint(shift, 0));
+        secondColumn = std::max(secondColumn, textWidth(labels[i]));
     }
     for (size_t i = 0; i < 8; ++i)
         labels[i]->resize(std::max(labels[i]->width(), i < 4 ? firstColumn : secondColumn), labels[i]->height());
