@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
-CLanguageManager g_languageManager("Quindel", 840);
+CLanguageManager g_languageManager;
 
 namespace {
 

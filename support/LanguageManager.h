@@ -21,6 +21,9 @@ public:
     // How many references one lookup follows before it gives up on a cycle.
     static constexpr int kMaxReferenceDepth = 8;
 
+    // Lists nothing until EnumerateLanguages: the program's own manager is filled once the
+    // program knows its name, so a start reads the language folder once, not also before main.
+    CLanguageManager() = default;
     CLanguageManager(const std::string& programName, int minVersion);
 
     // Lists the language files of this program: "*.lng" in the program's folder
