@@ -15,10 +15,12 @@
 #include "ui/ProgramStyle.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QProcess>
 #include <QScreen>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -47,6 +49,36 @@ void StartQuietly(const std::vector<std::string>& command)
     process.startDetached();
 }
 
+// On a desktop, the accessibility bridge connects to the session bus when the first control
+// gets its text: a handshake of several round trips, which the window would wait for before it
+// can appear. Connecting from a thread of its own while the window is made leaves the bridge a
+// connection that is there or on its way. Where there is no bus address, or no bridge (the
+// offscreen and minimal platforms), nothing is started: looking for a bus is not ours to do.
+class SessionBusWarmUp
+{
+public:
+    SessionBusWarmUp()
+    {
+        const QString platform = QGuiApplication::platformName();
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || platform == QLatin1String("offscreen")
+            || platform == QLatin1String("minimal"))
+            return;
+        m_thread = std::thread([] { QDBusConnection::sessionBus(); });
+    }
+    ~SessionBusWarmUp() { Wait(); }
+    SessionBusWarmUp(const SessionBusWarmUp&) = delete;
+    SessionBusWarmUp& operator=(const SessionBusWarmUp&) = delete;
+
+    void Wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,6 +101,7 @@ int main(int argc, char** argv)
     FontConfigurationWarmUp fonts;
     QApplication application(argc, argv);
     fonts.Wait();
+    SessionBusWarmUp bus;
     QApplication::setApplicationName(QString::fromStdString(g_appName));
     QApplication::setDesktopFileName("quindel-nemi");
     qn::ui::InstallProgramStyle();
@@ -89,6 +122,7 @@ int main(int argc, char** argv)
         window.AfterFirstPicture([&] { CQuindelApp::RegisterFileTypes(exePath, desktop, StartQuietly); });
     QObject::connect(&window, &QDialog::finished, &application, &QApplication::quit);
     window.show();
+    bus.Wait();
     startSettings.reset();
     return application.exec();
 }
