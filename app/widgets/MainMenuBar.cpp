@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace qn::app {
@@ -60,6 +61,22 @@ size_t BuildRows(QWidget* menu, std::span<const SMenuRow> rows, size_t index)
     return index;
 }
 
+// The index just past the End that closes the pop-up whose rows begin at index.
+size_t SkipRows(std::span<const SMenuRow> rows, size_t index)
+{
+    for (int depth = 1; index < rows.size();) {
+        const EMenuRow kind = rows[index++].kind;
+        if (kind == EMenuRow::Popup)
+            ++depth;
+        else if (kind == EMenuRow::End && --depth == 0)
+            break;
+    }
+    return index;
+}
+
+// Set on a bar whose pull-downs have their titles but not yet their items.
+constexpr const char* kItemsPending = "qn_menu_items_pending";
+
 void ConnectMenus(CMenuPort& port, QWidget* menu)
 {
     for (QAction* action : menu->actions()) {
@@ -79,16 +96,52 @@ void BuildMenu(QWidget* menu, std::span<const SMenuRow> rows)
     BuildRows(menu, rows, 0);
 }
 
-QMenuBar* CreateMainMenuBar(CMenuPort& port, QWidget* parent)
+QMenuBar* CreateMainMenuBar(CMenuPort& port, QWidget* parent, const std::function<void()>& itemsNeeded)
 {
     auto* bar = new QMenuBar(parent);
     bar->setStyle(&MenuStyle());
     bar->setNativeMenuBar(false);
-    BuildMenu(bar, MainMenuRows());
-    ConnectMenus(port, bar);
+    const std::span<const SMenuRow> rows = MainMenuRows();
+    for (size_t index = 0; index < rows.size();) {
+        const SMenuRow& row = rows[index++];
+        if (row.kind != EMenuRow::Popup)
+            continue;
+        QMenu* pullDown = AddPopup(bar, ui::ToQt(row.text));
+        // The items come first, then their states.
+        if (itemsNeeded)
+            QObject::connect(pullDown, &QMenu::aboutToShow, pullDown, itemsNeeded);
+        QObject::connect(pullDown, &QMenu::aboutToShow, pullDown,
+            [&port, pullDown] { ApplyMenuStates(pullDown, port.MenuState()); });
+        index = SkipRows(rows, index);
+    }
+    bar->setProperty(kItemsPending, true);
     QObject::connect(bar, &QMenuBar::triggered, bar,
         [&port](QAction* action) { RouteMenuCommand(port, ui::CommandId(action)); });
     return bar;
+}
+
+bool HasMainMenuItems(const QMenuBar* bar)
+{
+    return bar && !bar->property(kItemsPending).toBool();
+}
+
+bool BuildMainMenuItems(CMenuPort& port, QMenuBar* bar)
+{
+    if (!bar || HasMainMenuItems(bar))
+        return false;
+    bar->setProperty(kItemsPending, false);
+    const std::span<const SMenuRow> rows = MainMenuRows();
+    size_t index = 0;
+    for (QAction* action : bar->actions()) {
+        while (index < rows.size() && rows[index].kind != EMenuRow::Popup)
+            ++index;
+        QMenu* pullDown = action->menu();
+        if (index == rows.size() || !pullDown)
+            break;
+        index = BuildRows(pullDown, rows, index + 1);
+        ConnectMenus(port, pullDown);
+    }
+    return true;
 }
 
 void ApplyMenuStates(QMenu* menu, const SMenuState& state)

@@ -8,6 +8,7 @@
 #include "app/commands/MenuPort.h"
 #include "app/commands/MenuTable.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,9 +27,15 @@ namespace qn::app {
 // Appends rows to a QMenu or a QMenuBar. Actions without an operation are disabled.
 void BuildMenu(QWidget* menu, std::span<const SMenuRow> rows);
 
-// The main menu bar of the port's window: built from the table, states applied as a
-// pull-down opens, commands routed when chosen.
-QMenuBar* CreateMainMenuBar(CMenuPort& port, QWidget* parent);
+// The main menu bar of the port's window: its pull-downs' titles from the table, states
+// applied as a pull-down opens, commands routed when chosen. The pull-downs' items are made
+// by BuildMainMenuItems: nothing shows them before a menu opens, so the window need not wait
+// for them to appear. itemsNeeded runs as any pull-down opens, before its states are applied.
+QMenuBar* CreateMainMenuBar(CMenuPort& port, QWidget* parent, const std::function<void()>& itemsNeeded = {});
+// Makes the items of every pull-down of a bar from CreateMainMenuBar, the first time only;
+// true when it made them now.
+bool BuildMainMenuItems(CMenuPort& port, QMenuBar* bar);
+bool HasMainMenuItems(const QMenuBar* bar);
 
 // Runs the state rules over the direct items of menu; pop-up entries keep their state.
 void ApplyMenuStates(QMenu* menu, const SMenuState& state);
@@ -40,8 +47,8 @@ void FillLanguageMenu(QMenuBar* bar, const std::vector<std::string>& languages, 
 
 // A history pop-up (placeholder 30000, 30100, 30200 or 30400): entry n, shown by the text
 // given, gets identifier first + n; an empty list shows emptyText disabled.
-void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries,
-    const std::string& emptyText);
+void FillHistoryMenu(
+    QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries, const std::string& emptyText);
 
 // The pop-up (or the bar's pull-down) that holds the command id; null when none does.
 QMenu* FindMenuOf(QWidget* menu, int id);

@@ -134,7 +134,7 @@ void CQuindelDlgWidget::CreateControls()
             auto* place = new QWidget(this);
             auto* layout = new QHBoxLayout(place);
             layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(CreateMainMenuBar(*m_menuPort, place));
+            layout->addWidget(CreateMainMenuBar(*m_menuPort, place, [this] { MakeMainMenuItems(); }));
             return place;
         }
         case kIdCanvas:

@@ -8,6 +8,7 @@
 #include "app/commands/MenuTable.h"
 #include "app/widgets/MainMenuBar.h"
 #include "app/widgets/MainWindowLibrary.h"
+#include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
 #include "support/LanguageManager.h"
@@ -42,16 +43,29 @@ const SHistoryMenu kHistoryMenus[] = {
 
 } // namespace
 
-QMenuBar* CQuindelDlgWidget::MainMenu() const
+QMenuBar* CQuindelDlgWidget::MenuBar() const
 {
     QWidget* place = qn::ui::FindControl(this, kIdMenuPlaceholder);
     return place ? place->findChild<QMenuBar*>() : nullptr;
 }
 
+QMenuBar* CQuindelDlgWidget::MainMenu()
+{
+    MakeMainMenuItems();
+    return MenuBar();
+}
+
+void CQuindelDlgWidget::MakeMainMenuItems()
+{
+    if (BuildMainMenuItems(*m_menuPort, MenuBar()))
+        TranslateMainMenu();
+}
+
 void CQuindelDlgWidget::TranslateMainMenu()
 {
-    QMenuBar* bar = MainMenu();
-    if (!bar)
+    // The titles are translated with the items, which name their keys.
+    QMenuBar* bar = MenuBar();
+    if (!HasMainMenuItems(bar))
         return;
     qn::ui::TranslateMenu(g_languageManager, kMainMenuSection, bar);
     // The languages go by their own names, whatever the language file calls their items.
@@ -64,7 +78,7 @@ void CQuindelDlgWidget::TranslateMainMenu()
 
 void CQuindelDlgWidget::FillHistoryMenus()
 {
-    QMenuBar* bar = MainMenu();
+    QMenuBar* bar = MenuBar();
     if (!bar)
         return;
     for (size_t n = 0; n < std::size(kHistoryMenus); ++n) {

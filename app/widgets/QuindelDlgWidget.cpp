@@ -1,5 +1,4 @@
 #include "app/widgets/QuindelDlgWidget.h"
-#include "canvas/widgets/ColorToolbar.h"
 
 #include "app/CommandIds.h"
 #include "app/CommandLine.h"
@@ -15,6 +14,7 @@
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/ToolWindows.h"
+#include "canvas/widgets/ColorToolbar.h"
 #include "canvas/widgets/ImportFromImageDlgWidget.h"
 #include "iconfiles/widgets/IconDialog.h"
 #include "image/ColorValue.h"
@@ -22,9 +22,9 @@
 #include "platform/SettingsStore.h"
 #include "support/LanguageManager.h"
 #include "ui/BitmapView.h"
-#include "ui/ColorButton.h"
 #include "ui/ButtonST.h"
 #include "ui/ButtonStyle.h"
+#include "ui/ColorButton.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/DoubleClickFilter.h"
@@ -88,7 +88,8 @@ CQuindelDlgWidget::CQuindelDlgWidget(std::vector<std::string> args, std::string 
     , m_chooser(std::make_unique<CQtFileChooser>(this))
     , m_toolWindows(std::make_unique<CToolWindows>())
 {
-    m_document = std::make_unique<CQuindelDlg>(SDocumentPorts { this, this, this, m_library.get(), m_chooser.get() });
+    m_document = std::make_unique<CQuindelDlg>(
+        SDocumentPorts { this, this, this, m_library.get(), m_chooser.get() });
     m_bResizable = true;
     m_bSnap = false;
     m_nSnapPosition = 0;
@@ -250,6 +251,14 @@ bool CQuindelDlgWidget::OnInitDialog()
     Strip()->Model().m_selectionColor = m_settings.previewColor;
     Strip()->UpdateLayout();
     StartTimers();
+    // What the window does not show as it appears is made once it is up, before its first
+    // picture and first of what waits for it, so the command line and the clipboard find it:
+    // the items of the main menu's pull-downs, and the tool windows, which are windows of their
+    // own, hidden until the main window has shown its first picture.
+    QTimer::singleShot(0, this, [this] {
+        MakeMainMenuItems();
+        CreateToolWindows();
+    });
     // The paste buttons take the clipboard's state as soon as the window is up: asking the
     // clipboard loads every picture reader, which the window does not need to appear.
     QTimer::singleShot(0, this, [this] {
@@ -261,7 +270,6 @@ bool CQuindelDlgWidget::OnInitDialog()
         matte->SetColor(m_settings.matteColor, true);
     Document().NewDocument(kDocumentIcon);
     ApplyCanvasSettings();
-    CreateToolWindows();
     CreateToolOptionsPanel();
     RefreshInterface();
     SetCaption(g_appName + " " + g_appVersion + " by Dravik Software");

@@ -114,7 +114,8 @@ public:
     bool TimerRunning(int id) const;
     // The main menu's own commands (MainWindowMenuCommands.cpp): the interface's language,
     // the recent-file pop-ups and the pages of the web site.
-    QMenuBar* MainMenu() const;
+    // The bar with the items of its pull-downs, made now if they were not yet.
+    QMenuBar* MainMenu();
     void SelectLanguage(int index);
     void RefreshInterface() override;
     // The interface colours on every button and slider of the window (MainWindowColours.cpp).
@@ -263,6 +264,9 @@ private:
     void LayOutStripColumn(bool animated);
     void ConnectStrip();
     void TranslateMainMenu();
+    // The bar as it is: its items come once the window is up, or when a pull-down opens first.
+    QMenuBar* MenuBar() const;
+    void MakeMainMenuItems();
     void StartTimers();
     QTimer* Timer(int id) const;
     void OnAniPreviewTimer();

@@ -27,6 +27,13 @@ QMenu* PullDown(QMenuBar* bar, int index)
     return bar->actions().at(index)->menu();
 }
 
+QMenuBar* BuiltBar(RecordingMenuPort& port, QWidget* window)
+{
+    QMenuBar* bar = CreateMainMenuBar(port, window);
+    BuildMainMenuItems(port, bar);
+    return bar;
+}
+
 TEST(MainMenuBar, BuiltBarCarriesTheTableAndItsIdentifiers)
 {
     RecordingMenuPort port;
@@ -37,6 +44,16 @@ TEST(MainMenuBar, BuiltBarCarriesTheTableAndItsIdentifiers)
         titles << action->text();
     EXPECT_EQ(
         titles, (QStringList { "File", "Edit", "Draw", "Effects", "Object", "Image", "View", "~Help" }));
+    // The titles come at once, the items when they are built, once.
+    EXPECT_FALSE(HasMainMenuItems(bar));
+    for (QAction* action : bar->actions())
+        EXPECT_TRUE(action->menu()->actions().isEmpty()) << action->text().toStdString();
+    EXPECT_TRUE(BuildMainMenuItems(port, bar));
+    EXPECT_TRUE(HasMainMenuItems(bar));
+    const qsizetype fileItems = PullDown(bar, 0)->actions().size();
+    EXPECT_FALSE(BuildMainMenuItems(port, bar));
+    EXPECT_EQ(PullDown(bar, 0)->actions().size(), fileItems);
+    EXPECT_FALSE(PullDown(bar, 7)->actions().isEmpty()) << "the last pull-down has its items too";
     QMenu* file = PullDown(bar, 0);
     EXPECT_EQ(qn::ui::CommandId(file->actions().at(0)), 32881);
     EXPECT_TRUE(file->actions().at(4)->isSeparator());
@@ -57,7 +74,7 @@ TEST(MainMenuBar, TranslatedByIdentifierAndPopupKey)
     ASSERT_TRUE(manager.SelectLanguage("Testish"));
     RecordingMenuPort port;
     QWidget window;
-    QMenuBar* bar = CreateMainMenuBar(port, &window);
+    QMenuBar* bar = BuiltBar(port, &window);
     qn::ui::TranslateMenu(manager, kMainMenuSection, bar);
     EXPECT_EQ(bar->actions().at(0)->text(), "Fichier");
     EXPECT_EQ(ActionOf(bar, 32881)->text(), QString::fromUtf8("Nouvelle ic\xC3\xB4ne"));
@@ -70,7 +87,9 @@ TEST(MainMenuBar, OpeningAPullDownAppliesTheStateRules)
 {
     RecordingMenuPort port;
     QWidget window;
-    QMenuBar* bar = CreateMainMenuBar(port, &window);
+    // The first pull-down opened makes the items, before the rules run over them.
+    QMenuBar* bar = nullptr;
+    bar = CreateMainMenuBar(port, &window, [&] { BuildMainMenuItems(port, bar); });
     port.state.documentType = 0;
     port.state.tool = 3;
     QMenu* object = PullDown(bar, 4);
@@ -95,7 +114,7 @@ TEST(MainMenuBar, ChoosingAnItemRoutesItsCommand)
 {
     RecordingMenuPort port;
     QWidget window;
-    QMenuBar* bar = CreateMainMenuBar(port, &window);
+    QMenuBar* bar = BuiltBar(port, &window);
     ActionOf(bar, 32907)->trigger();
     EXPECT_EQ(port.Joined(), "Activate SelectTool(1)");
 }
@@ -104,7 +123,7 @@ TEST(MainMenuBar, LanguageAndHistoryPopupsFollowTheirLists)
 {
     RecordingMenuPort port;
     QWidget window;
-    QMenuBar* bar = CreateMainMenuBar(port, &window);
+    QMenuBar* bar = BuiltBar(port, &window);
     FillLanguageMenu(bar,
         { "Deutsch", "English",
             "Fran\xC3\xA7"
@@ -132,7 +151,7 @@ TEST(MainMenuBar, APopupFilledAgainByItsOwnChoiceKeepsTheChosenItem)
 {
     RecordingMenuPort port;
     QWidget window;
-    QMenuBar* bar = CreateMainMenuBar(port, &window);
+    QMenuBar* bar = BuiltBar(port, &window);
     FillHistoryMenu(bar, 30000, { "/a.ico", "/b.ico", "/c.ico" }, "");
     QMenu* icons = FindMenuOf(bar, 30001);
     ASSERT_NE(icons, nullptr);
@@ -151,7 +170,7 @@ TEST(MainMenuBar, WithoutLanguagesEnglishStaysChecked)
 {
     RecordingMenuPort port;
     QWidget window;
-    QMenuBar* bar = CreateMainMenuBar(port, &window);
+    QMenuBar* bar = BuiltBar(port, &window);
     FillLanguageMenu(bar, {}, -1);
     EXPECT_TRUE(ActionOf(bar, 33300)->isChecked());
 }

@@ -8,6 +8,7 @@
 #include "ui/FakeMainWindow.h"
 #include "ui/LanguageFolder.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -114,6 +115,40 @@ TEST_F(MainWindowMenuCommands, StripMenuIsTranslated)
     ASSERT_NE(ActionOf(menu.get(), 33019), nullptr);
     EXPECT_EQ(ActionOf(menu.get(), 33019)->text(), "Formate anlegen");
     EXPECT_EQ(ActionOf(menu.get(), 32935)->text(), "Verdoppeln");
+    InitProgramGlobals();
+}
+
+// The pull-downs' items are made once the window is up, before its first picture, and
+// translated with their titles; asked for sooner, they are made there and then.
+TEST_F(MainWindowMenuCommands, TheMenusItemsComeTranslatedOnceTheWindowIsUpOrWhenAskedFor)
+{
+    LanguageFolder folder;
+    folder.Add("Testish", "[Main_menu]\n0+32881=Fichier\n32881=Nouvelle icone\n");
+    InitProgramGlobals();
+    ASSERT_TRUE(g_languageManager.SelectLanguage("Testish"));
+    auto asIs = [](CQuindelDlgWidget& window) {
+        return qn::ui::FindControl(&window, qn::app::kIdMenuPlaceholder)->findChild<QMenuBar*>();
+    };
+
+    auto w = std::make_unique<CQuindelDlgWidget>(std::vector<std::string> { "quindel-nemi" }, "/home/user");
+    w->show();
+    QMenuBar* bar = asIs(*w);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(qn::app::HasMainMenuItems(bar)) << "the window appears without them";
+    QApplication::processEvents();
+    ASSERT_TRUE(qn::app::HasMainMenuItems(bar));
+    EXPECT_EQ(bar->actions().at(0)->text(), "Fichier");
+    EXPECT_EQ(ActionOf(bar, 32881)->text(), "Nouvelle icone");
+    EXPECT_EQ(ActionOf(bar, 33300)->text(), "Testish") << "the languages are listed";
+    w.reset();
+
+    w = std::make_unique<CQuindelDlgWidget>(std::vector<std::string> { "quindel-nemi" }, "/home/user");
+    w->show();
+    bar = w->MainMenu();
+    ASSERT_TRUE(qn::app::HasMainMenuItems(bar));
+    EXPECT_EQ(bar->actions().at(0)->text(), "Fichier");
+    EXPECT_EQ(ActionOf(bar, 32881)->text(), "Nouvelle icone");
+    w.reset();
     InitProgramGlobals();
 }
 

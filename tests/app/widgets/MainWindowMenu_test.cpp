@@ -29,6 +29,7 @@ TEST(MainWindowMenu, MenuBarCommandsReachTheDocumentAndTheStripFollows)
 
     QMenuBar* bar = qn::ui::FindControl(&window, kIdMenuPlaceholder)->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(window.MainMenu(), bar) << "the bar, its items made as it is asked for";
     QAction* add16 = ActionOf(bar, 32941);
     ASSERT_NE(add16, nullptr);
     add16->trigger();
