@@ -1,13 +1,19 @@
 #include "image/codecs/ColorProfile.h"
 
 #include "image/Dib.h"
+#include "image/codecs/CodecLibraries.h"
 
-#include <lcms2.h>
 #include <utility>
 
 IccProfileHandle g_defaultIccProfile = nullptr;
 
 namespace {
+
+// The functions of Little CMS; a transform or profile exists only once it is loaded.
+const Lcms2Functions& lcmsCalls()
+{
+    return Lcms2().call;
+}
 
 cmsUInt32Number inputFormat(int channels, bool invertedCmyk)
 {
@@ -25,7 +31,7 @@ cmsUInt32Number inputFormat(int channels, bool invertedCmyk)
 
 bool describes(cmsHPROFILE profile, int channels)
 {
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
+    const cmsColorSpaceSignature space = lcmsCalls().cmsGetColorSpace(profile);
     switch (channels) {
     case 1:
         return space == cmsSigGrayData;
@@ -43,7 +49,7 @@ bool describes(cmsHPROFILE profile, int channels)
 SrgbTransform::~SrgbTransform()
 {
     if (m_transform)
-        cmsDeleteTransform(m_transform);
+        lcmsCalls().cmsDeleteTransform(m_transform);
 }
 
 SrgbTransform::SrgbTransform(SrgbTransform&& other) noexcept
@@ -55,7 +61,7 @@ SrgbTransform& SrgbTransform::operator=(SrgbTransform&& other) noexcept
 {
     if (this != &other) {
         if (m_transform)
-            cmsDeleteTransform(m_transform);
+            lcmsCalls().cmsDeleteTransform(m_transform);
         m_transform = std::exchange(other.m_transform, nullptr);
     }
     return *this;
@@ -67,23 +73,23 @@ SrgbTransform SrgbTransform::fromProfile(void* profile, int channels, bool inver
     const cmsUInt32Number format = inputFormat(channels, invertedCmyk);
     if (!profile || format == 0 || !describes(profile, channels))
         return t;
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE srgb = lcmsCalls().cmsCreate_sRGBProfile();
     if (!srgb)
         return t;
-    t.m_transform = cmsCreateTransform(profile, format, srgb, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
-    cmsCloseProfile(srgb);
+    t.m_transform = lcmsCalls().cmsCreateTransform(profile, format, srgb, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+    lcmsCalls().cmsCloseProfile(srgb);
     return t;
 }
 
 SrgbTransform SrgbTransform::FromIcc(std::span<const uint8_t> icc, int channels, bool invertedCmyk)
 {
-    if (icc.empty() || icc.size() > UINT32_MAX)
+    if (icc.empty() || icc.size() > UINT32_MAX || !Lcms2().Loaded())
         return {};
-    cmsHPROFILE profile = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
+    cmsHPROFILE profile = lcmsCalls().cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
     if (!profile)
         return {};
     SrgbTransform t = fromProfile(profile, channels, invertedCmyk);
-    cmsCloseProfile(profile);
+    lcmsCalls().cmsCloseProfile(profile);
     return t;
 }
 
@@ -96,7 +102,7 @@ void SrgbTransform::Apply(const uint8_t* samples, uint32_t* colours, size_t coun
 {
     if (!m_transform || count == 0)
         return;
-    cmsDoTransform(m_transform, samples, colours, cmsUInt32Number(count));
+    lcmsCalls().cmsDoTransform(m_transform, samples, colours, cmsUInt32Number(count));
     for (size_t i = 0; i < count; ++i)
         colours[i] |= 0xFF000000;
 }
@@ -104,14 +110,14 @@ void SrgbTransform::Apply(const uint8_t* samples, uint32_t* colours, size_t coun
 bool CDib::SetDefaultIccProfile(const void* data, size_t size)
 {
     FreeDefaultIccProfile();
-    if (data && size > 0 && size <= UINT32_MAX)
-        g_defaultIccProfile = cmsOpenProfileFromMem(data, cmsUInt32Number(size));
+    if (data && size > 0 && size <= UINT32_MAX && Lcms2().Loaded())
+        g_defaultIccProfile = lcmsCalls().cmsOpenProfileFromMem(data, cmsUInt32Number(size));
     return g_defaultIccProfile != nullptr;
 }
 
 void CDib::FreeDefaultIccProfile()
 {
     if (g_defaultIccProfile)
-        cmsCloseProfile(g_defaultIccProfile);
+        lcmsCalls().cmsCloseProfile(g_defaultIccProfile);
     g_defaultIccProfile = nullptr;
 }

@@ -1,16 +1,14 @@
 #include "image/codecs/Jpeg.h"
 
+#include "image/codecs/CodecLibraries.h"
 #include "image/codecs/ColorProfile.h"
 #include "image/codecs/DibPicture.h"
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-// jpeglib.h needs FILE and size_t declared first.
 #include <jerror.h>
-#include <jpeglib.h>
 
 namespace {
 
@@ -38,9 +36,15 @@ void onMessage(j_common_ptr cinfo, int level)
 
 void silentOutput(j_common_ptr) { }
 
+// The functions of libjpeg, once Libjpeg() has said it is loaded.
+const LibjpegFunctions& jpegCalls()
+{
+    return Libjpeg().call;
+}
+
 void installErrors(ErrorManager& errors)
 {
-    jpeg_std_error(&errors.base);
+    jpegCalls().jpeg_std_error(&errors.base);
     errors.base.error_exit = &errorExit;
     errors.base.emit_message = &onMessage;
     errors.base.output_message = &silentOutput;
@@ -85,6 +89,7 @@ struct DecodeState
 {
     std::vector<uint8_t> icc;
     SrgbTransform transform;
+    const std::string* missingLibrary = nullptr; // why a profile the file needs cannot be used
 };
 
 void chooseTransform(j_decompress_ptr cinfo, DecodeState* state, bool cmyk)
@@ -96,6 +101,10 @@ void chooseTransform(j_decompress_ptr cinfo, DecodeState* state, bool cmyk)
     if (auto icc = JoinIccPieces(pieces))
         state->icc = std::move(*icc);
     const bool inverted = cmyk && cinfo->saw_Adobe_marker;
+    if ((cmyk || g_defaultIccProfile) && !state->icc.empty() && !Lcms2().Loaded()) {
+        state->missingLibrary = &Lcms2().failure;
+        return;
+    }
     if (cmyk) {
         state->transform = SrgbTransform::FromIcc(state->icc, 4, inverted);
         if (!state->transform && g_defaultIccProfile)
@@ -117,10 +126,11 @@ int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::
             *failure = IoFailure::Unsupported;
         return 0;
     }
-    jpeg_create_decompress(cinfo);
-    jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size()));
-    jpeg_save_markers(cinfo, kIccMarker, kMaxMarkerBytes);
-    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
+    const LibjpegFunctions& lib = jpegCalls();
+    lib.jpeg_CreateDecompress(cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
+    lib.jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    lib.jpeg_save_markers(cinfo, kIccMarker, kMaxMarkerBytes);
+    if (lib.jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
         return 0;
     const uint64_t width = cinfo->image_width;
     const uint64_t height = cinfo->image_height;
@@ -134,9 +144,13 @@ int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::
         return 0;
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     chooseTransform(cinfo, state, cmyk);
+    if (state->missingLibrary) {
+        *failure = IoFailure::Unsupported;
+        return 0;
+    }
     const bool throughRows = cmyk || bool(state->transform);
     cinfo->out_color_space = cmyk ? JCS_CMYK : (throughRows ? JCS_RGB : JCS_EXT_BGRA);
-    jpeg_start_decompress(cinfo);
+    lib.jpeg_start_decompress(cinfo);
     const int w = int(cinfo->output_width);
     const int h = int(cinfo->output_height);
     uint32_t* pixels = sink->Allocate(w, h);
@@ -147,21 +161,21 @@ int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::
     if (!throughRows) {
         while (cinfo->output_scanline < cinfo->output_height) {
             JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + size_t(cinfo->output_scanline) * size_t(w));
-            jpeg_read_scanlines(cinfo, &row, 1);
+            lib.jpeg_read_scanlines(cinfo, &row, 1);
         }
     } else {
         JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(
             reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, JDIMENSION(w * cinfo->output_components), 1);
         while (cinfo->output_scanline < cinfo->output_height) {
             uint32_t* dst = pixels + size_t(cinfo->output_scanline) * size_t(w);
-            jpeg_read_scanlines(cinfo, line, 1);
+            lib.jpeg_read_scanlines(cinfo, line, 1);
             if (state->transform)
                 state->transform.Apply(line[0], dst, size_t(w));
             else
                 cmykToColours(line[0], dst, w, cinfo->saw_Adobe_marker);
         }
     }
-    jpeg_finish_decompress(cinfo);
+    lib.jpeg_finish_decompress(cinfo);
     *failure = IoFailure::None;
     return 24;
 }
@@ -172,20 +186,21 @@ bool encodeWithLibjpeg(jpeg_compress_struct* cinfo, ErrorManager* errors, const 
 {
     if (setjmp(errors->jump))
         return false;
-    jpeg_create_compress(cinfo);
-    jpeg_mem_dest(cinfo, buffer, size);
+    const LibjpegFunctions& lib = jpegCalls();
+    lib.jpeg_CreateCompress(cinfo, JPEG_LIB_VERSION, sizeof(jpeg_compress_struct));
+    lib.jpeg_mem_dest(cinfo, buffer, size);
     cinfo->image_width = JDIMENSION(view->width);
     cinfo->image_height = JDIMENSION(view->height);
     cinfo->input_components = colour ? 3 : 1;
     cinfo->in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(cinfo);
-    jpeg_set_quality(cinfo, quality, TRUE);
+    lib.jpeg_set_defaults(cinfo);
+    lib.jpeg_set_quality(cinfo, quality, TRUE);
     if (dpi != 0) {
         cinfo->density_unit = 1;
         cinfo->X_density = UINT16(std::min(std::max(dpi, 1), 0xFFFF));
         cinfo->Y_density = cinfo->X_density;
     }
-    jpeg_start_compress(cinfo, TRUE);
+    lib.jpeg_start_compress(cinfo, TRUE);
     for (int y = 0; y < view->height; ++y) {
         const uint32_t* src = view->Row(y);
         for (int x = 0; x < view->width; ++x) {
@@ -202,9 +217,9 @@ bool encodeWithLibjpeg(jpeg_compress_struct* cinfo, ErrorManager* errors, const 
             }
         }
         JSAMPROW row = line;
-        jpeg_write_scanlines(cinfo, &row, 1);
+        lib.jpeg_write_scanlines(cinfo, &row, 1);
     }
-    jpeg_finish_compress(cinfo);
+    lib.jpeg_finish_compress(cinfo);
     return true;
 }
 
@@ -245,6 +260,8 @@ int DecodeJpeg(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     // Every JPEG stream starts with its start-of-image marker.
     if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return Report(result, IoFailure::NotThisFormat, "not a JPEG file");
+    if (!Libjpeg().Loaded())
+        return Report(result, IoFailure::Unsupported, Libjpeg().failure);
     jpeg_decompress_struct cinfo {};
     ErrorManager errors {};
     installErrors(errors);
@@ -252,9 +269,11 @@ int DecodeJpeg(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     DecodeState state;
     IoFailure failure = IoFailure::None;
     const int bits = decodeWithLibjpeg(&cinfo, &errors, data, &sink, &state, &failure);
-    jpeg_destroy_decompress(&cinfo);
+    jpegCalls().jpeg_destroy_decompress(&cinfo);
     if (bits != 0)
         return bits;
+    if (state.missingLibrary)
+        return Report(result, IoFailure::Unsupported, *state.missingLibrary);
     switch (failure) {
     case IoFailure::TooLarge:
         return Report(result, failure, "the JPEG picture is larger than any picture the program reads");
@@ -268,7 +287,8 @@ int DecodeJpeg(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
 bool EncodeJpeg(
     const PictureView& view, const RECT* clip, bool colour, int quality, int dpi, std::vector<uint8_t>& out)
 {
-    if (view.Empty() || view.width > JPEG_MAX_DIMENSION || view.height > JPEG_MAX_DIMENSION)
+    if (view.Empty() || view.width > JPEG_MAX_DIMENSION || view.height > JPEG_MAX_DIMENSION
+        || !Libjpeg().Loaded())
         return false;
     jpeg_compress_struct cinfo {};
     ErrorManager errors {};
@@ -279,7 +299,7 @@ bool EncodeJpeg(
     std::vector<uint8_t> line(size_t(view.width) * 3);
     const bool ok = encodeWithLibjpeg(
         &cinfo, &errors, &view, clip, colour, std::clamp(quality, 0, 100), dpi, &buffer, &size, line.data());
-    jpeg_destroy_compress(&cinfo);
+    jpegCalls().jpeg_destroy_compress(&cinfo);
     if (ok && buffer)
         out.insert(out.end(), buffer, buffer + size);
     std::free(buffer);
@@ -288,6 +308,8 @@ bool EncodeJpeg(
 
 bool CDib::SaveJpeg(const std::string& path, bool colour, int quality, int dpi, IoResult* result) const
 {
+    if (!Libjpeg().Loaded())
+        return Report(result, IoFailure::CannotWrite, Libjpeg().failure) != 0;
     std::vector<uint8_t> out;
     const bool encoded = EncodeJpeg(ViewOf(*this), &m_clipRect, colour, quality, dpi, out);
     return FinishPictureWrite(encoded, "the picture could not be made into a JPEG file", path, out, result);

@@ -1,15 +1,21 @@
 #include "image/codecs/Tiff.h"
 
+#include "image/codecs/CodecLibraries.h"
 #include "image/codecs/ColorProfile.h"
 #include "image/codecs/DibPicture.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <tiffio.h>
 #include <vector>
 
 namespace {
+
+// The functions of libtiff, once Libtiff() has said it is loaded.
+const LibtiffFunctions& tiffCalls()
+{
+    return Libtiff().call;
+}
 
 // No single allocation inside libtiff may exceed what the largest picture needs.
 constexpr tmsize_t kMaxTiffAllocation = tmsize_t(kMaxPicturePixels) * 4 + (tmsize_t(1) << 20);
@@ -91,11 +97,11 @@ int silentHandler(TIFF*, void*, const char*, const char*, va_list)
 
 struct TiffCloser
 {
-    void operator()(TIFF* t) const { TIFFClose(t); }
+    void operator()(TIFF* t) const { tiffCalls().TIFFClose(t); }
 };
 struct OptionsFree
 {
-    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
+    void operator()(TIFFOpenOptions* o) const { tiffCalls().TIFFOpenOptionsFree(o); }
 };
 
 // Copies rows of one plane (samplesPerPixel 4 for interleaved data, 1 for a
@@ -122,19 +128,19 @@ bool readRawCmyk(TIFF* tif, int width, int height, bool separate, std::vector<ui
     raster.assign(size_t(width) * size_t(height) * kCmykSamples, 0);
     const int planes = separate ? kCmykSamples : 1;
     const int samples = separate ? 1 : kCmykSamples;
-    if (TIFFIsTiled(tif)) {
+    if (tiffCalls().TIFFIsTiled(tif)) {
         uint32_t tw = 0, th = 0;
-        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
-        const tmsize_t tileSize = TIFFTileSize(tif);
+        tiffCalls().TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+        tiffCalls().TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+        const tmsize_t tileSize = tiffCalls().TIFFTileSize(tif);
         if (tw == 0 || th == 0 || tileSize < tmsize_t(uint64_t(tw) * th * samples))
             return false;
         std::vector<uint8_t> tile(static_cast<size_t>(tileSize));
         for (int plane = 0; plane < planes; ++plane)
             for (uint32_t y = 0; y < uint32_t(height); y += th)
                 for (uint32_t x = 0; x < uint32_t(width); x += tw) {
-                    const ttile_t index = TIFFComputeTile(tif, x, y, 0, uint16_t(plane));
-                    if (TIFFReadEncodedTile(tif, index, tile.data(), tileSize) < 0)
+                    const ttile_t index = tiffCalls().TIFFComputeTile(tif, x, y, 0, uint16_t(plane));
+                    if (tiffCalls().TIFFReadEncodedTile(tif, index, tile.data(), tileSize) < 0)
                         return false;
                     placeBlock(tile.data(), int(tw * uint32_t(samples)), int(x), int(y),
                         int(std::min(tw, uint32_t(width) - x)), int(std::min(th, uint32_t(height) - y)),
@@ -143,9 +149,9 @@ bool readRawCmyk(TIFF* tif, int width, int height, bool separate, std::vector<ui
         return true;
     }
     uint32_t rowsPerStrip = 0;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    tiffCalls().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, uint32_t(height));
-    const tmsize_t stripSize = TIFFStripSize(tif);
+    const tmsize_t stripSize = tiffCalls().TIFFStripSize(tif);
     const uint64_t rowBytes = uint64_t(width) * uint64_t(samples);
     if (stripSize <= 0)
         return false;
@@ -155,8 +161,8 @@ bool readRawCmyk(TIFF* tif, int width, int height, bool separate, std::vector<ui
         for (uint32_t s = 0; s < stripsPerPlane; ++s) {
             const uint32_t y = s * rowsPerStrip;
             const uint32_t rows = std::min(rowsPerStrip, uint32_t(height) - y);
-            const tmsize_t got
-                = TIFFReadEncodedStrip(tif, uint32_t(plane) * stripsPerPlane + s, strip.data(), stripSize);
+            const tmsize_t got = tiffCalls().TIFFReadEncodedStrip(
+                tif, uint32_t(plane) * stripsPerPlane + s, strip.data(), stripSize);
             if (got < 0 || uint64_t(got) < rowBytes * rows)
                 return false;
             placeBlock(strip.data(), int(rowBytes), 0, int(y), width, int(rows), plane, separate, width,
@@ -195,27 +201,29 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     };
     if (!isTiffHeader(data))
         return Report(result, IoFailure::NotThisFormat, "not a TIFF file");
+    if (!Libtiff().Loaded())
+        return Report(result, IoFailure::Unsupported, Libtiff().failure);
     MemoryFile file { data.data(), data.size(), 0 };
-    std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+    std::unique_ptr<TIFFOpenOptions, OptionsFree> options(tiffCalls().TIFFOpenOptionsAlloc());
     if (!options)
         return tooLarge();
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &silentHandler, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), &silentHandler, nullptr);
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("memory", "rm", &file, &readProc, &writeProc,
-        &seekProc, &closeProc, &sizeProc, &mapProc, &unmapProc, options.get()));
+    tiffCalls().TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
+    tiffCalls().TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &silentHandler, nullptr);
+    tiffCalls().TIFFOpenOptionsSetWarningHandlerExtR(options.get(), &silentHandler, nullptr);
+    std::unique_ptr<TIFF, TiffCloser> tif(tiffCalls().TIFFClientOpenExt("memory", "rm", &file, &readProc,
+        &writeProc, &seekProc, &closeProc, &sizeProc, &mapProc, &unmapProc, options.get()));
     if (!tif)
         return damaged();
     uint32_t width = 0, height = 0;
     uint16_t photometric = 0, bits = 0, samples = 0, planar = 0, orientation = 0, compression = 0;
-    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    tiffCalls().TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+    tiffCalls().TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+    tiffCalls().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    tiffCalls().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    tiffCalls().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    tiffCalls().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+    tiffCalls().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    tiffCalls().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
     if (width == 0 || height == 0)
         return damaged();
     if (!PictureSizeAllowed(width, height))
@@ -228,13 +236,15 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
 
     uint32_t iccSize = 0;
     void* iccData = nullptr;
-    TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &iccSize, &iccData);
+    tiffCalls().TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &iccSize, &iccData);
     const std::span<const uint8_t> icc(static_cast<const uint8_t*>(iccData), iccData ? iccSize : 0);
 
     // Only 8-bit four-sample CMYK is read raw; a profile that cannot serve leaves
     // the conversion to libtiff.
     if (photometric == PHOTOMETRIC_SEPARATED && bits == 8 && samples == kCmykSamples
         && orientation == ORIENTATION_TOPLEFT && (!icc.empty() || g_defaultIccProfile)) {
+        if (!icc.empty() && !Lcms2().Loaded())
+            return Report(result, IoFailure::Unsupported, Lcms2().failure);
         SrgbTransform transform = SrgbTransform::FromIcc(icc, kCmykSamples, false);
         if (!transform)
             transform = SrgbTransform::FromDefaultProfile(kCmykSamples, false);
@@ -253,12 +263,12 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     }
 
     char message[1024] = {};
-    if (!TIFFRGBAImageOK(tif.get(), message))
+    if (!tiffCalls().TIFFRGBAImageOK(tif.get(), message))
         return Report(result, IoFailure::Unsupported, "this kind of TIFF picture is not read");
     uint32_t* pixels = sink.Allocate(int(width), int(height));
     if (!pixels)
         return tooLarge();
-    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, pixels, ORIENTATION_TOPLEFT, 0))
+    if (!tiffCalls().TIFFReadRGBAImageOriented(tif.get(), width, height, pixels, ORIENTATION_TOPLEFT, 0))
         return damaged();
     rasterToColours(pixels, size_t(width) * height);
     return 1;

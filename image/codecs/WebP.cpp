@@ -1,15 +1,34 @@
 #include "image/codecs/WebP.h"
 
+#include "image/codecs/CodecLibraries.h"
 #include "image/codecs/DibPicture.h"
 #include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
-#include <webp/decode.h>
-#include <webp/encode.h>
-#include <webp/mux.h>
 
 namespace {
+
+// The functions of libwebp and libwebpmux, once Libwebp() / Libwebpmux() have said
+// they are loaded.
+const LibwebpFunctions& webpCalls()
+{
+    return Libwebp().call;
+}
+const LibwebpmuxFunctions& webpmuxCalls()
+{
+    return Libwebpmux().call;
+}
+
+// The reason animations cannot be written: either library missing.
+const std::string* animationLibraryFailure()
+{
+    if (!Libwebp().Loaded())
+        return &Libwebp().failure;
+    if (!Libwebpmux().Loaded())
+        return &Libwebpmux().failure;
+    return nullptr;
+}
 
 constexpr int kLosslessQuality = 100;
 constexpr float kPresetQuality = 75.0f;
@@ -45,9 +64,12 @@ int DecodeWebP(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     // A file is a RIFF container of form "WEBP"; a bare bitstream is left to the decoder.
     const bool riffWebP = data.size() >= 12 && std::memcmp(data.data(), "RIFF", 4) == 0
         && std::memcmp(data.data() + 8, "WEBP", 4) == 0;
+    if (!Libwebp().Loaded())
+        return Report(result, IoFailure::Unsupported, Libwebp().failure);
     WebPBitstreamFeatures features {};
-    const VP8StatusCode status
-        = data.empty() ? VP8_STATUS_NOT_ENOUGH_DATA : WebPGetFeatures(data.data(), data.size(), &features);
+    const VP8StatusCode status = data.empty()
+        ? VP8_STATUS_NOT_ENOUGH_DATA
+        : webpCalls().WebPGetFeaturesInternal(data.data(), data.size(), &features, WEBP_DECODER_ABI_VERSION);
     if (status == VP8_STATUS_UNSUPPORTED_FEATURE)
         return Report(result, IoFailure::Unsupported, "this kind of WebP picture is not read");
     if (status != VP8_STATUS_OK)
@@ -64,7 +86,7 @@ int DecodeWebP(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     if (!pixels)
         return Report(result, IoFailure::TooLarge, "the WebP picture is too large to be made");
     const size_t stride = size_t(features.width) * 4;
-    if (!WebPDecodeBGRAInto(data.data(), data.size(), reinterpret_cast<uint8_t*>(pixels),
+    if (!webpCalls().WebPDecodeBGRAInto(data.data(), data.size(), reinterpret_cast<uint8_t*>(pixels),
             stride * size_t(features.height), int(stride)))
         return Report(result, IoFailure::Damaged, kDamaged);
     return features.has_alpha ? 32 : 24;
@@ -72,20 +94,22 @@ int DecodeWebP(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
 
 bool EncodeWebP(const PictureView& view, int quality, std::vector<uint8_t>& out)
 {
-    if (view.Empty() || view.width > WEBP_MAX_DIMENSION || view.height > WEBP_MAX_DIMENSION)
+    if (view.Empty() || view.width > WEBP_MAX_DIMENSION || view.height > WEBP_MAX_DIMENSION
+        || !Libwebp().Loaded())
         return false;
     const auto* bgra = reinterpret_cast<const uint8_t*>(view.pixels);
     uint8_t* encoded = nullptr;
     const int stride = view.stride * 4;
     const size_t size = quality == kLosslessQuality
-        ? WebPEncodeLosslessBGRA(bgra, view.width, view.height, stride, &encoded)
-        : WebPEncodeBGRA(bgra, view.width, view.height, stride, float(std::clamp(quality, 0, 100)), &encoded);
+        ? webpCalls().WebPEncodeLosslessBGRA(bgra, view.width, view.height, stride, &encoded)
+        : webpCalls().WebPEncodeBGRA(
+            bgra, view.width, view.height, stride, float(std::clamp(quality, 0, 100)), &encoded);
     if (size == 0 || !encoded) {
-        WebPFree(encoded);
+        webpCalls().WebPFree(encoded);
         return false;
     }
     out.insert(out.end(), encoded, encoded + size);
-    WebPFree(encoded);
+    webpCalls().WebPFree(encoded);
     return true;
 }
 
@@ -96,6 +120,8 @@ int CDib::LoadWebP(const std::string& path, bool memoryOnly, IoResult* result)
 
 bool CDib::SaveWebP(const std::string& path, int quality, IoResult* result) const
 {
+    if (!Libwebp().Loaded())
+        return Report(result, IoFailure::CannotWrite, Libwebp().failure) != 0;
     std::vector<uint8_t> out;
     const bool encoded = EncodeWebP(ViewOf(*this), quality, out);
     return FinishPictureWrite(encoded, "the picture could not be made into a WebP file", path, out, result);
@@ -105,7 +131,11 @@ struct CDib::WebPAnimStream
 {
     WebPAnimEncoder* encoder = nullptr;
     int nextFrameTime = 0;
-    ~WebPAnimStream() { WebPAnimEncoderDelete(encoder); }
+    ~WebPAnimStream()
+    {
+        if (encoder)
+            webpmuxCalls().WebPAnimEncoderDelete(encoder);
+    }
 };
 
 void CDib::DropWebPAnimStream(WebPAnimStream* stream)
@@ -117,12 +147,14 @@ bool CDib::BeginAnimatedWebP(int width, int height, int loopCount)
 {
     m_webpAnimStream.reset();
     WebPAnimEncoderOptions options;
-    if (!WebPAnimEncoderOptionsInit(&options) || width <= 0 || height <= 0)
+    if (animationLibraryFailure() || width <= 0 || height <= 0
+        || !webpmuxCalls().WebPAnimEncoderOptionsInitInternal(&options, WEBP_MUX_ABI_VERSION))
         return false;
     options.anim_params.loop_count = loopCount;
     options.kmax = 1; // every frame a key frame
     auto stream = std::make_unique<WebPAnimStream>();
-    stream->encoder = WebPAnimEncoderNew(width, height, &options);
+    stream->encoder
+        = webpmuxCalls().WebPAnimEncoderNewInternal(width, height, &options, WEBP_MUX_ABI_VERSION);
     if (!stream->encoder)
         return false;
     m_webpAnimStream.reset(stream.release());
@@ -137,7 +169,9 @@ bool CDib::AddAnimatedWebPFrame(const CDib* frame, int quality, int durationMs)
     bool accepted = false;
     WebPConfig config;
     WebPPicture picture;
-    if (WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, kPresetQuality) && WebPPictureInit(&picture)) {
+    if (webpCalls().WebPConfigInitInternal(
+            &config, WEBP_PRESET_DEFAULT, kPresetQuality, WEBP_ENCODER_ABI_VERSION)
+        && webpCalls().WebPPictureInitInternal(&picture, WEBP_ENCODER_ABI_VERSION)) {
         config.lossless = quality == kLosslessQuality;
         config.quality = float(std::clamp(quality, 0, 100));
         // The encoder reads the frame through the picture; a copy keeps the frame const.
@@ -148,8 +182,8 @@ bool CDib::AddAnimatedWebPFrame(const CDib* frame, int quality, int durationMs)
         picture.height = frame->GetHeight();
         picture.argb = argb.data();
         picture.argb_stride = frame->GetStride();
-        accepted = WebPAnimEncoderAdd(s.encoder, &picture, s.nextFrameTime, &config) != 0;
-        WebPPictureFree(&picture);
+        accepted = webpmuxCalls().WebPAnimEncoderAdd(s.encoder, &picture, s.nextFrameTime, &config) != 0;
+        webpCalls().WebPPictureFree(&picture);
     }
     s.nextFrameTime += durationMs;
     return accepted;
@@ -157,6 +191,8 @@ bool CDib::AddAnimatedWebPFrame(const CDib* frame, int quality, int durationMs)
 
 bool CDib::EndAnimatedWebP(const std::string& path, IoResult* result)
 {
+    if (const std::string* failure = animationLibraryFailure())
+        return Report(result, IoFailure::CannotWrite, *failure) != 0;
     if (!m_webpAnimStream)
         return Report(result, IoFailure::CannotWrite, "no animation was begun") != 0;
     std::unique_ptr<WebPAnimStream> stream(m_webpAnimStream.release());
@@ -164,10 +200,11 @@ bool CDib::EndAnimatedWebP(const std::string& path, IoResult* result)
         return Report(result, IoFailure::CannotWrite, "no file name was given") != 0;
     WebPData assembled;
     WebPDataInit(&assembled);
-    const bool encoded = WebPAnimEncoderAdd(stream->encoder, nullptr, stream->nextFrameTime, nullptr)
-        && WebPAnimEncoderAssemble(stream->encoder, &assembled);
+    const bool encoded
+        = webpmuxCalls().WebPAnimEncoderAdd(stream->encoder, nullptr, stream->nextFrameTime, nullptr)
+        && webpmuxCalls().WebPAnimEncoderAssemble(stream->encoder, &assembled);
     const bool written = FinishPictureWrite(encoded, "the animation could not be made into a WebP file", path,
         std::span(assembled.bytes, assembled.size), result);
-    WebPDataClear(&assembled);
+    webpCalls().WebPFree(const_cast<uint8_t*>(assembled.bytes));
     return written;
 }
