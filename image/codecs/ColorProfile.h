@@ -1,7 +1,9 @@
 #pragma once
 
 // Colour management shared by the JPEG and TIFF readers: samples described by an
-// ICC profile are converted to sRGB colour words with Little CMS.
+// ICC profile are converted to sRGB colour words with Little CMS. While Little CMS
+// cannot be loaded (Lcms2() in CodecLibraries.h says why) no transform is made and
+// no default profile is set; the readers refuse files whose profile they need.
 
 #include <cstddef>
 #include <cstdint>

@@ -56,7 +56,7 @@ TEST(CodecLibraries, AMissingLibraryRefusesItsPicturesWithTheReason)
     dib.Fill(0xFF00FF00);
     BufferPictureSink sink;
     const std::vector<uint8_t> jpegStart = { 0xFF, 0xD8, 0xFF, 0xE0, 0, 16 };
-    std::vector<uint8_t> webpStart = { 'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P' };
+    const std::vector<uint8_t> webpStart = { 'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P' };
 
     struct Case
     {
@@ -71,14 +71,22 @@ TEST(CodecLibraries, AMissingLibraryRefusesItsPicturesWithTheReason)
         run(&result);
         cases.push_back({ what, result, kind, reasonStart });
     };
-    add("JPEG read", IoFailure::Unsupported, "the JPEG library (libqn-missing-jpeg.so.0) could not be loaded: ",
-        [&](IoResult* r) { EXPECT_EQ(DecodeJpeg(jpegStart, sink, r), 0); });
-    add("JPEG write", IoFailure::CannotWrite, "the JPEG library (libqn-missing-jpeg.so.0) could not be loaded: ",
-        [&](IoResult* r) { EXPECT_FALSE(dib.SaveJpeg((dir / "a.jpg").string(), true, 90, 0, r)); });
-    add("WebP read", IoFailure::Unsupported, "the WebP library (libqn-missing-webp.so.0) could not be loaded: ",
-        [&](IoResult* r) { EXPECT_EQ(DecodeWebP(webpStart, sink, r), 0); });
-    add("WebP write", IoFailure::CannotWrite, "the WebP library (libqn-missing-webp.so.0) could not be loaded: ",
-        [&](IoResult* r) { EXPECT_FALSE(dib.SaveWebP((dir / "a.webp").string(), 100, r)); });
+    add("JPEG read", IoFailure::Unsupported,
+        "the JPEG library (libqn-missing-jpeg.so.0) could not be loaded: ", [&](IoResult* r) {
+            EXPECT_EQ(DecodeJpeg(jpegStart, sink, r), 0);
+        });
+    add("JPEG write", IoFailure::CannotWrite,
+        "the JPEG library (libqn-missing-jpeg.so.0) could not be loaded: ", [&](IoResult* r) {
+            EXPECT_FALSE(dib.SaveJpeg((dir / "a.jpg").string(), true, 90, 0, r));
+        });
+    add("WebP read", IoFailure::Unsupported,
+        "the WebP library (libqn-missing-webp.so.0) could not be loaded: ", [&](IoResult* r) {
+            EXPECT_EQ(DecodeWebP(webpStart, sink, r), 0);
+        });
+    add("WebP write", IoFailure::CannotWrite,
+        "the WebP library (libqn-missing-webp.so.0) could not be loaded: ", [&](IoResult* r) {
+            EXPECT_FALSE(dib.SaveWebP((dir / "a.webp").string(), 100, r));
+        });
     add("WebP animation", IoFailure::CannotWrite,
         "the WebP library (libqn-missing-webp.so.0) could not be loaded: ", [&](IoResult* r) {
             CDib host;
@@ -87,8 +95,9 @@ TEST(CodecLibraries, AMissingLibraryRefusesItsPicturesWithTheReason)
             EXPECT_FALSE(host.EndAnimatedWebP((dir / "a.webp").string(), r));
         });
     add("TIFF with a profile", IoFailure::Unsupported,
-        "the colour management library (libz.so.1) could not be loaded: ",
-        [&](IoResult* r) { EXPECT_EQ(DecodeTiff(cmykTiff(dir, true), sink, r), 0); });
+        "the colour management library (libz.so.1) could not be loaded: ", [&](IoResult* r) {
+            EXPECT_EQ(DecodeTiff(cmykTiff(dir, true), sink, r), 0);
+        });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.result.failure, c.kind);
