@@ -5,7 +5,9 @@
 #include "image/Dib.h"
 #include "image/TwoPassScale.h"
 #include "image/codecs/Gif.h"
+#include "image/codecs/Jpeg.h"
 #include "image/codecs/Png.h"
+#include "image/codecs/WebP.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -277,5 +279,39 @@ BENCHMARK(BM_GifEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GiflibEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GiflibDecode)->Unit(benchmark::kMillisecond);
+
+// JPEG and WebP reading of a 1024x768 part of the photo, through our readers
+// (libjpeg and libwebp are called through the pointers the codecs load).
+PictureView photoPart()
+{
+    const CDib& dib = photo();
+    return { dib.GetPixels(), 1024, 768, dib.GetStride() };
+}
+
+void decode(benchmark::State& state, const std::vector<uint8_t>& file,
+    int (*decoder)(std::span<const uint8_t>, PictureSink&, IoResult*))
+{
+    for (auto _ : state) {
+        BufferPictureSink sink;
+        benchmark::DoNotOptimize(decoder(file, sink, nullptr));
+    }
+}
+
+void BM_JpegDecode(benchmark::State& state)
+{
+    std::vector<uint8_t> jpeg;
+    EncodeJpeg(photoPart(), nullptr, true, 90, 0, jpeg);
+    decode(state, jpeg, &DecodeJpeg);
+}
+
+void BM_WebPDecode(benchmark::State& state)
+{
+    std::vector<uint8_t> webp;
+    EncodeWebP(photoPart(), 90, webp);
+    decode(state, webp, &DecodeWebP);
+}
+
+BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebPDecode)->Unit(benchmark::kMillisecond);
 
 } // namespace
