@@ -98,10 +98,23 @@ void RunQuietly(const std::vector<std::string>& argv)
     posix_spawn_file_actions_destroy(&actions);
 }
 
-void RefreshDesktopCaches(const SDesktopFolders& folders)
+// The desktop's cache tools that bring its caches up to what the user's data folder
+// holds, each with its arguments; none for a folder that is missing.
+std::vector<std::vector<std::string>> DesktopCacheCommands(const SDesktopFolders& folders)
+{
+    std::vector<std::vector<std::string>> commands;
+    std::error_code ec;
+    if (fs::is_directory(folders.dataHome / "mime", ec))
+        commands.push_back({ "update-mime-database", (folders.dataHome / "mime").string() });
+    if (fs::is_directory(folders.dataHome / "applications", ec))
+        commands.push_back({ "update-desktop-database", (folders.dataHome / "applications").string() });
+    return commands;
+}
+
+void RefreshDesktopCaches(const SDesktopFolders& folders, const CacheToolStarter& start = {})
 {
     for (const std::vector<std::string>& command : DesktopCacheCommands(folders))
-        RunQuietly(command);
+        start ? start(command) : RunQuietly(command);
 }
 
 bool WriteFileMakingFolders(const fs::path& file, std::string_view data)
@@ -212,17 +225,6 @@ std::string MimePackageText()
     return xml;
 }
 
-std::vector<std::vector<std::string>> DesktopCacheCommands(const SDesktopFolders& folders)
-{
-    std::vector<std::vector<std::string>> commands;
-    std::error_code ec;
-    if (fs::is_directory(folders.dataHome / "mime", ec))
-        commands.push_back({ "update-mime-database", (folders.dataHome / "mime").string() });
-    if (fs::is_directory(folders.dataHome / "applications", ec))
-        commands.push_back({ "update-desktop-database", (folders.dataHome / "applications").string() });
-    return commands;
-}
-
 bool WriteDesktopFiles(const std::string& exePath, const SDesktopFolders& folders)
 {
     std::string entry = DesktopEntryText(exePath);
@@ -236,10 +238,11 @@ bool WriteDesktopFiles(const std::string& exePath, const SDesktopFolders& folder
     return ok;
 }
 
-bool RegisterDesktopFiles(const std::string& exePath, const SDesktopFolders& folders)
+bool RegisterDesktopFiles(
+    const std::string& exePath, const SDesktopFolders& folders, const CacheToolStarter& start)
 {
     const bool ok = WriteDesktopFiles(exePath, folders);
-    RefreshDesktopCaches(folders);
+    RefreshDesktopCaches(folders, start);
     return ok;
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,12 @@ std::string MimePackageText();
 // Writes the entry, the MIME description and the icon into the user's data
 // folder; false when a file could not be written.
 bool WriteDesktopFiles(const std::string& exePath, const SDesktopFolders& folders);
-// The desktop's cache tools that bring its caches up to what the user's data
-// folder holds, each with its arguments; none for a folder that is missing.
-std::vector<std::vector<std::string>> DesktopCacheCommands(const SDesktopFolders& folders);
-// Writes the files and runs the cache tools, waiting for them.
-bool RegisterDesktopFiles(const std::string& exePath, const SDesktopFolders& folders);
+// Starts a desktop cache tool, one command with its arguments.
+using CacheToolStarter = std::function<void(const std::vector<std::string>& command)>;
+// Writes the files and starts the cache tools with start; without one, each is run and
+// waited for.
+bool RegisterDesktopFiles(
+    const std::string& exePath, const SDesktopFolders& folders, const CacheToolStarter& start = {});
 // Removes what RegisterDesktopFiles wrote.
 void RemoveDesktopFiles(const SDesktopFolders& folders);
 

@@ -4,7 +4,6 @@
 #include "app/QuindelDlg.h"
 
 #include "iconfiles/IconInfo.h"
-#include "iconfiles/LibrarySession.h"
 #include "platform/SizeLimits.h"
 
 #include <algorithm>

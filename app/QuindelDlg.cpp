@@ -4,7 +4,6 @@
 #include "app/FailureText.h"
 #include "canvas/ImagePaintArea.h"
 #include "iconfiles/IconInfo.h"
-#include "iconfiles/LibrarySession.h"
 #include "image/ColorValue.h"
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"

@@ -201,9 +201,7 @@ void CQuindelApp::RegisterFileTypes(
 {
     // The user's default handlers are left alone: only the associations
     // dialog makes the program the default for a type.
-    WriteDesktopFiles(exePath, desktop);
-    for (const std::vector<std::string>& command : DesktopCacheCommands(desktop))
-        start(command);
+    RegisterDesktopFiles(exePath, desktop, start);
 }
 
 void CQuindelApp::Uninstall(const SDesktopFolders& desktop)

@@ -251,6 +251,15 @@ void hostileArchive(benchmark::State& state)
     }
 }
 
+// Ends an archive made by hand whose data is all of `data`: its directory, then the trailer.
+void appendDirectoryAndTrailer(Bytes& data, const ArchiveDirectory& directory)
+{
+    const size_t dataLength = data.size();
+    AppendArchiveDirectory(data, directory);
+    const auto back = int32_t(data.size() - dataLength + kArchiveTrailerSize);
+    AppendArchiveTrailer(data, { uint32_t(dataLength), -back, kArchiveWriteFlags });
+}
+
 // An archive of `count` solid members (a line of text each) and nothing else,
 // made by hand so that the solid block's CRC can be wrong.
 Bytes solidArchive(int count, bool damagedCrc)
@@ -279,10 +288,7 @@ Bytes solidArchive(int count, bool damagedCrc)
     e.crc = Crc32(blockBytes) ^ (damagedCrc ? 1u : 0u);
     e.flags = kEntryCompressed | kEntryBlockSorted;
     directory[ArchiveKey(e.name)] = e;
-    const size_t dataLength = out.size();
-    AppendArchiveDirectory(out, directory);
-    const auto back = int32_t(out.size() - dataLength + kArchiveTrailerSize);
-    AppendArchiveTrailer(out, { uint32_t(dataLength), -back, kArchiveWriteFlags });
+    appendDirectoryAndTrailer(out, directory);
     return out;
 }
 
@@ -345,10 +351,7 @@ void zerosMember(benchmark::State& state)
         e.crc = Crc32(zeros);
         e.flags = kEntryCompressed | kEntryBlockSorted;
         directory[ArchiveKey(e.name)] = e;
-        const size_t dataLength = packed.size();
-        AppendArchiveDirectory(packed, directory);
-        const auto back = int32_t(packed.size() - dataLength + kArchiveTrailerSize);
-        AppendArchiveTrailer(packed, { uint32_t(dataLength), -back, kArchiveWriteFlags });
+        appendDirectoryAndTrailer(packed, directory);
     } else {
         packed = bzip2(zeros);
     }

@@ -6,6 +6,7 @@
 
 #include "platform/ProgramPath.h"
 #include "platform/SettingsStore.h"
+#include "platform/SettingsTextFormat.h"
 #include "support/LanguageManager.h"
 
 #include <atomic>
@@ -179,10 +180,10 @@ BENCHMARK(BM_MillionLookupsShortTexts)->Unit(benchmark::kMillisecond);
 // A settings file whose one key lies `depth` levels below the root, one letter a level.
 std::string deepKeyText(int depth)
 {
-    std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER";
+    std::string text = std::string(kSettingsTextHeader) + "\n\n[HKEY_CURRENT_USER";
     for (int i = 0; i < depth; ++i)
         text += "\\k";
-    text += "]\n\"v\"=dword:00000001\n\n;; end of settings\n";
+    text += "]\n\"v\"=dword:00000001\n\n" + std::string(kSettingsTextTrailer) + "\n";
     return text;
 }
 

@@ -207,20 +207,21 @@ bool CIconSearch::ScanSearchFile(const std::string& path)
         return true;
     const std::string ext = LowerExtension(path);
     const uint32_t mask = m_query.queryMask;
-    if (ext == ".ico" || ext == ".cur") {
-        if (ext == ".ico" ? !(mask & kSearchIcons) : !(mask & kSearchCursors))
-            return true;
+    const bool iconName = ext == ".ico" || ext == ".cur";
+    if (iconName && (ext == ".ico" ? !(mask & kSearchIcons) : !(mask & kSearchCursors)))
+        return true;
+    // Read once for every format tried: unmapping a file costs every processor a flush,
+    // more than reading a small file does.
+    const MappedFile file(path, MappedFile::Access::ReadSmall, CPEResourceFile::kReadLimit);
+    if (!file.IsOpen())
+        return true;
+    if (iconName) {
         bool isIconFile = false;
-        if (!ScanIconFile(path, isIconFile))
+        if (!ScanIconFile(path, file.Bytes(), isIconFile))
             return false;
         if (isIconFile)
             return true;
     }
-    // Read once for both executable formats: unmapping a file costs every processor a
-    // flush, more than reading a small file does.
-    const MappedFile file(path, MappedFile::Access::ReadSmall, CPEResourceFile::kReadLimit);
-    if (!file.IsOpen())
-        return true;
     bool found = false;
     if (!ScanExecutable(path, file.Bytes(), found))
         return false;
@@ -304,15 +305,13 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name)
 
 } // namespace
 
-bool CIconSearch::ScanIconFile(const std::string& path, bool& isIconFile)
+bool CIconSearch::ScanIconFile(const std::string& path, ByteSpan bytes, bool& isIconFile)
 {
-    MappedFile file(path, MappedFile::Access::ReadSmall, CPEResourceFile::kReadLimit);
     uint16_t type = 0;
     std::vector<SIconDirEntry> entries;
-    if (!file.IsOpen() || !ParseIconDirectory(file.Bytes(), 0xFFFF, type, entries))
+    if (!ParseIconDirectory(bytes, 0xFFFF, type, entries))
         return true;
     isIconFile = true;
-    const ByteSpan bytes = file.Bytes();
     SCandidate c;
     SplitPath(path, c.folder, c.fileName);
     c.kind = type == kCursorType ? kIconKindCursor : kIconKindIcon;

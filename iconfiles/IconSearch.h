@@ -82,7 +82,7 @@ public:
 private:
     struct SCandidate;
     bool Offer(SCandidate& candidate);
-    bool ScanIconFile(const std::string& path, bool& isIconFile);
+    bool ScanIconFile(const std::string& path, ByteSpan bytes, bool& isIconFile);
     bool ScanExecutable(const std::string& path, ByteSpan bytes, bool& found);
     bool ScanNEFile(const std::string& path, ByteSpan bytes, bool& found);
     bool ScanAniFile(const std::string& path, ByteSpan bytes);

@@ -61,11 +61,6 @@ std::string BackupPathOf(const std::string& path)
     return path + ".bak";
 }
 
-std::string WithSubject(const std::string& text, const std::string& subject)
-{
-    return subject.empty() ? text : text + "\n\n" + subject;
-}
-
 bool CLibrarySession::OpenLibrary(const std::string& path)
 {
     IoResult result;

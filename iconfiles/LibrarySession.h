@@ -139,6 +139,3 @@ private:
 
 // The name of the backup copy kept before an executable is written into.
 std::string BackupPathOf(const std::string& path);
-
-// A message's text followed by its subject on a line of its own (nothing with no subject).
-std::string WithSubject(const std::string& text, const std::string& subject);

@@ -30,17 +30,8 @@ SettingsKeyTree emptyTree()
     return keys;
 }
 
-// Gives every key below key that has none an identity of its own.
-void giveIdentities(SettingsKey& key, uint64_t& nextId)
-{
-    for (auto& [folded, subkey] : key.subkeys) {
-        if (subkey.id == 0)
-            subkey.id = nextId++;
-        giveIdentities(subkey, nextId);
-    }
-}
-
-// Keys below fresh that old also has keep their identity; the others get new ones.
+// Keys below fresh that old also has keep their identity; the others (all of them without
+// old) get new ones.
 void keepIdentities(SettingsKey& fresh, const SettingsKey* old, uint64_t& nextId)
 {
     for (auto& [folded, subkey] : fresh.subkeys) {
@@ -198,7 +189,7 @@ SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
     std::string why = "it is larger than any settings file";
     if (read && ParseSettingsText(text, m_keys, why)) {
         // Never an identity used before, so handles opened before this read stay dead.
-        giveIdentities(m_keys, m_nextId);
+        keepIdentities(m_keys, nullptr, m_nextId);
         m_stamp = stamp;
         result.status = SettingsLoadResult::Status::Loaded;
         return result;

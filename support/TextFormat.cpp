@@ -155,6 +155,11 @@ std::string formatFloating(double v, const Placeholder& p)
 
 } // namespace
 
+std::string WithSubject(const std::string& text, const std::string& subject)
+{
+    return subject.empty() ? text : text + "\n\n" + subject;
+}
+
 std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args)
 {
     std::string out;

@@ -60,6 +60,9 @@ private:
 // A placeholder without a value becomes empty; extra values are ignored.
 std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args);
 
+// A message's text followed by its subject on a line of its own (nothing with no subject).
+std::string WithSubject(const std::string& text, const std::string& subject);
+
 // Whether two texts hold the same placeholders in the same order (by kind:
 // text, integer, floating point, character), so that one can stand for the other.
 bool SamePlaceholders(std::string_view a, std::string_view b);

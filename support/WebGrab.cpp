@@ -6,7 +6,6 @@
 #include "support/TextFormat.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -17,22 +16,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool StartsWithHttps(const std::string& url)
-{
-    constexpr std::string_view scheme = "https:";
-    if (url.size() < scheme.size())
-        return false;
-    for (size_t i = 0; i < scheme.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i])
-            return false;
-    return true;
-}
-
+// Header names and the scheme are ASCII: compared without the locale's case rules.
 bool SameLetters(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        return AsciiLower(x) == AsciiLower(y);
     });
+}
+
+bool StartsWithHttps(std::string_view url)
+{
+    return SameLetters(url.substr(0, 6), "https:");
 }
 
 std::string_view Trimmed(std::string_view text)

@@ -103,12 +103,11 @@ std::string CColourPickerXP::ShownText() const
 
 void CColourPickerXP::OnClicked()
 {
-    if (m_open)
+    if (m_popup)
         return;
-    m_open = true;
-    update();
     auto* popup = new CColourPopupXP();
     m_popup = popup;
+    update();
     connect(popup, &CColourPopupXP::SelChange, this, &CColourPickerXP::OnPopupSelChange);
     connect(popup, &CColourPopupXP::SelEndOk, this, &CColourPickerXP::OnPopupEndOk);
     connect(popup, &CColourPopupXP::SelEndCancel, this, &CColourPickerXP::OnPopupEndCancel);
@@ -151,7 +150,6 @@ void CColourPickerXP::OnPopupEndCancel(COLORREF colour)
 
 void CColourPickerXP::Closed()
 {
-    m_open = false;
     if (m_popup)
         m_popup->deleteLater();
     m_popup = nullptr;
@@ -199,7 +197,7 @@ void CColourPickerXP::DrawFace(QPainter& dc, const QRect& all) const
         QStyleOptionButton button;
         button.initFrom(this);
         button.rect = arrow.adjusted(1, 1, -1, -1);
-        if (m_open || isDown())
+        if (IsOpen() || isDown())
             button.state |= QStyle::State_Sunken;
         style()->drawControl(QStyle::CE_PushButtonBevel, &button, &dc, this);
         style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrowOption, &dc, this);
@@ -208,7 +206,7 @@ void CColourPickerXP::DrawFace(QPainter& dc, const QRect& all) const
     QStyleOptionButton button;
     button.initFrom(this);
     button.rect = all;
-    if (m_open || isDown())
+    if (IsOpen() || isDown())
         button.state |= QStyle::State_Sunken;
     if (m_hot)
         button.state |= QStyle::State_MouseOver;

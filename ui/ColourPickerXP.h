@@ -44,7 +44,7 @@ public:
 
     // The text the combo style writes beside the swatch.
     std::string ShownText() const;
-    bool IsOpen() const { return m_open; }
+    bool IsOpen() const { return !m_popup.isNull(); }
     bool IsHot() const { return m_hot; }
     // The open popup, or null.
     CColourPopupXP* Popup() const { return m_popup; }
@@ -81,7 +81,6 @@ private:
     std::string m_defaultText = "Automatic";
     std::string m_section;
     std::string m_letters = "RGB";
-    bool m_open = false;
     bool m_trackSelection = false;
     bool m_hot = false;
     bool m_comboStyle = false;

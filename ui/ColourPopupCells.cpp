@@ -1,6 +1,8 @@
 #include "ui/ColourPopupCells.h"
 
 #include "platform/AppProfile.h"
+#include "platform/ByteOrder.h"
+#include "platform/TextEncoding.h"
 #include "ui/StringResources.h"
 
 #include <algorithm>
@@ -35,8 +37,7 @@ void ReadColourValues(HKEY key, std::string (*name)(int), std::array<COLORREF, N
         std::vector<uint8_t> data;
         DWORD type = 0;
         if (RegQueryValueExA(key, name(int(i)).c_str(), &type, &data) == ERROR_SUCCESS && data.size() == 4)
-            colours[i] = COLORREF(data[0]) | COLORREF(data[1]) << 8 | COLORREF(data[2]) << 16
-                | COLORREF(data[3]) << 24;
+            colours[i] = LoadU32(data.data());
     }
 }
 
@@ -44,8 +45,8 @@ template <size_t N>
 void WriteColourValues(HKEY key, std::string (*name)(int), const std::array<COLORREF, N>& colours)
 {
     for (size_t i = 0; i < N; ++i) {
-        const COLORREF c = colours[i];
-        const uint8_t bytes[4] = { uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24) };
+        uint8_t bytes[4];
+        StoreU32(bytes, colours[i]);
         RegSetValueExA(key, name(int(i)).c_str(), REG_DWORD, bytes);
     }
 }
@@ -53,12 +54,8 @@ void WriteColourValues(HKEY key, std::string (*name)(int), const std::array<COLO
 // At most kMaxColourName bytes, never ending inside a character.
 std::string CutName(std::string name)
 {
-    if (name.size() <= kMaxColourName)
-        return name;
-    size_t end = kMaxColourName;
-    while (end > 0 && (uint8_t(name[end]) & 0xC0) == 0x80)
-        --end;
-    name.resize(end);
+    if (name.size() > kMaxColourName)
+        name.resize(Utf8CharStart(name, kMaxColourName));
     return name;
 }
 

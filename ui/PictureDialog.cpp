@@ -1,5 +1,6 @@
 #include "ui/PictureDialog.h"
 
+#include "image/Dib.h"
 #include "ui/ControlId.h"
 #include "ui/DibImage.h"
 #include "ui/UiText.h"
@@ -163,7 +164,6 @@ void CPictureDialog::AddPreview()
 
 void CPictureDialog::ClearPicture()
 {
-    m_picture = CDib();
     m_preview->SetPicture(QImage());
 }
 
@@ -173,14 +173,15 @@ void CPictureDialog::OnSelectionChanged(const std::string& path)
         return;
     ClearPicture();
     const QFileInfo info(QFile::decodeName(path.c_str()));
-    if (info.isFile() && m_picture.Load(path, false) != 0) {
-        m_preview->SetPicture(qn::ui::DibImage(m_picture).copy());
-        m_width->setText(QStringLiteral("Width: %1 pixels").arg(m_picture.GetWidth()));
-        m_height->setText(QStringLiteral("Height: %1 pixels").arg(m_picture.GetHeight()));
+    // The picture is decoded for the preview, which keeps a copy of its own.
+    CDib picture;
+    if (info.isFile() && picture.Load(path, false) != 0) {
+        m_preview->SetPicture(qn::ui::DibImage(picture).copy());
+        m_width->setText(QStringLiteral("Width: %1 pixels").arg(picture.GetWidth()));
+        m_height->setText(QStringLiteral("Height: %1 pixels").arg(picture.GetHeight()));
         m_size->setText(QStringLiteral("Size: %1 Kb").arg(info.size() / 1024));
         return;
     }
-    m_picture = CDib();
     m_width->setText(QStringLiteral("Width:"));
     m_height->setText(QStringLiteral("Height:"));
     m_size->setText(QStringLiteral("Size:"));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "image/Dib.h"
-
 #include <QFileDialog>
 #include <QImage>
 #include <string>
@@ -94,5 +92,4 @@ private:
     QLabel* m_width = nullptr;
     QLabel* m_height = nullptr;
     QLabel* m_size = nullptr;
-    CDib m_picture;
 };

@@ -1,5 +1,6 @@
 // The main menu's commands that the window answers itself: the language of the
-// interface, the recent-file pop-ups and the pages of the web site.
+// interface, the recent lists (kept in the settings, shown in the File menu's pop-ups)
+// and the pages of the web site.
 
 #include "app/Globals.h"
 #include "app/QuindelDlg.h"
@@ -20,6 +21,7 @@
 
 #include <QMenuBar>
 #include <QUrl>
+#include <array>
 
 using namespace qn::app;
 
@@ -41,7 +43,42 @@ const SHistoryMenu kHistoryMenus[] = {
     { kHistoryExecutablesNone, &CQuindelDlg::m_executablesHistory },
 };
 
+// The recent lists in the settings: how many entries each keeps, and their keys.
+constexpr int kHistoryCount = 16;
+const char* const kHistoryKeys[] = { "\\Folders history", "\\Images history", "\\Cursors history",
+    "\\Icons history", "\\Executables history" };
+
+// The five recent lists in the order they are loaded, beside their keys.
+std::array<CHistoryList*, 5> HistoryLists(CQuindelDlg& doc)
+{
+    return { &doc.m_foldersHistory, &doc.m_imagesHistory, &doc.m_cursorsHistory, &doc.m_iconsHistory,
+        &doc.m_executablesHistory };
+}
+
+std::string HistoryKey(size_t list)
+{
+    return "Software\\" + g_makerKeyName + "\\" + g_appName + kHistoryKeys[list];
+}
+
 } // namespace
+
+void CQuindelDlgWidget::LoadHistories()
+{
+    auto lists = HistoryLists(Document());
+    for (size_t i = 0; i < lists.size(); ++i) {
+        lists[i]->SetMaxCount(kHistoryCount);
+        lists[i]->Load(HKEY_CURRENT_USER, HistoryKey(i));
+    }
+    m_library->LoadSettings();
+}
+
+void CQuindelDlgWidget::SaveHistories()
+{
+    auto lists = HistoryLists(Document());
+    for (size_t i = 0; i < lists.size(); ++i)
+        lists[i]->Save(HKEY_CURRENT_USER, HistoryKey(i));
+    m_library->SaveSettings();
+}
 
 QMenuBar* CQuindelDlgWidget::MenuBar() const
 {

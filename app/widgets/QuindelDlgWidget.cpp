@@ -50,13 +50,9 @@ using qn::ui::SetControlId;
 namespace {
 
 constexpr int kIconSide = 16;
-constexpr int kHistoryCount = 16;
 constexpr int kRateMax = 60;
 constexpr int kSpeedRange = 30;
 constexpr int kSpeedValueWidth = 20;
-
-const char* const kHistoryKeys[] = { "\\Folders history", "\\Images history", "\\Cursors history",
-    "\\Icons history", "\\Executables history" };
 
 struct SMenuItem
 {
@@ -328,40 +324,6 @@ void CQuindelDlgWidget::RunCommandLine()
     Document().LoadFile(line.path, false);
     g_lastWorkingFolder = FolderOfFile(line.path);
     EnableInterface(true);
-}
-
-namespace {
-
-// The five recent lists in the order they are loaded, beside their keys.
-std::array<CHistoryList*, 5> HistoryLists(CQuindelDlg& doc)
-{
-    return { &doc.m_foldersHistory, &doc.m_imagesHistory, &doc.m_cursorsHistory, &doc.m_iconsHistory,
-        &doc.m_executablesHistory };
-}
-
-std::string HistoryKey(size_t list)
-{
-    return "Software\\" + g_makerKeyName + "\\" + g_appName + kHistoryKeys[list];
-}
-
-} // namespace
-
-void CQuindelDlgWidget::LoadHistories()
-{
-    auto lists = HistoryLists(Document());
-    for (size_t i = 0; i < lists.size(); ++i) {
-        lists[i]->SetMaxCount(kHistoryCount);
-        lists[i]->Load(HKEY_CURRENT_USER, HistoryKey(i));
-    }
-    m_library->LoadSettings();
-}
-
-void CQuindelDlgWidget::SaveHistories()
-{
-    auto lists = HistoryLists(Document());
-    for (size_t i = 0; i < lists.size(); ++i)
-        lists[i]->Save(HKEY_CURRENT_USER, HistoryKey(i));
-    m_library->SaveSettings();
 }
 
 void CQuindelDlgWidget::OnDestroy()

@@ -113,8 +113,8 @@ public:
     bool IsCapturing() const { return m_bCapturing; }
     bool TimerRunning(int id) const;
     // The main menu's own commands (MainWindowMenuCommands.cpp): the interface's language,
-    // the recent-file pop-ups and the pages of the web site.
-    // The bar with the items of its pull-downs, made now if they were not yet.
+    // the recent-file pop-ups and the pages of the web site. MainMenu is the bar with the
+    // items of its pull-downs, made now if they were not yet.
     QMenuBar* MainMenu();
     void SelectLanguage(int index);
     void RefreshInterface() override;
@@ -237,6 +237,7 @@ private:
     void AnchorControls();
     // Their pictures, menus and signals.
     void SetUpControls();
+    // The recent lists, from and to the settings (MainWindowMenuCommands.cpp).
     void LoadHistories();
     void SaveHistories();
     void RunCommandLine();

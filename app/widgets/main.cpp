@@ -54,30 +54,14 @@ void StartQuietly(const std::vector<std::string>& command)
 // can appear. Connecting from a thread of its own while the window is made leaves the bridge a
 // connection that is there or on its way. Where there is no bus address, or no bridge (the
 // offscreen and minimal platforms), nothing is started: looking for a bus is not ours to do.
-class SessionBusWarmUp
+std::jthread ConnectSessionBusMeanwhile()
 {
-public:
-    SessionBusWarmUp()
-    {
-        const QString platform = QGuiApplication::platformName();
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || platform == QLatin1String("offscreen")
-            || platform == QLatin1String("minimal"))
-            return;
-        m_thread = std::thread([] { QDBusConnection::sessionBus(); });
-    }
-    ~SessionBusWarmUp() { Wait(); }
-    SessionBusWarmUp(const SessionBusWarmUp&) = delete;
-    SessionBusWarmUp& operator=(const SessionBusWarmUp&) = delete;
-
-    void Wait()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::thread m_thread;
-};
+    const QString platform = QGuiApplication::platformName();
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || platform == QLatin1String("offscreen")
+        || platform == QLatin1String("minimal"))
+        return {};
+    return std::jthread([] { QDBusConnection::sessionBus(); });
+}
 
 } // namespace
 
@@ -101,7 +85,8 @@ int main(int argc, char** argv)
     FontConfigurationWarmUp fonts;
     QApplication application(argc, argv);
     fonts.Wait();
-    SessionBusWarmUp bus;
+    // Joined as main ends, before the application goes.
+    const std::jthread sessionBus = ConnectSessionBusMeanwhile();
     QApplication::setApplicationName(QString::fromStdString(g_appName));
     QApplication::setDesktopFileName("quindel-nemi");
     qn::ui::InstallProgramStyle();
@@ -122,7 +107,6 @@ int main(int argc, char** argv)
         window.AfterFirstPicture([&] { CQuindelApp::RegisterFileTypes(exePath, desktop, StartQuietly); });
     QObject::connect(&window, &QDialog::finished, &application, &QApplication::quit);
     window.show();
-    bus.Wait();
     startSettings.reset();
     return application.exec();
 }

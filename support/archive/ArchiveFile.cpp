@@ -71,7 +71,7 @@ void CArchiveFile::close()
     m_directory.clear();
     m_solidData.clear();
     m_solidLoaded = false;
-    m_solidFailed = false;
+    m_solidFailure.reset();
     m_walk = m_directory.end();
 }
 
@@ -154,8 +154,8 @@ bool CArchiveFile::loadSolidBlock()
     if (m_solidLoaded)
         return true;
     // A block that failed fails the same way again: its members fail at once.
-    if (m_solidFailed)
-        return fail(m_solidFailure);
+    if (m_solidFailure)
+        return fail(*m_solidFailure);
     if (!FindEntry(kSolidName)) {
         m_solidData.clear();
         m_solidLoaded = true;
@@ -171,7 +171,6 @@ bool CArchiveFile::loadSolidBlock()
     if (m_solidLoaded) {
         m_solidData.assign(bytes.begin(), bytes.end());
     } else {
-        m_solidFailed = true;
         m_solidFailure = m_result;
     }
     return m_solidLoaded;
@@ -181,7 +180,7 @@ bool CArchiveFile::loadSolidBlock()
 void CArchiveFile::forgetSolidFailure(const std::string& key)
 {
     if (key == ArchiveKey(kSolidName))
-        m_solidFailed = false;
+        m_solidFailure.reset();
 }
 
 bool CArchiveFile::readAt(uint64_t offset, uint64_t length, std::vector<uint8_t>& out)

@@ -16,6 +16,7 @@
 #include "support/archive/ArchiveDirectory.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,8 +105,7 @@ private:
     bool m_loadingSolid = false;
     bool m_solidLoaded = false;
     // Why the solid block failed to load, kept so that it is decoded only once.
-    bool m_solidFailed = false;
-    IoResult m_solidFailure;
+    std::optional<IoResult> m_solidFailure;
     IoResult m_result;
     uint64_t m_dataStart = 0;
     uint64_t m_dataEnd = 0;

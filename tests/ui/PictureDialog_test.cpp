@@ -1,3 +1,4 @@
+#include "image/Dib.h"
 #include "testutil/TempDir.h"
 #include "ui/PictureDialog.h"
 
