@@ -276,6 +276,33 @@ std::string DefaultLine(const std::string& mimeType, const std::vector<std::stri
     return line;
 }
 
+// Where mimeType's line of the default group is (`line`, lines.size() for none), and, for a
+// type without one, where the group ends and whether there is one.
+struct SDefaultLineSpot
+{
+    size_t line;
+    size_t groupEnd;
+    bool haveGroup = false;
+};
+
+SDefaultLineSpot FindDefaultLine(const std::vector<std::string>& lines, const std::string& mimeType)
+{
+    SDefaultLineSpot spot { lines.size(), lines.size() };
+    bool inDefaults = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (IsGroupLine(lines[i])) {
+            if (inDefaults)
+                spot.groupEnd = i;
+            inDefaults = Trimmed(lines[i]) == kDefaultGroup;
+            spot.haveGroup = spot.haveGroup || inDefaults;
+        } else if (inDefaults && KeyOf(lines[i]) == mimeType) {
+            spot.line = i;
+            break;
+        }
+    }
+    return spot;
+}
+
 // Changes the programs of mimeType's line in the default group through `change`, which takes
 // them in order (none for a type without a line). The line is rewritten only when they
 // change, removed when none are left, and added to the group (made when missing) for a type
@@ -283,32 +310,23 @@ std::string DefaultLine(const std::string& mimeType, const std::vector<std::stri
 bool EditDefaultLine(std::vector<std::string>& lines, const std::string& mimeType,
     const std::function<std::vector<std::string>(const std::vector<std::string>&)>& change)
 {
-    bool inDefaults = false, haveGroup = false;
-    size_t groupEnd = lines.size(); // where a new key of the group goes
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (IsGroupLine(lines[i])) {
-            if (inDefaults)
-                groupEnd = i;
-            inDefaults = Trimmed(lines[i]) == kDefaultGroup;
-            haveGroup = haveGroup || inDefaults;
-            continue;
-        }
-        if (!inDefaults || KeyOf(lines[i]) != mimeType)
-            continue;
-        const std::vector<std::string> before = HandlersOf(lines[i]);
+    const SDefaultLineSpot spot = FindDefaultLine(lines, mimeType);
+    if (spot.line < lines.size()) {
+        const std::vector<std::string> before = HandlersOf(lines[spot.line]);
         const std::vector<std::string> after = change(before);
         if (after == before)
             return false;
         if (after.empty())
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(spot.line));
         else
-            lines[i] = DefaultLine(mimeType, after);
+            lines[spot.line] = DefaultLine(mimeType, after);
         return true;
     }
     const std::vector<std::string> added = change({});
     if (added.empty())
         return false;
-    if (!haveGroup) {
+    size_t groupEnd = spot.groupEnd; // where a new key of the group goes
+    if (!spot.haveGroup) {
         if (!lines.empty() && !Trimmed(lines.back()).empty())
             lines.push_back("");
         lines.push_back(kDefaultGroup);
@@ -367,18 +385,12 @@ std::string ReadDefaultHandler(const fs::path& mimeAppsList, const std::string& 
     std::string text;
     if (!ReadWholeFile(mimeAppsList, text, kMaxMimeAppsBytes).ok())
         return {};
-    bool inDefaults = false;
-    for (const std::string& line : SplitLines(text)) {
-        if (IsGroupLine(line)) {
-            inDefaults = Trimmed(line) == kDefaultGroup;
-            continue;
-        }
-        if (inDefaults && KeyOf(line) == mimeType) {
-            const std::vector<std::string> handlers = HandlersOf(line);
-            return handlers.empty() ? std::string() : handlers.front();
-        }
-    }
-    return {};
+    const std::vector<std::string> lines = SplitLines(text);
+    const size_t at = FindDefaultLine(lines, mimeType).line;
+    if (at == lines.size())
+        return {};
+    const std::vector<std::string> handlers = HandlersOf(lines[at]);
+    return handlers.empty() ? std::string() : handlers.front();
 }
 
 bool WriteDefaultHandler(

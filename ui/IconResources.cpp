@@ -3,47 +3,60 @@
 #include <QApplication>
 #include <QStyle>
 #include <map>
+#include <optional>
 
 namespace qn::ui {
 
 namespace {
 
-std::map<unsigned, QIcon>& Registered()
+// Resources by id, each given made or as a maker that runs the first time it is asked for.
+template <typename T> class CLazyResources
 {
-    static std::map<unsigned, QIcon> icons;
+public:
+    void Set(unsigned id, const T& resource)
+    {
+        m_makers.erase(id);
+        m_made[id] = resource;
+    }
+    void Set(unsigned id, std::function<T()> make)
+    {
+        m_made.erase(id);
+        m_makers[id] = std::move(make);
+    }
+    std::optional<T> Find(unsigned id)
+    {
+        if (auto deferred = m_makers.find(id); deferred != m_makers.end()) {
+            std::function<T()> make = std::move(deferred->second);
+            m_makers.erase(deferred);
+            m_made[id] = make();
+        }
+        auto it = m_made.find(id);
+        return it != m_made.end() ? std::optional<T>(it->second) : std::nullopt;
+    }
+
+private:
+    std::map<unsigned, T> m_made;
+    std::map<unsigned, std::function<T()>> m_makers;
+};
+
+CLazyResources<QIcon>& Icons()
+{
+    static CLazyResources<QIcon> icons;
     return icons;
 }
 
-std::map<unsigned, std::function<QIcon()>>& Deferred()
+CLazyResources<QCursor>& Cursors()
 {
-    static std::map<unsigned, std::function<QIcon()>> makers;
-    return makers;
-}
-
-std::map<unsigned, QCursor>& Cursors()
-{
-    static std::map<unsigned, QCursor> cursors;
+    static CLazyResources<QCursor> cursors;
     return cursors;
-}
-
-std::map<unsigned, std::function<QCursor()>>& DeferredCursors()
-{
-    static std::map<unsigned, std::function<QCursor()>> makers;
-    return makers;
 }
 
 } // namespace
 
 QIcon LoadIconResource(unsigned id)
 {
-    auto it = Registered().find(id);
-    if (it != Registered().end())
-        return it->second;
-    if (auto deferred = Deferred().find(id); deferred != Deferred().end()) {
-        QIcon icon = deferred->second();
-        Deferred().erase(deferred);
-        return Registered()[id] = icon;
-    }
+    if (std::optional<QIcon> icon = Icons().Find(id))
+        return *icon;
     QStyle* style = QApplication::style();
     if (!style)
         return {};
@@ -71,37 +84,27 @@ QIcon LoadIconResource(unsigned id)
 
 void RegisterIconResource(unsigned id, const QIcon& icon)
 {
-    Deferred().erase(id);
-    Registered()[id] = icon;
-}
-
-QCursor LoadCursorResource(unsigned id)
-{
-    if (auto deferred = DeferredCursors().find(id); deferred != DeferredCursors().end()) {
-        std::function<QCursor()> make = std::move(deferred->second);
-        DeferredCursors().erase(deferred);
-        Cursors()[id] = make();
-    }
-    auto it = Cursors().find(id);
-    return it != Cursors().end() ? it->second : QCursor(Qt::CrossCursor);
-}
-
-void RegisterCursorResource(unsigned id, const QCursor& cursor)
-{
-    DeferredCursors().erase(id);
-    Cursors()[id] = cursor;
-}
-
-void RegisterCursorResource(unsigned id, std::function<QCursor()> make)
-{
-    Cursors().erase(id);
-    DeferredCursors()[id] = std::move(make);
+    Icons().Set(id, icon);
 }
 
 void RegisterIconResource(unsigned id, std::function<QIcon()> make)
 {
-    Registered().erase(id);
-    Deferred()[id] = std::move(make);
+    Icons().Set(id, std::move(make));
+}
+
+QCursor LoadCursorResource(unsigned id)
+{
+    return Cursors().Find(id).value_or(QCursor(Qt::CrossCursor));
+}
+
+void RegisterCursorResource(unsigned id, const QCursor& cursor)
+{
+    Cursors().Set(id, cursor);
+}
+
+void RegisterCursorResource(unsigned id, std::function<QCursor()> make)
+{
+    Cursors().Set(id, std::move(make));
 }
 
 } // namespace qn::ui
