@@ -7,9 +7,11 @@
 
 #include "bench/CommandTime.h"
 // The in-memory document the session tests use.
+#include "effects/EffectSession.h"
 #include "tests/effects/FakeEffectTarget.h"
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -125,5 +127,20 @@ private:
     std::string m_files;
     mutable std::map<int, double> m_copiesAloneMs;
 };
+
+// Preview steps of an effect over the document's images, one a benchmark iteration:
+// milliseconds per step.
+inline double PreviewSteps(benchmark::State& state, const PixelEffect& effect)
+{
+    Document document;
+    CEffectSession session(document.target, { .selectedImages = true });
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        session.Preview(effect);
+    const double ms
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.SetItemsProcessed(state.iterations() * kImages);
+    return state.iterations() ? ms / double(state.iterations()) : 0;
+}
 
 } // namespace effects_bench

@@ -11,6 +11,7 @@
 // 20 ms); and a member of 255 MB of zeros beside bzip2 decoding the same zeros
 // (within 2x, with peak_MB no more than the output and one block's work).
 
+#include "HeapPeak.h"
 #include "support/Base64.h"
 #include "support/archive/ArchiveFile.h"
 #include "support/archive/BlockCoder.h"
@@ -167,27 +168,6 @@ const Coder kCoders[] = {
         } },
 };
 const char* const kCoderNames[] = { "block", "bzip2", "lz", "lz4", "zlib5" };
-
-// Heap bytes in use, counted by wrapping the C allocator: libbz2, zlib and
-// operator new all allocate through it.
-std::atomic<int64_t> g_heapInUse { 0 };
-std::atomic<int64_t> g_heapPeak { 0 };
-
-void noteHeap(int64_t delta)
-{
-    const int64_t now = g_heapInUse += delta;
-    int64_t peak = g_heapPeak.load();
-    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) { }
-}
-
-// The most heap (MB) that one run of work holds at once, beyond what was in use before.
-double peakMegabytes(const std::function<void()>& work)
-{
-    const int64_t before = g_heapInUse.load();
-    g_heapPeak = before;
-    work();
-    return double(g_heapPeak.load() - before) / double(1 << 20);
-}
 
 void compressBench(benchmark::State& state)
 {
@@ -380,6 +360,8 @@ void zerosMember(benchmark::State& state)
 
 } // namespace
 
+// Heap bytes in use (HeapPeak.h) are counted by wrapping the C allocator: libbz2, zlib
+// and operator new all allocate through it.
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);

@@ -47,20 +47,13 @@ double ImageMagickReadMs()
 
 void PreviewSteps(benchmark::State& state, const PixelEffect& effect, const char* imageMagick)
 {
-    Document document;
-    CEffectSession session(document.target, { .selectedImages = true });
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        session.Preview(effect);
-    const double ms
-        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    state.SetItemsProcessed(state.iterations() * kImages);
+    const double ours = effects_bench::PreviewSteps(state, effect);
     if (imageMagick) {
         const double theirs = ImageMagickMs(imageMagick);
         state.counters["imagemagick_ms"] = theirs;
         state.counters["imagemagick_read_ms"] = ImageMagickReadMs();
         if (theirs > 0 && state.iterations())
-            state.counters["ratio"] = ms / double(state.iterations()) / theirs;
+            state.counters["ratio"] = ours / theirs;
     }
 }
 

@@ -31,20 +31,6 @@ struct ImageMagickYardstick
     double readMs = -1;
 };
 
-// Ours: milliseconds per step.
-double PreviewSteps(benchmark::State& state, const PixelEffect& effect)
-{
-    Document document;
-    CEffectSession session(document.target, { .selectedImages = true });
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        session.Preview(effect);
-    const double ms
-        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    state.SetItemsProcessed(state.iterations() * kImages);
-    return state.iterations() ? ms / double(state.iterations()) : 0;
-}
-
 void BM_BlurPreview255(benchmark::State& state)
 {
     const double ours = PreviewSteps(state, [](CPaintDib& image) { BlurImage(image, { 255, true }); });

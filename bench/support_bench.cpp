@@ -4,6 +4,7 @@
 // under 50 ms), what the store then writes (never over 1 MB) and the load of
 // that file at the next start.
 
+#include "HeapPeak.h"
 #include "platform/ProgramPath.h"
 #include "platform/SettingsStore.h"
 #include "platform/SettingsTextFormat.h"
@@ -26,16 +27,12 @@
 // Counts heap allocations, to show that a lookup allocates nothing but its
 // result, and the bytes they hold, for the most one call holds at once.
 static std::atomic<long> g_allocations { 0 };
-static std::atomic<int64_t> g_heapInUse { 0 };
-static std::atomic<int64_t> g_heapPeak { 0 };
 
 void* operator new(std::size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) {
-        const int64_t now = g_heapInUse += int64_t(malloc_usable_size(p));
-        int64_t peak = g_heapPeak.load();
-        while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) { }
+        noteHeap(int64_t(malloc_usable_size(p)));
         return p;
     }
     throw std::bad_alloc();
@@ -43,7 +40,7 @@ void* operator new(std::size_t size)
 void operator delete(void* p) noexcept
 {
     if (p)
-        g_heapInUse -= int64_t(malloc_usable_size(p));
+        noteHeap(-int64_t(malloc_usable_size(p)));
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept
@@ -223,10 +220,9 @@ void BM_SettingsDeepKeyLoad(benchmark::State& state)
     }
     folder.write(text);
     SettingsStore fresh;
-    g_heapPeak = g_heapInUse.load();
-    const int64_t before = g_heapInUse.load();
-    const bool loaded = fresh.Open(folder.file).status == SettingsLoadResult::Status::Loaded;
-    state.counters["peak_MB"] = double(g_heapPeak.load() - before) / double(1 << 20);
+    bool loaded = false;
+    state.counters["peak_MB"] = peakMegabytes(
+        [&] { loaded = fresh.Open(folder.file).status == SettingsLoadResult::Status::Loaded; });
     const uint8_t one[4] = { 1, 0, 0, 0 };
     fresh.SetValue(fresh.Root(), "stored", REG_DWORD, one);
     state.counters["file_KB"] = double(text.size()) / 1024.0;

@@ -37,19 +37,6 @@ bool SaveOneImage(const std::string& path, const CDib& image, uint32_t depth, in
     return WriteIconFile(path, images, &depth, 1, type, hotspotX, hotspotY, options);
 }
 
-// The kept entries in the order they go back: each before the image it stood
-// before, entries of one place in their own order.
-std::vector<size_t> KeptOrder(std::span<const SIconRawEntry> kept, size_t imageCount)
-{
-    std::vector<size_t> order(kept.size());
-    for (size_t k = 0; k < order.size(); ++k)
-        order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return std::min(kept[a].imagesBefore, imageCount) < std::min(kept[b].imagesBefore, imageCount);
-    });
-    return order;
-}
-
 Block KeptBlock(const SIconRawEntry& kept)
 {
     return { kept.width, kept.height, kept.colorCount, kept.planes, kept.bitCount, kept.hotspot,
@@ -79,17 +66,16 @@ IoResult WriteImages(std::vector<uint8_t>& out, uint16_t type, std::span<const I
         ends.push_back(encoded.size());
     }
 
-    const std::vector<size_t> keptOrder = KeptOrder(keptEntries, images.size());
-    size_t nextKept = 0;
     std::vector<Block> blocks;
-    auto keptUpTo = [&](size_t place) {
-        for (; nextKept < keptOrder.size()
-             && std::min(keptEntries[keptOrder[nextKept]].imagesBefore, images.size()) <= place;
-             ++nextKept)
-            blocks.push_back(KeptBlock(keptEntries[keptOrder[nextKept]]));
+    // The kept entries go back before the image they stood before (after the last one when
+    // fewer images are left), entries of one place in their own order.
+    auto keptAt = [&](size_t place) {
+        for (const SIconRawEntry& kept : keptEntries)
+            if (std::min(kept.imagesBefore, images.size()) == place)
+                blocks.push_back(KeptBlock(kept));
     };
     for (size_t i = 0; i < images.size(); ++i) {
-        keptUpTo(i);
+        keptAt(i);
         const size_t begin = i == 0 ? 0 : ends[i - 1];
         const CDib& image = *images[i].image;
         const int w = image.GetWidth(), h = image.GetHeight();
@@ -98,7 +84,7 @@ IoResult WriteImages(std::vector<uint8_t>& out, uint16_t type, std::span<const I
         blocks.push_back({ static_cast<uint8_t>(w), static_cast<uint8_t>(h), ColourCountFor(depth), 1,
             static_cast<uint16_t>(depth), hotspot, ByteSpan(encoded).subspan(begin, ends[i] - begin) });
     }
-    keptUpTo(images.size());
+    keptAt(images.size());
 
     const uint64_t directory = kIconHeaderSize + uint64_t { kIconEntrySize } * total;
     uint64_t size = directory;

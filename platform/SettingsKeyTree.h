@@ -27,6 +27,8 @@ struct SettingsValue
     std::string name; // as first written
     DWORD type = REG_NONE;
     std::vector<uint8_t> data;
+
+    bool operator==(const SettingsValue&) const = default;
 };
 
 struct SettingsKey
@@ -35,6 +37,8 @@ struct SettingsKey
     uint64_t id = 0; // 0 until the store gives the key its identity
     std::map<std::string, SettingsValue> values; // by folded name
     std::map<std::string, SettingsKey, std::less<>> subkeys; // by folded name
+
+    bool operator==(const SettingsKey&) const = default;
 };
 
 // The root key. Paths below it are names joined by "\", "" for the root itself.

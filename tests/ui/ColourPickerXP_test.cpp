@@ -1,3 +1,4 @@
+#include "tests/ui/ColourPopupInput.h"
 #include "tests/ui/RecordingDialog.h"
 #include "testutil/TempSettings.h"
 #include "ui/ColourPickerXP.h"
@@ -6,11 +7,12 @@
 #include "ui/GdiPaint.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using namespace qn::ui;
+using qn::test::CellCentre;
+using qn::test::Click;
+using qn::test::Key;
 using qn::test::RecordingDialog;
 
 namespace {
@@ -63,24 +65,10 @@ protected:
             heard.push_back({ "command " + std::to_string(id), 0 });
         return std::exchange(heard, {});
     }
-    static void Key(QWidget* target, int key)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(target, &press);
-    }
     void ClickCell(int cell)
     {
         CColourPopupXP* popup = picker->Popup();
-        const RECT r = GetCellRect(popup->Layout(), cell);
-        const int m = popup->Layout().margin;
-        const QPoint p((r.left + r.right) / 2 + m, (r.top + r.bottom) / 2 + m);
-        for (QEvent::Type type :
-            { QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
-            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-            QMouseEvent event(type, QPointF(p), QPointF(popup->mapToGlobal(p)), button,
-                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(popup, &event);
-        }
+        Click(popup, CellCentre(*popup, cell));
     }
 
     qn::test::TempSettings settings;

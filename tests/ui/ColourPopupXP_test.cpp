@@ -1,4 +1,5 @@
 #include "platform/AppProfile.h"
+#include "tests/ui/ColourPopupInput.h"
 #include "testutil/TempSettings.h"
 #include "ui/ColorSelectorST.h"
 #include "ui/ColourPopupXP.h"
@@ -19,6 +20,10 @@
 #include <memory>
 
 using namespace qn::ui;
+using qn::test::CellCentre;
+using qn::test::Click;
+using qn::test::Key;
+using qn::test::Mouse;
 
 namespace {
 
@@ -76,32 +81,6 @@ protected:
         QObject::connect(
             popup.get(), &CColourPopupXP::SelEndCancel, [this](COLORREF c) { cancelled.push_back(c); });
         return popup;
-    }
-    static QPoint CellCentre(const CColourPopupXP& popup, int cell)
-    {
-        const RECT r = GetCellRect(popup.Layout(), cell);
-        const int m = popup.Layout().margin;
-        return QPoint((r.left + r.right) / 2 + m, (r.top + r.bottom) / 2 + m);
-    }
-    static void Mouse(QWidget* target, QEvent::Type type, QPoint p, Qt::MouseButton button,
-        Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        const Qt::MouseButtons held
-            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent event(type, QPointF(p), QPointF(target->mapToGlobal(p)), button, held, modifiers);
-        QApplication::sendEvent(target, &event);
-    }
-    static void Click(QWidget* target, QPoint p, Qt::MouseButton button = Qt::LeftButton,
-        Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        Mouse(target, QEvent::MouseMove, p, Qt::NoButton, modifiers);
-        Mouse(target, QEvent::MouseButtonPress, p, button, modifiers);
-        Mouse(target, QEvent::MouseButtonRelease, p, button, modifiers);
-    }
-    static void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(target, &press);
     }
     static COLORREF FieldColour(const CColourPopupXP& popup)
     {
