@@ -21,8 +21,9 @@ std::string BackupName(const SFileType& type)
 SAssociations ReadAssociations(const SDesktopFolders& folders)
 {
     SAssociations ours {};
+    const auto handlers = ReadDefaultHandlers(folders.MimeAppsList());
     for (size_t i = 0; i < kFileTypes.size(); ++i)
-        ours[i] = ReadDefaultHandler(folders.MimeAppsList(), kFileTypes[i].mimeType) == kDesktopFileId;
+        ours[i] = handlers[i] == kDesktopFileId;
     return ours;
 }
 
@@ -53,9 +54,10 @@ bool ApplyAssociations(const SDesktopFolders& folders, const SAssociations& tick
 
     const std::filesystem::path list = folders.MimeAppsList();
     std::vector<SDefaultChange> changes;
+    const auto handlers = ReadDefaultHandlers(list);
     for (size_t i = 0; i < kFileTypes.size(); ++i) {
         const char* mime = kFileTypes[i].mimeType;
-        const std::string current = ReadDefaultHandler(list, mime);
+        const std::string& current = handlers[i];
         // No handler is nothing to give back: the backup keeps the one known before.
         if (current != kDesktopFileId && !current.empty())
             backups[i] = current;

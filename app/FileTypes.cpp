@@ -378,19 +378,38 @@ bool EditMimeAppsList(
     return WriteFileThroughLinks(mimeAppsList, out).ok();
 }
 
-} // namespace
-
-std::string ReadDefaultHandler(const fs::path& mimeAppsList, const std::string& mimeType)
+// The list's lines; none when it cannot be read.
+std::vector<std::string> MimeAppsLines(const fs::path& mimeAppsList)
 {
     std::string text;
     if (!ReadWholeFile(mimeAppsList, text, kMaxMimeAppsBytes).ok())
         return {};
-    const std::vector<std::string> lines = SplitLines(text);
+    return SplitLines(text);
+}
+
+std::string DefaultHandlerIn(const std::vector<std::string>& lines, const std::string& mimeType)
+{
     const size_t at = FindDefaultLine(lines, mimeType).line;
     if (at == lines.size())
         return {};
     const std::vector<std::string> handlers = HandlersOf(lines[at]);
     return handlers.empty() ? std::string() : handlers.front();
+}
+
+} // namespace
+
+std::string ReadDefaultHandler(const fs::path& mimeAppsList, const std::string& mimeType)
+{
+    return DefaultHandlerIn(MimeAppsLines(mimeAppsList), mimeType);
+}
+
+std::array<std::string, kFileTypes.size()> ReadDefaultHandlers(const fs::path& mimeAppsList)
+{
+    const std::vector<std::string> lines = MimeAppsLines(mimeAppsList);
+    std::array<std::string, kFileTypes.size()> handlers;
+    for (size_t i = 0; i < kFileTypes.size(); ++i)
+        handlers[i] = DefaultHandlerIn(lines, kFileTypes[i].mimeType);
+    return handlers;
 }
 
 bool WriteDefaultHandler(

@@ -71,6 +71,8 @@ void RemoveDesktopFiles(const SDesktopFolders& folders);
 // The user's default handler (a desktop file id) for mimeType: the first program its line
 // names; empty for none.
 std::string ReadDefaultHandler(const std::filesystem::path& mimeAppsList, const std::string& mimeType);
+// The default handler of each of kFileTypes, in its order, from one read of the list.
+std::array<std::string, kFileTypes.size()> ReadDefaultHandlers(const std::filesystem::path& mimeAppsList);
 // Makes desktopId the one program of mimeType's line, or removes the line when desktopId is
 // empty. Every other line of the file stays as it was. False when the file could not be
 // written.

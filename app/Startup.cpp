@@ -215,12 +215,13 @@ void CQuindelApp::Uninstall(const SDesktopFolders& desktop)
 
     const std::filesystem::path mimeApps = desktop.MimeAppsList();
     std::vector<SDefaultChange> changes;
+    const auto handlers = ReadDefaultHandlers(mimeApps);
     for (size_t i = 0; i < kFileTypes.size(); ++i) {
         const char* mime = kFileTypes[i].mimeType;
         // A type that meanwhile went to another program keeps it. One still
         // pointing at us goes back to its previous handler, or to the next
         // program of its line, since our entry is about to go.
-        if (ReadDefaultHandler(mimeApps, mime) == kDesktopFileId)
+        if (handlers[i] == kDesktopFileId)
             changes.push_back({ mime, false, backups[i] });
     }
     ChangeDefaultHandlers(mimeApps, changes);
