@@ -319,7 +319,9 @@ void CQuindelDlg::ScaleRates(int speed)
     bool changed = false;
     for (int i = 0; i < m_nImageCount; ++i) {
         SImageSlot& slot = Slot(i);
-        const auto scaled = unsigned(std::floor(slot.savedRate * factor + 0.5));
+        // A rate is 32 bits in the file: a faster or slower one past that stays at the top.
+        const double exact = std::floor(slot.savedRate * factor + 0.5);
+        const auto scaled = exact < double(UINT32_MAX) ? unsigned(exact) : unsigned(UINT32_MAX);
         changed |= slot.rate != scaled;
         slot.rate = scaled;
     }

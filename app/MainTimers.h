@@ -20,10 +20,16 @@ constexpr int kAniPreviewMs = 50;
 constexpr int kScreenCaptureMs = 10;
 constexpr int kClipboardWatchMs = 500;
 
-// How long a frame of this rate (jiffies) shows, in milliseconds.
+// The preview plays a jiffy as 16.2 ms, and the properties dialog's duration counts it so too,
+// so that the duration the user reads is the time the preview takes.
+constexpr uint64_t kJiffyTenthsOfMs = 162;
+
+// How long a frame of this rate (jiffies) shows, in milliseconds, rounded. Rates past
+// 265 million jiffies would outgrow the 32-bit tick: they show for the longest time it holds.
 constexpr uint32_t FrameTimeMs(uint32_t rate)
 {
-    return uint32_t(rate * 16.2 + 0.5);
+    const uint64_t ms = (rate * kJiffyTenthsOfMs + 5) / 10;
+    return ms < UINT32_MAX ? uint32_t(ms) : UINT32_MAX;
 }
 
 // The animated-cursor preview. Its reference tick advances by whole frame times, so a

@@ -287,6 +287,28 @@ TEST(ImageCommandsTest, SpeedSliderScalesFromTheSavedRates)
     EXPECT_EQ(RateSliderPosition(40), 40);
 }
 
+// A file's rates reach 2^32 - 1 jiffies: a faster speed keeps them at the largest rate a file
+// holds, a slower one scales them down.
+TEST(ImageCommandsTest, SpeedSliderKeepsTheLargestRatesInRange)
+{
+    DocumentFixture f;
+    f.doc.ApplyDocumentType(kDocumentAniCursor);
+    MakeDocument(f, { { 16, 16, 32 }, { 16, 16, 32 } });
+    f.doc.m_slots[0].savedRate = UINT32_MAX;
+    f.doc.m_slots[1].savedRate = 2000000000u;
+    struct Case
+    {
+        int speed;
+        unsigned rate0, rate1;
+    } cases[] = { { 30, UINT32_MAX, UINT32_MAX }, { 10, UINT32_MAX, 4000000000u },
+        { -30, 1073741824u, 500000000u } };
+    for (const Case& c : cases) {
+        f.doc.ScaleRates(c.speed);
+        EXPECT_EQ(f.doc.GetRate(0), c.rate0) << c.speed;
+        EXPECT_EQ(f.doc.GetRate(1), c.rate1) << c.speed;
+    }
+}
+
 // Rates set or scaled to what they already are leave the document unmodified; a real
 // change marks it.
 TEST(ImageCommandsTest, OnlyRatesThatChangeModifyTheDocument)

@@ -22,6 +22,33 @@ TEST(AniPreview, FramesOfRateZeroAreSkippedAndLateTicksCatchUp)
     EXPECT_EQ(preview.Tick(1000 + 324 + 3 * 162 + 1, rates), 2);
 }
 
+// Rates reach 2^32 - 1 jiffies; their frame times stay within the 32-bit tick, and such a
+// frame holds the preview where it is.
+TEST(AniPreview, FrameTimesOfTheLargestRatesStayInRange)
+{
+    struct Case
+    {
+        uint32_t rate;
+        uint32_t ms;
+    } cases[] = {
+        { 0, 0 },
+        { 1, 16 },
+        { 5, 81 },
+        { 265121437, 4294967279u }, // the largest that fits
+        { 265121438, UINT32_MAX },
+        { UINT32_MAX, UINT32_MAX },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FrameTimeMs(c.rate), c.ms) << c.rate;
+
+    const std::vector<uint32_t> rates = { 10, UINT32_MAX, 10 };
+    CAniPreview preview;
+    preview.Start(1);
+    EXPECT_EQ(preview.Tick(1 + 163, rates), 1);
+    EXPECT_EQ(preview.Tick(1 + 163 + 4000000000u, rates), -1) << "the long frame stays";
+    EXPECT_TRUE(preview.Running());
+}
+
 TEST(AniPreview, StopsWhenNoFrameHasARate)
 {
     const std::vector<uint32_t> rates = { 0, 0 };
