@@ -2,6 +2,7 @@
 
 #include "app/CommandIds.h"
 #include "app/FailureText.h"
+#include "app/MainTimers.h"
 #include "canvas/ImagePaintArea.h"
 #include "iconfiles/IconInfo.h"
 #include "image/ColorValue.h"
@@ -403,7 +404,7 @@ std::string CQuindelDlg::DurationLine() const
     for (int i = 0; i < m_nImageCount; ++i)
         jiffies += Slot(i).rate;
     // Cut, not rounded, to hundredths of a second.
-    const double seconds = double(jiffies * 100 / 60) / 100.0;
+    const double seconds = double(jiffies * kJiffyTenthsOfMs / 100) / 100.0;
     return g_languageManager.GetText("Ani", "time", "Target duration:") + FormatText(" %g", { seconds });
 }
 

@@ -53,8 +53,6 @@ constexpr int kNewImageSide = 32;
 // The add button's default image in an icon or cursor document.
 constexpr int kDefaultAddSide = 48;
 constexpr int kMinimalDocumentDepth = 32;
-// Rates are in jiffies.
-constexpr double kSecondsPerJiffy = 1.0 / 60.0;
 constexpr const char* kMessageSection = "Msg";
 constexpr const char* kAppName = "Quindel Nemi";
 

@@ -1,6 +1,8 @@
 #include "app/CommandIds.h"
 #include "app/FakeDocumentHost.h"
+#include "app/MainTimers.h"
 #include "platform/AppProfile.h"
+#include "support/TextFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -112,23 +114,28 @@ TEST(QuindelDlgTest, DocumentTypeCommandsAndPropertiesLines)
     EXPECT_EQ(f.doc.m_nHotspotX, 0) << "a cursor always has a hotspot";
     f.doc.SetDocumentType(kCmdTypeAniCursor);
     ASSERT_EQ(f.doc.m_nDocumentType, kDocumentAniCursor);
-    // Rates in jiffies of 1/60 s; the duration is cut to hundredths.
+    // A jiffy counts as long as the preview plays it; the duration is cut to hundredths.
     struct Case
     {
         std::vector<unsigned> rates;
         const char* duration;
         const char* frames;
     } cases[] = {
-        { { 10, 10, 0 }, "Target duration: 0.33", "Frames: 2" },
-        { { 60, 40 }, "Target duration: 1.66", "Frames: 2" },
+        { { 10, 10, 0 }, "Target duration: 0.32", "Frames: 2" },
+        { { 60, 40 }, "Target duration: 1.62", "Frames: 2" },
         { { 1 }, "Target duration: 0.01", "Frames: 1" },
         { { 0 }, "Target duration: 0", "Frames: 0" },
     };
     for (const Case& c : cases) {
         f.doc.m_nImageCount = int(c.rates.size());
-        for (size_t i = 0; i < c.rates.size(); ++i)
+        uint32_t playedMs = 0;
+        for (size_t i = 0; i < c.rates.size(); ++i) {
             f.doc.m_slots[i].rate = c.rates[i];
+            playedMs += FrameTimeMs(c.rates[i]);
+        }
         EXPECT_EQ(f.doc.DurationLine(), c.duration);
+        EXPECT_EQ(f.doc.DurationLine(), FormatText("Target duration: %g", { playedMs / 10 / 100.0 }))
+            << "the line says how long the preview plays";
         EXPECT_EQ(f.doc.FramesLine(), c.frames);
     }
     f.doc.SetDocumentType(kCmdAniProperties);
