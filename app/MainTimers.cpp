@@ -18,6 +18,9 @@ int CAniPreview::Tick(uint32_t now, std::span<const uint32_t> rates)
     const int count = int(rates.size());
     if (!Running() || count == 0)
         return -1;
+    // The images may have changed under the preview; it never reads past them.
+    if (m_frame >= count)
+        m_frame = 0;
     int shown = -1;
     uint32_t frameTime = FrameTimeMs(rates[size_t(m_frame)]);
     while (now - m_start > frameTime) {

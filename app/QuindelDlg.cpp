@@ -50,6 +50,7 @@ CQuindelDlg::~CQuindelDlg() = default;
 
 void CQuindelDlg::NewDocument(int type)
 {
+    m_notices.StopAniPreview();
     for (int i = 0; i < m_nImageCount; ++i) {
         Slot(i).image.Destroy();
         ResetHistory(i);
@@ -82,6 +83,7 @@ void CQuindelDlg::NewDocument(int type)
 
 bool CQuindelDlg::AddImage(int width, int height, unsigned depth, const CDib* source, bool select)
 {
+    m_notices.StopAniPreview();
     const int n = m_nImageCount;
     if (n >= kMaxImages) {
         ShowMessage("too_many_images", "Sorry, a document holds at most %d images.", kIconWarning, kButtonsOk,

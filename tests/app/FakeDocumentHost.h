@@ -44,6 +44,7 @@ public:
     }
     void EnableInterface(bool enable) override { enableCalls.push_back(enable); }
     void SetCaption(const std::string& text) override { caption = text; }
+    void StopAniPreview() override { ++previewStops; }
     bool RunSizeDialog(int& width, int& height) override
     {
         if (customSize.x < 1)
@@ -126,6 +127,7 @@ public:
     std::vector<SImport> imports;
     std::deque<int> answers;
     std::string caption;
+    int previewStops = 0;
     std::vector<SShownMessage> messages;
     std::vector<bool> enableCalls;
     POINT customSize {};

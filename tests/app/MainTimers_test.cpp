@@ -22,6 +22,28 @@ TEST(AniPreview, FramesOfRateZeroAreSkippedAndLateTicksCatchUp)
     EXPECT_EQ(preview.Tick(1000 + 324 + 3 * 162 + 1, rates), 2);
 }
 
+// The images can change under a running preview; a tick never looks past those there are.
+TEST(AniPreview, FewerImagesThanTheShownFrameStartAgainWithinThem)
+{
+    const std::vector<uint32_t> three = { 10, 10, 10 };
+    struct Case
+    {
+        std::vector<uint32_t> rates;
+        int shown;
+    } cases[] = {
+        { { 0 }, -2 }, // one image without a rate: nothing to play
+        { { 10 }, 0 },
+        { { 0, 10 }, 1 },
+    };
+    for (const Case& c : cases) {
+        CAniPreview preview;
+        preview.Start(1000);
+        ASSERT_EQ(preview.Tick(1000 + 2 * 162 + 1, three), 2);
+        EXPECT_EQ(preview.Tick(1000 + 3 * 162 + 2, c.rates), c.shown);
+        EXPECT_LT(preview.Frame(), int(c.rates.size()));
+    }
+}
+
 // Rates reach 2^32 - 1 jiffies; their frame times stay within the 32-bit tick, and such a
 // frame holds the preview where it is.
 TEST(AniPreview, FrameTimesOfTheLargestRatesStayInRange)

@@ -4,6 +4,7 @@
 #include "platform/AppProfile.h"
 #include "support/TextFormat.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qn::app;
@@ -141,6 +142,33 @@ TEST(QuindelDlgTest, DocumentTypeCommandsAndPropertiesLines)
     f.doc.SetDocumentType(kCmdAniProperties);
     EXPECT_EQ(f.doc.m_strAniTitle, "edited title");
     EXPECT_EQ(f.doc.m_strAniAuthor, "edited author");
+}
+
+// The preview steps through the images by index: whatever changes their number stops it first.
+TEST(QuindelDlgTest, EveryChangeOfTheImageCountStopsThePreview)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CQuindelDlg&)> change;
+    } cases[] = {
+        { "new icon", [](CQuindelDlg& doc) { doc.NewDocument(kDocumentIcon); } },
+        { "new animated cursor", [](CQuindelDlg& doc) { doc.NewDocument(kDocumentAniCursor); } },
+        { "add", [](CQuindelDlg& doc) { doc.AddImage(16, 16, 32, nullptr, false); } },
+        { "duplicate", [](CQuindelDlg& doc) { doc.DuplicateImage(); } },
+        { "more formats", [](CQuindelDlg& doc) { doc.Create8BitFormats(); } },
+        { "delete", [](CQuindelDlg& doc) { doc.DeleteSelectedImages({ 1 }); } },
+    };
+    for (const Case& c : cases) {
+        DocumentFixture f;
+        MakeDocument(f, { { 32, 32 }, { 32, 32 }, { 32, 32 } });
+        f.doc.SetDocumentType(kCmdTypeAniCursor);
+        f.host.answers = { IDYES };
+        f.host.previewStops = 0;
+        c.change(f.doc);
+        EXPECT_NE(f.doc.GetImageCount(), 3) << c.name;
+        EXPECT_GT(f.host.previewStops, 0) << c.name;
+    }
 }
 
 TEST(QuindelDlgTest, QuerySaveDocumentAsksOnlyWhenModifiedAndCancelStops)

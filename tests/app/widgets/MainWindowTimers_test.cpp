@@ -80,6 +80,27 @@ TEST_F(MainWindowTimers, PreviewStepsThroughTheFramesUntilStopped)
     EXPECT_FALSE(m_window->TimerRunning(kTimerAniPreview));
 }
 
+// New icon while the preview shows a later frame: the preview stops with the old images,
+// and a tick that still comes finds nothing to show.
+TEST_F(MainWindowTimers, NewIconStopsThePreviewPastItsFirstFrame)
+{
+    MakeAnimation({ 1, 1, 60 });
+    Doc().m_bModified = false;
+    m_window->ToggleAniPreview();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        m_window->OnTimer(kTimerAniPreview);
+        return m_preview->m_pImage == Doc().GetImage(2);
+    }));
+    m_window->OnCommand(kIdNewIconButton);
+    ASSERT_EQ(Doc().GetImageCount(), 1);
+    EXPECT_FALSE(m_window->AniPreviewRunning());
+    EXPECT_FALSE(m_window->TimerRunning(kTimerAniPreview));
+    EXPECT_EQ(m_preview->m_pImage, nullptr);
+    QTest::qWait(5);
+    m_window->OnTimer(kTimerAniPreview);
+    EXPECT_EQ(m_preview->m_pImage, nullptr);
+}
+
 // With no frame that has a rate, the first tick after the first frame stops the preview.
 TEST_F(MainWindowTimers, PreviewWithoutRatesStopsItself)
 {
