@@ -20,16 +20,24 @@ bool TypingIntoAField()
         || qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus);
 }
 
+// Alt with a letter or a key is a command, never text, even in a field (Ctrl+Alt is AltGr's
+// way to type characters on some keyboards, so it stays with the field).
+bool AltCommandKey(const QKeyEvent& key)
+{
+    return (key.modifiers() & Qt::AltModifier) && !(key.modifiers() & Qt::ControlModifier);
+}
+
 } // namespace
 
 bool PassKeyToMainWindow(const QWidget& window, QEvent& event)
 {
     if (event.type() != QEvent::KeyPress || !g_pMainDlg || !window.isActiveWindow() || window.isModal())
         return false;
+    const auto& key = static_cast<const QKeyEvent&>(event);
     // An open menu takes its own keys: Enter chooses its item, not the end of a figure.
-    if (QApplication::activePopupWidget() || TypingIntoAField())
+    if (QApplication::activePopupWidget() || (TypingIntoAField() && !AltCommandKey(key)))
         return false;
-    return g_pMainDlg->TranslateAccelerator(static_cast<const QKeyEvent&>(event));
+    return g_pMainDlg->TranslateAccelerator(key);
 }
 
 } // namespace qn::ui

@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 using namespace qn::app;
 using qn::ui::ControlKind;
@@ -155,6 +157,8 @@ void CQuindelDlgWidget::CreateControls()
     m_stripSlider = LayoutControl<CIconSlider>(this, kIdStripSlider);
     m_rateSlider = LayoutControl<CIconSlider>(this, kIdRateSlider);
     m_rateEdit = LayoutControl<CEditEx>(this, kIdRateEdit);
+    // A rate is a count of jiffies; letters would be read as the digits before them.
+    m_rateEdit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_rateEdit));
     m_speedSlider = LayoutControl<CIconSlider>(this, kIdSpeedSlider);
     m_alphaSlider = LayoutControl<CIconSlider>(this, kIdAlphaSlider);
     m_penSizeSlider = LayoutControl<CIconSlider>(this, kIdPenSizeSlider);

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "app/CommandIds.h"
 #include "app/QuindelDlg.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/QuindelDlgWidget.h"
@@ -7,6 +8,7 @@
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QTest>
@@ -77,6 +79,23 @@ TEST_F(MainWindowKeys, AKeyRunsItsCommandOnceFromAnyControl)
     // Not in the table: nothing happens.
     QTest::keyClick(m_window.get(), Qt::Key_D);
     EXPECT_EQ(Doc().GetImageCount(), 4);
+}
+
+// The rate box takes digits only, and the window's Alt keys work while it has the focus.
+TEST_F(MainWindowKeys, AltKeysReachTheWindowFromTheRateBox)
+{
+    Doc().SetDocumentType(kCmdTypeAniCursor);
+    auto* rateBox = static_cast<QLineEdit*>(qn::ui::FindControl(m_window.get(), kIdRateEdit));
+    ASSERT_NE(rateBox, nullptr);
+    rateBox->setFocus();
+    rateBox->clear();
+    QTest::keyClicks(rateBox, "2x0");
+    EXPECT_EQ(rateBox->text(), "20");
+    EXPECT_EQ(Doc().GetRate(0), 20u);
+    QTest::keyClick(rateBox, Qt::Key_D, Qt::AltModifier); // duplicate
+    EXPECT_EQ(Doc().GetImageCount(), 2);
+    EXPECT_EQ(rateBox->text(), "20");
+    EXPECT_EQ(Doc().GetRate(1), 20u);
 }
 
 // Ctrl+A selects the whole image with the select tool, and its button is the one pressed;
