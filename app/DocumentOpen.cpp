@@ -56,6 +56,7 @@ struct CQuindelDlg::SLoadedImages
     std::vector<SIconRawEntry> kept;
     uint16_t keptType = kIconType;
     size_t missing = 0; // images the file announces but does not hold
+    SAniRawSteps keptSteps; // animation steps past the room for images
     std::string title;
     std::string author;
 };
@@ -112,6 +113,7 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
     }
 
     const size_t kept = KeptCount(loaded);
+    const size_t keptSteps = loaded.keptSteps.sequence.size();
     m_notices.StopAniPreview();
     if (m_canvas)
         m_canvas->RemoveSelection();
@@ -129,6 +131,12 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
             "'%s' is damaged: only %d of its %d images could be read. Saving it writes only these.",
             kIconWarning, kButtonsOk, { name, int(read), int(read + loaded.missing) });
     }
+    if (keptSteps > 0)
+        ShowMessage("kept_ani_steps",
+            "'%s' holds %d frames, and the last %d of them do not fit in a document's %d images. They are "
+            "kept and saved back after the others in an animated cursor, but they cannot be edited.",
+            kIconInformation, kButtonsOk,
+            { name, int(loaded.images.size() + keptSteps), int(keptSteps), kMaxImages });
     if (kept > 0)
         ShowMessage("kept_entries",
             "'%s' holds %d images larger than 32 pixels or in a form this program does not edit. They are "
@@ -159,25 +167,19 @@ IoResult CQuindelDlg::ReadIcon(const std::string& path, int room, SLoadedImages&
 
 IoResult CQuindelDlg::ReadAni(const std::string& path, int room, SLoadedImages& loaded)
 {
-    SAniFileData data;
-    IoResult result = ReadAniFileData(path, room, data);
+    // The document has no step list: a frame shown at several steps becomes one image per step.
+    SAniSteps data;
+    IoResult result = ReadAniStepsFile(path, size_t(room), data);
     if (!result)
         return result;
     loaded.type = kDocumentAniCursor;
-    // The document has no step list: a frame shown at several steps becomes one image per step.
-    const size_t steps = std::min(data.StepCount(), size_t(room));
-    for (size_t s = 0; s < steps; ++s) {
-        const size_t frame = data.sequence.empty() ? s : data.sequence[s];
-        if (frame >= data.frames.size())
-            return IoResult::Fail(IoFailure::Damaged, "a step names a frame the file does not hold");
-        const SAniFrame& source = data.frames[frame];
-        SIconImage& image = loaded.images.emplace_back();
-        source.image.image.CopyTo(&image.image);
-        image.bitCount = source.image.bitCount;
-        image.hotspot = source.image.hotspot;
-        loaded.frameKept.push_back(source.otherEntries);
-        loaded.rates.push_back(s < data.rates.size() ? data.rates[s] : kAniDefaultRate);
+    for (SAniFrame& step : data.steps) {
+        loaded.images.push_back(std::move(step.image));
+        loaded.frameKept.push_back(std::move(step.otherEntries));
     }
+    loaded.rates = std::move(data.rates);
+    loaded.keptSteps = std::move(data.rest);
+    loaded.missing = data.missing;
     loaded.title = std::move(data.title);
     loaded.author = std::move(data.author);
     return result;
@@ -214,6 +216,7 @@ void CQuindelDlg::ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file
     KeepRates();
     m_keptEntries = std::move(loaded.kept);
     m_keptType = loaded.keptType;
+    m_keptSteps = std::move(loaded.keptSteps);
     if (loaded.type == kDocumentAniCursor) {
         m_strAniTitle = loaded.title;
         m_strAniAuthor = loaded.author;
@@ -262,6 +265,7 @@ void CQuindelDlg::AppendLoaded(SLoadedImages& loaded)
         entry.imagesBefore = size_t(first) + std::min(entry.imagesBefore, loaded.images.size());
     m_keptEntries.insert(m_keptEntries.end(), std::make_move_iterator(loaded.kept.begin()),
         std::make_move_iterator(loaded.kept.end()));
+    m_keptSteps.Append(std::move(loaded.keptSteps));
     // Appended images are a change the user has not saved yet.
     m_bModified = true;
     m_notices.RatesChanged();

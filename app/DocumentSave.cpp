@@ -213,6 +213,7 @@ SAniFileData CQuindelDlg::AniData() const
     }
     data.title = m_strAniTitle;
     data.author = m_strAniAuthor;
+    data.rawSteps = m_keptSteps;
     return data;
 }
 
@@ -222,9 +223,11 @@ bool CQuindelDlg::ConfirmDroppedEntries(int kind)
     const uint16_t type = kind == kDocumentCursor ? kCursorType : kIconType;
     if (kind == kDocumentAniCursor || m_keptType != type)
         dropped += m_keptEntries.size();
-    if (kind != kDocumentAniCursor)
+    if (kind != kDocumentAniCursor) {
         for (int i = 0; i < m_nImageCount; ++i)
             dropped += Slot(i).keptEntries.size();
+        dropped += m_keptSteps.sequence.size();
+    }
     if (dropped == 0)
         return true;
     return ShowMessage("kept_not_saved",

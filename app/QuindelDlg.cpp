@@ -193,6 +193,7 @@ void CQuindelDlg::ForgetKeptEntries()
 {
     m_keptEntries.clear();
     m_keptType = kIconType;
+    m_keptSteps = SAniRawSteps {};
     for (SImageSlot& slot : m_slots)
         slot.keptEntries.clear();
     m_keptLibraryImages.clear();

@@ -323,6 +323,9 @@ private:
     // blocks that do not decode): written back when saved as the same kind of file.
     std::vector<SIconRawEntry> m_keptEntries;
     uint16_t m_keptType = kIconType;
+    // Steps of an animated cursor past the images a document holds: written back after the
+    // images when saved as an animated cursor.
+    SAniRawSteps m_keptSteps;
     // Images of the library icon the document does not edit (larger than the canvas takes, or
     // that do not decode): they go back into the icon with the document's images.
     std::vector<std::unique_ptr<CIconInfo>> m_keptLibraryImages;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 
@@ -131,14 +132,27 @@ IoResult ReadFrame(ByteSpan stream, SAniFrame& frame, uint16_t& type)
     return read;
 }
 
-// firstWords: the planes and bit-count words of the first frame's first
-// entry, which the array reader reports as the hotspot of icon frames.
-IoResult ReadAni(ByteSpan file, int maxFrames, SAniFileData& data, POINT* firstWords)
+// An animated cursor's chunks found and checked, its frames not yet decoded.
+struct AniLayout
 {
-    data = SAniFileData {};
+    size_t frameCount = 0; // as the header announces them, at most the limit asked for
+    std::vector<Chunk> icons; // the frame list's "icon" chunks, in file order
+    std::vector<uint32_t> sequence; // the frame of each step; empty when the steps are the frames
+    std::vector<uint32_t> rates; // one per step
+    std::string title;
+    std::string author;
+
+    size_t StepCount() const { return sequence.empty() ? frameCount : sequence.size(); }
+};
+
+// frameLimit and stepLimit bound what is taken of the header's frame count and of the
+// sequence; the frame list may hold fewer frames than taken, which the caller decides on.
+IoResult ParseAni(ByteSpan file, size_t frameLimit, size_t stepLimit, AniLayout& layout)
+{
+    layout = AniLayout {};
     if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0)
         return IoResult::Fail(IoFailure::NotThisFormat, "not an animated cursor");
-    if (maxFrames <= 0)
+    if (frameLimit == 0 || stepLimit == 0)
         return IoResult::Fail(IoFailure::TooLarge, "no room for another image");
     const uint64_t riffEnd = std::min<uint64_t>(kChunkHeader + LoadU32(file.data() + 4), file.size());
     const auto chunks = WalkChunks(file, 12, riffEnd);
@@ -148,9 +162,9 @@ IoResult ReadAni(ByteSpan file, int maxFrames, SAniFileData& data, POINT* firstW
     if (const Chunk* info = FindList(file, chunks, "INFO")) {
         for (const auto& c : WalkChunks(file, info->data + 4, info->data + info->length)) {
             if (IdIs(c.id, "INAM"))
-                data.title = TextOf(file, c);
+                layout.title = TextOf(file, c);
             else if (IdIs(c.id, "IART"))
-                data.author = TextOf(file, c);
+                layout.author = TextOf(file, c);
         }
     }
 
@@ -162,58 +176,139 @@ IoResult ReadAni(ByteSpan file, int maxFrames, SAniFileData& data, POINT* firstW
     if (!anih || anih->length < kAnihReadSize)
         return Damaged("the animated cursor has no header");
     const uint8_t* header = file.data() + anih->data;
-    const auto frameCount
-        = static_cast<size_t>(std::min<uint64_t>(LoadU32(header + 4), static_cast<uint64_t>(maxFrames)));
+    layout.frameCount = static_cast<size_t>(std::min<uint64_t>(LoadU32(header + 4), frameLimit));
     const uint64_t stepCount = LoadU32(header + 8);
     const uint32_t defaultRate = LoadU32(header + 28);
-    if (frameCount == 0)
+    if (layout.frameCount == 0)
         return Damaged("the animated cursor has no frame");
 
     if (const Chunk* seq = FindChunk(chunks, "seq ")) {
-        const size_t steps = static_cast<size_t>(std::min<uint64_t>(
-            { stepCount, seq->length / 4, uint64_t { kAniMaxSequence }, static_cast<uint64_t>(maxFrames) }));
+        const size_t steps
+            = static_cast<size_t>(std::min<uint64_t>({ stepCount, seq->length / 4, uint64_t { stepLimit } }));
         for (size_t j = 0; j < steps; ++j) {
             const uint32_t frame = LoadU32(file.data() + seq->data + 4 * j);
-            if (frame >= frameCount)
+            if (frame >= layout.frameCount)
                 return Damaged("a step of the animation names a frame that does not exist");
-            data.sequence.push_back(frame);
+            layout.sequence.push_back(frame);
         }
         if (steps == 0)
             return Damaged("the animation has no step");
     }
 
     // Steps the rate chunk does not reach (or every step, without one) take the default rate.
-    data.rates.assign(data.sequence.empty() ? frameCount : data.sequence.size(), defaultRate);
+    layout.rates.assign(layout.StepCount(), defaultRate);
     if (const Chunk* rate = FindChunk(chunks, "rate")) {
-        const size_t n = std::min<size_t>(static_cast<size_t>(rate->length / 4), data.rates.size());
+        const size_t n = std::min<size_t>(static_cast<size_t>(rate->length / 4), layout.rates.size());
         for (size_t i = 0; i < n; ++i)
-            data.rates[i] = LoadU32(file.data() + rate->data + 4 * i);
+            layout.rates[i] = LoadU32(file.data() + rate->data + 4 * i);
     }
 
     const Chunk* fram = FindList(file, chunks, "fram");
     if (!fram)
         return Damaged("the animated cursor has no frame list");
-    std::vector<Chunk> icons;
     for (const auto& c : WalkChunks(file, fram->data + 4, fram->data + fram->length))
         if (IdIs(c.id, "icon"))
-            icons.push_back(c);
-    if (icons.size() < frameCount)
-        return Damaged("the animated cursor holds fewer frames than it announces");
+            layout.icons.push_back(c);
+    return IoResult::Success();
+}
 
-    data.frames.resize(frameCount);
-    for (size_t i = 0; i < frameCount; ++i) {
-        const ByteSpan stream = file.subspan(icons[i].data, icons[i].length);
+ByteSpan FrameStream(ByteSpan file, const AniLayout& layout, size_t frame)
+{
+    return file.subspan(layout.icons[frame].data, layout.icons[frame].length);
+}
+
+IoResult ReadNumberedFrame(ByteSpan stream, size_t index, SAniFrame& frame, uint16_t& type)
+{
+    IoResult read = ReadFrame(stream, frame, type);
+    if (!read)
+        read.reason = "frame " + std::to_string(index + 1) + ": " + read.reason;
+    return read;
+}
+
+// firstWords: the planes and bit-count words of the first frame's first
+// entry, which the array reader reports as the hotspot of icon frames.
+IoResult ReadAni(ByteSpan file, int maxFrames, SAniFileData& data, POINT* firstWords)
+{
+    data = SAniFileData {};
+    AniLayout layout;
+    const size_t limit = static_cast<size_t>(std::max(maxFrames, 0));
+    IoResult parsed = ParseAni(file, limit, std::min<size_t>(limit, kAniMaxSequence), layout);
+    if (!parsed)
+        return parsed;
+    if (layout.icons.size() < layout.frameCount)
+        return Damaged("the animated cursor holds fewer frames than it announces");
+    data.title = std::move(layout.title);
+    data.author = std::move(layout.author);
+    data.sequence = std::move(layout.sequence);
+    data.rates = std::move(layout.rates);
+    data.frames.resize(layout.frameCount);
+    for (size_t i = 0; i < layout.frameCount; ++i) {
+        const ByteSpan stream = FrameStream(file, layout, i);
         if (i == 0 && firstWords && stream.size() >= 14)
             *firstWords = { static_cast<int16_t>(LoadU16(stream.data() + 10)),
                 static_cast<int16_t>(LoadU16(stream.data() + 12)) };
         uint16_t type = kCursorType;
-        IoResult frame = ReadFrame(stream, data.frames[i], type);
-        if (!frame) {
-            frame.reason = "frame " + std::to_string(i + 1) + ": " + frame.reason;
+        if (IoResult frame = ReadNumberedFrame(stream, i, data.frames[i], type); !frame)
             return frame;
-        }
         if (i == 0)
             data.frameType = type;
+    }
+    return IoResult::Success();
+}
+
+// The steps up to the room, each decoded from its frame (a frame shown at several steps is
+// decoded once); the steps past it keep their frames' bytes.
+IoResult ReadSteps(ByteSpan file, size_t room, SAniSteps& out)
+{
+    out = SAniSteps {};
+    AniLayout layout;
+    IoResult parsed = ParseAni(file, SIZE_MAX, SIZE_MAX, layout);
+    if (!parsed)
+        return parsed;
+    const size_t held = std::min(layout.frameCount, layout.icons.size());
+    if (layout.sequence.empty()) {
+        out.missing = layout.frameCount - held;
+        layout.frameCount = held;
+        layout.rates.resize(held);
+    }
+    out.title = std::move(layout.title);
+    out.author = std::move(layout.author);
+    std::map<uint32_t, SAniFrame> decoded;
+    // A frame that several kept steps show is kept once, so that the copies never outgrow the file.
+    std::map<uint32_t, uint32_t> keptAt;
+    const size_t steps = layout.StepCount();
+    for (size_t s = 0; s < steps; ++s) {
+        const uint32_t frame = layout.sequence.empty() ? uint32_t(s) : layout.sequence[s];
+        if (frame >= held)
+            return Damaged("a step of the animation names a frame the file does not hold");
+        if (s >= room) {
+            const auto [at, added] = keptAt.emplace(frame, uint32_t(out.rest.frames.size()));
+            if (added) {
+                const ByteSpan stream = FrameStream(file, layout, frame);
+                out.rest.frames.emplace_back(stream.begin(), stream.end());
+            }
+            out.rest.sequence.push_back(at->second);
+            out.rest.rates.push_back(layout.rates[s]);
+            continue;
+        }
+        auto known = decoded.find(frame);
+        if (known == decoded.end()) {
+            uint16_t type = kCursorType;
+            known = decoded.emplace(frame, SAniFrame {}).first;
+            if (IoResult read
+                = ReadNumberedFrame(FrameStream(file, layout, frame), frame, known->second, type);
+                !read)
+                return read;
+            if (s == 0)
+                out.frameType = type;
+        }
+        SAniFrame& step = out.steps.emplace_back();
+        if (!known->second.image.image.CopyTo(&step.image.image))
+            return IoResult::Fail(IoFailure::TooLarge, "not enough memory for the animation");
+        step.image.bitCount = known->second.image.bitCount;
+        step.image.hotspot = known->second.image.hotspot;
+        step.otherEntries = known->second.otherEntries;
+        out.rates.push_back(layout.rates[s]);
     }
     return IoResult::Success();
 }
@@ -228,6 +323,16 @@ IoResult ReadAniStreamData(ByteSpan file, int maxFrames, SAniFileData& data)
 IoResult ReadAniFileData(const std::string& path, int maxFrames, SAniFileData& data)
 {
     return ReadFileBytes(path, [&](ByteSpan bytes) { return ReadAniStreamData(bytes, maxFrames, data); });
+}
+
+IoResult ReadAniSteps(ByteSpan file, size_t room, SAniSteps& steps)
+{
+    return ReadSteps(file, room, steps);
+}
+
+IoResult ReadAniStepsFile(const std::string& path, size_t room, SAniSteps& steps)
+{
+    return ReadFileBytes(path, [&](ByteSpan bytes) { return ReadSteps(bytes, room, steps); });
 }
 
 namespace {
@@ -287,6 +392,17 @@ int ReadAniFile(const std::string& path, CDib* const* frames, int maxFrames, uin
         = ReadFileBytes(path, [&](ByteSpan bytes) { return ReadAni(bytes, maxFrames, data, &firstWords); });
     return StoreSteps(read, data, firstWords, frames, bitCounts, rates, maxRateBytes, hotspotX, hotspotY,
         title, artist, result);
+}
+
+void SAniRawSteps::Append(SAniRawSteps&& more)
+{
+    const auto offset = static_cast<uint32_t>(frames.size());
+    for (uint32_t frame : more.sequence)
+        sequence.push_back(offset + frame);
+    rates.insert(rates.end(), more.rates.begin(), more.rates.end());
+    frames.insert(frames.end(), std::make_move_iterator(more.frames.begin()),
+        std::make_move_iterator(more.frames.end()));
+    more = SAniRawSteps {};
 }
 
 uint32_t WrittenAniRate(uint32_t rate)
@@ -378,12 +494,38 @@ IoResult WriteAni(std::vector<uint8_t>& out, size_t frameCount, std::span<const 
 IoResult WriteAniStreamData(
     std::vector<uint8_t>& out, const SAniFileData& data, const SIconEncodeOptions& options)
 {
-    return WriteAni(out, data.frames.size(), data.sequence, data.rates, data.title, data.author,
-        [&](std::vector<uint8_t>& file, size_t i) {
-            const SAniFrame& frame = data.frames[i];
-            return WriteIconStreamData(
-                file, data.frameType, { &frame.image, 1 }, frame.otherEntries, options);
-        });
+    const SAniRawSteps& raw = data.rawSteps;
+    const size_t encoded = data.frames.size();
+    auto writeFrame = [&](std::vector<uint8_t>& file, size_t i) {
+        if (i >= encoded) {
+            AppendBytes(file, raw.frames[i - encoded].data(), raw.frames[i - encoded].size());
+            return IoResult::Success();
+        }
+        const SAniFrame& frame = data.frames[i];
+        return WriteIconStreamData(file, data.frameType, { &frame.image, 1 }, frame.otherEntries, options);
+    };
+    if (raw.sequence.empty())
+        return WriteAni(out, encoded, data.sequence, data.rates, data.title, data.author, writeFrame);
+    if (encoded == 0)
+        return IoResult::Fail(IoFailure::Unsupported, "an animated cursor needs at least one frame");
+    // The kept steps follow the others, their frames after the encoded ones.
+    const size_t steps = data.StepCount();
+    std::vector<uint32_t> rates(data.rates.begin(), data.rates.begin() + std::min(steps, data.rates.size()));
+    rates.resize(steps, 0);
+    rates.insert(rates.end(), raw.rates.begin(), raw.rates.end());
+    rates.resize(steps + raw.sequence.size(), 0);
+    std::vector<uint32_t> sequence;
+    bool inOrder = data.sequence.empty();
+    for (size_t k = 0; k < raw.sequence.size(); ++k)
+        inOrder = inOrder && raw.sequence[k] == k;
+    if (!inOrder || raw.frames.size() != raw.sequence.size()) {
+        sequence = data.sequence;
+        for (size_t i = 0; sequence.empty() && i < encoded; ++i)
+            sequence.push_back(static_cast<uint32_t>(i));
+        for (uint32_t frame : raw.sequence)
+            sequence.push_back(static_cast<uint32_t>(encoded + frame));
+    }
+    return WriteAni(out, encoded + raw.frames.size(), sequence, rates, data.title, data.author, writeFrame);
 }
 
 IoResult WriteAniFileData(

@@ -27,6 +27,19 @@ struct SAniFrame
     std::vector<SIconRawEntry> otherEntries;
 };
 
+// Steps of an animation kept as the file holds them, past those an editor took: each step
+// names one of the frame streams (a frame shown at several steps is kept once) and has its rate.
+struct SAniRawSteps
+{
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<uint32_t> sequence; // per step, an index into frames
+    std::vector<uint32_t> rates; // per step
+
+    bool empty() const { return sequence.empty(); }
+    // The steps of more follow these.
+    void Append(SAniRawSteps&& more);
+};
+
 // A whole animated cursor as the file holds it.
 struct SAniFileData
 {
@@ -36,8 +49,23 @@ struct SAniFileData
     std::vector<uint32_t> sequence; // the frame of each step; empty when the steps are the frames
     std::string title;
     std::string author;
+    // Written after the steps above, their frames after the frames above.
+    SAniRawSteps rawSteps;
 
     size_t StepCount() const { return sequence.empty() ? frames.size() : sequence.size(); }
+};
+
+// An animation as a list of steps, the way an editor without a step list holds it: each
+// step a copy of its frame, with its rate; the steps past the room kept as they are.
+struct SAniSteps
+{
+    uint16_t frameType = kCursorType; // that of the first step's frame
+    std::vector<SAniFrame> steps;
+    std::vector<uint32_t> rates; // one per step
+    SAniRawSteps rest;
+    size_t missing = 0; // frames the header announces that the frame list does not hold
+    std::string title;
+    std::string author;
 };
 
 // Reads an animated cursor held in memory: at most maxFrames frames (and
@@ -49,6 +77,12 @@ IoResult ReadAniStreamData(ByteSpan file, int maxFrames, SAniFileData& data);
 
 // ReadAniStreamData over the whole file at path; CannotRead when it cannot be read.
 IoResult ReadAniFileData(const std::string& path, int maxFrames, SAniFileData& data);
+
+// Reads every step of an animated cursor: the first `room` decoded, the others kept. A file
+// whose frame list holds fewer frames than its header announces (and no sequence) gives the
+// frames it holds and counts the others as missing. Fails as ReadAniStreamData does.
+IoResult ReadAniSteps(ByteSpan file, size_t room, SAniSteps& steps);
+IoResult ReadAniStepsFile(const std::string& path, size_t room, SAniSteps& steps);
 
 // The whole file in memory: every frame a stream of its image and then its
 // other entries, each entry with its own hotspot; a "seq " chunk only when the

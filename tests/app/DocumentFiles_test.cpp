@@ -266,6 +266,56 @@ TEST_F(DocumentFilesTest, SettingTheHotspotScalesItIntoEverySizeWrittenAndKeptEn
     EXPECT_EQ(EntryOfSide(after, 96)->hotspot.y, 47);
 }
 
+// An animated cursor of more frames than a document holds images: the user is told, the
+// frames that do not fit are kept, and saving an animated cursor writes them after the others.
+TEST_F(DocumentFilesTest, FramesPastTheImagesAreToldKeptAndSavedBack)
+{
+    constexpr int kFrames = kMaxImages + 2;
+    SAniFileData many;
+    for (int i = 0; i < kFrames; ++i) {
+        SAniFrame& frame = many.frames.emplace_back();
+        frame.image.image.Create(2, 2, true);
+        frame.image.image.Fill(0xFF000000u + uint32_t(i));
+        frame.image.bitCount = 32;
+        many.rates.push_back(uint32_t(i + 1));
+    }
+    const std::string path = At("long.ani");
+    ASSERT_TRUE(WriteAniFileData(path, many, {}));
+    ASSERT_TRUE(f.doc.LoadFile(path, false));
+    EXPECT_EQ(f.doc.GetImageCount(), kMaxImages);
+    EXPECT_EQ(MessagesWith("'long.ani' holds 258 frames, and the last 2 of them"), 1u);
+
+    f.doc.SetRate(7);
+    ASSERT_TRUE(f.doc.WriteDocument(false, true));
+    SAniSteps back;
+    ASSERT_TRUE(ReadAniStepsFile(path, kFrames, back));
+    ASSERT_EQ(back.steps.size(), size_t(kFrames));
+    for (size_t i : { size_t(0), size_t(1), size_t(kMaxImages), size_t(kFrames - 1) }) {
+        EXPECT_EQ(back.steps[i].image.image.GetPixels()[0], 0xFF000000u + i) << i;
+        EXPECT_EQ(back.rates[i], i == 0 ? 7u : i + 1) << i;
+    }
+
+    // An icon cannot hold them: saving one says so before anything is written.
+    f.doc.SetDocumentType(kCmdTypeIcon);
+    f.host.answers = { IDCANCEL };
+    f.host.saveChoice = { At("long.ico"), 1 };
+    EXPECT_FALSE(f.doc.SaveObjectAs());
+    EXPECT_EQ(MessagesWith("2 images that this program keeps"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(At("long.ico")));
+
+    // Appended to a new document, the frames that do not fit follow its images.
+    f.doc.NewDocument(kDocumentAniCursor);
+    ASSERT_TRUE(f.doc.LoadFile(path, true));
+    EXPECT_EQ(f.doc.GetImageCount(), kMaxImages);
+    EXPECT_EQ(MessagesWith("the last 3 of them"), 1u);
+    const std::string appended = At("appended.ani");
+    f.host.saveChoice = { appended, 1 };
+    ASSERT_TRUE(f.doc.SaveObjectAs());
+    ASSERT_TRUE(ReadAniStepsFile(appended, kFrames + 1, back));
+    ASSERT_EQ(back.steps.size(), size_t(kFrames + 1));
+    EXPECT_EQ(back.steps[kFrames].image.image.GetPixels()[0], 0xFF000000u + kFrames - 1);
+}
+
 TEST_F(DocumentFilesTest, AnimatedCursorKeepsFramesRatesHotspotsAndOtherSizes)
 {
     const std::string path = WriteAni("spin.ani", { 6, 0, 20 });

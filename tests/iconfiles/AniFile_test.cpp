@@ -438,3 +438,91 @@ TEST(AniFile, SequencesSurviveAValueRoundTrip)
     badStep.sequence = { 1 };
     EXPECT_EQ(WriteAniStreamData(written, badStep, {}).failure, IoFailure::Unsupported);
 }
+
+namespace {
+
+uint32_t StepPixel(const SAniSteps& steps, size_t s)
+{
+    return steps.steps[s].image.image.GetPixels()[0];
+}
+
+} // namespace
+
+// Read step by step, the steps past the room keep their frames' bytes and rates, a frame they
+// share is kept once, and a save puts them back after the others in the order they played.
+TEST(AniFile, StepsPastTheRoomAreKeptAndWrittenBack)
+{
+    Frames frames(3);
+    frames.rates = { 1, 2, 3 };
+    const auto plain = frames.Write();
+    auto sequenced = Edit(plain, "rate", MakeChunk("rate", { 5, 6, 7, 8, 9 }), "anih");
+    sequenced = Edit(sequenced, "", MakeChunk("seq ", { 1, 0, 2, 2, 1 }), "rate");
+    StoreU32(&sequenced[Find(Chunks(sequenced, 12, sequenced.size()), "anih")->data + 8], 5);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> file;
+        std::vector<uint32_t> frameOfStep, rates;
+        size_t keptFrames;
+    } cases[] = {
+        { "frames", plain, { 0, 1, 2 }, { 1, 2, 3 }, 1 },
+        { "a sequence", sequenced, { 1, 0, 2, 2, 1 }, { 5, 6, 7, 8, 9 }, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t steps = c.frameOfStep.size();
+        SAniSteps read;
+        ASSERT_TRUE(ReadAniSteps(c.file, 2, read));
+        ASSERT_EQ(read.steps.size(), 2u);
+        EXPECT_EQ(read.rest.sequence.size(), steps - 2);
+        EXPECT_EQ(read.rest.frames.size(), c.keptFrames);
+        EXPECT_EQ(read.rest.rates, std::vector<uint32_t>(c.rates.begin() + 2, c.rates.end()));
+
+        SAniFileData edited;
+        for (size_t s = 0; s < 2; ++s) {
+            SAniFrame& frame = edited.frames.emplace_back();
+            read.steps[s].image.image.CopyTo(&frame.image.image);
+            frame.image.bitCount = 32;
+        }
+        edited.rates = read.rates;
+        edited.rawSteps = read.rest;
+        std::vector<uint8_t> written;
+        ASSERT_TRUE(WriteAniStreamData(written, edited, {}));
+        SAniSteps back;
+        ASSERT_TRUE(ReadAniSteps(written, 256, back));
+        ASSERT_EQ(back.steps.size(), steps);
+        EXPECT_TRUE(back.rest.empty());
+        EXPECT_EQ(back.rates, c.rates);
+        for (size_t s = 0; s < steps; ++s)
+            EXPECT_EQ(StepPixel(back, s), 0xFF336699u + c.frameOfStep[s]) << s;
+    }
+
+    // Kept steps of two files follow one another.
+    SAniSteps first, second;
+    ASSERT_TRUE(ReadAniSteps(plain, 1, first));
+    ASSERT_TRUE(ReadAniSteps(sequenced, 3, second));
+    first.rest.Append(std::move(second.rest));
+    EXPECT_EQ(first.rest.sequence, (std::vector<uint32_t> { 0, 1, 2, 3 }));
+    EXPECT_EQ(first.rest.rates, (std::vector<uint32_t> { 2, 3, 8, 9 }));
+    ASSERT_EQ(first.rest.frames.size(), 4u);
+}
+
+// A frame list shorter than the header says gives the frames it holds and counts the others;
+// a step that names a frame the list does not hold makes the file damaged.
+TEST(AniFile, StepsOfAShortFrameList)
+{
+    Frames frames(3);
+    auto file = frames.Write();
+    const size_t anih = Find(Chunks(file, 12, file.size()), "anih")->data;
+    StoreU32(&file[anih + 4], 5);
+    StoreU32(&file[anih + 8], 5);
+    SAniSteps read;
+    ASSERT_TRUE(ReadAniSteps(file, 256, read));
+    EXPECT_EQ(read.steps.size(), 3u);
+    EXPECT_EQ(read.rates.size(), 3u);
+    EXPECT_EQ(read.missing, 2u);
+
+    auto sequenced = Edit(file, "", MakeChunk("seq ", { 0, 4 }), "rate");
+    StoreU32(&sequenced[Find(Chunks(sequenced, 12, sequenced.size()), "anih")->data + 8], 2);
+    EXPECT_EQ(ReadAniSteps(sequenced, 256, read).failure, IoFailure::Damaged);
+}
