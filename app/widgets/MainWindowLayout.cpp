@@ -155,6 +155,7 @@ void CQuindelDlgWidget::CreateControls()
     m_stripSlider = LayoutControl<CIconSlider>(this, kIdStripSlider);
     m_rateSlider = LayoutControl<CIconSlider>(this, kIdRateSlider);
     m_rateEdit = LayoutControl<CEditEx>(this, kIdRateEdit);
+    CNewEdit::Attach(m_rateEdit);
     m_speedSlider = LayoutControl<CIconSlider>(this, kIdSpeedSlider);
     m_alphaSlider = LayoutControl<CIconSlider>(this, kIdAlphaSlider);
     m_penSizeSlider = LayoutControl<CIconSlider>(this, kIdPenSizeSlider);
