@@ -125,10 +125,30 @@ COLORREF CTranspStatic::BackgroundColor()
     return Rgb(mean(0), mean(8), mean(16));
 }
 
+void CTranspStatic::SetStaticStyle(unsigned style)
+{
+    m_style = style & ~(SS_CENTER | SS_RIGHT);
+    const Qt::Alignment horizontal
+        = (style & SS_CENTER) ? Qt::AlignHCenter : ((style & SS_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
+    setAlignment(horizontal | (alignment() & Qt::AlignVertical_Mask));
+    update();
+}
+
+unsigned CTranspStatic::StaticStyle() const
+{
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    if (horizontal & Qt::AlignHCenter)
+        return m_style | SS_CENTER;
+    if (horizontal & Qt::AlignRight)
+        return m_style | SS_RIGHT;
+    return m_style;
+}
+
 int CTranspStatic::TextFlags() const
 {
+    const unsigned style = StaticStyle();
     int flags
-        = (m_style & SS_CENTER) ? Qt::AlignHCenter : ((m_style & SS_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
+        = (style & SS_CENTER) ? Qt::AlignHCenter : ((style & SS_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
     if (m_style & SS_CENTERIMAGE)
         flags |= Qt::TextSingleLine | Qt::AlignVCenter;
     else

@@ -58,12 +58,10 @@ public:
 
     // Loads the icon resource at its own size; a null icon when there is none.
     QIcon SetIcon(unsigned iconId);
-    void SetStaticStyle(unsigned style)
-    {
-        m_style = style;
-        update();
-    }
-    unsigned StaticStyle() const { return m_style; }
+    // SS_CENTER and SS_RIGHT become the label's alignment, so that a style and setAlignment
+    // are one setting.
+    void SetStaticStyle(unsigned style);
+    unsigned StaticStyle() const;
     // The text flags the control's style gives.
     int TextFlags() const;
     // The per-channel mean of the main window's top and bottom colours.
@@ -74,5 +72,5 @@ protected:
 
 private:
     QIcon m_icon;
-    unsigned m_style = 0;
+    unsigned m_style = 0; // the style bits other than the horizontal alignment
 };

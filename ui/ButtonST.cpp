@@ -60,6 +60,12 @@ CButtonST::CButtonST(QWidget* parent)
     setAttribute(Qt::WA_Hover, false);
     m_fadeTimer.setInterval(kFadeIntervalMs);
     connect(&m_fadeTimer, &QTimer::timeout, this, [this] { OnTimer(kTimerFade); });
+    // Every press, by mouse or key, starts from the default command: only a release in the
+    // arrow zone puts a menu choice in its place, so a key never repeats the last choice.
+    connect(this, &QAbstractButton::pressed, this, [this] {
+        if (m_menu)
+            m_nMenuResult = m_defaultCommand;
+    });
 }
 
 void CButtonST::SetFaceColor(COLORREF colour, bool redraw)

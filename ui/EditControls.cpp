@@ -7,10 +7,13 @@
 #include "ui/UiText.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 using namespace qn::ui;
 
@@ -84,17 +87,11 @@ constexpr SEditCommand kEditCommands[] = {
 };
 
 constexpr int kKeyboardMenuOffset = 10;
+const QPoint kFromKeyboard(-1, -1);
 
-} // namespace
-
-CNewEdit::CNewEdit(QWidget* parent)
-    : QLineEdit(parent)
+std::unique_ptr<QMenu> MakeEditMenu(QWidget* owner)
 {
-}
-
-std::unique_ptr<QMenu> CNewEdit::BuildContextMenu()
-{
-    auto menu = std::make_unique<QMenu>(this);
+    auto menu = std::make_unique<QMenu>(owner);
     menu->setStyle(&MenuStyle());
     for (const SEditCommand& command : kEditCommands) {
         if (!command.defaultText) {
@@ -111,34 +108,112 @@ std::unique_ptr<QMenu> CNewEdit::BuildContextMenu()
     return menu;
 }
 
-void CNewEdit::OnContextMenu(QPoint screen)
+// Where a request for the context menu wants it, nothing when the event is no such request.
+// The menu key reaches a widget as a context menu request from the keyboard; Shift+F10 only as
+// a key.
+std::optional<QPoint> MenuRequest(const QEvent& event)
 {
-    if (screen == QPoint(-1, -1))
-        screen = mapToGlobal(QPoint(0, 0)) + QPoint(kKeyboardMenuOffset, kKeyboardMenuOffset);
-    setFocus();
-    std::unique_ptr<QMenu> menu = BuildContextMenu();
-    QAction* chosen = TrackPopupMenu(*menu, screen);
-    switch (CommandId(chosen)) {
+    if (event.type() == QEvent::ContextMenu) {
+        const auto& request = static_cast<const QContextMenuEvent&>(event);
+        return request.reason() == QContextMenuEvent::Keyboard ? kFromKeyboard : request.globalPos();
+    }
+    if (event.type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        if (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier)
+            return kFromKeyboard;
+    }
+    return std::nullopt;
+}
+
+// QLineEdit and QPlainTextEdit share these slots but no base that has them.
+template <typename Edit> void RunEditCommand(Edit& edit, int id)
+{
+    switch (id) {
     case kIdEditUndo:
-        undo();
+        edit.undo();
         break;
     case kIdEditCopy:
-        copy();
+        edit.copy();
         break;
     case kIdEditCut:
-        cut();
+        edit.cut();
         break;
     case kIdEditPaste:
-        paste();
+        edit.paste();
         break;
     default:
         break;
     }
 }
 
-void CNewEdit::contextMenuEvent(QContextMenuEvent* event)
+template <typename Edit, typename Track> void OpenEditMenu(Edit& edit, QPoint screen, Track track)
 {
-    OnContextMenu(event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : event->globalPos());
+    if (screen == kFromKeyboard)
+        screen = edit.mapToGlobal(QPoint(0, 0)) + QPoint(kKeyboardMenuOffset, kKeyboardMenuOffset);
+    edit.setFocus();
+    std::unique_ptr<QMenu> menu = MakeEditMenu(&edit);
+    RunEditCommand(edit, CommandId(track(*menu, screen)));
+}
+
+template <typename Edit> class AttachedEditMenu : public QObject
+{
+public:
+    explicit AttachedEditMenu(Edit* edit)
+        : QObject(edit)
+        , m_edit(edit)
+    {
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const std::optional<QPoint> screen = MenuRequest(*event);
+        if (!screen)
+            return false;
+        OpenEditMenu(*m_edit, *screen, [](QMenu& menu, QPoint at) { return menu.exec(at); });
+        return true;
+    }
+
+private:
+    Edit* m_edit;
+};
+
+} // namespace
+
+CNewEdit::CNewEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+}
+
+void CNewEdit::Attach(QLineEdit* edit)
+{
+    edit->installEventFilter(new AttachedEditMenu<QLineEdit>(edit));
+}
+
+void CNewEdit::Attach(QPlainTextEdit* edit)
+{
+    auto* menu = new AttachedEditMenu<QPlainTextEdit>(edit);
+    edit->installEventFilter(menu);
+    // A right click reaches the viewport, not the edit.
+    edit->viewport()->installEventFilter(menu);
+}
+
+std::unique_ptr<QMenu> CNewEdit::BuildContextMenu()
+{
+    return MakeEditMenu(this);
+}
+
+void CNewEdit::OnContextMenu(QPoint screen)
+{
+    OpenEditMenu(*this, screen, [this](QMenu& menu, QPoint at) { return TrackPopupMenu(menu, at); });
+}
+
+bool CNewEdit::event(QEvent* event)
+{
+    if (const std::optional<QPoint> screen = MenuRequest(*event)) {
+        OnContextMenu(*screen);
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 QAction* CNewEdit::TrackPopupMenu(QMenu& menu, QPoint screen)

@@ -7,6 +7,7 @@
 
 class QAction;
 class QMenu;
+class QPlainTextEdit;
 
 // An edit field whose text the owner can change in code without that reaching the parent as a
 // user's edit, and which reads its text as a number.
@@ -40,7 +41,7 @@ private:
 };
 
 // An edit field whose context menu speaks the user's language: Undo, Copy, Cut and Paste with
-// the main menu's translated texts.
+// the main menu's translated texts. Shift+F10 and the menu key open it beside the field's corner.
 class CNewEdit : public QLineEdit
 {
     Q_OBJECT
@@ -48,13 +49,18 @@ class CNewEdit : public QLineEdit
 public:
     explicit CNewEdit(QWidget* parent = nullptr);
 
+    // Gives a field that must be another kind of control (a CEditEx, a multi-line edit) the
+    // same menu; the field owns what this adds.
+    static void Attach(QLineEdit* edit);
+    static void Attach(QPlainTextEdit* edit);
+
     // The menu as it opens: items by position Undo, separator, Copy, Cut, Paste.
     std::unique_ptr<QMenu> BuildContextMenu();
     // screen: where the menu opens; (-1, -1) = opened from the keyboard.
     void OnContextMenu(QPoint screen);
 
 protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
     // Shows the menu and answers the chosen item, null when dismissed.
     virtual QAction* TrackPopupMenu(QMenu& menu, QPoint screen);
 };

@@ -29,8 +29,11 @@ QWidget* MakeControl(QWidget* window, const SControlLayout& row,
             button->SetIcon(row.icon, 0, kIconSide, kIconSide);
         return button;
     }
-    case ControlKind::Static:
-        return new CTranspStatic(window);
+    case ControlKind::Static: {
+        auto* label = new CTranspStatic(window);
+        label->SetStaticStyle(row.style);
+        return label;
+    }
     case ControlKind::Caption:
         return new CCaptionControl(window);
     case ControlKind::Edit:

@@ -47,6 +47,7 @@ struct SControlLayout
     SIZE bottomRight = ANCHOR_TOP_LEFT;
     unsigned icon = 0; // a button's picture at 16 x 16 pixels; 0: none
     const char* text = nullptr; // the text before any translation; null: none
+    unsigned style = 0; // a static's SS_ style bits
 };
 
 // A window's whole layout: its size as laid out and its controls in creation order, which is

@@ -159,6 +159,7 @@ void CQuindelDlgWidget::CreateControls()
     m_rateEdit = LayoutControl<CEditEx>(this, kIdRateEdit);
     // A rate is a count of jiffies; letters would be read as the digits before them.
     m_rateEdit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_rateEdit));
+    CNewEdit::Attach(m_rateEdit);
     m_speedSlider = LayoutControl<CIconSlider>(this, kIdSpeedSlider);
     m_alphaSlider = LayoutControl<CIconSlider>(this, kIdAlphaSlider);
     m_penSizeSlider = LayoutControl<CIconSlider>(this, kIdPenSizeSlider);

@@ -4,6 +4,7 @@
 #include "platform/AppProfile.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
+#include "ui/EditControls.h"
 #include "ui/UiText.h"
 
 #include <QFontDialog>
@@ -81,6 +82,7 @@ CEnterTextDlg::CEnterTextDlg(QWidget* parent, CImagePaintArea& canvas)
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Enter starts a new line, Tab moves on.
     m_edit->setTabChangesFocus(true);
+    CNewEdit::Attach(m_edit);
 }
 
 CEnterTextDlg::~CEnterTextDlg()

@@ -100,6 +100,7 @@ CCustomBlurDlg::CCustomBlurDlg(QWidget* parent, CEffectTarget* target)
     TakeLevelControls();
     for (int k = 0; k < kKernelEntries; ++k) {
         m_mask[size_t(k)] = qn::ui::LayoutControl<CEditEx>(this, kIdMask[k]);
+        CNewEdit::Attach(m_mask[size_t(k)]);
         connect(m_mask[size_t(k)], &QLineEdit::textChanged, this, [this] { RequestPreview(); });
     }
 }

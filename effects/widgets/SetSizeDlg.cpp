@@ -45,6 +45,8 @@ CSetSizeDlg::CSetSizeDlg(QWidget* parent)
     qn::ui::CreateLayoutControls(this, kLayout);
     m_widthEdit = qn::ui::LayoutControl<CEditEx>(this, kIdWidthEdit);
     m_heightEdit = qn::ui::LayoutControl<CEditEx>(this, kIdHeightEdit);
+    CNewEdit::Attach(m_widthEdit);
+    CNewEdit::Attach(m_heightEdit);
     m_widthSlider = qn::ui::LayoutControl<CIconSlider>(this, kIdWidth);
     m_heightSlider = qn::ui::LayoutControl<CIconSlider>(this, kIdHeight);
     // Only the user's typing is read back: the text the dialog writes itself is not an edit.

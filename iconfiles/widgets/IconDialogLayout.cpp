@@ -4,6 +4,7 @@
 #include "iconfiles/IconSearchFilters.h"
 #include "iconfiles/widgets/IconDialog.h"
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
+#include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ChoiceWindowBtn.h"
 #include "ui/ControlIds.h"
@@ -107,7 +108,8 @@ constexpr qn::ui::SControlLayout kControls[] = {
         .rect = { 18, 257, 58, 8 },
         .topLeft = { 90, 100 },
         .bottomRight = { 90, 100 },
-        .text = "Open action" },
+        .text = "Open action",
+        .style = SS_RIGHT },
     { .id = C::kIdOpenAction,
         .rect = { 82, 255, 117, 12 },
         .topLeft = { 90, 100 },

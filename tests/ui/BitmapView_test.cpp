@@ -5,7 +5,9 @@
 
 #include <QBuffer>
 #include <QMessageBox>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace qn::ui;
 
@@ -90,4 +92,72 @@ TEST(TranspStaticTest, TextWinsOverTheIcon)
     EXPECT_EQ(parent.grab().toImage().pixelColor(5, 5), QColor(Qt::red));
     label->setText(" ");
     EXPECT_NE(parent.grab().toImage().pixelColor(5, 5), QColor(Qt::red));
+}
+
+namespace {
+
+// The columns where the label's text left marks on a white parent.
+std::pair<int, int> InkColumns(QWidget& parent)
+{
+    const QImage shot = parent.grab().toImage();
+    int first = shot.width();
+    int last = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y) != QColor(Qt::white)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return { first, last };
+}
+
+} // namespace
+
+TEST(TranspStaticTest, TextFollowsTheAlignmentWhetherGivenAsStyleOrAsLabelAlignment)
+{
+    enum Side { Left, Centre, Right };
+    struct Case
+    {
+        unsigned style;
+        Qt::Alignment alignment; // 0: not set
+        Side side;
+        unsigned styleRead;
+    };
+    const Case cases[] = {
+        { 0, {}, Left, 0 },
+        { SS_RIGHT, {}, Right, SS_RIGHT },
+        { SS_CENTER, {}, Centre, SS_CENTER },
+        { SS_RIGHT | SS_CENTERIMAGE, {}, Right, SS_RIGHT | SS_CENTERIMAGE },
+        { 0, Qt::AlignRight | Qt::AlignVCenter, Right, SS_RIGHT },
+        { 0, Qt::AlignHCenter, Centre, SS_CENTER },
+        { SS_RIGHT, Qt::AlignLeft, Left, 0 },
+    };
+    constexpr int kWidth = 200;
+    for (const Case& c : cases) {
+        QWidget parent;
+        parent.setAutoFillBackground(true);
+        parent.setPalette(QPalette(Qt::white));
+        parent.resize(kWidth, 20);
+        auto* label = new CTranspStatic(&parent);
+        label->resize(kWidth, 20);
+        label->setText("ii");
+        label->SetStaticStyle(c.style);
+        if (c.alignment)
+            label->setAlignment(c.alignment);
+        EXPECT_EQ(label->StaticStyle(), c.styleRead) << c.style << " " << int(c.alignment);
+        const auto [first, last] = InkColumns(parent);
+        ASSERT_LE(first, last) << "no text drawn";
+        const int middle = (first + last) / 2;
+        switch (c.side) {
+        case Left:
+            EXPECT_LT(last, kWidth / 4) << c.style << " " << int(c.alignment);
+            break;
+        case Centre:
+            EXPECT_NEAR(middle, kWidth / 2, 10) << c.style << " " << int(c.alignment);
+            break;
+        case Right:
+            EXPECT_GT(first, kWidth * 3 / 4) << c.style << " " << int(c.alignment);
+            break;
+        }
+    }
 }

@@ -133,6 +133,35 @@ TEST_F(ButtonSTTest, TheArrowZoneOpensTheMenuAndPostsTheChosenCommandOnce)
     EXPECT_EQ(button->tracked, 2);
 }
 
+TEST_F(ButtonSTTest, AKeyboardPressReportsTheDefaultCommandNotTheLastMenuChoice)
+{
+    // With no default the owner reads 0 and opens the menu itself.
+    for (unsigned defaultCommand : { 0u, 500u }) {
+        RecordingDialog dialog;
+        dialog.resize(200, 100);
+        auto* button = new MenuButton(&dialog);
+        SetControlId(button, 1234);
+        button->setGeometry(10, 10, 100, 24);
+        QMenu menu;
+        SetCommandId(menu.addAction("First"), 500);
+        SetCommandId(menu.addAction("Second"), 501);
+        button->SetMenu(&menu, defaultCommand, false);
+        dialog.show();
+        button->answer = 501;
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(95, 12));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(button->m_nMenuResult, 501u);
+
+        dialog.commands.clear();
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.commands, std::vector<int>({ 1234 })) << defaultCommand;
+        EXPECT_EQ(button->m_nMenuResult, defaultCommand);
+        EXPECT_EQ(button->tracked, 1) << "a keyboard press never opens the menu by itself";
+    }
+}
+
 TEST_F(ButtonSTTest, FacePaintsInTheFaceColourAndTheHotColourOnHover)
 {
     g_buttonsBackground = 0;

@@ -1,5 +1,6 @@
 #include "LanguageFolder.h"
 #include "support/LanguageManager.h"
+#include "tests/ui/MenuProbe.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/EditControls.h"
@@ -7,7 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -104,4 +107,107 @@ TEST(NewEditTest, TheMenuSpeaksTheMainMenusWordsAndActs)
 
     SetProgramFolder({});
     g_languageManager.EnumerateLanguages("Quindel", 840);
+}
+
+TEST(NewEditTest, KeysOpenTheMenuBesideTheCornerAndAClickWhereItWasMade)
+{
+    QWidget window;
+    auto* edit = new ScriptedEdit;
+    edit->setParent(&window);
+    edit->move(30, 40);
+    window.show();
+    const QPoint corner = edit->mapToGlobal(QPoint(10, 10));
+    const QPoint click = edit->mapToGlobal(QPoint(4, 3));
+    const QPoint none(-5, -5);
+    struct Case
+    {
+        const char* request;
+        std::function<void()> send;
+        QPoint at;
+    };
+    const Case cases[] = {
+        { "Shift+F10", [&] { QTest::keyClick(edit, Qt::Key_F10, Qt::ShiftModifier); }, corner },
+        // The platform hands the menu key to the focus as a request from the keyboard.
+        { "menu key",
+            [&] {
+                QContextMenuEvent request(
+                    QContextMenuEvent::Keyboard, QPoint(50, 5), edit->mapToGlobal(QPoint(50, 5)));
+                QApplication::sendEvent(edit, &request);
+            },
+            corner },
+        { "right click",
+            [&] {
+                QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(4, 3), click);
+                QApplication::sendEvent(edit, &request);
+            },
+            click },
+        { "F10 alone", [&] { QTest::keyClick(edit, Qt::Key_F10); }, none },
+        { "Ctrl+Shift+F10",
+            [&] { QTest::keyClick(edit, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier); }, none },
+    };
+    for (const Case& c : cases) {
+        edit->openedAt = none;
+        c.send();
+        EXPECT_EQ(edit->openedAt, c.at) << c.request;
+    }
+}
+
+namespace {
+
+QString TextOf(const QLineEdit* field)
+{
+    return field->text();
+}
+
+QString TextOf(const QPlainTextEdit* field)
+{
+    return field->toPlainText();
+}
+
+// clicked: the widget a right click on the field reaches.
+template <typename Field> void ExpectTheNewEditMenu(Field* field, QWidget* clicked)
+{
+    using qn::test::ReadContextMenu;
+    using qn::test::ReadKeyboardMenu;
+    const qn::test::SOpenedMenu byKey = ReadKeyboardMenu(field);
+    ASSERT_TRUE(byKey.opened);
+    EXPECT_EQ(byKey.items, "Undo|-|Copy|Cut|Paste");
+    EXPECT_EQ(byKey.at, field->mapToGlobal(QPoint(10, 10)));
+
+    QApplication::clipboard()->setText("pasted");
+    ASSERT_TRUE(ReadKeyboardMenu(field, "Paste").opened);
+    EXPECT_EQ(TextOf(field), "pasted");
+    ASSERT_TRUE(ReadKeyboardMenu(field, "Undo").opened);
+    EXPECT_EQ(TextOf(field), "");
+
+    const QPoint click = clicked->mapToGlobal(QPoint(6, 4));
+    const qn::test::SOpenedMenu byMouse = ReadContextMenu([&] {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(6, 4), click);
+        QApplication::sendEvent(clicked, &request);
+    });
+    EXPECT_EQ(byMouse.items, byKey.items);
+    EXPECT_EQ(byMouse.at, click);
+}
+
+} // namespace
+
+TEST(NewEditTest, FieldsOfOtherKindsTakeTheSameMenu)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* line = new CEditEx(&window);
+    line->setGeometry(20, 30, 100, 20);
+    auto* lines = new QPlainTextEdit(&window);
+    lines->setGeometry(20, 70, 200, 80);
+    CNewEdit::Attach(line);
+    CNewEdit::Attach(lines);
+    window.show();
+    {
+        SCOPED_TRACE("single line");
+        ExpectTheNewEditMenu(line, line);
+    }
+    {
+        SCOPED_TRACE("multi-line");
+        ExpectTheNewEditMenu(lines, lines->viewport());
+    }
 }

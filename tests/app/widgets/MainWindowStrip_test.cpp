@@ -5,6 +5,7 @@
 #include "app/widgets/MenuActions.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "platform/AppProfile.h"
+#include "tests/ui/MenuProbe.h"
 #include "ui/ButtonFace.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
@@ -12,6 +13,7 @@
 #include "ui/IconSlider.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -221,6 +223,21 @@ TEST_F(MainWindowStrip, RateGoesToTheFurtherSelection)
     edit->setText("");
     EXPECT_EQ(doc.GetRate(0), 0u);
     EXPECT_EQ(edit->text(), "");
+}
+
+// The rate box's edit menu speaks the menu's words, and what it pastes is a typed rate.
+TEST_F(MainWindowStrip, RateBoxOffersTheEditMenu)
+{
+    auto w = Open();
+    CQuindelDlg& doc = w->Document();
+    doc.NewDocument(kDocumentAniCursor);
+    auto* edit = static_cast<QLineEdit*>(qn::ui::FindControl(w.get(), kIdRateEdit));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(qn::test::ReadKeyboardMenu(edit).items, "Undo|-|Copy|Cut|Paste");
+    QApplication::clipboard()->setText("21");
+    edit->selectAll();
+    qn::test::ReadKeyboardMenu(edit, "Paste");
+    EXPECT_EQ(doc.GetRate(0), 21u);
 }
 
 // The strip and its slider keep to the column under the move buttons when the window grows

@@ -2,10 +2,12 @@
 
 #include "canvas/FakeCanvasHost.h"
 #include "platform/AppProfile.h"
+#include "tests/ui/MenuProbe.h"
 #include "testutil/TempSettings.h"
 #include "ui/ButtonST.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -113,4 +115,20 @@ TEST(EnterTextDlg, DamagedStoredFontGivesTheCanvasFont)
     const std::vector<uint8_t> longer(70, 0);
     WriteProfileBinary(kSection, "Font", longer);
     EXPECT_EQ(Open(f.canvas)->m_logFont.ToStored(), canvasFont.ToStored());
+}
+
+TEST(EnterTextDlg, TheTextBoxOffersTheEditMenuInTheMenusWords)
+{
+    TempSettings settings;
+    CanvasFixture f;
+    auto panel = Open(f.canvas);
+    QPlainTextEdit* box = panel->TextEdit();
+    const qn::test::SOpenedMenu menu = qn::test::ReadKeyboardMenu(box);
+    EXPECT_EQ(menu.items, "Undo|-|Copy|Cut|Paste");
+
+    // What the menu does reaches the tool like typing.
+    QApplication::clipboard()->setText("pasted");
+    box->selectAll();
+    qn::test::ReadKeyboardMenu(box, "Paste");
+    EXPECT_EQ(f.canvas.GetPaintSettings().text, "pasted");
 }

@@ -1,19 +1,25 @@
 // The effect dialogs from the keyboard: the first value control has the focus when a dialog
-// opens, so End moves it to its end, Return applies and Escape cancels.
+// opens, so End moves it to its end, Return applies and Escape cancels; Shift+F10 opens a
+// number box's edit menu.
 
 #include "effects/widgets/BSCDlg.h"
 #include "effects/widgets/BlurDlg.h"
 #include "effects/widgets/DitherDlg.h"
 #include "effects/widgets/EffectDlgDriver.h"
+#include "effects/widgets/KernelDlgs.h"
 #include "effects/widgets/OpacityDlg.h"
 #include "effects/widgets/RotateDlg.h"
 #include "effects/widgets/SetSizeDlg.h"
+#include "tests/ui/MenuProbe.h"
 #include "ui/ControlId.h"
 #include "ui/EditControls.h"
 
 #include <QAbstractSlider>
 #include <QTest>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace qn::test;
 
@@ -76,6 +82,22 @@ TEST_F(EffectDlgKeysTest, EscapeCancelsWhatTheKeysPreviewed)
     QTest::keyClick(focus, Qt::Key_Escape);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_EQ(FirstDifference(doc.canvas.image, Pattern(kSide, kSide, 0)), "");
+}
+
+TEST_F(EffectDlgKeysTest, NumberBoxesOpenTheEditMenuInTheMenusWords)
+{
+    auto size = std::make_unique<CSetSizeDlg>(nullptr);
+    size->show();
+    auto blur = Open<CCustomBlurDlg>();
+    std::vector<std::pair<std::string, CEditEx*>> boxes
+        = { { "width", size->WidthEdit() }, { "height", size->HeightEdit() } };
+    for (int k = 0; k < kKernelEntries; ++k)
+        boxes.emplace_back("mask " + std::to_string(k), blur->MaskEdit(k));
+    for (const auto& [name, box] : boxes) {
+        const SOpenedMenu menu = ReadKeyboardMenu(box);
+        EXPECT_EQ(menu.items, "Undo|-|Copy|Cut|Paste") << name;
+        EXPECT_EQ(menu.at, box->mapToGlobal(QPoint(10, 10))) << name;
+    }
 }
 
 } // namespace

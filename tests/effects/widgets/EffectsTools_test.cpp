@@ -1,11 +1,15 @@
 #include "effects/EffectIds.h"
 #include "effects/widgets/EffectsTools.h"
 #include "platform/AppProfile.h"
+#include "tests/ui/MenuProbe.h"
 #include "testutil/TempSettings.h"
+#include "ui/ButtonST.h"
 #include "ui/ControlIds.h"
 #include "ui/FakeMainWindow.h"
+#include "ui/WindowLayout.h"
 
 #include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,10 +22,10 @@ struct EffectsToolsTest : ::testing::Test
         main.setGeometry(400, 200, 500, 420);
         main.show();
     }
-    std::unique_ptr<CEffectsTools> Panel()
+    std::unique_ptr<CEffectsTools> Panel(const std::vector<std::pair<int, std::string>>& other = {})
     {
         auto panel = std::make_unique<CEffectsTools>(
-            &main, [this](int command) { run.push_back(command); }, std::vector<std::pair<int, std::string>> {});
+            &main, [this](int command) { run.push_back(command); }, other);
         panel->show();
         QApplication::processEvents();
         return panel;
@@ -66,6 +70,27 @@ TEST_F(EffectsToolsTest, EachButtonHandsItsCommandToTheDispatchAndCloseHidesIt)
     EXPECT_TRUE(run.empty());
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(GetProfileInt("Effects toolbar", "Show", 1), 0);
+}
+
+// Only what the user picks runs: a key on "Other" opens its menu even after a choice made
+// with the arrow.
+TEST_F(EffectsToolsTest, OtherRunsWhatIsPickedFromItsMenuAndAKeyOpensTheMenuAgain)
+{
+    auto panel = Panel({ { kCmdInvert, "Invert" }, { kCmdOpacity, "Opacity" } });
+    auto* other = qn::ui::LayoutControl<CButtonST>(panel.get(), CEffectsTools::kIdOther);
+    ASSERT_NE(other, nullptr);
+    const qn::test::SOpenedMenu byArrow = qn::test::ReadContextMenu(
+        [&] { QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, other->ArrowZone().center()); },
+        "Invert");
+    EXPECT_EQ(byArrow.items, "Invert|Opacity");
+    EXPECT_EQ(run, std::vector<int> { kCmdInvert });
+
+    run.clear();
+    other->setFocus();
+    const qn::test::SOpenedMenu byKey
+        = qn::test::ReadContextMenu([&] { QTest::keyClick(other, Qt::Key_Space); }, "Opacity");
+    EXPECT_TRUE(byKey.opened);
+    EXPECT_EQ(run, std::vector<int> { kCmdOpacity });
 }
 
 } // namespace
