@@ -55,8 +55,9 @@ bool StartsWith(std::string_view text, std::string_view prefix)
 EDriveKind KindOf(std::string_view type, const std::string& mountPoint, std::string_view device,
     bool (*isRemovable)(const std::string&))
 {
-    static constexpr std::string_view kRemote[] = { "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p",
-        "ceph", "glusterfs", "lustre", "davfs", "fuseblk", "sshfs", "gfs2", "ocfs2" };
+    // Looking below a mount point that mounts on demand (autofs) waits for whatever it mounts.
+    static constexpr std::string_view kRemote[] = { "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs",
+        "9p", "ceph", "glusterfs", "lustre", "davfs", "fuseblk", "sshfs", "gfs2", "ocfs2", "autofs" };
     for (std::string_view remote : kRemote)
         if (type == remote)
             return EDriveKind::Remote;
@@ -64,6 +65,9 @@ EDriveKind KindOf(std::string_view type, const std::string& mountPoint, std::str
         return EDriveKind::Remote;
     if (type == "iso9660" || type == "udf")
         return EDriveKind::CdRom;
+    // Block major 1 is the kernel's RAM disk driver.
+    if (type == "ramfs" || StartsWith(device, "1:"))
+        return EDriveKind::RamDisk;
     if (StartsWith(mountPoint, "/media/") || StartsWith(mountPoint, "/run/media/"))
         return EDriveKind::Removable;
     if (isRemovable && isRemovable(std::string(device)))

@@ -13,6 +13,7 @@ enum class EDriveKind {
     Removable, // USB sticks, memory cards, anything mounted under /media
     Remote, // network file systems, and FUSE ones, whose reads may go anywhere
     CdRom,
+    RamDisk, // a disk the kernel keeps in memory (/dev/ramN), and ramfs
 };
 
 // The kind of the mount that holds path (absolute), by the table in the

@@ -1,9 +1,14 @@
 #include "app/widgets/FileChooser.h"
 
+#include "app/FileTypes.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/TextEncoding.h"
 #include "ui/FileExportDialog.h"
+#include "ui/MessageDlg.h"
 #include "ui/Ports.h"
 #include "ui/UiText.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -20,7 +25,46 @@ QStringList Split(const std::string& list)
     return parts;
 }
 
+bool EndsWithNoCase(std::string_view name, std::string_view extension)
+{
+    return name.size() >= extension.size()
+        && AsciiLowered(name.substr(name.size() - extension.size())) == AsciiLowered(extension);
+}
+
+// The extension that the chosen entry writes: its own pattern's, else the request's default
+// (an "All files" entry writes the dialog's one format).
+std::string ChosenExtension(const SFileRequest& request, const QStringList& filters, int type)
+{
+    const QString extension
+        = type >= 1 && type <= filters.size() ? FirstExtension(filters[type - 1]) : QString();
+    return extension.isEmpty() ? request.defaultExtension : qn::ui::FromQt(extension);
+}
+
+// The desktop's words for the question, as Qt's own dialog asks it.
+bool ConfirmReplace(QWidget* parent, const std::string& path)
+{
+    const QString question
+        = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?");
+    return RunMessageDlg(qn::ui::FromQt(question.arg(QFileInfo(qn::ui::ToQt(path)).fileName())),
+               kIconQuestion, kButtonsYesNo, parent)
+        == IDYES;
+}
+
 } // namespace
+
+std::string WrittenFilePath(const std::string& path, const std::string& extension)
+{
+    if (extension.empty())
+        return path;
+    const size_t slash = path.rfind('/');
+    const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (EndsWithNoCase(name, extension))
+        return path;
+    for (const SFileType& type : kFileTypes)
+        if (EndsWithNoCase(name, type.extension))
+            return path.substr(0, path.size() - std::string_view(type.extension).size()) + extension;
+    return path + extension;
+}
 
 QStringList NameFiltersFromFilter(const std::string& filter)
 {
@@ -93,23 +137,26 @@ SSaveChoice CQtFileChooser::ChooseSaveFile(const SFileRequest& request)
         dialog.selectFile(qn::ui::ToQt(name));
     if (!patterns.empty())
         qn::ui::FollowTypeInName(dialog, patterns);
-    // The name takes the chosen type's extension when it has none of its own.
-    auto followType = [&dialog](const QString& filter) {
-        QString extension = FirstExtension(filter);
-        dialog.setDefaultSuffix(extension.isEmpty() ? QString() : extension.mid(1));
-    };
-    if (!filters.isEmpty())
-        followType(filters[chosen - 1]);
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followType);
 
-    SSaveChoice choice;
-    if (qn::ui::GetModalRunner().RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return choice;
-    choice.path = qn::ui::FromQt(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath());
-    choice.type = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    if (choice.type < 1)
-        choice.type = chosen;
-    return choice;
+    // A desktop's dialog keeps the name as typed, whatever type was picked, and would ask about
+    // replacing that name: the question is asked here, for the name the file gets.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+
+    while (
+        qn::ui::GetModalRunner().RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        SSaveChoice choice;
+        choice.type = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        if (choice.type < 1)
+            choice.type = chosen;
+        choice.path
+            = WrittenFilePath(qn::ui::FromQt(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath()),
+                ChosenExtension(request, filters, choice.type));
+        if (!QFileInfo::exists(qn::ui::ToQt(choice.path)) || ConfirmReplace(m_parent, choice.path))
+            return choice;
+        // No: back to the dialog, as its own question does.
+        dialog.selectFile(qn::ui::ToQt(choice.path));
+    }
+    return {};
 }
 
 } // namespace qn::app

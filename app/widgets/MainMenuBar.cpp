@@ -215,8 +215,8 @@ void FillLanguageMenu(QMenuBar* bar, const std::vector<std::string>& languages, 
     }
 }
 
-void FillHistoryMenu(
-    QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries, const std::string& emptyText)
+void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries,
+    const std::string& emptyText, const std::vector<QIcon>& icons)
 {
     // Once filled, the pop-up is found by its first entry.
     QMenu* menu = FindMenuOf(bar, placeholderId);
@@ -227,6 +227,7 @@ void FillHistoryMenu(
     if (entries.empty()) {
         QAction* none = ReuseActions(menu, 1).front();
         none->setText(ui::ToQt(emptyText));
+        none->setIcon({});
         ui::SetCommandId(none, placeholderId);
         none->setEnabled(false);
         return;
@@ -235,6 +236,7 @@ void FillHistoryMenu(
     const std::vector<QAction*> actions = ReuseActions(menu, shown);
     for (size_t n = 0; n < shown; ++n) {
         actions[n]->setText(ui::ToQt(entries[n]));
+        actions[n]->setIcon(n < icons.size() ? icons[n] : QIcon());
         ui::SetCommandId(actions[n], placeholderId + 1 + int(n));
         actions[n]->setEnabled(true);
     }

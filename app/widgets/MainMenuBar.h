@@ -8,6 +8,7 @@
 #include "app/commands/MenuPort.h"
 #include "app/commands/MenuTable.h"
 
+#include <QIcon>
 #include <functional>
 #include <memory>
 #include <span>
@@ -46,9 +47,10 @@ void ApplyMenuStates(QMenu* menu, const SMenuState& state);
 void FillLanguageMenu(QMenuBar* bar, const std::vector<std::string>& languages, int current);
 
 // A history pop-up (placeholder 30000, 30100, 30200 or 30400): entry n, shown by the text
-// given, gets identifier first + n; an empty list shows emptyText disabled.
-void FillHistoryMenu(
-    QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries, const std::string& emptyText);
+// given and icons[n] when there is one, gets identifier first + n; an empty list shows
+// emptyText disabled.
+void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries,
+    const std::string& emptyText, const std::vector<QIcon>& icons = {});
 
 // The pop-up (or the bar's pull-down) that holds the command id; null when none does.
 QMenu* FindMenuOf(QWidget* menu, int id);

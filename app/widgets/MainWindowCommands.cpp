@@ -6,7 +6,6 @@
 #include "app/Globals.h"
 #include "app/QuindelDlg.h"
 #include "app/RecentMenu.h"
-#include "app/SlowMedia.h"
 #include "app/commands/WindowCommands.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/MainWindowMenuPort.h"
@@ -14,6 +13,7 @@
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
 #include "app/widgets/ToolWindows.h"
+#include "iconfiles/widgets/RecentFileIcon.h"
 #include "image/ColorValue.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
@@ -26,8 +26,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -40,7 +38,6 @@ namespace {
 
 void AddMenuEntries(QMenu* menu, const std::vector<SOpenMenuEntry>& entries, int defaultCommand)
 {
-    static QFileIconProvider icons;
     for (const SOpenMenuEntry& entry : entries) {
         QString text = qn::ui::ToQt(entry.text);
         switch (entry.kind) {
@@ -56,13 +53,8 @@ void AddMenuEntries(QMenu* menu, const std::vector<SOpenMenuEntry>& entries, int
             menu->addAction(text)->setEnabled(false);
             break;
         case SOpenMenuEntry::Kind::File: {
-            // The file's own icon only for files that are there: a missing one is shown
-            // until opening it fails, without waiting on it here. Files on a share or a
-            // removable drive are not looked at at all: that media may be slow or gone.
-            QFileInfo info(qn::ui::ToQt(entry.path));
-            QAction* action = menu->addAction(text);
-            if (!IsOnSlowMedia(entry.path) && info.isFile())
-                action->setIcon(icons.icon(info));
+            // A missing file is shown, without its icon, until opening it fails.
+            QAction* action = menu->addAction(RecentFileIcon(entry.path), text);
             qn::ui::SetCommandId(action, entry.id);
             break;
         }

@@ -12,6 +12,7 @@
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
+#include "iconfiles/widgets/RecentFileIcon.h"
 #include "support/LanguageManager.h"
 #include "ui/ColourPopupCells.h"
 #include "ui/ControlId.h"
@@ -118,19 +119,20 @@ void CQuindelDlgWidget::FillHistoryMenus()
     QMenuBar* bar = MenuBar();
     if (!bar)
         return;
-    for (size_t n = 0; n < std::size(kHistoryMenus); ++n) {
-        const CHistoryList& list = Document().*kHistoryMenus[n].list;
+    // Each file by its shortened path and its own icon.
+    auto fill = [bar](int placeholder, const CHistoryList& list, const std::string& emptyText) {
         std::vector<std::string> entries;
-        for (int i = 0; i < list.GetCount(); ++i)
+        std::vector<QIcon> icons;
+        for (int i = 0; i < list.GetCount(); ++i) {
             entries.push_back(ShortenPath(list.GetAt(i)));
-        FillHistoryMenu(
-            bar, kHistoryMenus[n].placeholder, entries, EmptyRecentListText(int(n), g_languageManager));
-    }
-    const CHistoryList& libraries = m_library->Session().History();
-    std::vector<std::string> entries;
-    for (int i = 0; i < libraries.GetCount(); ++i)
-        entries.push_back(ShortenPath(libraries.GetAt(i)));
-    FillHistoryMenu(bar, kHistoryLibrariesNone, entries,
+            icons.push_back(RecentFileIcon(list.GetAt(i)));
+        }
+        FillHistoryMenu(bar, placeholder, entries, emptyText, icons);
+    };
+    for (size_t n = 0; n < std::size(kHistoryMenus); ++n)
+        fill(kHistoryMenus[n].placeholder, Document().*kHistoryMenus[n].list,
+            EmptyRecentListText(int(n), g_languageManager));
+    fill(kHistoryLibrariesNone, m_library->Session().History(),
         g_languageManager.GetText("Libtools", "no_libs", "-- no libraries --"));
 }
 

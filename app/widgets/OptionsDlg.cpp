@@ -132,6 +132,7 @@ SOptionsValues ReadOptionsValues()
     v.fade = g_fadeInterface;
     v.background = g_buttonsBackground;
     v.style = g_buttonsStyle;
+    v.lines = GetProfileInt("", "Linear interface", 0);
     return v;
 }
 
@@ -151,6 +152,7 @@ void WriteOptionsValues(const SOptionsValues& v)
     WriteProfileInt("", "Buttons background", v.background);
     const std::array<uint8_t, kButtonStyleBytes> bytes = ButtonStyleToBytes(v.style);
     WriteProfileBinary("", "Buttons style", bytes);
+    WriteProfileInt("", "Linear interface", v.lines);
 }
 
 COptionsDlg::COptionsDlg(std::function<void(const SOptionsValues&)> apply, QWidget* parent)
@@ -190,7 +192,7 @@ bool COptionsDlg::OnInitDialog()
     m_backgrounds->setCurrentRow(std::clamp(m_values.background, 0, m_backgrounds->count() - 1));
     m_schemes->setCurrentRow(-1);
     m_borders->setCurrentRow(-1);
-    m_lines->SetRangeAndPos(0, kLineContrastMax, GetProfileInt("", "Linear interface", 0));
+    m_lines->SetRangeAndPos(0, kLineContrastMax, m_values.lines);
     auto* fade = qn::ui::LayoutControl<CButtonST>(this, kIdFadeButton);
     fade->SetCheck(m_values.fade != 0, false);
     fade->SetIcon(m_values.fade ? qn::ui::kIconSwitchOn : qn::ui::kIconSwitchOff, 0, 16, 16);
@@ -208,8 +210,9 @@ void COptionsDlg::OnCommand(int id)
         }
     }
     if (id == kIdLineSlider) {
-        // Kept at once: Cancel does not take the line pattern back.
-        WriteProfileInt("", "Linear interface", m_lines->value());
+        // Stored at once, since window backgrounds read it as they paint; Cancel stores the old one.
+        m_values.lines = m_lines->value();
+        WriteProfileInt("", "Linear interface", m_values.lines);
         ApplyColors();
         return;
     }
@@ -301,6 +304,7 @@ void COptionsDlg::OnOK()
 void COptionsDlg::OnCancel()
 {
     m_values = m_opened;
+    WriteProfileInt("", "Linear interface", m_values.lines);
     ApplyColors();
     SavePosition();
     reject();

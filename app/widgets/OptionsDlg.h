@@ -40,6 +40,7 @@ struct SOptionsValues
     int fade = 1;
     int background = 5;
     SButtonStyle style;
+    int lines = 0; // the line contrast of window backgrounds
     friend bool operator==(const SOptionsValues&, const SOptionsValues&) = default;
 };
 

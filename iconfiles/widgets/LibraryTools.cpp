@@ -2,8 +2,8 @@
 
 #include "iconfiles/LibrarySession.h"
 #include "iconfiles/widgets/LibraryGlyphs.h"
+#include "iconfiles/widgets/RecentFileIcon.h"
 #include "platform/AppProfile.h"
-#include "platform/DriveType.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
@@ -13,19 +13,12 @@
 #include "ui/UiText.h"
 #include "ui/WindowLayout.h"
 
-#include <QImage>
 #include <QMenu>
-#include <QPixmap>
-#include <filesystem>
 
 namespace {
 
 constexpr const char* kSection = "Libtools";
 constexpr const char* kWindowName = "Library toolbar";
-// Recent libraries larger than this are listed without their icon: reading a
-// whole executable to draw 16 pixels would hold the menu up.
-constexpr uintmax_t kMaxIconFileBytes = uintmax_t(4) << 20;
-constexpr int kRecentIconSide = 16;
 constexpr size_t kShortPathChars = 80;
 
 using qn::ui::ControlKind;
@@ -115,44 +108,6 @@ void CLibraryTools::ShowLibraryState()
     Button(kIdDelete)->setEnabled(library.IsOpen() && library.IsIcl() && library.IconCount() >= 2);
 }
 
-QIcon CLibraryTools::RecentIcon(const std::string& path)
-{
-    // The mount table says where the file lives before anything touches it.
-    if (IsSlowOrAbsentMedium(GetDriveKind(path)))
-        return {};
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxIconFileBytes)
-        return {};
-    const auto time = std::filesystem::last_write_time(path, error);
-    const std::string stamp = std::to_string(size) + "/" + std::to_string(time.time_since_epoch().count());
-    auto& [known, icon] = m_recentIcons[path];
-    if (known == stamp)
-        return icon;
-    known = stamp;
-    icon = {};
-    IconRecords records;
-    if (::LoadLibraryFile(path, records, 0xFFFFFF) == 0)
-        return icon;
-    // The smallest image of the first icon, drawn at 16 pixels.
-    const CIconInfo* best = nullptr;
-    for (const CIconInfo* r : GetIconsWithId(records, 0))
-        if (r->m_pPixels && (!best || r->m_nWidth < best->m_nWidth))
-            best = r;
-    if (!best)
-        return icon;
-    QImage image(best->m_nWidth, best->m_nHeight, QImage::Format_ARGB32);
-    for (int y = 0; y < best->m_nHeight; ++y)
-        for (int x = 0; x < best->m_nWidth; ++x) {
-            const uint32_t p = best->m_pPixels[static_cast<size_t>(y) * static_cast<size_t>(best->m_nWidth)
-                + static_cast<size_t>(x)];
-            image.setPixel(x, y, (p >> 24) ? p : 0u);
-        }
-    icon = QIcon(QPixmap::fromImage(image.scaled(
-        kRecentIconSide, kRecentIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    return icon;
-}
-
 void CLibraryTools::RefreshRecentLibraries()
 {
     m_openMenu->clear();
@@ -163,7 +118,7 @@ void CLibraryTools::RefreshRecentLibraries()
     const CHistoryList& history = m_session.History();
     for (int i = 0; i < history.GetCount(); ++i) {
         const std::string path = history.GetAt(i);
-        QAction* item = m_openMenu->addAction(RecentIcon(path), qn::ui::ToQt(ShortenPath(path)));
+        QAction* item = m_openMenu->addAction(RecentFileIcon(path), qn::ui::ToQt(ShortenPath(path)));
         qn::ui::SetCommandId(item, static_cast<int>(kFirstRecent) + i);
     }
     if (history.GetCount() == 0) {

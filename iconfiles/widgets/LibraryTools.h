@@ -7,7 +7,6 @@
 
 #include "ui/ToolDlg.h"
 
-#include <map>
 #include <string>
 
 class CButtonST;
@@ -45,10 +44,7 @@ public:
 
 private:
     CButtonST* Button(int id) const;
-    QIcon RecentIcon(const std::string& path);
 
     CLibrarySession& m_session;
     QMenu* m_openMenu = nullptr;
-    // Small icons of recent libraries, by path and the file's size and time when read.
-    std::map<std::string, std::pair<std::string, QIcon>> m_recentIcons;
 };

@@ -18,6 +18,13 @@ constexpr std::string_view kTable
       "34 22 8:1 / /run/media/ann/My\\040Disk rw - exfat /dev/sda1 rw\n"
       "35 30 259:3 / /home/ann/net/local rw - ext4 /dev/nvme0n1p3 rw\n"
       "36 22 0:50 / /tmp rw - tmpfs tmpfs rw\n"
+      "37 22 1:0 / /srv/ram rw - ext2 /dev/ram0 rw\n"
+      "38 22 0:51 / /srv/ramfs rw - ramfs ramfs rw\n"
+      "39 22 0:52 / /srv/auto rw - autofs systemd-1 rw\n"
+      "40 39 0:53 / /srv/auto rw - ext4 /dev/nvme0n1p4 rw\n"
+      "41 22 0:54 / /srv/net rw - autofs systemd-1 rw\n"
+      "42 22 8:33 / /media/ann/STICK rw - vfat /dev/sdc1 rw\n"
+      "43 22 11:0 / /srv/cd\\040rom ro - udf /dev/sr0 ro\n"
       "damaged line\n";
 
 } // namespace
@@ -39,6 +46,12 @@ TEST(DriveType, KindsFromTheMountTable)
         { "/run/media/ann/My Disk/lib.icl", EDriveKind::Removable },
         { "/home/ann/net/local/lib.icl", EDriveKind::Fixed }, // a local disk mounted inside the share
         { "/tmp/lib.icl", EDriveKind::Fixed },
+        { "/srv/ram/lib.icl", EDriveKind::RamDisk },
+        { "/srv/ramfs/lib.icl", EDriveKind::RamDisk },
+        { "/srv/auto/lib.icl", EDriveKind::Fixed }, // mounted already: the disk decides
+        { "/srv/net/lib.icl", EDriveKind::Remote }, // would mount on the first look
+        { "/media/ann/STICK/lib.icl", EDriveKind::Removable },
+        { "/srv/cd rom/setup.exe", EDriveKind::CdRom },
     };
     for (const auto& c : cases)
         EXPECT_EQ(DriveKindFromMountInfo(c.path, kTable, Sdb), c.kind) << c.path;

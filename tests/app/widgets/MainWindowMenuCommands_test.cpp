@@ -2,7 +2,10 @@
 #include "MenuActions.h"
 #include "app/QuindelDlg.h"
 #include "app/widgets/MainMenuBar.h"
+#include "iconfiles/IconBytes.h"
+#include "iconfiles/SharedGroupExecutable.h"
 #include "support/LanguageManager.h"
+#include "testutil/TempDir.h"
 #include "ui/ColourPopupCells.h"
 #include "ui/ControlId.h"
 #include "ui/FakeMainWindow.h"
@@ -13,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
+#include <fstream>
 
 namespace {
 
@@ -75,6 +79,54 @@ TEST_F(MainWindowMenuCommands, HistoryPopupsListTheRecentFiles)
     w->Document().m_cursorsHistory.Add(deep);
     w->RecentFilesChanged();
     EXPECT_EQ(ActionOf(bar, 30101)->text().toStdString(), "..." + deep.substr(deep.size() - 80));
+}
+
+// Each recent file shows its own first icon, small, in the Open drop-down and the File menu
+// alike; a file whose icon cannot be read shows none.
+TEST_F(MainWindowMenuCommands, RecentFilesShowTheirOwnIcons)
+{
+    qn::test::TempDir dir;
+    auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return (dir / name).string();
+    };
+    struct Case
+    {
+        const char* what;
+        CHistoryList CQuindelDlg::*list;
+        std::string path;
+        int dropDownId;
+        int fileMenuId;
+        QRgb colour; // 0: no icon
+    };
+    const Case cases[] = {
+        { "icon", &CQuindelDlg::m_iconsHistory,
+            write("a.ico", qn::test::MakeIconFile({ { 32, 32, 0xFF0000FF }, { 16, 16, 0xFF20C040 } })), 256,
+            30001, 0xFF20C040 },
+        { "cursor", &CQuindelDlg::m_cursorsHistory,
+            write("a.cur", qn::test::MakeIconFile({ { 16, 16, 0xFFC02040 } }, 2)), 512, 30101, 0xFFC02040 },
+        { "executable", &CQuindelDlg::m_executablesHistory,
+            write("a.dll", qn::test::MakeSharedGroupExecutable({})), 768, 30201, 0xFF3080C0 },
+        { "file without an icon", &CQuindelDlg::m_iconsHistory, write("b.ico", { 'n', 'o' }), 256, 30001, 0 },
+    };
+    auto w = OpenWindow();
+    for (const Case& c : cases) {
+        (w->Document().*c.list).Add(c.path);
+        w->RecentFilesChanged();
+        for (QAction* item :
+            { ActionOf(w->RecentMenu(), c.dropDownId), ActionOf(w->MainMenu(), c.fileMenuId) }) {
+            ASSERT_NE(item, nullptr) << c.what;
+            EXPECT_EQ(item->text().toStdString(), c.path) << c.what;
+            if (c.colour == 0) {
+                EXPECT_TRUE(item->icon().isNull()) << c.what;
+                continue;
+            }
+            const QImage icon = item->icon().pixmap(16, 16).toImage();
+            ASSERT_FALSE(icon.isNull()) << c.what;
+            EXPECT_EQ(icon.pixel(8, 8), c.colour) << c.what;
+        }
+    }
 }
 
 // Custom size and dithering open their dialogs, from the menu bar and from the buttons'

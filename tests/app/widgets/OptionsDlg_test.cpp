@@ -132,17 +132,29 @@ TEST_F(OptionsDialogTest, UserColoursApplyAtOnceOnlyUnderUserDefined)
 
 TEST_F(OptionsDialogTest, LinePatternAndFadingFollowTheirControls)
 {
+    WriteProfileInt("", "Linear interface", 5);
     auto w = OpenWindow();
-    Run(*w, [&](COptionsDlg& options) {
-        options.findChild<QSlider*>()->setValue(12);
+    auto moveLines = [](COptionsDlg& options, int contrast) {
+        options.findChild<QSlider*>()->setValue(contrast);
         options.OnCommand(COptionsDlg::kIdLineSlider);
+        // Backgrounds read it as they paint, so it is stored at once.
+        EXPECT_EQ(GetProfileInt("", "Linear interface", 0), contrast);
+    };
+    Run(*w, [&](COptionsDlg& options) {
+        moveLines(options, 12);
         const int fade = g_fadeInterface;
         qn::ui::LayoutControl<CButtonST>(&options, COptionsDlg::kIdFadeButton)->click();
         EXPECT_EQ(g_fadeInterface, fade ? 0 : 1);
         qn::ui::LayoutControl<CButtonST>(&options, qn::ui::kIdCancel)->click();
         EXPECT_EQ(g_fadeInterface, fade);
     });
-    // The line pattern is kept at once; Cancel does not take it back.
+    EXPECT_EQ(GetProfileInt("", "Linear interface", 0), 5);
+
+    Run(*w, [&](COptionsDlg& options) {
+        EXPECT_EQ(options.findChild<QSlider*>()->value(), 5);
+        moveLines(options, 12);
+        qn::ui::LayoutControl<CButtonST>(&options, qn::ui::kIdOk)->click();
+    });
     EXPECT_EQ(GetProfileInt("", "Linear interface", 0), 12);
 }
 

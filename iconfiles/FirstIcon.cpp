@@ -1,0 +1,80 @@
+#include "iconfiles/FirstIcon.h"
+
+#include "iconfiles/AniFile.h"
+#include "iconfiles/IconFile.h"
+#include "iconfiles/IconLibraryFile.h"
+#include "iconfiles/MappedFile.h"
+#include "image/Dib.h"
+
+namespace {
+
+// Every entry a directory can name: the smallest may be anywhere among them.
+constexpr int kMaxImagesRead = 0xFFFF;
+
+bool KeepSmallest(const SIconFileData& data, CDib& out)
+{
+    const CDib* best = nullptr;
+    for (const SIconImage& entry : data.images) {
+        const CDib& image = entry.image;
+        if (image.GetWidth() > 0
+            && (!best || image.GetWidth() * image.GetHeight() < best->GetWidth() * best->GetHeight()))
+            best = &image;
+    }
+    return best && best->CopyTo(&out);
+}
+
+// A file whose every image is larger than the document takes: the smallest of them, which the
+// menu draws smaller still.
+bool DecodeSmallestKept(const std::vector<SIconRawEntry>& kept, CDib& out)
+{
+    auto area
+        = [](const SIconRawEntry& e) { return (e.width ? e.width : 256) * (e.height ? e.height : 256); };
+    const SIconRawEntry* best = nullptr;
+    for (const SIconRawEntry& entry : kept)
+        if (!best || area(entry) < area(*best))
+            best = &entry;
+    CDib image;
+    return best && DecodeIconImage(best->data, image) != 0 && image.CopyTo(&out);
+}
+
+// An executable or a library: the first group's smallest image, drawn from its record.
+bool KeepSmallestOfFirstGroup(ByteSpan bytes, CDib& out)
+{
+    IconRecords records;
+    if (LoadLibraryBytes(bytes, records, 0xFFFFFF) == 0)
+        return false;
+    const CIconInfo* best = nullptr;
+    for (const CIconInfo* record : GetIconsWithId(records, 0))
+        if (record->m_pPixels
+            && (!best || record->m_nWidth * record->m_nHeight < best->m_nWidth * best->m_nHeight))
+            best = record;
+    if (!best || !out.Create(best->m_nWidth, best->m_nHeight, true))
+        return false;
+    IconInfoToDib(&out, best);
+    // A record shows clear pixels on the window colour; here they stay clear.
+    uint32_t* pixels = out.GetPixels();
+    for (size_t p = 0; p < size_t(best->m_nWidth) * size_t(best->m_nHeight); ++p)
+        if ((pixels[p] >> 24) == 0)
+            pixels[p] = 0;
+    return true;
+}
+
+} // namespace
+
+bool ReadFirstIconImage(const std::string& path, CDib& image)
+{
+    const MappedFile file(path, MappedFile::Access::ReadSmall, kFirstIconFileLimit);
+    if (!file.IsOpen() || file.Bytes().size() > kFirstIconFileLimit)
+        return false;
+    const ByteSpan bytes = file.Bytes();
+    SIconFileData icon;
+    const IoResult read = ReadIconStreamData(bytes, kMaxImagesRead, icon);
+    if (read)
+        return KeepSmallest(icon, image);
+    if (read.failure == IoFailure::Unsupported)
+        return DecodeSmallestKept(icon.kept, image);
+    SAniFileData ani;
+    if (ReadAniStreamData(bytes, 1, ani) && !ani.frames.empty())
+        return ani.frames.front().image.image.CopyTo(&image);
+    return KeepSmallestOfFirstGroup(bytes, image);
+}
