@@ -9,6 +9,7 @@
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
+#include "ui/MainWindowPort.h"
 #include "ui/Translate.h"
 #include "ui/UiText.h"
 #include "ui/WindowLayout.h"
@@ -28,14 +29,30 @@ using qn::ui::ControlKind;
 
 // Template 234: 62 x 73 dialog units.
 constexpr qn::ui::SControlLayout kControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 4, 3, 30, 11 }, .text = "Library icons" },
-    { .id = qn::ui::kIdCaptionButton, .kind = ControlKind::Button, .rect = { 34, 3, 12, 11 }, .topLeft = ANCHOR_TOP_RIGHT,
+    { .id = qn::ui::kIdCaption,
+        .kind = ControlKind::Caption,
+        .rect = { 4, 3, 30, 11 },
+        .text = "Library icons" },
+    { .id = qn::ui::kIdCaptionButton,
+        .kind = ControlKind::Button,
+        .rect = { 34, 3, 12, 11 },
+        .topLeft = ANCHOR_TOP_RIGHT,
         .bottomRight = ANCHOR_TOP_RIGHT },
-    { .id = qn::ui::kIdCloseButton, .kind = ControlKind::Button, .rect = { 46, 3, 12, 11 }, .topLeft = ANCHOR_TOP_RIGHT,
-        .bottomRight = ANCHOR_TOP_RIGHT, .icon = qn::ui::kIconCaptionClose },
-    { .id = CLibraryDlg::kIdGrid, .kind = ControlKind::Custom, .rect = { 6, 21, 50, 32 }, .topLeft = ANCHOR_TOP_LEFT,
+    { .id = qn::ui::kIdCloseButton,
+        .kind = ControlKind::Button,
+        .rect = { 46, 3, 12, 11 },
+        .topLeft = ANCHOR_TOP_RIGHT,
+        .bottomRight = ANCHOR_TOP_RIGHT,
+        .icon = qn::ui::kIconCaptionClose },
+    { .id = CLibraryDlg::kIdGrid,
+        .kind = ControlKind::Custom,
+        .rect = { 6, 21, 50, 32 },
+        .topLeft = ANCHOR_TOP_LEFT,
         .bottomRight = ANCHOR_BOTTOM_RIGHT },
-    { .id = CLibraryDlg::kIdInfo, .kind = ControlKind::Edit, .rect = { 6, 55, 50, 13 }, .topLeft = ANCHOR_BOTTOM_LEFT,
+    { .id = CLibraryDlg::kIdInfo,
+        .kind = ControlKind::Edit,
+        .rect = { 6, 55, 50, 13 },
+        .topLeft = ANCHOR_BOTTOM_LEFT,
         .bottomRight = ANCHOR_BOTTOM_RIGHT },
 };
 constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 62, 73 }, kControls };
@@ -85,6 +102,12 @@ bool CLibraryDlg::OnInitDialog()
 
 void CLibraryDlg::RefreshInterface()
 {
+    const SInterfaceColors colours = g_pMainDlg ? g_pMainDlg->InterfaceColors() : SInterfaceColors {};
+    for (int id : { qn::ui::kIdCloseButton, qn::ui::kIdCaptionButton }) {
+        auto* button = qn::ui::LayoutControl<CButtonST>(this, id);
+        button->SetFaceColor(colours.controls, false);
+        button->SetHotFaceColor(colours.onControls);
+    }
     qn::ui::TranslateDialog(g_languageManager, kSection, this);
 }
 
@@ -131,7 +154,8 @@ void CLibraryDlg::OnMinimizeButton()
 void CLibraryDlg::ShowMinimizeGlyph()
 {
     qn::ui::LayoutControl<CButtonST>(this, qn::ui::kIdCaptionButton)
-        ->SetIconHandles(LibraryGlyph(m_bMinimized ? ELibraryGlyph::Minimized : ELibraryGlyph::Restored), QIcon(), 16, 16);
+        ->SetIconHandles(
+            LibraryGlyph(m_bMinimized ? ELibraryGlyph::Minimized : ELibraryGlyph::Restored), QIcon(), 16, 16);
 }
 
 void CLibraryDlg::OnCommand(int id)
