@@ -92,10 +92,11 @@ bool CLibraryDlg::OnInitDialog()
     LoadPosition();
     RefreshInterface();
     m_grid->SetOptions(0, kCaptionFileName | kCaptionKind);
+    // A flag set before the window stood says how it should open: the window is still at full
+    // height, and collapsing it must not find it collapsed already.
     const bool minimized = m_bMinimized || GetProfileInt(m_strName, "Minimize", 0) != 0;
-    m_bMinimized = minimized;
+    m_bMinimized = false;
     Minimize(minimized);
-    ShowMinimizeGlyph();
     ShowLibrary();
     return true;
 }
@@ -146,8 +147,12 @@ void CLibraryDlg::OnIconDoubleClicked()
 
 void CLibraryDlg::OnMinimizeButton()
 {
-    m_bMinimized = !m_bMinimized;
-    Minimize(m_bMinimized);
+    Minimize(!m_bMinimized);
+}
+
+void CLibraryDlg::Minimize(bool minimize)
+{
+    CToolDlg::Minimize(minimize);
     ShowMinimizeGlyph();
 }
 
