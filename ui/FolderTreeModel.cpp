@@ -74,6 +74,15 @@ CFolderTreeModel::CFolderTreeModel(QObject* parent)
 
 CFolderTreeModel::~CFolderTreeModel() = default;
 
+std::string CFolderTreeModel::FolderPath(const std::string& path)
+{
+    std::error_code error;
+    std::string folder = fs::absolute(path, error).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
 void CFolderTreeModel::SetTop(const std::string& folder, const QString& text)
 {
     beginResetModel();
@@ -106,9 +115,7 @@ QModelIndex CFolderTreeModel::IndexOfPath(const std::string& path)
     std::error_code error;
     if (path.empty() || !fs::is_directory(path, error))
         return {};
-    std::string wanted = fs::absolute(path, error).lexically_normal().string();
-    while (wanted.size() > 1 && wanted.back() == '/')
-        wanted.pop_back();
+    const std::string wanted = FolderPath(path);
     SNode* node = m_root.children.front().get();
     if (wanted == node->path)
         return IndexOf(node);

@@ -20,6 +20,10 @@ public:
     explicit CFolderTreeModel(QObject* parent = nullptr);
     ~CFolderTreeModel() override;
 
+    // A folder path in the form the model keeps: absolute, without "." and "..", without a
+    // final separator ("/" for the root).
+    static std::string FolderPath(const std::string& path);
+
     // The one top item: a folder (absolute, without a final separator; empty for the file
     // system's root), shown as text (empty: its name). Every item goes.
     void SetTop(const std::string& folder, const QString& text);

@@ -72,9 +72,9 @@ bool CMFCShellTreeCtrlEx::SetRootFolder(const std::string& path, bool showFullPa
         std::error_code error;
         if (!std::filesystem::is_directory(path, error))
             return false;
-        folder = std::filesystem::absolute(path, error).lexically_normal().string();
-        while (!folder.empty() && folder.back() == '/')
-            folder.pop_back();
+        folder = CFolderTreeModel::FolderPath(path);
+        if (folder == "/")
+            folder.clear();
     }
     const bool textChanged = showFullPath != m_showFullRootPath;
     m_showFullRootPath = showFullPath;
