@@ -116,6 +116,7 @@ bool CIconSearchResults::NoteShown(const CIconInfo& info)
     row.path = info.m_strFolder.compare(0, m_root.size(), m_root) == 0
         ? info.m_strFolder.substr(m_root.size())
         : info.m_strFolder;
+    row.fullPath = path;
     m_objects += info.m_nCount;
     m_rows.push_back(std::move(row));
     return true;

@@ -30,6 +30,9 @@ public:
         std::string file;
         int count = 0;
         std::string path; // the folder below the root, ending with '/'; empty for the root
+        // The file as found: the texts above are shown, and a name that is not UTF-8 or
+        // holds a line break does not come back from them.
+        std::string fullPath;
     };
 
     static constexpr size_t kMaxFormatKeys = 4999;

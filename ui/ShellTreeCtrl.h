@@ -1,20 +1,18 @@
 #pragma once
 
-#include <QHash>
-#include <QSet>
 #include <QTreeView>
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
-class QAbstractFileIconProvider;
-class QFileSystemModel;
-class CFolderTreeFilter;
+class CFolderTreeModel;
 
 // The folder tree of the windows that browse folders: every folder from the file system's root
 // (or from a start folder) down, hidden ones included, enumerated as the user expands them.
-// Only folders are listed, so an archive never shows as a folder. Each item may carry a value
-// of its owner's; a subclass hears of every item that appears or goes.
+// Only folders are listed, so an archive never shows as a folder. Paths are the file system's
+// bytes, whether or not they are UTF-8. Each item may carry a value of its owner's; a subclass
+// hears of every item that appears or goes.
 class CMFCShellTreeCtrlEx : public QTreeView
 {
     Q_OBJECT
@@ -37,7 +35,7 @@ public:
     std::string GetSelectedPath() const { return GetItemPath(currentIndex()); }
     // The item of a folder; invalid when the tree does not hold it.
     QModelIndex ItemOfPath(const std::string& path) const;
-    QFileSystemModel* Model() const { return m_model; }
+    CFolderTreeModel* Model() const { return m_model; }
 
     // Starts the tree at a folder (empty: the file system's root), shown by its whole path with
     // showFullPath; options, when given, replace the constructor's. The tree is filled anew
@@ -53,7 +51,7 @@ public:
 
 signals:
     // The user or SelectPath chose another folder.
-    void FolderSelected(const QString& path);
+    void FolderSelected(const std::string& path);
 
 protected:
     // After an item appeared in the tree, with its folder's full path.
@@ -68,7 +66,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QModelIndex ToSource(const QModelIndex& item) const;
     // Whether an item (or the view's root) lies in the tree the view shows.
     bool InTree(const QModelIndex& item) const;
     void OnRowsInserted(const QModelIndex& parent, int first, int last);
@@ -76,23 +73,23 @@ private:
     void ForgetRows(const QModelIndex& parent, int first, int last);
     void ForgetAllRows();
     void ForgetItem(const QModelIndex& item);
-    QString SourcePath(const QModelIndex& item) const;
+    std::string FolderOf(const QModelIndex& item) const;
     void OnCollapsed(const QModelIndex& item);
     void OnExpanded(const QModelIndex& item);
     void ShowRoot();
+    // The start folder's text: its name or its whole path; empty without a start folder.
+    QString RootText() const;
     void QueueReveal();
 
-    QFileSystemModel* m_model;
-    CFolderTreeFilter* m_filter;
-    std::unique_ptr<QAbstractFileIconProvider> m_icons; // outlives the model's use of it
+    CFolderTreeModel* m_model;
     uint32_t m_options;
     std::string m_rootFolder;
     bool m_showFullRootPath = false;
     // The value of every item the tree holds, by folder path: a path names a folder for as
     // long as it is listed, where the models' rows move as they sort.
-    QHash<QString, uint32_t> m_records;
+    std::unordered_map<std::string, uint32_t> m_records;
     // Folders collapsed without kKeepChildren: their children count as gone until they open.
-    QSet<QString> m_discarded;
+    std::unordered_set<std::string> m_discarded;
     bool m_refreshing = false;
     // The folder SelectPath chose is kept in view while folders above it are still listed.
     bool m_revealSelection = false;

@@ -67,8 +67,7 @@ bool CDstFolderDlg::OnInitDialog()
     qn::ui::TranslateDialog(g_languageManager, "Browse", this);
     m_tree->SelectPath(FolderTreeStart(m_strFolder));
     // Picks from here on are the user's; the box first shows the folder as given.
-    connect(m_tree, &CMFCShellTreeCtrlEx::FolderSelected, this,
-        [this](const QString& path) { OnSelChangedTree(qn::ui::FromQt(path)); });
+    connect(m_tree, &CMFCShellTreeCtrlEx::FolderSelected, this, &CDstFolderDlg::OnSelChangedTree);
     m_folderBox->SetText(m_strFolder);
     EnablePlacementSave("Select folder dialog", "Windows position", true);
     return true;

@@ -72,8 +72,7 @@ void CImportFromImageDlgWidget::SetUpBrowseMode()
     if (m_importFolder.back() != '/')
         m_importFolder += '/';
     m_tree->SelectPath(m_importFolder);
-    connect(m_tree, &CMFCShellTreeCtrlEx::FolderSelected, this,
-        [this](const QString& folder) { OnFolderSelected(qn::ui::FromQt(folder)); });
+    connect(m_tree, &CMFCShellTreeCtrlEx::FolderSelected, this, &CImportFromImageDlgWidget::OnFolderSelected);
     StartScan();
 }
 

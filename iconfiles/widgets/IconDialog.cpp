@@ -70,8 +70,7 @@ CIconDialog::CIconDialog(QWidget* parent, CHistoryList* folders, bool tryOpen)
     connect(&m_statusTimer, &QTimer::timeout, this, [this] { OnTimer(kTimerStatus); });
     connect(m_grid, &CIconsListCtrlWidget::CurrentChanged, this, &CIconDialog::OnGridClicked);
     connect(m_grid, &CIconsListCtrlWidget::DoubleClicked, this, &CIconDialog::OnGridDoubleClicked);
-    connect(m_tree, &CMFCShellTreeCtrlEx::FolderSelected, this,
-        [this](const QString& path) { OnFolderSelected(qn::ui::FromQt(path)); });
+    connect(m_tree, &CMFCShellTreeCtrlEx::FolderSelected, this, &CIconDialog::OnFolderSelected);
     connect(m_fileList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item)
             OnFileListItemChanged(m_fileList->indexOfTopLevelItem(item));
@@ -282,8 +281,7 @@ void CIconDialog::OnGridClicked()
     m_name->setText(qn::ui::ToQt(item->m_strFileName));
     m_path->setText(qn::ui::ToQt(item->m_strFolder));
     for (int row = kSummaryRows; row < m_fileList->GetItemCount(); ++row)
-        if (m_strRoot + m_fileList->GetItemText(row, 2) + m_fileList->GetItemText(row, 0)
-            == m_strChosenPath) {
+        if (FileOfRow(row) == m_strChosenPath) {
             m_fileList->EnsureVisible(row);
             break;
         }
@@ -297,9 +295,9 @@ void CIconDialog::OnGridDoubleClicked()
 
 void CIconDialog::OnFileListItemChanged(int row)
 {
-    if (row < kSummaryRows)
+    const std::string path = FileOfRow(row);
+    if (path.empty())
         return;
-    const std::string path = m_strRoot + m_fileList->GetItemText(row, 2) + m_fileList->GetItemText(row, 0);
     const auto& items = m_grid->Items();
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i]->m_strFolder + items[i]->m_strFileName == path) {
@@ -308,6 +306,15 @@ void CIconDialog::OnFileListItemChanged(int row)
         }
     OnGridClicked();
     m_grid->setFocus();
+}
+
+std::string CIconDialog::FileOfRow(int row) const
+{
+    const long long index = m_fileList->GetItemData(row);
+    const auto& rows = m_results.Rows();
+    return row >= kSummaryRows && index >= 0 && index < static_cast<long long>(rows.size())
+        ? rows[static_cast<size_t>(index)].fullPath
+        : std::string();
 }
 
 void CIconDialog::OnFolderSelected(const std::string& path)

@@ -136,6 +136,8 @@ private:
     void OnShowFormats();
     void OnDestroy();
     void TakeBatch(std::shared_ptr<SIconSearchBatch> batch);
+    // The file a row of the file list stands for; empty for a summary row.
+    std::string FileOfRow(int row) const;
     std::string Text(const char* key, const char* english) const;
 
     CHistoryList* m_pFolderHistory;

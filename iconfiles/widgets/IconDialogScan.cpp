@@ -126,7 +126,7 @@ void CIconDialog::AddResultToViews(CIconInfo* result)
         const int at = m_fileList->InsertItem(m_fileList->GetItemCount(), row.file);
         m_fileList->SetItemText(at, 1, std::to_string(row.count));
         m_fileList->SetItemText(at, 2, row.path);
-        m_fileList->SetItemData(at, at);
+        m_fileList->SetItemData(at, static_cast<long long>(m_results.Rows().size() - 1));
         m_strLastFile = result->m_strFolder + result->m_strFileName;
     }
     m_grid->AddItem(result, false, false);

@@ -9,6 +9,7 @@
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
+#include "ui/MainWindowPort.h"
 #include "ui/Translate.h"
 #include "ui/UiText.h"
 #include "ui/WindowLayout.h"
@@ -28,14 +29,30 @@ using qn::ui::ControlKind;
 
 // Template 234: 62 x 73 dialog units.
 constexpr qn::ui::SControlLayout kControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 4, 3, 30, 11 }, .text = "Library icons" },
-    { .id = qn::ui::kIdCaptionButton, .kind = ControlKind::Button, .rect = { 34, 3, 12, 11 }, .topLeft = ANCHOR_TOP_RIGHT,
+    { .id = qn::ui::kIdCaption,
+        .kind = ControlKind::Caption,
+        .rect = { 4, 3, 30, 11 },
+        .text = "Library icons" },
+    { .id = qn::ui::kIdCaptionButton,
+        .kind = ControlKind::Button,
+        .rect = { 34, 3, 12, 11 },
+        .topLeft = ANCHOR_TOP_RIGHT,
         .bottomRight = ANCHOR_TOP_RIGHT },
-    { .id = qn::ui::kIdCloseButton, .kind = ControlKind::Button, .rect = { 46, 3, 12, 11 }, .topLeft = ANCHOR_TOP_RIGHT,
-        .bottomRight = ANCHOR_TOP_RIGHT, .icon = qn::ui::kIconCaptionClose },
-    { .id = CLibraryDlg::kIdGrid, .kind = ControlKind::Custom, .rect = { 6, 21, 50, 32 }, .topLeft = ANCHOR_TOP_LEFT,
+    { .id = qn::ui::kIdCloseButton,
+        .kind = ControlKind::Button,
+        .rect = { 46, 3, 12, 11 },
+        .topLeft = ANCHOR_TOP_RIGHT,
+        .bottomRight = ANCHOR_TOP_RIGHT,
+        .icon = qn::ui::kIconCaptionClose },
+    { .id = CLibraryDlg::kIdGrid,
+        .kind = ControlKind::Custom,
+        .rect = { 6, 21, 50, 32 },
+        .topLeft = ANCHOR_TOP_LEFT,
         .bottomRight = ANCHOR_BOTTOM_RIGHT },
-    { .id = CLibraryDlg::kIdInfo, .kind = ControlKind::Edit, .rect = { 6, 55, 50, 13 }, .topLeft = ANCHOR_BOTTOM_LEFT,
+    { .id = CLibraryDlg::kIdInfo,
+        .kind = ControlKind::Edit,
+        .rect = { 6, 55, 50, 13 },
+        .topLeft = ANCHOR_BOTTOM_LEFT,
         .bottomRight = ANCHOR_BOTTOM_RIGHT },
 };
 constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 62, 73 }, kControls };
@@ -75,16 +92,23 @@ bool CLibraryDlg::OnInitDialog()
     LoadPosition();
     RefreshInterface();
     m_grid->SetOptions(0, kCaptionFileName | kCaptionKind);
+    // A flag set before the window stood says how it should open: the window is still at full
+    // height, and collapsing it must not find it collapsed already.
     const bool minimized = m_bMinimized || GetProfileInt(m_strName, "Minimize", 0) != 0;
-    m_bMinimized = minimized;
+    m_bMinimized = false;
     Minimize(minimized);
-    ShowMinimizeGlyph();
     ShowLibrary();
     return true;
 }
 
 void CLibraryDlg::RefreshInterface()
 {
+    const SInterfaceColors colours = g_pMainDlg ? g_pMainDlg->InterfaceColors() : SInterfaceColors {};
+    for (int id : { qn::ui::kIdCloseButton, qn::ui::kIdCaptionButton }) {
+        auto* button = qn::ui::LayoutControl<CButtonST>(this, id);
+        button->SetFaceColor(colours.controls, false);
+        button->SetHotFaceColor(colours.onControls);
+    }
     qn::ui::TranslateDialog(g_languageManager, kSection, this);
 }
 
@@ -123,15 +147,20 @@ void CLibraryDlg::OnIconDoubleClicked()
 
 void CLibraryDlg::OnMinimizeButton()
 {
-    m_bMinimized = !m_bMinimized;
-    Minimize(m_bMinimized);
+    Minimize(!m_bMinimized);
+}
+
+void CLibraryDlg::Minimize(bool minimize)
+{
+    CToolDlg::Minimize(minimize);
     ShowMinimizeGlyph();
 }
 
 void CLibraryDlg::ShowMinimizeGlyph()
 {
     qn::ui::LayoutControl<CButtonST>(this, qn::ui::kIdCaptionButton)
-        ->SetIconHandles(LibraryGlyph(m_bMinimized ? ELibraryGlyph::Minimized : ELibraryGlyph::Restored), QIcon(), 16, 16);
+        ->SetIconHandles(
+            LibraryGlyph(m_bMinimized ? ELibraryGlyph::Minimized : ELibraryGlyph::Restored), QIcon(), 16, 16);
 }
 
 void CLibraryDlg::OnCommand(int id)

@@ -32,6 +32,8 @@ public:
     void UpdateInfoText();
     void OnIconDoubleClicked();
     void OnMinimizeButton();
+    // The button's glyph follows the window however it collapses or opens.
+    void Minimize(bool minimize) override;
 
     CIconsListCtrlWidget* Grid() const { return m_grid; }
     QLineEdit* InfoLine() const { return m_editInfo; }

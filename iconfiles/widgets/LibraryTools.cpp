@@ -6,9 +6,11 @@
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
+#include "ui/ButtonStyle.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
+#include "ui/MainWindowPort.h"
 #include "ui/Translate.h"
 #include "ui/UiText.h"
 #include "ui/WindowLayout.h"
@@ -32,7 +34,10 @@ constexpr qn::ui::SControlLayout kControls[] = {
     { .id = CLibraryTools::kIdSaveAs, .kind = ControlKind::Button, .rect = { 30, 38, 26, 22 } },
     { .id = CLibraryTools::kIdAdd, .kind = ControlKind::Button, .rect = { 4, 60, 26, 22 } },
     { .id = CLibraryTools::kIdDelete, .kind = ControlKind::Button, .rect = { 30, 60, 26, 22 } },
-    { .id = qn::ui::kIdCloseButton, .kind = ControlKind::Button, .rect = { 44, 3, 12, 11 }, .icon = qn::ui::kIconCaptionClose },
+    { .id = qn::ui::kIdCloseButton,
+        .kind = ControlKind::Button,
+        .rect = { 44, 3, 12, 11 },
+        .icon = qn::ui::kIconCaptionClose },
 };
 constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 60, 86 }, kControls };
 
@@ -94,6 +99,13 @@ bool CLibraryTools::OnInitDialog()
 
 void CLibraryTools::RefreshInterface()
 {
+    const SInterfaceColors colours = g_pMainDlg ? g_pMainDlg->InterfaceColors() : SInterfaceColors {};
+    for (int id : { kIdNew, kIdOpen, kIdSave, kIdSaveAs, kIdAdd, kIdDelete }) {
+        Button(id)->SetFaceColor(g_toolbarColor, false);
+        Button(id)->SetHotFaceColor(colours.onToolbar);
+    }
+    Button(qn::ui::kIdCloseButton)->SetFaceColor(colours.controls, false);
+    Button(qn::ui::kIdCloseButton)->SetHotFaceColor(colours.onControls);
     qn::ui::TranslateDialog(g_languageManager, kSection, this);
     qn::ui::TranslateTooltips(g_languageManager, kSection, this);
     RefreshRecentLibraries();
@@ -111,7 +123,8 @@ void CLibraryTools::ShowLibraryState()
 void CLibraryTools::RefreshRecentLibraries()
 {
     m_openMenu->clear();
-    QAction* open = m_openMenu->addAction(qn::ui::ToQt(g_languageManager.GetText(kSection, "open", "Open library ...")));
+    QAction* open = m_openMenu->addAction(
+        qn::ui::ToQt(g_languageManager.GetText(kSection, "open", "Open library ...")));
     qn::ui::SetCommandId(open, static_cast<int>(kCmdOpenDialog));
     m_openMenu->setDefaultAction(open);
     m_openMenu->addSeparator();
@@ -122,8 +135,8 @@ void CLibraryTools::RefreshRecentLibraries()
         qn::ui::SetCommandId(item, static_cast<int>(kFirstRecent) + i);
     }
     if (history.GetCount() == 0) {
-        QAction* none
-            = m_openMenu->addAction(qn::ui::ToQt(g_languageManager.GetText(kSection, "no_libs", "-- no libraries --")));
+        QAction* none = m_openMenu->addAction(
+            qn::ui::ToQt(g_languageManager.GetText(kSection, "no_libs", "-- no libraries --")));
         qn::ui::SetCommandId(none, 0);
         none->setEnabled(false);
     }
@@ -132,7 +145,8 @@ void CLibraryTools::RefreshRecentLibraries()
 void CLibraryTools::OnOpenLibrary()
 {
     const unsigned chosen = Button(kIdOpen)->m_nMenuResult;
-    m_session.OnOpenLibrary(chosen == kCmdOpenDialog || chosen == 0 ? -1 : static_cast<int>(chosen - kFirstRecent));
+    m_session.OnOpenLibrary(
+        chosen == kCmdOpenDialog || chosen == 0 ? -1 : static_cast<int>(chosen - kFirstRecent));
 }
 
 void CLibraryTools::OnCommand(int id)

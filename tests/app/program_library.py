@@ -1,13 +1,29 @@
 #!/usr/bin/python3
 """Tried as a new user would: the real program on a real X server opens an icon given on its
 command line; the user makes a new library of it with the library toolbar, saves the library
-under a name, and the saved .icl is listed by wrestool. Run under xvfb-run; argument: the
+under a name, and the saved .icl is listed by wrestool; the library window's minimise button
+collapses the window to its caption and opens it again. Run under xvfb-run; argument: the
 program."""
 
 import os
 import sys
 
-from xprogram import close_window, make_fixture, new_home, new_library_saved, started
+from xprogram import click_in, close_window, geometry, make_fixture, new_home, new_library_saved, started, \
+    titled, wait_for
+
+# The library window's minimise button, from its top-right corner: (34, 3) dialog units, 12 x 11
+# units, in a window 62 units wide.
+LIBRARY_MINIMISE = (-33, 13)
+
+
+def minimise_and_restore():
+    """The library window's minimise button twice: collapsed to its caption, then as it was."""
+    window = wait_for("the library window", titled("Library icons"))
+    _, _, width, height = geometry(window)
+    click_in(window, (width + LIBRARY_MINIMISE[0], LIBRARY_MINIMISE[1]))
+    wait_for("the library window to collapse", lambda: geometry(window)[3] < height // 2)
+    click_in(window, (width + LIBRARY_MINIMISE[0], LIBRARY_MINIMISE[1]))
+    wait_for("the library window to open again", lambda: geometry(window)[3] == height)
 
 
 def main():
@@ -22,6 +38,7 @@ def main():
             groups, images = new_library_saved(library)
             if len(groups) != 1 or len(images) != 2:
                 sys.exit(f"wrestool lists {groups + images!r}")
+            minimise_and_restore()
 
             # The library is saved and the icon unchanged: the program ends without a question.
             close_window(app, main_window)

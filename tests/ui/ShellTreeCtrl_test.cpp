@@ -3,7 +3,6 @@
 #include "ui/UiText.h"
 
 #include <QCoreApplication>
-#include <QFileSystemModel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,13 +24,13 @@ TEST(ShellTreeCtrl, ListsFoldersOnlySoArchivesNeverShowAsFolders)
     ASSERT_TRUE(tree.SelectPath((dir / "sub").string()));
     EXPECT_EQ(tree.GetSelectedPath(), (dir / "sub").string() + "/");
     ASSERT_EQ(selected.count(), 1);
-    EXPECT_EQ(selected[0][0].toString(), qn::ui::ToQt((dir / "sub").string()));
+    EXPECT_EQ(selected[0][0].value<std::string>(), (dir / "sub").string());
 
-    const QModelIndex folder = tree.Model()->index(qn::ui::ToQt(dir.path().string()));
-    QTRY_COMPARE(tree.Model()->rowCount(folder), 2);
+    const QModelIndex folder = tree.ItemOfPath(dir.path().string());
+    QTRY_COMPARE(tree.model()->rowCount(folder), 2);
     QStringList names;
     for (int row = 0; row < 2; ++row)
-        names << tree.Model()->fileName(tree.Model()->index(row, 0, folder));
+        names << tree.model()->index(row, 0, folder).data().toString();
     names.sort();
     EXPECT_EQ(names, (QStringList { ".hidden", "sub" }));
 
@@ -86,7 +85,7 @@ TEST(ShellTreeCtrl, CollapsingAboveTheSelectionSelectsTheCollapsedFolder)
     tree.collapse(tree.ItemOfPath(dir.path().string()));
     EXPECT_EQ(tree.GetSelectedPath(), dir.path().string() + "/");
     ASSERT_EQ(selected.count(), 1);
-    EXPECT_EQ(selected[0][0].toString(), qn::ui::ToQt(dir.path().string()));
+    EXPECT_EQ(selected[0][0].value<std::string>(), dir.path().string());
 }
 
 TEST(ShellTreeCtrl, AStartFolderIsTheOneTopItem)
@@ -208,4 +207,36 @@ TEST(ShellTreeCtrl, TheSelectedFolderStaysInViewWhileFoldersAboveItAreListed)
     WaitForChildren(*tree, dir.path(), 202);
     QTest::qWait(100);
     EXPECT_FALSE(inView()) << "the user's scroll holds";
+}
+
+// A folder's name is the file system's bytes: one that is not UTF-8, or that holds a line
+// break, is listed and chosen like any other, and the owner hears its real path.
+TEST(ShellTreeCtrl, FoldersWhateverTheirNamesAreListedAndChosen)
+{
+    qn::test::TempDir dir;
+    const std::string names[] = { "caf\xe9", "d\xe9j\xe0", "line\rbreak", "plain" };
+    for (const std::string& name : names)
+        fs::create_directories(dir / name / "inner");
+    CMFCShellTreeCtrlEx tree;
+    WaitForChildren(tree, dir.path(), static_cast<int>(std::size(names)));
+    QSignalSpy selected(&tree, &CMFCShellTreeCtrlEx::FolderSelected);
+    for (const std::string& name : names) {
+        const std::string inner = (dir / name / "inner").string();
+        ASSERT_TRUE(tree.SelectPath(inner)) << name;
+        EXPECT_EQ(tree.GetSelectedPath(), inner + "/") << name;
+        ASSERT_FALSE(selected.isEmpty()) << name;
+        EXPECT_EQ(selected.takeLast()[0].value<std::string>(), inner) << name;
+        // Chosen in the tree as the user does, by its row.
+        const QModelIndex folder = tree.ItemOfPath(dir.path().string());
+        bool listed = false;
+        for (int row = 0; row < tree.model()->rowCount(folder); ++row) {
+            const QModelIndex item = tree.model()->index(row, 0, folder);
+            if (tree.GetItemPath(item) == (dir / name).string() + "/") {
+                listed = true;
+                tree.setCurrentIndex(item);
+            }
+        }
+        EXPECT_TRUE(listed) << name;
+        EXPECT_EQ(tree.GetSelectedPath(), (dir / name).string() + "/") << name;
+    }
 }

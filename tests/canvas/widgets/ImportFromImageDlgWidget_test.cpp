@@ -269,6 +269,27 @@ TEST(ImportFromImageDlgWidget, ChoosingAFolderInTheTreeScansIt)
     dialog.reject();
 }
 
+// A folder whose name is not UTF-8 is chosen in the tree and scanned like any other.
+TEST(ImportFromImageDlgWidget, AFolderOfAnyNameIsChosenInTheTree)
+{
+    Fixture f;
+    qn::test::TempDir dir;
+    ASSERT_TRUE(Picture(60, 40).SaveBmp((dir / "a.bmp").string(), 24, false));
+    const std::filesystem::path folder = dir / "d\xe9j\xe0";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(Picture(10, 10).SaveBmp((folder / "c.bmp").string(), 24, false));
+    CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
+    dialog.show();
+    FinishScan(dialog);
+    auto* tree = dialog.findChild<CMFCShellTreeCtrlEx*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->SelectPath(folder.string()));
+    FinishScan(dialog);
+    EXPECT_EQ(Rows(*dialog.FileList()), (std::vector<std::string> { "c.bmp#" }));
+    EXPECT_EQ(f.workingFolder, folder.string() + "/");
+    dialog.reject();
+}
+
 // A row loads the file it was found as, whatever its name shows like.
 TEST(ImportFromImageDlgWidget, PickingAFileWhoseNameIsNoPlainText)
 {

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace qn::test;
 namespace fs = std::filesystem;
@@ -208,4 +209,61 @@ TEST_F(IconDialogTest, OpenedOnOneFileListsThatFileAlone)
             EXPECT_EQ(item->m_strFolder + item->m_strFileName, (dir / name).string()) << name;
         dialog.OnCancel();
     }
+}
+
+// Each row of the file list finds its file's images, whatever bytes the file's or its folder's
+// name holds: the shown texts do not give them back.
+TEST_F(IconDialogTest, EveryRowOfTheFileListChoosesItsFile)
+{
+    const fs::path files[] = {
+        dir / "plain.ico",
+        dir / "caf\xe9.ico", // Latin-1, not UTF-8
+        dir / "line\rbreak.ico",
+        dir / "line\nfeed.ico",
+        dir / "d\xe9j\xe0" / "inside.ico",
+    };
+    for (const fs::path& file : files) {
+        fs::create_directories(file.parent_path());
+        WriteBytes(file, MakeIconFile({ { 16, 16 } }));
+    }
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = dir.path().string();
+    dialog.show();
+    ASSERT_TRUE(WaitForScan(dialog));
+    CListCtrlEx* list = dialog.FileList();
+    ASSERT_EQ(list->GetItemCount(), 3 + static_cast<int>(std::size(files)));
+
+    std::set<std::string> chosen;
+    for (int row = 3; row < list->GetItemCount(); ++row) {
+        dialog.Grid()->SetCurSel(-1);
+        list->setCurrentItem(list->topLevelItem(row));
+        const int current = dialog.Grid()->GetCurSel();
+        ASSERT_GE(current, 0) << "row " << row << ": " << list->GetItemText(row, 0);
+        const CIconInfo* item = dialog.Grid()->Items()[static_cast<size_t>(current)];
+        chosen.insert(item->m_strFolder + item->m_strFileName);
+    }
+    std::set<std::string> expected;
+    for (const fs::path& file : files)
+        expected.insert(file.string());
+    EXPECT_EQ(chosen, expected);
+    dialog.reject();
+}
+
+// A folder whose name is not UTF-8 is chosen in the tree and searched like any other.
+TEST_F(IconDialogTest, AFolderOfAnyNameIsChosenInTheTreeAndSearched)
+{
+    const fs::path folder = dir / "d\xe9j\xe0";
+    fs::create_directories(folder);
+    WriteBytes(folder / "in.ico", MakeIconFile({ { 16, 16 } }));
+    WriteBytes(dir / "out.ico", MakeIconFile({ { 32, 32 } }));
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = dir.path().string();
+    dialog.show();
+    ASSERT_TRUE(WaitForScan(dialog));
+    ASSERT_TRUE(dialog.Tree()->SelectPath(folder.string()));
+    ASSERT_TRUE(WaitForScan(dialog));
+    const auto& items = dialog.Grid()->Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->m_strFolder + items[0]->m_strFileName, (folder / "in.ico").string());
+    dialog.reject();
 }

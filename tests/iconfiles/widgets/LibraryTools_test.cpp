@@ -4,7 +4,11 @@
 #include "iconfiles/widgets/LibraryTools.h"
 #include "testutil/TempSettings.h"
 #include "ui/ButtonST.h"
+#include "ui/ButtonStyle.h"
 #include "ui/ControlId.h"
+#include "ui/ControlIds.h"
+#include "ui/FakeMainWindow.h"
+#include "ui/WindowLayout.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -50,7 +54,12 @@ TEST(LibraryTools, TheToolbarOffersWhatTheLibraryAllows)
         { "no library", [] {}, false, false, false },
         { "a new library of one icon", [&] { tools.OnCommand(T::kIdNew); }, true, true, false },
         { "a second icon", [&] { tools.OnCommand(T::kIdAdd); }, true, true, true },
-        { "closed", [&] { host.answers["save_lib"] = IDNO; session.CloseLibrary(); }, false, false, false },
+        { "closed",
+            [&] {
+                host.answers["save_lib"] = IDNO;
+                session.CloseLibrary();
+            },
+            false, false, false },
     };
     for (const Step& s : steps) {
         s.act();
@@ -89,7 +98,8 @@ TEST(LibraryTools, TheWindowShowsTheLibraryAndTheChosenImage)
     EXPECT_EQ(window.InfoLine()->text().toStdString(), "");
     // A click chooses at once: a Delete typed right after it meets the clicked image.
     const auto& cell = window.Grid()->Grid().Cells()[1];
-    QTest::mouseClick(window.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.x + 5, cell.y + 5));
+    QTest::mouseClick(
+        window.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.x + 5, cell.y + 5));
     EXPECT_EQ(window.InfoLine()->text().toStdString(), "ID:  0  x: 32  y: 32  bpp: 32");
     EXPECT_EQ(session.SelectedImage(), 1);
 
@@ -114,4 +124,54 @@ TEST(LibraryTools, TheWindowShowsTheLibraryAndTheChosenImage)
     EXPECT_EQ(session.Library().IconsWithId(1).front()->m_nWidth, 48);
     EXPECT_EQ(window.Grid()->GetCurSel(), 0);
     EXPECT_EQ(session.Library().CurrentIcon(), 0);
+}
+
+// Both library windows take the interface colours the options hold whenever they refresh, as
+// they do after the options' OK: the command buttons the toolbar's, the caption buttons the
+// controls'.
+TEST(LibraryTools, TheButtonsFollowTheInterfaceColours)
+{
+    TempSettings settings;
+    FakeMainWindow main;
+    FakeLibraryHost host;
+    host.Document({ { 16, 0xFF102030 } });
+    CLibrarySession session(host);
+    session.NewLibrary();
+    CLibraryTools tools(session, nullptr);
+    tools.OnInitDialog();
+    CLibraryDlg window(session, nullptr);
+    window.OnInitDialog();
+
+    const COLORREF toolbarBefore = g_toolbarColor;
+    main.colours.controls = 0x203040;
+    main.colours.onControls = 0x506070;
+    main.colours.onToolbar = 0x8090A0;
+    g_toolbarColor = 0xB0C0D0;
+    tools.RefreshInterface();
+    window.RefreshInterface();
+    g_toolbarColor = toolbarBefore;
+
+    using T = CLibraryTools;
+    struct Case
+    {
+        const QWidget* window;
+        int id;
+        COLORREF face, hot;
+    };
+    const Case cases[] = {
+        { &tools, T::kIdNew, 0xB0C0D0, 0x8090A0 },
+        { &tools, T::kIdOpen, 0xB0C0D0, 0x8090A0 },
+        { &tools, T::kIdSave, 0xB0C0D0, 0x8090A0 },
+        { &tools, T::kIdSaveAs, 0xB0C0D0, 0x8090A0 },
+        { &tools, T::kIdAdd, 0xB0C0D0, 0x8090A0 },
+        { &tools, T::kIdDelete, 0xB0C0D0, 0x8090A0 },
+        { &tools, qn::ui::kIdCloseButton, 0x203040, 0x506070 },
+        { &window, qn::ui::kIdCloseButton, 0x203040, 0x506070 },
+        { &window, qn::ui::kIdCaptionButton, 0x203040, 0x506070 },
+    };
+    for (const Case& c : cases) {
+        const auto* button = qn::ui::LayoutControl<CButtonST>(c.window, c.id);
+        EXPECT_EQ(button->GetFaceColor(), c.face) << c.window->windowTitle().toStdString() << " " << c.id;
+        EXPECT_EQ(button->GetHotFaceColor(), c.hot) << c.window->windowTitle().toStdString() << " " << c.id;
+    }
 }

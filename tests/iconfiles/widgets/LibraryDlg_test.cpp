@@ -1,0 +1,97 @@
+#include "../FakeLibraryHost.h"
+#include "iconfiles/widgets/LibraryDlg.h"
+#include "platform/AppProfile.h"
+#include "testutil/TempSettings.h"
+#include "ui/ControlId.h"
+#include "ui/ControlIds.h"
+
+#include <gtest/gtest.h>
+
+using namespace qn::test;
+
+namespace {
+
+constexpr const char* kSection = "Library dialog";
+constexpr int kStoredHeight = 260;
+
+struct LibraryWindowTest : ::testing::Test
+{
+    LibraryWindowTest()
+    {
+        host.Document({ { 16, 0xFF102030 } });
+        session.NewLibrary();
+    }
+    // A window whose place and full height the settings hold, as a previous run left them.
+    std::unique_ptr<CLibraryDlg> Window(bool storedCollapsed, bool flagSet)
+    {
+        WriteProfileInt(kSection, "X", 40);
+        WriteProfileInt(kSection, "Y", 50);
+        WriteProfileInt(kSection, "Width", 220);
+        WriteProfileInt(kSection, "Height", kStoredHeight);
+        WriteProfileInt(kSection, "Minimize", storedCollapsed ? 1 : 0);
+        auto window = std::make_unique<CLibraryDlg>(session, nullptr);
+        window->m_bMinimized = flagSet;
+        window->show();
+        window->OnInitDialog();
+        return window;
+    }
+    // The edges of a collapsed window do not size it; those of an open one do.
+    static bool EdgesSize(const CLibraryDlg& window)
+    {
+        return window.HitZone(QPoint(window.width() - 2, window.height() - 2)) != 0;
+    }
+
+    TempSettings settings;
+    FakeLibraryHost host;
+    CLibrarySession session { host };
+};
+
+} // namespace
+
+TEST_F(LibraryWindowTest, TheMinimiseButtonCollapsesAndRestoresTheWindow)
+{
+    auto window = Window(false, false);
+    ASSERT_EQ(window->height(), kStoredHeight);
+    ASSERT_TRUE(EdgesSize(*window));
+
+    window->OnCommand(qn::ui::kIdCaptionButton);
+    EXPECT_TRUE(window->m_bMinimized);
+    EXPECT_LT(window->height(), kStoredHeight / 4);
+    EXPECT_TRUE(
+        window->rect().contains(qn::ui::FindControl(window.get(), qn::ui::kIdCaptionButton)->geometry()));
+    EXPECT_FALSE(EdgesSize(*window));
+    EXPECT_EQ(GetProfileInt(kSection, "Minimize", -1), 1);
+
+    window->OnCommand(qn::ui::kIdCaptionButton);
+    EXPECT_FALSE(window->m_bMinimized);
+    EXPECT_EQ(window->height(), kStoredHeight);
+    EXPECT_TRUE(EdgesSize(*window));
+    EXPECT_EQ(GetProfileInt(kSection, "Minimize", -1), 0);
+}
+
+// However the window is told to open collapsed, it opens collapsed, and opens to the height
+// it had.
+TEST_F(LibraryWindowTest, AWindowToldToOpenCollapsedOpensCollapsed)
+{
+    struct Case
+    {
+        const char* what;
+        bool stored, flagSet, collapsed;
+    };
+    const Case cases[] = {
+        { "nothing says so", false, false, false },
+        { "the settings say so", true, false, true },
+        { "the flag says so", false, true, true },
+    };
+    for (const Case& c : cases) {
+        auto window = Window(c.stored, c.flagSet);
+        EXPECT_EQ(window->m_bMinimized, c.collapsed) << c.what;
+        EXPECT_EQ(window->height() < kStoredHeight / 4, c.collapsed) << c.what;
+        EXPECT_EQ(EdgesSize(*window), !c.collapsed) << c.what;
+        if (!c.collapsed)
+            continue;
+        window->OnMinimizeButton();
+        EXPECT_EQ(window->height(), kStoredHeight) << c.what;
+        EXPECT_TRUE(EdgesSize(*window)) << c.what;
+    }
+}
