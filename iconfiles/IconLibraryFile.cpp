@@ -96,8 +96,9 @@ public:
             info->m_nDataOffset = static_cast<int64_t>(offset);
             info->m_nDataSize = static_cast<int64_t>(size);
             const ByteSpan block = m_file.subspan(static_cast<size_t>(offset), static_cast<size_t>(size));
-            DecodeIconInfoImage(*info, block, m_windowColor);
-            if (!Spend(m_decoded, info->m_pPixels ? 0 : PngPixelBytes(block)))
+            DecodeLibraryImage(*info, block, m_windowColor);
+            // The block's bytes are kept once, whatever number of records share them.
+            if (!Spend(m_decoded, block.size() + (info->m_pPixels ? 0 : PngPixelBytes(block))))
                 return false;
             m_blocks.push_back({ std::move(info), 0 });
         }
@@ -284,6 +285,10 @@ void PutNameEntry(std::vector<uint8_t>& file, size_t at, uint32_t sector, uint32
 
 int EncodeRecordImage(std::vector<uint8_t>& out, const CIconInfo& record, const SIconEncodeOptions& options)
 {
+    if (record.m_blockData && !record.m_blockData->empty()) {
+        out.insert(out.end(), record.m_blockData->begin(), record.m_blockData->end());
+        return static_cast<int>(record.m_blockData->size());
+    }
     CDib image;
     if (!record.m_pPixels || !image.Create(record.m_nWidth, record.m_nHeight, true))
         return -1;
@@ -360,6 +365,12 @@ int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, 
     return icons;
 }
 
+void DecodeLibraryImage(CIconInfo& info, ByteSpan block, COLORREF windowColor)
+{
+    DecodeIconInfoImage(info, block, windowColor);
+    info.m_blockData = std::make_shared<const std::vector<uint8_t>>(block.begin(), block.end());
+}
+
 std::vector<CIconInfo*> GetIconsWithId(const IconRecords& records, int icon)
 {
     std::vector<CIconInfo*> result;
@@ -385,7 +396,7 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
     std::vector<size_t> blockStart(m + 1, 0);
     for (uint32_t j = 0; j < m; ++j) {
         blockStart[j] = blocks.size();
-        if (EncodeRecordImage(blocks, *records[j], options) == 0)
+        if (EncodeRecordImage(blocks, *records[j], options) <= 0)
             return Fail(result, IoFailure::Unsupported, "an image of the library could not be encoded");
     }
     blockStart[m] = blocks.size();
@@ -530,7 +541,7 @@ void ReloadIconImages(const std::string& path, const IconRecords& records, int i
             || !RangeInside(static_cast<uint64_t>(r->m_nDataOffset), static_cast<uint64_t>(r->m_nDataSize),
                 file.Bytes().size()))
             continue;
-        DecodeIconInfoImage(*r,
+        DecodeLibraryImage(*r,
             file.Bytes().subspan(static_cast<size_t>(r->m_nDataOffset), static_cast<size_t>(r->m_nDataSize)),
             windowColor);
     }
