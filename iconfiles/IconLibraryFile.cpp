@@ -24,8 +24,6 @@ constexpr uint16_t kTargetWindows = 2;
 constexpr uint16_t kWindowsVersion3 = 0x0300;
 constexpr uint32_t kGroupHeader = 6;
 constexpr uint32_t kGroupEntry = 14;
-// Groups with this many images or more list none, as 16-bit readers have it.
-constexpr size_t kMaxNEGroupImages = 255;
 
 // What a library may hold (its records with their pixels, and the pixels of
 // blocks decoded in vain) grows with what its file carries. Each block decoded
@@ -250,7 +248,7 @@ int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why)
     std::vector<size_t> firstIcon(kIdBit, n);
     SGroupMembers members;
     for (size_t g = 0; g < n; ++g) {
-        if (!ReadNEGroupMembers(bytes, groups->resources[g], members) || members.Count() > kMaxNEGroupImages)
+        if (!ReadNEGroupMembers(bytes, groups->resources[g], members) || members.Count() > kMaxIclIconImages)
             continue;
         if (!maker.LookUp(members.Count()))
             return 0;
@@ -391,6 +389,18 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
     if (m >= kIdBit - 1 || n >= kIdBit - kFirstGroupId)
         return Fail(result, IoFailure::TooLarge, "too many icons or images for an icon library");
 
+    std::vector<std::vector<uint32_t>> members(n);
+    for (uint32_t j = 0; j < m; ++j) {
+        const int icon = records[j]->m_nIndex;
+        if (icon >= 0 && static_cast<uint32_t>(icon) < n)
+            members[static_cast<size_t>(icon)].push_back(j);
+    }
+    for (const auto& group : members)
+        if (group.size() > kMaxIclIconImages)
+            return Fail(result, IoFailure::TooLarge,
+                "an icon holds more than " + std::to_string(kMaxIclIconImages)
+                    + " images, which an icon library cannot keep");
+
     // Image blocks first, so that nothing is written unless all of them encode.
     std::vector<uint8_t> blocks;
     std::vector<size_t> blockStart(m + 1, 0);
@@ -403,12 +413,6 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
 
     const uint32_t headerArea = 210 + 12 * (n + m);
     const uint32_t reserved = Sectors(headerArea - kIclSector) * kIclSector;
-    std::vector<std::vector<uint32_t>> members(n);
-    for (uint32_t j = 0; j < m; ++j) {
-        const int icon = records[j]->m_nIndex;
-        if (icon >= 0 && static_cast<uint32_t>(icon) < n)
-            members[static_cast<size_t>(icon)].push_back(j);
-    }
 
     uint64_t sector = 1 + reserved / kIclSector;
     std::vector<uint32_t> groupSector(n), groupLength(n), imageSector(m), imageLength(m);

@@ -125,6 +125,9 @@ private:
     // The questions before a library replaces the document's or the library's unsaved work.
     bool MayReplaceWork();
     bool WriteBackIntoFile();
+    // An icon of more images than an .icl file keeps would come back as none:
+    // it is refused, and the user told, before it goes into the library.
+    bool FitsInAnIcon(const IconRecords& images);
     // "update_lib", naming the icon; the answer.
     int AskToStoreIcon();
     // The document takes icon `icon`; true when it did.

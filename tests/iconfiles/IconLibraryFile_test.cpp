@@ -423,3 +423,30 @@ TEST(IconLibraryFile, ABlockThatDoesNotDecodeIsWrittenBackAsItCame)
     EXPECT_EQ(error.failure, IoFailure::Unsupported);
     EXPECT_EQ(ReadBytes(second), written);
 }
+
+TEST(IconLibraryFile, AnIconOfMoreImagesThanAGroupKeepsIsRefusedNotLost)
+{
+    TempDir dir;
+    const auto path = dir / "full.icl";
+    WriteBytes(path, { 'o', 'l', 'd' });
+    for (const size_t images : { kMaxIclIconImages, kMaxIclIconImages + 1 }) {
+        SCOPED_TRACE(images);
+        IconRecords records;
+        records.push_back(Record(0, 16, 32, 0xFF0000FF));
+        for (size_t j = 0; j < images; ++j)
+            records.push_back(Record(1, 1, 32, 0xFF000000 | static_cast<uint32_t>(j)));
+        IoResult error;
+        const bool saved = SaveIclFile(path.string(), 2, View(records), {}, &error);
+        if (images > kMaxIclIconImages) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(error.failure, IoFailure::TooLarge);
+            EXPECT_FALSE(error.reason.empty());
+            continue;
+        }
+        ASSERT_TRUE(saved) << error.reason;
+        IconRecords read;
+        ASSERT_EQ(LoadLibraryFile(path.string(), read, kWhite), 2);
+        EXPECT_EQ(GetIconsWithId(read, 1).size(), images);
+    }
+    EXPECT_NE(ReadBytes(path), (std::vector<uint8_t> { 'o', 'l', 'd' })) << "the whole icon was written";
+}

@@ -364,3 +364,34 @@ TEST(LibrarySession, WritingBackPairsImagesBySizeAndDepth)
     EXPECT_EQ(icon[1]->m_pPixels[0], 0xFF112233u);
     EXPECT_EQ(icon[2]->m_pPixels[0], 0xFF445566u);
 }
+
+TEST(LibrarySession, AnIconOfMoreImagesThanAnIclKeepsIsRefusedBeforeItGoesIn)
+{
+    TempDir dir;
+    const auto path = dir / "t.icl";
+    WriteIcl(path, { { 16, 0xFF0000FF } });
+    FakeLibraryHost host;
+    for (size_t j = 0; j <= kMaxIclIconImages; ++j) {
+        host.images.push_back(std::make_unique<CDib>());
+        host.images.back()->Create(1, 1, true);
+    }
+    host.modified = true;
+
+    // A new library of it: none is made, and the document stays unsaved.
+    CLibrarySession fresh(host);
+    fresh.NewLibrary();
+    EXPECT_EQ(host.asked, std::vector<std::string> { "lib_icon_too_large" });
+    EXPECT_FALSE(fresh.Library().IsOpen());
+    EXPECT_TRUE(host.modified);
+
+    // Into an open library's icon: the icon keeps its images, the document its changes.
+    CLibrarySession session(host);
+    ASSERT_TRUE(session.OpenLibrary(path.string()));
+    host.modified = true;
+    host.asked.clear();
+    EXPECT_FALSE(session.UpdateIconFromDocument());
+    EXPECT_EQ(host.asked, std::vector<std::string> { "lib_icon_too_large" });
+    EXPECT_TRUE(host.modified);
+    EXPECT_EQ(session.Library().Records().size(), 1u);
+    EXPECT_FALSE(session.Library().IsModified());
+}
