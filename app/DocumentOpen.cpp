@@ -194,6 +194,7 @@ void CQuindelDlg::PutLoadedImages(SLoadedImages& loaded, int first)
         slot.hotspot = ClampHotspot(image.hotspot, slot.image.GetWidth(), slot.image.GetHeight());
         slot.keptEntries = std::move(loaded.frameKept[i]);
         slot.rate = loaded.rates[i];
+        RememberAsLoaded(index);
         ResetHistory(index);
     }
     m_nImageCount = first + int(loaded.images.size());

@@ -63,6 +63,7 @@ void CQuindelDlg::NewDocument(int type)
     m_slots[0].image.Create(kNewImageSide, kNewImageSide, false);
     m_slots[0].depth = kMinimalDocumentDepth;
     m_slots[0].hotspot = POINT { 0, 0 };
+    m_slots[0].loadedPixels.clear();
     m_strAniTitle.clear();
     m_strAniAuthor.clear();
     m_strFileName.clear();
@@ -92,6 +93,7 @@ bool CQuindelDlg::AddImage(int width, int height, unsigned depth, const CDib* so
     CPaintDib& image = slot.image;
     image.Create(width, height, false);
     slot.depth = depth;
+    slot.loadedPixels.clear();
     const int from = std::max(m_nCurrentImage, 0);
     slot.rate = n > 0 ? Slot(from).rate : 0;
     slot.savedRate = n > 0 ? Slot(from).savedRate : 0;
@@ -192,7 +194,6 @@ void CQuindelDlg::ForgetKeptEntries()
     m_keptType = kIconType;
     for (SImageSlot& slot : m_slots)
         slot.keptEntries.clear();
-    m_keptLibraryImages.clear();
 }
 
 void CQuindelDlg::KeepRates()

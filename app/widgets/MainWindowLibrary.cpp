@@ -142,7 +142,7 @@ bool CMainWindowLibrary::OpenLibraryIcon(int icon)
 
 IconRecords CMainWindowLibrary::DocumentAsIcon()
 {
-    return m_window.Document().LibraryIconRecords();
+    return m_window.Document().LibraryIconRecords(WindowColor());
 }
 
 std::vector<SDocumentImage> CMainWindowLibrary::DocumentImages()
