@@ -5,6 +5,7 @@
 #include "canvas/ImagePaintArea.h"
 #include "iconfiles/IconInfo.h"
 #include "image/ColorValue.h"
+#include "image/PaintOptions.h"
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"
 #include "support/TextFormat.h"
@@ -314,6 +315,11 @@ void CQuindelDlg::SetAlphaLevel(int level)
 void CQuindelDlg::SetMatteColor(COLORREF color)
 {
     m_matteColor = 0xFF000000u | SwapRedBlue(color & 0xFFFFFFu);
+}
+
+uint32_t CQuindelDlg::GetTransparentColor() const
+{
+    return 0xFF000000u | SwapRedBlue(g_transpColor & 0xFFFFFFu);
 }
 
 void CQuindelDlg::ApplyDocumentType(int type)

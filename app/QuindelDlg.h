@@ -189,6 +189,8 @@ public:
     int GetAlphaLevel() const { return m_alphaLevel; }
     void SetMatteColor(COLORREF color);
     uint32_t GetMatteColor() const { return m_matteColor; }
+    // The opaque colour word of the canvas's transparent-display colour.
+    uint32_t GetTransparentColor() const;
 
     // ----- Document type and animated-cursor properties.
     void ApplyDocumentType(int type);

@@ -2,6 +2,7 @@
 #include "app/CommandIds.h"
 #include "iconfiles/IconBytes.h"
 #include "iconfiles/ToolRunner.h"
+#include "image/PaintOptions.h"
 #include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,13 @@ TEST(LibraryDocument, TheDocumentAsLibraryImages)
     EXPECT_EQ(records[0]->m_pPixels[2], 0xFF0000FFu);
     EXPECT_EQ(records[1]->m_nBitCount, 32);
     EXPECT_EQ(records[1]->m_pPixels[5], 0x80102030u);
+
+    // The canvas's transparent-display colour is a way of showing, not part of the icon:
+    // half-transparent pixels go over the matte, as the icon writer puts them.
+    g_transpColor = 0x00563412;
+    EXPECT_EQ(f.doc.GetTransparentColor(), 0xFF123456u);
+    EXPECT_EQ(f.doc.LibraryIconRecords(kWindowColor)[0]->m_pPixels[1], 0xFF7F7F7Fu);
+    ResetPaintingOptions();
 }
 
 TEST(LibraryDocument, AfterTheLibraryClosesSavingAsksForAName)
