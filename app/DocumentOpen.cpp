@@ -129,7 +129,12 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
             "'%s' is damaged: only %d of its %d images could be read. Saving it writes only these.",
             kIconWarning, kButtonsOk, { name, int(read), int(read + loaded.missing) });
     }
-    if (kept > 0)
+    if (kept == 1)
+        ShowMessage("kept_entry",
+            "'%s' holds one image larger than 32 pixels or in a form this program does not edit. It is kept "
+            "and saved back unchanged, but it cannot be edited.",
+            kIconInformation, kButtonsOk, { name });
+    else if (kept > 1)
         ShowMessage("kept_entries",
             "'%s' holds %d images larger than 32 pixels or in a form this program does not edit. They are "
             "kept "

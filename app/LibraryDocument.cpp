@@ -5,7 +5,9 @@
 #include "iconfiles/IconEncoders.h"
 #include "iconfiles/IconInfo.h"
 #include "iconfiles/IconLibraryFile.h"
+#include "iconfiles/LibrarySession.h"
 #include "platform/SizeLimits.h"
+#include "support/LanguageManager.h"
 
 #include <algorithm>
 #include <optional>
@@ -137,8 +139,10 @@ bool CQuindelDlg::OpenLibraryIcon(int iconId)
 {
     if (m_bModified) {
         // The question names the icon that Yes replaces: the document may hold a file opened since.
+        const std::string yesDoes
+            = g_languageManager.GetText(kMessageSection, kStoreIconAnswerKey, kStoreIconAnswerText);
         const int answer = ShowMessage("update_lib", "Icon have been modified. Save changes?", kIconQuestion,
-            kButtonsYesNoCancel, {}, m_library.CurrentIconName());
+            kButtonsYesNoCancel, {}, yesDoes + "\n" + m_library.CurrentIconName());
         if (answer == IDCANCEL || (answer == IDYES && !m_library.UpdateIconFromDocument()))
             return false;
         m_bModified = false;

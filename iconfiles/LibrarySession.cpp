@@ -330,7 +330,7 @@ bool CLibrarySession::FitsInAnIcon(const IconRecords& images)
 int CLibrarySession::AskToStoreIcon()
 {
     return m_host.ShowMessage("update_lib", "Icon have been modified. Save changes?", kIconQuestion,
-        kButtonsYesNo, {}, CurrentIconName());
+        kButtonsYesNo, {}, m_host.Text(kStoreIconAnswerKey, kStoreIconAnswerText) + "\n" + CurrentIconName());
 }
 
 std::string CLibrarySession::CurrentIconName() const

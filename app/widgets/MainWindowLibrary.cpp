@@ -117,6 +117,11 @@ int CMainWindowLibrary::ShowMessage(const char* key, const char* defaultText, un
     return m_window.ShowMessage(WithSubject(text, subject), icon, buttons);
 }
 
+std::string CMainWindowLibrary::Text(const char* key, const char* defaultText) const
+{
+    return g_languageManager.GetText("Msg", key, defaultText);
+}
+
 bool CMainWindowLibrary::IsDocumentModified() const
 {
     return m_window.Document().IsModified();

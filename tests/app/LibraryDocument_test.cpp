@@ -1,6 +1,7 @@
 #include "FakeDocumentHost.h"
 #include "app/CommandIds.h"
 #include "iconfiles/IconBytes.h"
+#include "iconfiles/LibrarySession.h"
 #include "iconfiles/ToolRunner.h"
 #include "image/PaintOptions.h"
 #include "testutil/TempDir.h"
@@ -168,7 +169,8 @@ TEST(LibraryDocument, AFileOpenedWhileALibraryIsOpenGoesInOnlyAfterANamedQuestio
     f.host.answers = { IDNO };
     ASSERT_TRUE(f.doc.OpenLibraryIcon(0));
     ASSERT_EQ(f.host.messages.size(), 1u);
-    EXPECT_NE(f.host.messages[0].text.find("\n'tools.icl', ID: 3"), std::string::npos)
+    EXPECT_NE(f.host.messages[0].text.find(std::string(kStoreIconAnswerText) + "\n'tools.icl', ID: 3"),
+        std::string::npos)
         << f.host.messages[0].text;
     EXPECT_EQ(f.host.libraryUpdates, 0);
 }
@@ -294,4 +296,25 @@ TEST(LibraryDocument, ImagesTheEditorDoesNotTakeKeepTheirPlaceThroughLibraryAndF
     DocumentFixture g;
     ASSERT_TRUE(g.doc.LoadFile(ico.string(), false));
     EXPECT_EQ(RecordSides(g.doc.LibraryIconRecords(kWindowColor)), order);
+}
+
+TEST(LibraryDocument, OpeningAFileTellsHowManyImagesItKeepsInWordsThatFitTheCount)
+{
+    struct Case
+    {
+        std::vector<TestImage> images;
+        const char* told;
+    };
+    const Case cases[] = {
+        { { { 16, 16 }, { 48, 48 } }, "'x.ico' holds one image larger than 32 pixels" },
+        { { { 16, 16 }, { 48, 48 }, { 64, 64 } }, "'x.ico' holds 2 images larger than 32 pixels" },
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        DocumentFixture f;
+        WriteBytes(dir / "x.ico", MakeIconFile(c.images));
+        ASSERT_TRUE(f.doc.LoadFile((dir / "x.ico").string(), false));
+        ASSERT_EQ(f.host.messages.size(), 1u) << c.told;
+        EXPECT_EQ(f.host.messages[0].text.rfind(c.told, 0), 0u) << f.host.messages[0].text;
+    }
 }

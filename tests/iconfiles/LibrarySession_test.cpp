@@ -327,7 +327,9 @@ TEST(LibrarySession, ADocumentThatReplacedTheIconGoesInOnlyAfterANamedQuestion)
     host.answers["update_lib"] = IDNO;
     session.OnSaveLibrary();
     EXPECT_EQ(host.asked, std::vector<std::string> { "update_lib" });
-    EXPECT_EQ(host.subjects, std::vector<std::string> { "'t.icl', ID: 0" });
+    // The question says what Yes does, and to which icon.
+    EXPECT_EQ(
+        host.subjects, std::vector<std::string> { std::string(kStoreIconAnswerText) + "\n't.icl', ID: 0" });
     EXPECT_EQ(FirstPixels(path), std::vector<uint32_t> { 0xFF0000FF });
 
     // Yes stores it; from then on the document is the icon, and saving its edits asks nothing.
