@@ -137,7 +137,12 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
             "kept and saved back after the others in an animated cursor, but they cannot be edited.",
             kIconInformation, kButtonsOk,
             { name, int(loaded.images.size() + keptSteps), int(keptSteps), kMaxImages });
-    if (kept > 0)
+    if (kept == 1)
+        ShowMessage("kept_entry",
+            "'%s' holds one image larger than 32 pixels or in a form this program does not edit. It is kept "
+            "and saved back unchanged, but it cannot be edited.",
+            kIconInformation, kButtonsOk, { name });
+    else if (kept > 1)
         ShowMessage("kept_entries",
             "'%s' holds %d images larger than 32 pixels or in a form this program does not edit. They are "
             "kept "
@@ -196,6 +201,7 @@ void CQuindelDlg::PutLoadedImages(SLoadedImages& loaded, int first)
         slot.hotspot = ClampHotspot(image.hotspot, slot.image.GetWidth(), slot.image.GetHeight());
         slot.keptEntries = std::move(loaded.frameKept[i]);
         slot.rate = loaded.rates[i];
+        RememberAsLoaded(index);
         ResetHistory(index);
     }
     m_nImageCount = first + int(loaded.images.size());

@@ -159,6 +159,7 @@ int CQuindelDlg::TakeIconInfos(const std::vector<const CIconInfo*>& items, bool 
             break;
         const int index = m_nImageCount - 1;
         IconInfoToDib(GetImage(index), item);
+        RememberAsLoaded(index);
         if (item->m_nKind & kIconKindCursor)
             Slot(index).hotspot
                 = item->m_nHotspotX >= 0 ? POINT { item->m_nHotspotX, item->m_nHotspotY } : POINT {};

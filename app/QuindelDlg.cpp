@@ -6,6 +6,7 @@
 #include "canvas/ImagePaintArea.h"
 #include "iconfiles/IconInfo.h"
 #include "image/ColorValue.h"
+#include "image/PaintOptions.h"
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"
 #include "support/TextFormat.h"
@@ -65,6 +66,7 @@ void CQuindelDlg::NewDocument(int type)
     m_slots[0].image.Create(kNewImageSide, kNewImageSide, false);
     m_slots[0].depth = kMinimalDocumentDepth;
     m_slots[0].hotspot = POINT { 0, 0 };
+    m_slots[0].loadedPixels.clear();
     m_strAniTitle.clear();
     m_strAniAuthor.clear();
     m_strFileName.clear();
@@ -95,6 +97,7 @@ bool CQuindelDlg::AddImage(int width, int height, unsigned depth, const CDib* so
     CPaintDib& image = slot.image;
     image.Create(width, height, false);
     slot.depth = depth;
+    slot.loadedPixels.clear();
     const int from = std::max(m_nCurrentImage, 0);
     slot.rate = n > 0 ? Slot(from).rate : 0;
     slot.savedRate = n > 0 ? Slot(from).savedRate : 0;
@@ -196,7 +199,6 @@ void CQuindelDlg::ForgetKeptEntries()
     m_keptSteps = SAniRawSteps {};
     for (SImageSlot& slot : m_slots)
         slot.keptEntries.clear();
-    m_keptLibraryImages.clear();
 }
 
 void CQuindelDlg::KeepRates()
@@ -317,6 +319,11 @@ void CQuindelDlg::SetAlphaLevel(int level)
 void CQuindelDlg::SetMatteColor(COLORREF color)
 {
     m_matteColor = 0xFF000000u | SwapRedBlue(color & 0xFFFFFFu);
+}
+
+uint32_t CQuindelDlg::GetTransparentColor() const
+{
+    return 0xFF000000u | SwapRedBlue(g_transpColor & 0xFFFFFFu);
 }
 
 void CQuindelDlg::ApplyDocumentType(int type)

@@ -76,6 +76,12 @@ struct SImageSlot
     POINT hotspot { 0, 0 };
     // The other sizes of an animated-cursor frame, written back with it.
     std::vector<SIconRawEntry> keptEntries;
+    // The pixels (rows of loadedWidth) and depth the image came with from a
+    // file, a search or a library: while it still holds them, the library
+    // takes it as it came, not reduced to its depth again.
+    std::vector<uint32_t> loadedPixels;
+    int loadedWidth = 0;
+    unsigned loadedDepth = 0;
     // Made on first use: most slots of a document never get one.
     std::unique_ptr<CUndoHistory> undo;
 };
@@ -181,6 +187,8 @@ public:
     int GetAlphaLevel() const { return m_alphaLevel; }
     void SetMatteColor(COLORREF color);
     uint32_t GetMatteColor() const { return m_matteColor; }
+    // The opaque colour word of the canvas's transparent-display colour.
+    uint32_t GetTransparentColor() const;
 
     // ----- Document type and animated-cursor properties.
     void ApplyDocumentType(int type);
@@ -215,10 +223,18 @@ public:
     // after asking about its own changes; false when the user cancelled, the
     // changes could not be stored or the icon has no images.
     bool OpenLibraryIcon(int iconId);
-    // The document's images as an .icl library keeps them: reduced to their
-    // depths, transparent below the alpha level, the rest made opaque over the
-    // transparent-display colour.
-    std::vector<std::unique_ptr<CIconInfo>> LibraryIconRecords() const;
+    // The document's images as an .icl library keeps them, each kept entry
+    // in its place among them. An image changed since it came is reduced to
+    // its depth; below 32 bits every image is transparent below the alpha
+    // level and opaque over the matte colour above it, as the icon writer
+    // makes it. Kept entries keep their blocks; their thumbnails show
+    // windowColor where they are transparent.
+    std::vector<std::unique_ptr<CIconInfo>> LibraryIconRecords(COLORREF windowColor) const;
+    // One image of the document as the library takes it.
+    std::unique_ptr<CIconInfo> LibraryRecordOfSlot(int index) const;
+    // The slot's image and depth are those it came with.
+    void RememberAsLoaded(int index);
+    bool IsAsLoaded(int index) const;
 
     // ----- Saving.
     void DoSave(int command);
@@ -319,14 +335,12 @@ private:
     qn::app::CLibraryPort& m_library;
     qn::app::CFileChooser* m_pChooser = nullptr;
     CImagePaintArea* m_canvas = nullptr;
-    // Entries of the file the document does not edit (larger than the canvas takes, or
-    // blocks that do not decode): written back when saved as the same kind of file.
+    // Entries of the file or library icon the document does not edit (larger than the
+    // canvas takes, or blocks that do not decode): written back when saved as the same
+    // kind of file, and into the library icon the document is stored as.
     std::vector<SIconRawEntry> m_keptEntries;
     uint16_t m_keptType = kIconType;
     // Steps of an animated cursor past the images a document holds: written back after the
     // images when saved as an animated cursor.
     SAniRawSteps m_keptSteps;
-    // Images of the library icon the document does not edit (larger than the canvas takes, or
-    // that do not decode): they go back into the icon with the document's images.
-    std::vector<std::unique_ptr<CIconInfo>> m_keptLibraryImages;
 };

@@ -26,6 +26,7 @@ uint32_t ThumbnailBackground(COLORREF windowColor)
 void SetIconInfoPixels(CIconInfo& info, const CDib& image, COLORREF windowColor)
 {
     info.m_pPixels.reset();
+    info.m_blockData.reset(); // the pixels are no longer those of a block read
     if (info.m_nWidth <= 0 || info.m_nHeight <= 0)
         return;
     const size_t count = static_cast<size_t>(info.m_nWidth) * static_cast<size_t>(info.m_nHeight);
@@ -51,6 +52,7 @@ void SetIconInfoPixels(CIconInfo& info, const CDib& image, COLORREF windowColor)
 void DecodeIconInfoImage(CIconInfo& info, ByteSpan data, COLORREF windowColor)
 {
     info.m_pPixels.reset();
+    info.m_blockData.reset();
     info.m_nBitCount = 0;
     info.m_nWidth = 0;
     info.m_nHeight = 0;
@@ -79,6 +81,7 @@ std::unique_ptr<CIconInfo> CopyIconInfo(const CIconInfo& from)
     info->m_nBitCount = from.m_nBitCount;
     info->m_nDataOffset = from.m_nDataOffset;
     info->m_nDataSize = from.m_nDataSize;
+    info->m_blockData = from.m_blockData;
     if (from.m_pPixels) {
         const size_t count = static_cast<size_t>(from.m_nWidth) * static_cast<size_t>(from.m_nHeight);
         info->m_pPixels = std::make_unique_for_overwrite<uint32_t[]>(count);

@@ -7,8 +7,10 @@
 #include "platform/ByteOrder.h"
 #include "platform/WinTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDib;
 
@@ -39,6 +41,11 @@ public:
     int m_nBitCount = 0;
     int64_t m_nDataOffset = -1; // library only: file offset of the image's data
     int64_t m_nDataSize = -1; // library only: its length in bytes
+    // Library only: the image's block as the file holds it, while the record
+    // stands for that block unchanged. A library writes it back as it is, so
+    // that what the program cannot decode, or would encode otherwise, is
+    // kept. Copies share it.
+    std::shared_ptr<const std::vector<uint8_t>> m_blockData;
     uint32_t m_bGroupHead = 0; // owned by the thumbnail grid
 };
 

@@ -24,8 +24,6 @@ constexpr uint16_t kTargetWindows = 2;
 constexpr uint16_t kWindowsVersion3 = 0x0300;
 constexpr uint32_t kGroupHeader = 6;
 constexpr uint32_t kGroupEntry = 14;
-// Groups with this many images or more list none, as 16-bit readers have it.
-constexpr size_t kMaxNEGroupImages = 255;
 
 // What a library may hold (its records with their pixels, and the pixels of
 // blocks decoded in vain) grows with what its file carries. Each block decoded
@@ -96,8 +94,9 @@ public:
             info->m_nDataOffset = static_cast<int64_t>(offset);
             info->m_nDataSize = static_cast<int64_t>(size);
             const ByteSpan block = m_file.subspan(static_cast<size_t>(offset), static_cast<size_t>(size));
-            DecodeIconInfoImage(*info, block, m_windowColor);
-            if (!Spend(m_decoded, info->m_pPixels ? 0 : PngPixelBytes(block)))
+            DecodeLibraryImage(*info, block, m_windowColor);
+            // The block's bytes are kept once, whatever number of records share them.
+            if (!Spend(m_decoded, block.size() + (info->m_pPixels ? 0 : PngPixelBytes(block))))
                 return false;
             m_blocks.push_back({ std::move(info), 0 });
         }
@@ -249,7 +248,7 @@ int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why)
     std::vector<size_t> firstIcon(kIdBit, n);
     SGroupMembers members;
     for (size_t g = 0; g < n; ++g) {
-        if (!ReadNEGroupMembers(bytes, groups->resources[g], members) || members.Count() > kMaxNEGroupImages)
+        if (!ReadNEGroupMembers(bytes, groups->resources[g], members) || members.Count() > kMaxIclIconImages)
             continue;
         if (!maker.LookUp(members.Count()))
             return 0;
@@ -284,6 +283,10 @@ void PutNameEntry(std::vector<uint8_t>& file, size_t at, uint32_t sector, uint32
 
 int EncodeRecordImage(std::vector<uint8_t>& out, const CIconInfo& record, const SIconEncodeOptions& options)
 {
+    if (record.m_blockData && !record.m_blockData->empty()) {
+        out.insert(out.end(), record.m_blockData->begin(), record.m_blockData->end());
+        return static_cast<int>(record.m_blockData->size());
+    }
     CDib image;
     if (!record.m_pPixels || !image.Create(record.m_nWidth, record.m_nHeight, true))
         return -1;
@@ -360,6 +363,12 @@ int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, 
     return icons;
 }
 
+void DecodeLibraryImage(CIconInfo& info, ByteSpan block, COLORREF windowColor)
+{
+    DecodeIconInfoImage(info, block, windowColor);
+    info.m_blockData = std::make_shared<const std::vector<uint8_t>>(block.begin(), block.end());
+}
+
 std::vector<CIconInfo*> GetIconsWithId(const IconRecords& records, int icon)
 {
     std::vector<CIconInfo*> result;
@@ -380,24 +389,30 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
     if (m >= kIdBit - 1 || n >= kIdBit - kFirstGroupId)
         return Fail(result, IoFailure::TooLarge, "too many icons or images for an icon library");
 
-    // Image blocks first, so that nothing is written unless all of them encode.
-    std::vector<uint8_t> blocks;
-    std::vector<size_t> blockStart(m + 1, 0);
-    for (uint32_t j = 0; j < m; ++j) {
-        blockStart[j] = blocks.size();
-        if (EncodeRecordImage(blocks, *records[j], options) == 0)
-            return Fail(result, IoFailure::Unsupported, "an image of the library could not be encoded");
-    }
-    blockStart[m] = blocks.size();
-
-    const uint32_t headerArea = 210 + 12 * (n + m);
-    const uint32_t reserved = Sectors(headerArea - kIclSector) * kIclSector;
     std::vector<std::vector<uint32_t>> members(n);
     for (uint32_t j = 0; j < m; ++j) {
         const int icon = records[j]->m_nIndex;
         if (icon >= 0 && static_cast<uint32_t>(icon) < n)
             members[static_cast<size_t>(icon)].push_back(j);
     }
+    for (const auto& group : members)
+        if (group.size() > kMaxIclIconImages)
+            return Fail(result, IoFailure::TooLarge,
+                "an icon holds more than " + std::to_string(kMaxIclIconImages)
+                    + " images, which an icon library cannot keep");
+
+    // Image blocks first, so that nothing is written unless all of them encode.
+    std::vector<uint8_t> blocks;
+    std::vector<size_t> blockStart(m + 1, 0);
+    for (uint32_t j = 0; j < m; ++j) {
+        blockStart[j] = blocks.size();
+        if (EncodeRecordImage(blocks, *records[j], options) <= 0)
+            return Fail(result, IoFailure::Unsupported, "an image of the library could not be encoded");
+    }
+    blockStart[m] = blocks.size();
+
+    const uint32_t headerArea = 210 + 12 * (n + m);
+    const uint32_t reserved = Sectors(headerArea - kIclSector) * kIclSector;
 
     uint64_t sector = 1 + reserved / kIclSector;
     std::vector<uint32_t> groupSector(n), groupLength(n), imageSector(m), imageLength(m);
@@ -530,7 +545,7 @@ void ReloadIconImages(const std::string& path, const IconRecords& records, int i
             || !RangeInside(static_cast<uint64_t>(r->m_nDataOffset), static_cast<uint64_t>(r->m_nDataSize),
                 file.Bytes().size()))
             continue;
-        DecodeIconInfoImage(*r,
+        DecodeLibraryImage(*r,
             file.Bytes().subspan(static_cast<size_t>(r->m_nDataOffset), static_cast<size_t>(r->m_nDataSize)),
             windowColor);
     }

@@ -21,6 +21,14 @@ using IconRecords = std::vector<std::unique_ptr<CIconInfo>>;
 
 // An .icl file counts offsets and lengths in sectors of this size.
 constexpr uint32_t kIclSector = 128;
+// The most images one icon of an .icl file holds: 16-bit readers, ours
+// included, take a group that lists more as listing none.
+constexpr size_t kMaxIclIconImages = 255;
+
+// Decodes one image block into a library record (size, bit count, thumbnail)
+// that keeps the block's bytes, so that the library writes it back as it
+// came, even when it does not decode.
+void DecodeLibraryImage(CIconInfo& info, ByteSpan block, COLORREF windowColor);
 
 // Replaces `records` with the images of the file (read as a 32-bit or 64-bit
 // executable first, then as a 16-bit one) and returns the number of icons; 0
@@ -36,8 +44,11 @@ int LoadLibraryFile(
 int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr);
 
 // Writes the records (grid order) as an .icl file of `iconCount` icons
-// through a temporary file renamed over path. False, with the old file
-// untouched and a reason, when the library cannot be encoded or written.
+// through a temporary file renamed over path: a record that keeps its
+// block's bytes writes them, the others are encoded from their pixels at
+// their bit count. False, with the old file untouched and a reason, when an
+// image cannot be encoded, an icon holds more than kMaxIclIconImages images
+// or the file cannot be written.
 bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconInfo* const> records,
     const SIconEncodeOptions& options, IoResult* result = nullptr);
 

@@ -128,10 +128,13 @@ int CLibrarySession::LoadLibraryFile(const std::string& path, IoResult* result)
 
 void CLibrarySession::NewLibrary()
 {
+    IconRecords icon = m_host.DocumentAsIcon();
+    if (!FitsInAnIcon(icon))
+        return;
     m_host.SetDocumentModified(false);
     m_nSelectedImage = -1;
     m_bDocumentReplaced = false;
-    m_library.New(m_host.DocumentAsIcon());
+    m_library.New(std::move(icon));
     m_host.SetCaption(CaptionOf(kNewLibraryPath));
     m_host.LibraryChanged();
 }
@@ -182,7 +185,10 @@ bool CLibrarySession::UpdateIconFromDocument()
         const int icon = m_library.CurrentIcon();
         if (icon < 0)
             return false;
-        m_library.StoreIcon(icon, m_host.DocumentAsIcon());
+        IconRecords images = m_host.DocumentAsIcon();
+        if (!FitsInAnIcon(images))
+            return false;
+        m_library.StoreIcon(icon, std::move(images));
         m_host.SetDocumentModified(false);
         m_bDocumentReplaced = false;
         m_host.LibraryChanged();
@@ -310,10 +316,21 @@ bool CLibrarySession::TakeIcon(int icon)
     return true;
 }
 
+bool CLibrarySession::FitsInAnIcon(const IconRecords& images)
+{
+    if (images.size() <= kMaxIclIconImages)
+        return true;
+    m_host.ShowMessage("lib_icon_too_large",
+        "An icon of a library holds at most %s images, and the editor holds %s with those it keeps "
+        "unchanged. Remove some images, then store the icon again.",
+        kIconWarning, kButtonsOk, { std::to_string(kMaxIclIconImages), std::to_string(images.size()) });
+    return false;
+}
+
 int CLibrarySession::AskToStoreIcon()
 {
     return m_host.ShowMessage("update_lib", "Icon have been modified. Save changes?", kIconQuestion,
-        kButtonsYesNo, {}, CurrentIconName());
+        kButtonsYesNo, {}, m_host.Text(kStoreIconAnswerKey, kStoreIconAnswerText) + "\n" + CurrentIconName());
 }
 
 std::string CLibrarySession::CurrentIconName() const

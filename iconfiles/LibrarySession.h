@@ -16,6 +16,11 @@
 // The recent libraries, at most this many.
 constexpr int kMaxRecentLibraries = 16;
 
+// The line of "update_lib" that says what Yes does, above the icon's name.
+constexpr const char* kStoreIconAnswerKey = "update_lib_yes";
+constexpr const char* kStoreIconAnswerText
+    = "Yes replaces the images of this icon of the library with those now in the editor:";
+
 // One image of the document as the library takes it.
 struct SDocumentImage
 {
@@ -33,6 +38,8 @@ public:
     virtual int ShowMessage(const char* key, const char* defaultText, unsigned icon, int buttons,
         const std::vector<std::string>& args = {}, const std::string& subject = {})
         = 0;
+    // The text of key in section "Msg"; defaultText when the language file has none.
+    virtual std::string Text(const char* /*key*/, const char* defaultText) const { return defaultText; }
     virtual bool IsDocumentModified() const = 0;
     virtual void SetDocumentModified(bool modified) = 0;
     // Saves the document as its Save command does; false when it was not saved.
@@ -125,7 +132,10 @@ private:
     // The questions before a library replaces the document's or the library's unsaved work.
     bool MayReplaceWork();
     bool WriteBackIntoFile();
-    // "update_lib", naming the icon; the answer.
+    // An icon of more images than an .icl file keeps would come back as none:
+    // it is refused, and the user told, before it goes into the library.
+    bool FitsInAnIcon(const IconRecords& images);
+    // "update_lib", saying what Yes does to which icon; the answer.
     int AskToStoreIcon();
     // The document takes icon `icon`; true when it did.
     bool TakeIcon(int icon);

@@ -117,6 +117,11 @@ int CMainWindowLibrary::ShowMessage(const char* key, const char* defaultText, un
     return m_window.ShowMessage(WithSubject(text, subject), icon, buttons);
 }
 
+std::string CMainWindowLibrary::Text(const char* key, const char* defaultText) const
+{
+    return g_languageManager.GetText("Msg", key, defaultText);
+}
+
 bool CMainWindowLibrary::IsDocumentModified() const
 {
     return m_window.Document().IsModified();
@@ -142,7 +147,7 @@ bool CMainWindowLibrary::OpenLibraryIcon(int icon)
 
 IconRecords CMainWindowLibrary::DocumentAsIcon()
 {
-    return m_window.Document().LibraryIconRecords();
+    return m_window.Document().LibraryIconRecords(WindowColor());
 }
 
 std::vector<SDocumentImage> CMainWindowLibrary::DocumentImages()

@@ -48,6 +48,7 @@ public:
     // CLibraryHost
     int ShowMessage(const char* key, const char* defaultText, unsigned icon, int buttons,
         const std::vector<std::string>& args, const std::string& subject) override;
+    std::string Text(const char* key, const char* defaultText) const override;
     bool IsDocumentModified() const override;
     void SetDocumentModified(bool modified) override;
     bool SaveDocument() override;

@@ -1,7 +1,9 @@
 #include "FakeDocumentHost.h"
 #include "app/CommandIds.h"
 #include "iconfiles/IconBytes.h"
+#include "iconfiles/LibrarySession.h"
 #include "iconfiles/ToolRunner.h"
+#include "image/PaintOptions.h"
 #include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@ using namespace qn::test;
 using namespace qn::app;
 
 namespace {
+
+constexpr COLORREF kWindowColor = 0xFFFFFF;
 
 void AddLibraryImage(FakeDocumentHost& host, int icon, int side, int bits, uint32_t colour)
 {
@@ -111,7 +115,7 @@ TEST(LibraryDocument, TheDocumentAsLibraryImages)
     f.doc.GetImage(1)->Fill(0x80102030); // a 32-bit image keeps its alpha
     f.doc.SetImageDepth(0, 24);
 
-    const auto records = f.doc.LibraryIconRecords();
+    const auto records = f.doc.LibraryIconRecords(kWindowColor);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0]->m_nIndex, 3);
     EXPECT_EQ(records[0]->m_nBitCount, 24);
@@ -121,6 +125,13 @@ TEST(LibraryDocument, TheDocumentAsLibraryImages)
     EXPECT_EQ(records[0]->m_pPixels[2], 0xFF0000FFu);
     EXPECT_EQ(records[1]->m_nBitCount, 32);
     EXPECT_EQ(records[1]->m_pPixels[5], 0x80102030u);
+
+    // The canvas's transparent-display colour is a way of showing, not part of the icon:
+    // half-transparent pixels go over the matte, as the icon writer puts them.
+    g_transpColor = 0x00563412;
+    EXPECT_EQ(f.doc.GetTransparentColor(), 0xFF123456u);
+    EXPECT_EQ(f.doc.LibraryIconRecords(kWindowColor)[0]->m_pPixels[1], 0xFF7F7F7Fu);
+    ResetPaintingOptions();
 }
 
 TEST(LibraryDocument, AfterTheLibraryClosesSavingAsksForAName)
@@ -158,7 +169,8 @@ TEST(LibraryDocument, AFileOpenedWhileALibraryIsOpenGoesInOnlyAfterANamedQuestio
     f.host.answers = { IDNO };
     ASSERT_TRUE(f.doc.OpenLibraryIcon(0));
     ASSERT_EQ(f.host.messages.size(), 1u);
-    EXPECT_NE(f.host.messages[0].text.find("\n'tools.icl', ID: 3"), std::string::npos)
+    EXPECT_NE(f.host.messages[0].text.find(std::string(kStoreIconAnswerText) + "\n'tools.icl', ID: 3"),
+        std::string::npos)
         << f.host.messages[0].text;
     EXPECT_EQ(f.host.libraryUpdates, 0);
 }
@@ -172,16 +184,137 @@ TEST(LibraryDocument, TheIconsImagesTheEditorDoesNotTakeGoBackWithIt)
     ASSERT_TRUE(f.doc.OpenLibraryIcon(0));
     ASSERT_EQ(f.doc.GetImageCount(), 1);
     for (int stored = 0; stored < 2; ++stored) {
-        const auto records = f.doc.LibraryIconRecords();
+        const auto records = f.doc.LibraryIconRecords(kWindowColor);
         ASSERT_EQ(records.size(), 2u) << stored;
-        EXPECT_EQ(records[0]->m_nWidth, 16);
-        EXPECT_EQ(records[1]->m_nWidth, 48);
-        EXPECT_EQ(records[1]->m_nBitCount, 32);
-        EXPECT_EQ(records[1]->m_nIndex, 0);
-        EXPECT_EQ(records[1]->m_pPixels[47], 0xFF445566u);
+        // In their order in the icon.
+        EXPECT_EQ(records[0]->m_nWidth, 48);
+        EXPECT_EQ(records[0]->m_nBitCount, 32);
+        EXPECT_EQ(records[0]->m_nIndex, 0);
+        EXPECT_EQ(records[0]->m_pPixels[47], 0xFF445566u);
+        EXPECT_EQ(records[1]->m_nWidth, 16);
     }
     // A file that replaces the document takes none of them along.
     TempDir dir;
     ASSERT_TRUE(f.doc.LoadFile(IconFile(dir), false));
-    EXPECT_EQ(f.doc.LibraryIconRecords().size(), 1u);
+    EXPECT_EQ(f.doc.LibraryIconRecords(kWindowColor).size(), 1u);
+}
+
+namespace {
+
+// The sides an icon file's directory lists, in order (256 for 0).
+std::vector<int> DirectorySides(const std::vector<uint8_t>& file)
+{
+    std::vector<int> sides;
+    for (size_t i = 0; i < LoadU16(&file[4]); ++i)
+        sides.push_back(file[6 + 16 * i] ? file[6 + 16 * i] : 256);
+    return sides;
+}
+
+std::vector<int> RecordSides(const std::vector<std::unique_ptr<CIconInfo>>& records)
+{
+    std::vector<int> sides;
+    for (const auto& r : records)
+        sides.push_back(r->m_nWidth);
+    return sides;
+}
+
+} // namespace
+
+TEST(LibraryDocument, AnImageTheUserDidNotChangeGoesBackAsItCame)
+{
+    struct Case
+    {
+        int depth;
+        uint32_t colour; // none of the fixed 16 colours
+    };
+    for (const Case c : { Case { 4, 0xFF979996 }, Case { 8, 0xFF979996 }, Case { 1, 0xFFFFFFFF } }) {
+        SCOPED_TRACE(c.depth);
+        DocumentFixture f;
+        AddLibraryImage(f.host, 0, 16, c.depth, c.colour);
+        f.host.libraryImages.back()->m_pPixels[1] = 0xFF000000;
+        AddLibraryImage(f.host, 0, 32, c.depth, c.colour);
+        ASSERT_TRUE(f.doc.OpenLibraryIcon(0));
+        auto records = f.doc.LibraryIconRecords(kWindowColor);
+        ASSERT_EQ(records.size(), 2u);
+        for (const auto& r : records) {
+            EXPECT_EQ(r->m_nBitCount, c.depth);
+            EXPECT_EQ(r->m_pPixels[1], r->m_nWidth == 16 ? 0xFF000000u : c.colour);
+            EXPECT_EQ(r->m_pPixels[5], c.colour);
+        }
+
+        // Drawn on, the image is reduced to its depth; the other still is as it came.
+        f.doc.GetImage(0)->SetPixel(0, 0, 0xFF8040C0);
+        records = f.doc.LibraryIconRecords(kWindowColor);
+        ASSERT_EQ(records.size(), 2u);
+        if (c.depth == 4) {
+            EXPECT_NE(records[0]->m_pPixels[5], c.colour) << "the fixed 16 colours hold no such grey";
+        }
+        if (c.depth == 1) {
+            EXPECT_EQ(records[0]->m_pPixels[0], 0xFFFFFFFFu);
+        }
+        EXPECT_EQ(records[1]->m_pPixels[5], c.colour);
+        // Put back as it was, it is untouched again; given another depth it is changed.
+        f.doc.GetImage(0)->SetPixel(0, 0, c.colour);
+        EXPECT_EQ(f.doc.LibraryIconRecords(kWindowColor)[0]->m_pPixels[5], c.colour);
+        f.doc.SetImageDepth(1, 4);
+        const uint32_t atFour = f.doc.LibraryIconRecords(kWindowColor)[1]->m_pPixels[5];
+        if (c.depth == 4) {
+            EXPECT_EQ(atFour, c.colour) << "the depth it came at";
+        }
+        if (c.depth == 8) {
+            EXPECT_NE(atFour, c.colour) << "reduced to the fixed 16 colours";
+        }
+    }
+}
+
+TEST(LibraryDocument, ImagesTheEditorDoesNotTakeKeepTheirPlaceThroughLibraryAndFile)
+{
+    TempDir dir;
+    DocumentFixture f;
+    AddLibraryImage(f.host, 0, 256, 32, 0xFF010101);
+    AddLibraryImage(f.host, 0, 32, 32, 0xFF020202);
+    AddLibraryImage(f.host, 0, 48, 32, 0xFF030303);
+    AddLibraryImage(f.host, 0, 48, 8, 0xFF040404);
+    AddLibraryImage(f.host, 0, 16, 32, 0xFF050505);
+    const std::vector<int> order { 256, 32, 48, 48, 16 };
+    ASSERT_TRUE(f.doc.OpenLibraryIcon(0));
+    ASSERT_EQ(f.doc.GetImageCount(), 2);
+    const auto records = f.doc.LibraryIconRecords(kWindowColor);
+    EXPECT_EQ(RecordSides(records), order);
+    ASSERT_EQ(records.size(), order.size());
+    EXPECT_EQ(records[0]->m_pPixels[100], 0xFF010101u);
+    EXPECT_EQ(records[3]->m_nBitCount, 8);
+    EXPECT_EQ(records[3]->m_pPixels[100], 0xFF040404u);
+
+    // Saved as an icon file, they go along in their places.
+    const auto ico = dir / "saved.ico";
+    f.doc.m_filePath.SetPath(ico.string());
+    ASSERT_TRUE(f.doc.WriteDocument(false, false));
+    EXPECT_EQ(DirectorySides(ReadBytes(ico)), order);
+
+    // A file that becomes a library icon takes its large images along, in their places.
+    DocumentFixture g;
+    ASSERT_TRUE(g.doc.LoadFile(ico.string(), false));
+    EXPECT_EQ(RecordSides(g.doc.LibraryIconRecords(kWindowColor)), order);
+}
+
+TEST(LibraryDocument, OpeningAFileTellsHowManyImagesItKeepsInWordsThatFitTheCount)
+{
+    struct Case
+    {
+        std::vector<TestImage> images;
+        const char* told;
+    };
+    const Case cases[] = {
+        { { { 16, 16 }, { 48, 48 } }, "'x.ico' holds one image larger than 32 pixels" },
+        { { { 16, 16 }, { 48, 48 }, { 64, 64 } }, "'x.ico' holds 2 images larger than 32 pixels" },
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        DocumentFixture f;
+        WriteBytes(dir / "x.ico", MakeIconFile(c.images));
+        ASSERT_TRUE(f.doc.LoadFile((dir / "x.ico").string(), false));
+        ASSERT_EQ(f.host.messages.size(), 1u) << c.told;
+        EXPECT_EQ(f.host.messages[0].text.rfind(c.told, 0), 0u) << f.host.messages[0].text;
+    }
 }

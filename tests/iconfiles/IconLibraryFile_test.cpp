@@ -334,7 +334,8 @@ TEST(IconLibraryFile, FlatIconPacksOfLargePngImagesLoad)
     if (!ToolPresent(convert.c_str()))
         GTEST_SKIP() << "ImageMagick missing";
     const auto png = dir / "flat.png";
-    ASSERT_EQ(RunTool(convert + " -size 1024x1024 xc:none -fill '#3a78c8' -draw 'roundrectangle 60,60,964,964,180,180'"
+    ASSERT_EQ(RunTool(convert
+                  + " -size 1024x1024 xc:none -fill '#3a78c8' -draw 'roundrectangle 60,60,964,964,180,180'"
                   + " -fill white -draw 'circle 512,440 512,260' -draw 'rectangle 460,610 564,820'"
                   + " -resize 256x256 -strip PNG32:" + Quote(png)),
         0);
@@ -346,8 +347,7 @@ TEST(IconLibraryFile, FlatIconPacksOfLargePngImagesLoad)
     const auto exe = BuildPeWithResources(dir.path(), rc, "x86_64", "pack");
     if (exe.empty())
         GTEST_SKIP() << "MinGW binutils missing";
-    const double pixelsPerByte
-        = double(kIcons) * 256 * 256 * 4 / double(std::filesystem::file_size(exe));
+    const double pixelsPerByte = double(kIcons) * 256 * 256 * 4 / double(std::filesystem::file_size(exe));
     EXPECT_GT(pixelsPerByte, 30.0); // the pack is as flat as real ones
     IconRecords read;
     IoResult result;
@@ -381,4 +381,72 @@ TEST(IconLibraryFile, AGreyAndAlphaPngKeepsItsAlphaLevels)
     for (int i = 0; i < 256; ++i)
         alphas.insert(read[0]->m_pPixels[static_cast<size_t>(i)] >> 24);
     EXPECT_EQ(alphas.size(), 256u);
+}
+
+TEST(IconLibraryFile, ABlockThatDoesNotDecodeIsWrittenBackAsItCame)
+{
+    TempDir dir;
+    IconRecords records;
+    records.push_back(Record(0, 16, 24, 0xFF808080));
+    records.push_back(Record(0, 16, 24, 0xFF404040));
+    const auto first = dir / "first.icl";
+    ASSERT_TRUE(SaveIclFile(first.string(), 1, View(records), {}));
+    IconRecords read;
+    ASSERT_EQ(LoadLibraryFile(first.string(), read, kWhite), 1);
+    ASSERT_EQ(read.size(), 2u);
+    // A 16-bit bitmap, which the program does not decode.
+    auto bytes = ReadBytes(first);
+    StoreU16(&bytes[static_cast<size_t>(read[1]->m_nDataOffset) + 14], 16);
+    WriteBytes(first, bytes);
+    const std::vector<uint8_t> block(bytes.begin() + read[1]->m_nDataOffset,
+        bytes.begin() + read[1]->m_nDataOffset + read[1]->m_nDataSize);
+
+    ASSERT_EQ(LoadLibraryFile(first.string(), read, kWhite), 1);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_FALSE(read[1]->m_pPixels);
+    const auto second = dir / "second.icl";
+    IoResult error;
+    ASSERT_TRUE(SaveIclFile(second.string(), 1, View(read), {}, &error)) << error.reason;
+    IconRecords again;
+    ASSERT_EQ(LoadLibraryFile(second.string(), again, kWhite), 1);
+    ASSERT_EQ(again.size(), 2u);
+    const auto written = ReadBytes(second);
+    ASSERT_GE(again[1]->m_nDataSize, static_cast<int64_t>(block.size()));
+    EXPECT_EQ(std::vector<uint8_t>(written.begin() + again[1]->m_nDataOffset,
+                  written.begin() + again[1]->m_nDataOffset + static_cast<int64_t>(block.size())),
+        block);
+    EXPECT_EQ(again[0]->m_pPixels[5], 0xFF808080u);
+
+    // A record with neither pixels nor bytes cannot be written: the save says so and writes nothing.
+    read[1]->m_blockData.reset();
+    EXPECT_FALSE(SaveIclFile(second.string(), 1, View(read), {}, &error));
+    EXPECT_EQ(error.failure, IoFailure::Unsupported);
+    EXPECT_EQ(ReadBytes(second), written);
+}
+
+TEST(IconLibraryFile, AnIconOfMoreImagesThanAGroupKeepsIsRefusedNotLost)
+{
+    TempDir dir;
+    const auto path = dir / "full.icl";
+    WriteBytes(path, { 'o', 'l', 'd' });
+    for (const size_t images : { kMaxIclIconImages, kMaxIclIconImages + 1 }) {
+        SCOPED_TRACE(images);
+        IconRecords records;
+        records.push_back(Record(0, 16, 32, 0xFF0000FF));
+        for (size_t j = 0; j < images; ++j)
+            records.push_back(Record(1, 1, 32, 0xFF000000 | static_cast<uint32_t>(j)));
+        IoResult error;
+        const bool saved = SaveIclFile(path.string(), 2, View(records), {}, &error);
+        if (images > kMaxIclIconImages) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(error.failure, IoFailure::TooLarge);
+            EXPECT_FALSE(error.reason.empty());
+            continue;
+        }
+        ASSERT_TRUE(saved) << error.reason;
+        IconRecords read;
+        ASSERT_EQ(LoadLibraryFile(path.string(), read, kWhite), 2);
+        EXPECT_EQ(GetIconsWithId(read, 1).size(), images);
+    }
+    EXPECT_NE(ReadBytes(path), (std::vector<uint8_t> { 'o', 'l', 'd' })) << "the whole icon was written";
 }

@@ -327,7 +327,9 @@ TEST(LibrarySession, ADocumentThatReplacedTheIconGoesInOnlyAfterANamedQuestion)
     host.answers["update_lib"] = IDNO;
     session.OnSaveLibrary();
     EXPECT_EQ(host.asked, std::vector<std::string> { "update_lib" });
-    EXPECT_EQ(host.subjects, std::vector<std::string> { "'t.icl', ID: 0" });
+    // The question says what Yes does, and to which icon.
+    EXPECT_EQ(
+        host.subjects, std::vector<std::string> { std::string(kStoreIconAnswerText) + "\n't.icl', ID: 0" });
     EXPECT_EQ(FirstPixels(path), std::vector<uint32_t> { 0xFF0000FF });
 
     // Yes stores it; from then on the document is the icon, and saving its edits asks nothing.
@@ -363,4 +365,35 @@ TEST(LibrarySession, WritingBackPairsImagesBySizeAndDepth)
     EXPECT_EQ(icon[0]->m_pPixels[0], 0xFFFF0000u);
     EXPECT_EQ(icon[1]->m_pPixels[0], 0xFF112233u);
     EXPECT_EQ(icon[2]->m_pPixels[0], 0xFF445566u);
+}
+
+TEST(LibrarySession, AnIconOfMoreImagesThanAnIclKeepsIsRefusedBeforeItGoesIn)
+{
+    TempDir dir;
+    const auto path = dir / "t.icl";
+    WriteIcl(path, { { 16, 0xFF0000FF } });
+    FakeLibraryHost host;
+    for (size_t j = 0; j <= kMaxIclIconImages; ++j) {
+        host.images.push_back(std::make_unique<CDib>());
+        host.images.back()->Create(1, 1, true);
+    }
+    host.modified = true;
+
+    // A new library of it: none is made, and the document stays unsaved.
+    CLibrarySession fresh(host);
+    fresh.NewLibrary();
+    EXPECT_EQ(host.asked, std::vector<std::string> { "lib_icon_too_large" });
+    EXPECT_FALSE(fresh.Library().IsOpen());
+    EXPECT_TRUE(host.modified);
+
+    // Into an open library's icon: the icon keeps its images, the document its changes.
+    CLibrarySession session(host);
+    ASSERT_TRUE(session.OpenLibrary(path.string()));
+    host.modified = true;
+    host.asked.clear();
+    EXPECT_FALSE(session.UpdateIconFromDocument());
+    EXPECT_EQ(host.asked, std::vector<std::string> { "lib_icon_too_large" });
+    EXPECT_TRUE(host.modified);
+    EXPECT_EQ(session.Library().Records().size(), 1u);
+    EXPECT_FALSE(session.Library().IsModified());
 }
