@@ -134,8 +134,8 @@ bool CQuindelDlg::WriteDocument(bool confirm, bool asCursor)
     // The language file holds the question without the name, which follows it quoted.
     if (confirm
         && m_prompt.ShowMessage(
-               g_languageManager.GetText(kMessageSection, "save_icon_rewrite", "Do you want to save file") + " '"
-                   + m_filePath.GetFileName() + "'?",
+               g_languageManager.GetText(kMessageSection, "save_icon_rewrite", "Do you want to save file")
+                   + " '" + m_filePath.GetFileName() + "'?",
                kIconQuestion, kButtonsYesNo)
             != IDYES)
         return false;
@@ -230,6 +230,12 @@ bool CQuindelDlg::ConfirmDroppedEntries(int kind)
     }
     if (dropped == 0)
         return true;
+    if (dropped == 1)
+        return ShowMessage("kept_not_saved_one",
+                   "One image that this program keeps without editing will not be included in this kind of "
+                   "file.",
+                   kIconInformation, kButtonsOkCancel, {})
+            == IDOK;
     return ShowMessage("kept_not_saved",
                "%d images that this program keeps without editing will not be included in this kind of file.",
                kIconInformation, kButtonsOkCancel, { int(dropped) })

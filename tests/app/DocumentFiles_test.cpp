@@ -579,6 +579,38 @@ TEST_F(DocumentFilesTest, SavingAsAnotherKindTellsThatKeptEntriesAreLeftOut)
     EXPECT_TRUE(back.kept.empty());
 }
 
+// The question before saving as another kind counts what it leaves out in words that fit.
+TEST_F(DocumentFilesTest, TheLeftOutEntriesAreCountedInWordsThatFitTheCount)
+{
+    struct Case
+    {
+        std::vector<int> sides;
+        const char* told;
+    };
+    const Case cases[] = {
+        { { 16, 48 }, "One image that this program keeps without editing will not be included" },
+        { { 16, 48, 64 }, "2 images that this program keeps without editing will not be included" },
+    };
+    for (const Case& c : cases) {
+        SIconFileData data;
+        data.type = kCursorType;
+        for (int side : c.sides) {
+            SIconImage& image = data.images.emplace_back();
+            image.image.Create(side, side, true);
+            Paint(image.image, uint32_t(side));
+            image.bitCount = 32;
+        }
+        ASSERT_TRUE(WriteIconFileData(At("few.cur"), data, {}));
+        ASSERT_TRUE(f.doc.LoadFile(At("few.cur"), false));
+        f.host.messages.clear();
+        f.host.saveChoice = { At("few.ico"), 1 };
+        f.host.answers = { IDCANCEL };
+        EXPECT_FALSE(f.doc.SaveObjectAs());
+        ASSERT_EQ(f.host.messages.size(), 1u) << c.told;
+        EXPECT_EQ(f.host.messages[0].text.rfind(c.told, 0), 0u) << f.host.messages[0].text;
+    }
+}
+
 TEST_F(DocumentFilesTest, DroppedFiles)
 {
     const std::string a = WriteCursor("a.ico", kIconType);
