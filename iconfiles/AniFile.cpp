@@ -520,8 +520,9 @@ IoResult WriteAniStreamData(
         inOrder = inOrder && raw.sequence[k] == k;
     if (!inOrder || raw.frames.size() != raw.sequence.size()) {
         sequence = data.sequence;
-        for (size_t i = 0; sequence.empty() && i < encoded; ++i)
-            sequence.push_back(static_cast<uint32_t>(i));
+        if (sequence.empty())
+            for (size_t i = 0; i < encoded; ++i)
+                sequence.push_back(static_cast<uint32_t>(i));
         for (uint32_t frame : raw.sequence)
             sequence.push_back(static_cast<uint32_t>(encoded + frame));
     }

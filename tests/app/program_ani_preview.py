@@ -25,16 +25,16 @@ def chunk(name, data):
     return name + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
 
 
-def write_animation(path, rate):
-    """An animated cursor of one 32 x 32 frame per colour, each shown for rate jiffies."""
+def write_animation(path, rates):
+    """An animated cursor of one 32 x 32 frame per colour, shown for these rates (jiffies)."""
     frames = b""
     for colour in FRAME_COLOURS:
         stream = io.BytesIO()
         Image.new("RGBA", (32, 32), colour + (255,)).save(stream, format="ICO", sizes=[(32, 32)])
         frames += chunk(b"icon", stream.getvalue())
     count = len(FRAME_COLOURS)
-    header = struct.pack("<9I", 36, count, count, 0, 0, 0, 0, rate, 1)
-    body = b"ACON" + chunk(b"anih", header) + chunk(b"rate", struct.pack(f"<{count}I", *[rate] * count)) \
+    header = struct.pack("<9I", 36, count, count, 0, 0, 0, 0, 10, 1)
+    body = b"ACON" + chunk(b"anih", header) + chunk(b"rate", struct.pack(f"<{count}I", *rates)) \
         + chunk(b"LIST", b"fram" + frames)
     with open(path, "wb") as out:
         out.write(b"RIFF" + struct.pack("<I", len(body)) + body)
@@ -44,13 +44,12 @@ def main():
     program = os.path.abspath(sys.argv[1])
     with new_home() as (home, env):
         path = os.path.join(home, "spin.ani")
-        write_animation(path, 3)
+        # The first two frames pass at once; the last one stays for ten seconds.
+        write_animation(path, [1, 1, 600])
         with started([program, path], home, env, "spin.ani") as (app, window):
             x, y, width, height = geometry(window)
             preview = (width + PREVIEW_FROM_BOTTOM_RIGHT[0], height + PREVIEW_FROM_BOTTOM_RIGHT[1])
             click_in(window, preview)
-            # Frames of 3 jiffies follow one another quickly: the last one shows once the preview
-            # has run through the others.
             on_screen = (x + preview[0], y + preview[1])
             last = FRAME_COLOURS[-1]
             wait_for("the preview's last frame", lambda: shown_colour(on_screen) == last)

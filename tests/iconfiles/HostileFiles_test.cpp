@@ -61,6 +61,12 @@ const std::map<std::string, Reader>& readers()
                 std::string title, artist;
                 const int read = ReadAniStream(bytes, slots.data(), slots.size(), slots.depths.data(),
                     rates.data(), int(sizeof(uint32_t) * rates.size()), &hx, &hy, &title, &artist);
+                // The step reader walks the same chunks and keeps what does not fit: it must stay
+                // inside the bytes too, and take no more steps than it was given room for.
+                SAniSteps steps;
+                if (ReadAniSteps(bytes, kSlots, steps)) {
+                    EXPECT_LE(steps.steps.size(), size_t(kSlots));
+                }
                 return Outcome { read, 0 };
             } },
         { "pe",

@@ -87,7 +87,10 @@ TEST_F(MainWindowKeys, AltKeysReachTheWindowFromTheRateBox)
     Doc().SetDocumentType(kCmdTypeAniCursor);
     auto* rateBox = static_cast<QLineEdit*>(qn::ui::FindControl(m_window.get(), kIdRateEdit));
     ASSERT_NE(rateBox, nullptr);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     rateBox->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rateBox->hasFocus(); }));
     rateBox->clear();
     QTest::keyClicks(rateBox, "2x0");
     EXPECT_EQ(rateBox->text(), "20");
