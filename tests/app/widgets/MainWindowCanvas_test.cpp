@@ -1,5 +1,6 @@
 #include "app/CommandIds.h"
 #include "app/Globals.h"
+#include "app/MainWindowSettings.h"
 #include "app/QuindelDlg.h"
 #include "app/commands/WindowCommands.h"
 #include "app/widgets/IconsViewWidget.h"
@@ -149,6 +150,28 @@ TEST_F(MainWindowCanvasTest, StoredToolColoursAndZoomComeBackAndGoBackOnClose)
     EXPECT_EQ(GetProfileInt("", "Zoom", 0), 5);
     EXPECT_EQ(GetProfileInt("", "Pen size", 0), 5);
     EXPECT_EQ(GetProfileInt("", "Transparency 2", 0), 55);
+}
+
+// Taking the remembered tool at start is no edit: the first Ctrl+Z finds nothing to undo, so
+// the user's edit-area background, the tool and the untouched document stay as they were.
+TEST_F(MainWindowCanvasTest, StartWithTheSelectToolLeavesNothingToUndo)
+{
+    WriteProfileInt("", "Last tool", kFirstToolButton + TOOL_SELECT);
+    WriteProfileInt("", "Transp color", 0x00336699);
+    {
+        auto w = Open();
+        CImagePaintArea& area = w->Canvas()->Area();
+        ASSERT_EQ(area.GetTool(), TOOL_SELECT);
+        ASSERT_EQ(area.GetBackgroundColor(), 0x00336699u);
+        EXPECT_EQ(w->UndoButtons(), (SUndoButtons { false, false }));
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(area.GetBackgroundColor(), 0x00336699u);
+        EXPECT_EQ(area.GetTool(), TOOL_SELECT);
+        EXPECT_FALSE(w->Document().m_bModified);
+        EXPECT_TRUE(Exit(*w));
+    }
+    EXPECT_EQ(GetProfileInt("", "Transp color", 0), 0x00336699);
 }
 
 TEST_F(MainWindowCanvasTest, ToolCommandsSelectTheToolAndRefreshTheColourReadoutsExceptThePicker)
