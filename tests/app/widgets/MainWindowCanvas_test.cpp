@@ -267,6 +267,21 @@ TEST_F(MainWindowCanvasTest, UndoAndRedoCommandsActOnTheCanvasAndFollowItsHistor
     EXPECT_EQ(w->UndoButtons(), (SUndoButtons { false, false }));
 }
 
+// Undo of a colour-format change shows the depth from before it again, with the colours.
+TEST_F(MainWindowCanvasTest, UndoOfAColourFormatChangeBringsBackTheDepth)
+{
+    auto w = Open();
+    w->Document().GetCurrentImage()->Fill(0xFF2080C0);
+    const QString before = w->Button(kIdDepthButton)->text();
+    w->Button(kIdDepthButton)->m_nMenuResult = kCmdDepth1;
+    w->OnCommand(kIdDepthButton);
+    ASSERT_NE(w->Button(kIdDepthButton)->text(), before);
+    QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w->Button(kIdDepthButton)->text(), before);
+    EXPECT_EQ(w->Document().GetImageDepth(0), 32u);
+    EXPECT_EQ(w->Document().GetCurrentImage()->GetPixel(0, 0), 0xFF2080C0u);
+}
+
 TEST_F(MainWindowCanvasTest, ChannelLocksReachTheCanvasAndTheAlphaLockThePaintingLibrary)
 {
     auto w = Open();
