@@ -227,6 +227,10 @@ public:
     int GetSelectMode() const { return m_selectMode; }
     // Lifts the selected pixels into the floating layer, leaving a transparent hole.
     void FloatSelection();
+    // Lifts the selection for a picture that is to replace it (the screen capture): the
+    // select tool holds the layer, and the base under it keeps the pixels instead of a hole,
+    // so the image shows the same until the layer is written. Nothing without a selection.
+    void FloatSelectionOverItself();
     void SelectAll();
     // Erases the selected area (the lifted pixels, or the area that limits
     // another tool) with an undo state; false without a selection.
