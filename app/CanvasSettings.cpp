@@ -7,8 +7,13 @@ namespace qn::app {
 
 void ApplySettingsToCanvas(const SMainWindowSettings& settings, CImagePaintArea& canvas)
 {
-    canvas.SetTool(ClampLastTool(settings.lastTool) - kFirstToolButton);
+    // The settings first: taking the select tool stores an undo state, which must not hold
+    // the canvas's defaults instead of the user's background.
     canvas.SetPaintSettings(settings.paint);
+    canvas.SetTool(ClampLastTool(settings.lastTool) - kFirstToolButton);
+    // Taking the remembered tool is no edit: a canvas that starts has nothing to undo.
+    if (CUndoHistory* history = canvas.GetHistory())
+        history->Reset();
 }
 
 } // namespace qn::app

@@ -276,7 +276,8 @@ void CQuindelDlg::SetColorDepth(int command, const std::vector<int>& selected)
         // The canvas keeps the current image's step; the others get theirs here.
         for (size_t k = 1; k < images.size(); ++k)
             GetHistory(images[k])->Push(GetImage(images[k]), nullptr, m_canvas ? m_canvas->GetTool() : 0,
-                RECT { kUnsetRectLeft, 0, 0, 0 }, m_canvas ? m_canvas->GetBackgroundColor() : 0);
+                RECT { kUnsetRectLeft, 0, 0, 0 }, m_canvas ? m_canvas->GetBackgroundColor() : 0,
+                Slot(images[k]).depth);
     }
     for (int i : images) {
         CPaintDib* image = GetImage(i);

@@ -168,6 +168,14 @@ void CQuindelDlg::MarkHotspotOnCanvas()
         m_canvas->SetAnchorPoint(m_nHotspotX, m_nHotspotY);
 }
 
+void CQuindelDlg::PutCurrentImageOnCanvas()
+{
+    if (!m_canvas || m_nCurrentImage < 0 || m_nCurrentImage >= m_nImageCount)
+        return;
+    SImageSlot& slot = Slot(m_nCurrentImage);
+    m_canvas->SetImage(&slot.image, GetHistory(m_nCurrentImage), &slot.depth);
+}
+
 void CQuindelDlg::ShowCurrentHotspot()
 {
     if (m_nHotspotX < 0)

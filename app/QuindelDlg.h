@@ -109,6 +109,8 @@ public:
     CImagePaintArea* Canvas() const { return m_canvas; }
     // The canvas marks the current image's hotspot, when the document has one.
     void MarkHotspotOnCanvas();
+    // The canvas edits the current image with its undo history and its depth.
+    void PutCurrentImageOnCanvas();
 
     // A new, untitled, unmodified icon document of one 32 x 32, 32-bit image.
     void NewDocument(int type = qn::app::kDocumentIcon);

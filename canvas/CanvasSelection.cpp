@@ -152,6 +152,21 @@ void CImagePaintArea::FloatSelection()
     MarkImageChanged();
 }
 
+void CImagePaintArea::FloatSelectionOverItself()
+{
+    if (!m_image || !HasSelection())
+        return;
+    LiftSelection();
+    if (!m_floatingLayer.GetPixels())
+        FloatSelection();
+    // The base takes what is shown, layer and all: pasting the layer onto the shown image
+    // again would blend a translucent layer twice.
+    CompositeFloatingLayer();
+    m_image->CopyTo(&m_baseImage);
+    MarkImageChanged();
+    m_host->Invalidate();
+}
+
 void CImagePaintArea::SelectAll()
 {
     if (!m_image)

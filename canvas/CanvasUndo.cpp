@@ -5,21 +5,23 @@ void CImagePaintArea::SaveUndoState()
     if (!m_image || !m_history)
         return;
     m_host->SetModified();
+    const unsigned depth = m_depth ? *m_depth : 0;
     if (HasSelection() && m_tool == TOOL_SELECT)
-        m_history->Push(&m_baseImage, &m_floatingLayer, m_tool, m_selection, m_paint.background);
+        m_history->Push(&m_baseImage, &m_floatingLayer, m_tool, m_selection, m_paint.background, depth);
     else
-        m_history->Push(m_image, nullptr, m_tool, m_selection, m_paint.background);
+        m_history->Push(m_image, nullptr, m_tool, m_selection, m_paint.background, depth);
     m_host->EnableUndo(true);
     m_host->EnableRedo(false);
 }
 
-void CImagePaintArea::PushUndoState(const CDib& image, const CDib* layer, RECT selection, int tool)
+void CImagePaintArea::PushUndoState(
+    const CDib& image, const CDib* layer, RECT selection, int tool, unsigned depth)
 {
     if (!m_image || !m_history)
         return;
     m_host->SetModified();
     m_history->Push(
-        &image, layer && layer->GetPixels() ? layer : nullptr, tool, selection, m_paint.background);
+        &image, layer && layer->GetPixels() ? layer : nullptr, tool, selection, m_paint.background, depth);
     m_host->EnableUndo(true);
     m_host->EnableRedo(false);
 }
@@ -68,6 +70,10 @@ void CImagePaintArea::RestoreState(const CUndoState& state, int oldWidth, int ol
     m_selection = state.selection;
     m_tool = state.tool;
     SetBackgroundColor(state.background);
+    // A colour-format change is undone with its pixels: the depth goes back with them, or
+    // a save would reduce the restored colours again.
+    if (m_depth && state.depth != 0)
+        *m_depth = state.depth;
     if (!HasSelection() || m_tool != TOOL_SELECT) {
         state.image.RestorePixels(m_image);
         m_floatingLayer.Destroy();

@@ -109,10 +109,11 @@ void CImagePaintArea::SetText(const std::string& text, const LOGFONT* font)
         m_paint.font = *font;
 }
 
-void CImagePaintArea::SetImage(CPaintDib* image, CUndoHistory* history)
+void CImagePaintArea::SetImage(CPaintDib* image, CUndoHistory* history, unsigned* depth)
 {
     m_image = image;
     m_history = history;
+    m_depth = depth;
     m_vertexCount = 0;
     m_selection.left = kUnsetRectLeft;
     if (m_image)

@@ -119,8 +119,9 @@ public:
     void SetReplaceParams(int hueDelta, int lumDelta, bool singleDest);
     void SetText(const std::string& text, const LOGFONT* font);
 
-    // The document image being edited and its history (neither owned).
-    void SetImage(CPaintDib* image, CUndoHistory* history);
+    // The document image being edited, its history and the depth it is saved with (none
+    // owned; without a depth, undo states leave the depth alone).
+    void SetImage(CPaintDib* image, CUndoHistory* history, unsigned* depth = nullptr);
     CPaintDib* GetImage() const { return m_image; }
     CUndoHistory* GetHistory() const { return m_history; }
 
@@ -183,8 +184,8 @@ public:
     void SaveUndoState();
     // Pushes the given edit state as the newest undo step, as SaveUndoState pushes the
     // present one: image (the base under the layer while the select tool holds a
-    // selection), layer, selection and tool.
-    void PushUndoState(const CDib& image, const CDib* layer, RECT selection, int tool);
+    // selection), layer, selection, tool and the image's depth.
+    void PushUndoState(const CDib& image, const CDib* layer, RECT selection, int tool, unsigned depth);
     void Undo(bool redraw, bool keepPosition);
     void Redo(bool redraw);
     // Takes an edit state whole, as Undo takes a step back, leaving the history alone.
@@ -226,6 +227,10 @@ public:
     int GetSelectMode() const { return m_selectMode; }
     // Lifts the selected pixels into the floating layer, leaving a transparent hole.
     void FloatSelection();
+    // Lifts the selection for a picture that is to replace it (the screen capture): the
+    // select tool holds the layer, and the base under it keeps the pixels instead of a hole,
+    // so the image shows the same until the layer is written. Nothing without a selection.
+    void FloatSelectionOverItself();
     void SelectAll();
     // Erases the selected area (the lifted pixels, or the area that limits
     // another tool) with an undo state; false without a selection.
@@ -320,6 +325,7 @@ private:
     int m_previousTool = TOOL_PEN;
     CPaintDib* m_image = nullptr;
     CUndoHistory* m_history = nullptr;
+    unsigned* m_depth = nullptr;
     int m_tool = TOOL_PEN;
     double m_scaleX = 0;
     double m_scaleY = 0;

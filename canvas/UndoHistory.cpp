@@ -49,7 +49,8 @@ void CUndoHistory::Reset()
         state.Release();
 }
 
-void CUndoHistory::Push(const CDib* image, const CDib* layer, int tool, RECT selection, COLORREF background)
+void CUndoHistory::Push(
+    const CDib* image, const CDib* layer, int tool, RECT selection, COLORREF background, unsigned depth)
 {
     if (nCount > MAX_UNDO_STATES) {
         // The oldest snapshot goes; swapping moves the pixel buffers without copying them.
@@ -61,6 +62,7 @@ void CUndoHistory::Push(const CDib* image, const CDib* layer, int tool, RECT sel
     state.tool = tool;
     state.selection = selection;
     state.background = background;
+    state.depth = depth;
     state.Store(image, layer);
     ++nCount;
     for (int i = nCount; i < nTotal; ++i)
@@ -87,6 +89,7 @@ void CUndoHistory::CopyFrom(const CUndoHistory& other)
         to.tool = from.tool;
         to.selection = from.selection;
         to.background = from.background;
+        to.depth = from.depth;
         to.CopyPixelsFrom(from);
     }
 }

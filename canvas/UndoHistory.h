@@ -4,7 +4,8 @@
 // image slot; the canvas points at the current image's history and pushes a
 // snapshot before every edit. A snapshot holds everything an edit can change:
 // the pixels (for a floating selection, the base under it), the floating
-// layer, the selection, the active tool and the background colour.
+// layer, the selection, the active tool, the background colour and the depth
+// the image is saved with.
 
 #include "image/PaintDib.h"
 #include "platform/WinTypes.h"
@@ -26,6 +27,9 @@ public:
     RECT selection { kUnsetRectLeft, 0, 0, 0 };
     int tool = 0;
     COLORREF background = 0;
+    // The image's depth label; 0 when the state was stored without one, and
+    // restoring it then leaves the depth alone.
+    unsigned depth = 0;
 
     void Store(const CDib* image, const CDib* layer);
     void CopyPixelsFrom(const CUndoState& other);
@@ -51,7 +55,8 @@ public:
     void Reset();
     // Stores a snapshot at the position and advances it, discarding the redo
     // branch. A null image or layer leaves that part of the state empty.
-    void Push(const CDib* image, const CDib* layer, int tool, RECT selection, COLORREF background);
+    void Push(const CDib* image, const CDib* layer, int tool, RECT selection, COLORREF background,
+        unsigned depth = 0);
     void CopyFrom(const CUndoHistory& other);
     // Steps back one state and restores its image into dst (position at least
     // 2); with keepPosition the position is advanced again, so the same

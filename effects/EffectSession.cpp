@@ -71,11 +71,14 @@ void CEffectSession::Apply()
     if (m_closed)
         return;
     m_closed = true;
+    // The undo steps bring back the depths the images had before, which a dither changed.
+    m_before.depth = m_depths[0];
     m_target.PushUndoStep(m_indices[0], m_before);
     for (size_t k = 1; k < m_indices.size(); ++k) {
         SCanvasState before;
         CopyImage(m_snapshots[k], before.image);
         before.tool = m_before.tool;
+        before.depth = m_depths[k];
         m_target.PushUndoStep(m_indices[k], before);
     }
     m_target.Refresh();

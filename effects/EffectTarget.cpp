@@ -17,5 +17,6 @@ SCanvasState SCanvasState::Copy() const
     copy.selection = selection;
     copy.tool = tool;
     copy.floating = floating;
+    copy.depth = depth;
     return copy;
 }

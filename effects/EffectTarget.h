@@ -22,6 +22,8 @@ struct SCanvasState
     int tool = 0;
     // The select tool holds the selection: the layer floats over the image.
     bool floating = false;
+    // The image's depth label; 0 when not known.
+    unsigned depth = 0;
 
     SCanvasState Copy() const;
 };

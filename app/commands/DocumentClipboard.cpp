@@ -71,8 +71,7 @@ void CDocumentMenuPort::PasteAsNewImage()
     ForgetStripSelection();
     if (!m_document.AddImage(picture.GetWidth(), picture.GetHeight(), 32, nullptr, true))
         return;
-    const int index = m_document.GetCurrentIndex();
-    Canvas()->SetImage(m_document.GetCurrentImage(), m_document.GetHistory(index));
+    m_document.PutCurrentImageOnCanvas();
     Paste();
 }
 

@@ -93,7 +93,7 @@ void CQuindelDlgWidget::ShowCurrentImageOnCanvas()
     // The canvas's view must be the widget's present size before the image is
     // fitted into it, or a fit of a view not laid out yet falls back to zoom 1.
     m_canvas->UpdateViewSize();
-    m_canvas->Area().SetImage(doc.GetCurrentImage(), doc.GetHistory(index));
+    doc.PutCurrentImageOnCanvas();
     // Each image keeps its own hotspot: the hotspot tool shows the one of this image.
     doc.MarkHotspotOnCanvas();
     // A new image was painted at once with the anchor of the image before.

@@ -52,11 +52,11 @@ public:
     void PushUndoStep(int index, const SCanvasState& before) override
     {
         if (index == m_document.GetCurrentIndex()) {
-            m_canvas.PushUndoState(
-                before.image, before.floating ? &before.layer : nullptr, before.selection, before.tool);
+            m_canvas.PushUndoState(before.image, before.floating ? &before.layer : nullptr, before.selection,
+                before.tool, before.depth);
         } else {
-            m_document.GetHistory(index)->Push(
-                &before.image, nullptr, before.tool, kNoSelection, m_canvas.GetBackgroundColor());
+            m_document.GetHistory(index)->Push(&before.image, nullptr, before.tool, kNoSelection,
+                m_canvas.GetBackgroundColor(), before.depth);
         }
         m_document.SetModified(true);
     }

@@ -1,6 +1,6 @@
 // The main window's timers: the animated-cursor preview steps through the frames by their
-// rates, the screen capture copies the screen around the pointer into the image, and the
-// clipboard watch keeps the paste buttons in step with what the clipboard holds.
+// rates, the screen capture copies the screen around the pointer into the selection or the
+// image, and the clipboard watch keeps the paste buttons in step with what the clipboard holds.
 
 #include "app/QuindelDlg.h"
 #include "app/widgets/MainWindowMenuPort.h"
@@ -135,15 +135,15 @@ void CQuindelDlgWidget::SwitchScreenCapture()
         RefreshFromState();
         return;
     }
-    CImagePaintArea* canvas = m_menuPort->Canvas();
-    // The capture fills the whole image; a selection's floating layer is not a target yet,
-    // so the capture waits until the selection is gone rather than paint under it.
-    if (!m_captureTimer || (canvas && canvas->HasSelection()))
+    if (!m_captureTimer)
         return;
+    CImagePaintArea* canvas = m_menuPort->Canvas();
     m_captureUndoTaken.clear();
     if (canvas) {
         canvas->SaveUndoState();
         m_captureUndoTaken.insert(canvas->GetHistory());
+        // A selection is filled, not the image: the screen goes into its layer.
+        canvas->FloatSelectionOverItself();
     }
     m_captureTimer->start();
     m_bCapturing = true;
@@ -154,7 +154,12 @@ void CQuindelDlgWidget::OnScreenCaptureTimer()
 {
     if (!m_bCapturing)
         return;
-    CPaintDib* target = Document().GetCurrentImage();
+    CImagePaintArea* canvas = m_menuPort->Canvas();
+    // The floating layer while the select tool holds a selection, else the current image.
+    CDib* target = Document().GetCurrentImage();
+    RECT targetArea {};
+    if (canvas && !canvas->GetTargetArea(&target, &targetArea))
+        return;
     const int w = target->GetWidth(), h = target->GetHeight();
     const QPoint pointer = QCursor::pos();
     QScreen* screen = QGuiApplication::screenAt(pointer);
@@ -174,7 +179,6 @@ void CQuindelDlgWidget::OnScreenCaptureTimer()
     if (shot.size() != QSize(w, h))
         shot = shot.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     shot = shot.convertToFormat(QImage::Format_RGB32);
-    CImagePaintArea* canvas = m_menuPort->Canvas();
     if (canvas) {
         // Every image the capture writes into can be undone to what it held before the
         // capture first reached it; the history goes with its image when images move.
@@ -183,8 +187,10 @@ void CQuindelDlgWidget::OnScreenCaptureTimer()
         canvas->SaveLockedChannels(false);
     }
     StoreCapture(*target, reinterpret_cast<const uint32_t*>(shot.constBits()), int(shot.bytesPerLine() / 4));
-    if (canvas)
+    if (canvas) {
         canvas->RestoreLockedChannels(false);
+        canvas->CompositeFloatingLayer();
+    }
     Document().SetModified(true);
     for (int id : { kIdCanvas, kIdImageStrip })
         if (QWidget* control = qn::ui::FindControl(this, id))

@@ -107,8 +107,8 @@ public:
     void OnTimer(int id);
     void ToggleAniPreview();
     bool AniPreviewRunning() const { return m_aniPreview.Running(); }
-    // Screen capture into the current image around the pointer, where the display lets a
-    // program read the screen; a new or opened document ends it.
+    // Screen capture around the pointer into the selection, or the current image without
+    // one, where the display lets a program read the screen; a new or opened document ends it.
     void SwitchScreenCapture();
     bool IsCapturing() const { return m_bCapturing; }
     bool TimerRunning(int id) const;

@@ -1,5 +1,7 @@
 #include "app/CommandIds.h"
 #include "app/FakeDocumentHost.h"
+#include "canvas/FakeCanvasHost.h"
+#include "canvas/ImagePaintArea.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -259,6 +261,39 @@ TEST(ImageCommandsTest, ColourDepthCommands)
         EXPECT_EQ(f.doc.GetHistory(2)->CanUndo(), pixelsMayChange) << "a selected image's step is kept";
         EXPECT_FALSE(f.doc.GetHistory(1)->CanUndo());
     }
+}
+
+// Undo of a colour-format change brings the depth back with the pixels, for the current image
+// and for the selected ones, so a save does not reduce the restored colours again; redo
+// takes the new depth again.
+TEST(ImageCommandsTest, UndoOfAColourDepthChangeBringsTheDepthBack)
+{
+    DocumentFixture f;
+    MakeDocument(f, { { 16, 16, 32 }, { 16, 16, 8 } });
+    for (int i = 0; i < 2; ++i)
+        f.doc.GetImage(i)->Fill(0xFF2080C0u);
+    qn::test::FakeCanvasHost host;
+    CImagePaintArea canvas(&host);
+    canvas.SetViewSize(40, 40);
+    f.doc.SetCanvas(&canvas);
+    f.doc.PutCurrentImageOnCanvas();
+
+    f.doc.SetColorDepth(kCmdDepth1, { 1 });
+    ASSERT_EQ(f.doc.GetImageDepth(0), 1u);
+    ASSERT_NE(f.doc.GetImage(0)->GetPixels()[0], 0xFF2080C0u);
+    f.doc.PutCurrentImageOnCanvas();
+    canvas.Undo(false, false);
+    EXPECT_EQ(f.doc.GetImage(0)->GetPixels()[0], 0xFF2080C0u);
+    EXPECT_EQ(f.doc.GetImageDepth(0), 32u);
+    canvas.Redo(false);
+    EXPECT_EQ(f.doc.GetImageDepth(0), 1u);
+
+    f.doc.SelectImage(1);
+    f.doc.PutCurrentImageOnCanvas();
+    ASSERT_EQ(f.doc.GetImageDepth(1), 1u);
+    canvas.Undo(false, false);
+    EXPECT_EQ(f.doc.GetImage(1)->GetPixels()[0], 0xFF2080C0u);
+    EXPECT_EQ(f.doc.GetImageDepth(1), 8u);
 }
 
 TEST(ImageCommandsTest, SpeedSliderScalesFromTheSavedRates)

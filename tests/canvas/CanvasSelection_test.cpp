@@ -220,6 +220,57 @@ TEST_F(CanvasSelection, UndoPutsAMovedLayerBack)
     EXPECT_EQ(f.At(19, 19), Source(2, 2));
 }
 
+// Lifted for a picture that replaces it, the selection floats over its own pixels: the image
+// shows the same, the base keeps no hole, the select tool holds the layer, and the lift is no
+// undo step of its own.
+TEST_F(CanvasSelection, FloatingOverItselfKeepsThePixelsInTheBase)
+{
+    struct Case
+    {
+        const char* name;
+        int tool; // the tool that holds the selection when it is lifted
+        bool moved;
+    };
+    const Case cases[] = {
+        { "kept by another tool", TOOL_PEN, false },
+        { "floating", TOOL_SELECT, false },
+        { "floating, moved", TOOL_SELECT, true },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Select({ 4, 4 }, { 11, 11 });
+        RECT s { 4, 4, 12, 12 };
+        if (c.moved) {
+            f.Stroke({ { 7, 7 }, { 17, 19 } });
+            s = RECT { 14, 16, 22, 24 };
+        }
+        f.canvas.SetTool(c.tool);
+        Composite();
+        CPaintDib shown;
+        f.image.CopyTo(&shown);
+        const int steps = f.history.nCount;
+        f.canvas.FloatSelectionOverItself();
+        EXPECT_EQ(f.canvas.GetTool(), TOOL_SELECT) << c.name;
+        EXPECT_EQ(f.history.nCount, steps) << c.name;
+        ASSERT_EQ(Str(f.canvas.GetSelection()), Str(s)) << c.name;
+        const CPaintDib& layer = f.canvas.FloatingLayer();
+        ASSERT_EQ(layer.GetWidth(), 8) << c.name;
+        EXPECT_EQ(Px(layer, 0, 0), Source(4, 4)) << c.name;
+        EXPECT_EQ(Px(layer, 7, 7), Source(11, 11)) << c.name;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                ASSERT_EQ(Px(f.canvas.BaseImage(), x, y), Px(shown, x, y)) << c.name << " " << x << "," << y;
+                ASSERT_EQ(f.At(x, y), Px(shown, x, y)) << c.name << " " << x << "," << y;
+            }
+    }
+    // Without a selection nothing is lifted.
+    SetUp();
+    f.canvas.SetTool(TOOL_PEN);
+    f.canvas.FloatSelectionOverItself();
+    EXPECT_EQ(f.canvas.GetTool(), TOOL_PEN);
+    EXPECT_EQ(f.canvas.FloatingLayer().GetPixels(), nullptr);
+}
+
 TEST_F(CanvasSelection, AKeptSelectionLimitsTheOtherTools)
 {
     Select({ 10, 10 }, { 19, 19 });

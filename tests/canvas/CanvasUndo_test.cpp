@@ -190,7 +190,7 @@ TEST(CanvasUndo, AGivenStatePushedIsWhatUndoBringsBack)
     CPaintDib before;
     before.Create(4, 4, false);
     before.Fill(0xFF445566);
-    f.canvas.PushUndoState(before, nullptr, RECT { kUnsetRectLeft, 0, 0, 0 }, TOOL_PEN);
+    f.canvas.PushUndoState(before, nullptr, RECT { kUnsetRectLeft, 0, 0, 0 }, TOOL_PEN, 0);
     EXPECT_TRUE(f.history.CanUndo());
     EXPECT_FALSE(f.history.CanRedo());
     f.canvas.Undo(true, false);

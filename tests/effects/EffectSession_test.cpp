@@ -219,6 +219,7 @@ TEST_F(SessionTest, DitheringConvertsAtOnceAndCancelBringsBackImageSelectionAndD
             EXPECT_EQ(doc.depths[1], kDitherDepth);
             ASSERT_EQ(doc.steps.size(), 1u);
             EXPECT_TRUE(doc.steps[0].before.floating);
+            EXPECT_EQ(doc.steps[0].before.depth, 32u) << "the undo step brings the depth back";
             EXPECT_EQ(FirstDifference(doc.steps[0].before.layer, before.layer), "");
         }
     }

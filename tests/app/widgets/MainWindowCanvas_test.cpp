@@ -1,5 +1,6 @@
 #include "app/CommandIds.h"
 #include "app/Globals.h"
+#include "app/MainWindowSettings.h"
 #include "app/QuindelDlg.h"
 #include "app/commands/WindowCommands.h"
 #include "app/widgets/IconsViewWidget.h"
@@ -151,6 +152,28 @@ TEST_F(MainWindowCanvasTest, StoredToolColoursAndZoomComeBackAndGoBackOnClose)
     EXPECT_EQ(GetProfileInt("", "Transparency 2", 0), 55);
 }
 
+// Taking the remembered tool at start is no edit: the first Ctrl+Z finds nothing to undo, so
+// the user's edit-area background, the tool and the untouched document stay as they were.
+TEST_F(MainWindowCanvasTest, StartWithTheSelectToolLeavesNothingToUndo)
+{
+    WriteProfileInt("", "Last tool", kFirstToolButton + TOOL_SELECT);
+    WriteProfileInt("", "Transp color", 0x00336699);
+    {
+        auto w = Open();
+        CImagePaintArea& area = w->Canvas()->Area();
+        ASSERT_EQ(area.GetTool(), TOOL_SELECT);
+        ASSERT_EQ(area.GetBackgroundColor(), 0x00336699u);
+        EXPECT_EQ(w->UndoButtons(), (SUndoButtons { false, false }));
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(area.GetBackgroundColor(), 0x00336699u);
+        EXPECT_EQ(area.GetTool(), TOOL_SELECT);
+        EXPECT_FALSE(w->Document().m_bModified);
+        EXPECT_TRUE(Exit(*w));
+    }
+    EXPECT_EQ(GetProfileInt("", "Transp color", 0), 0x00336699);
+}
+
 TEST_F(MainWindowCanvasTest, ToolCommandsSelectTheToolAndRefreshTheColourReadoutsExceptThePicker)
 {
     auto w = Open();
@@ -242,6 +265,21 @@ TEST_F(MainWindowCanvasTest, UndoAndRedoCommandsActOnTheCanvasAndFollowItsHistor
     // Another image brings its own history's states.
     ASSERT_TRUE(w->Document().AddImage(16, 16, 32, nullptr, true));
     EXPECT_EQ(w->UndoButtons(), (SUndoButtons { false, false }));
+}
+
+// Undo of a colour-format change shows the depth from before it again, with the colours.
+TEST_F(MainWindowCanvasTest, UndoOfAColourFormatChangeBringsBackTheDepth)
+{
+    auto w = Open();
+    w->Document().GetCurrentImage()->Fill(0xFF2080C0);
+    const QString before = w->Button(kIdDepthButton)->text();
+    w->Button(kIdDepthButton)->m_nMenuResult = kCmdDepth1;
+    w->OnCommand(kIdDepthButton);
+    ASSERT_NE(w->Button(kIdDepthButton)->text(), before);
+    QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w->Button(kIdDepthButton)->text(), before);
+    EXPECT_EQ(w->Document().GetImageDepth(0), 32u);
+    EXPECT_EQ(w->Document().GetCurrentImage()->GetPixel(0, 0), 0xFF2080C0u);
 }
 
 TEST_F(MainWindowCanvasTest, ChannelLocksReachTheCanvasAndTheAlphaLockThePaintingLibrary)

@@ -1,12 +1,13 @@
 #include "MainWindowFixture.h"
 #include "app/CommandIds.h"
 #include "app/QuindelDlg.h"
-#include "ui/PreviewBitmap.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
+#include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "iconfiles/IconWriter.h"
 #include "testutil/TempDir.h"
 #include "ui/ButtonST.h"
+#include "ui/PreviewBitmap.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -175,6 +176,42 @@ TEST_F(MainWindowTimers, ScreenCaptureKeepsOneUndoStepPerImageAndEndsWithAnOpen)
     m_window->OnTimer(kTimerScreenCapture);
     EXPECT_EQ(Doc().GetCurrentImage()->GetPixels()[0], 0xFF00FF00u);
     EXPECT_FALSE(Doc().m_bModified);
+}
+
+// With a selection the capture fills the selection and leaves the rest of the image alone; a
+// selection kept by another tool is lifted for it. Undo brings back what the selection held.
+TEST_F(MainWindowTimers, ScreenCaptureWithASelectionFillsOnlyTheSelection)
+{
+    CPaintDib& image = *Doc().GetCurrentImage();
+    image.Fill(0);
+    CImagePaintArea& area = m_window->Canvas()->Area();
+    auto client = [&area](int x, int y) {
+        const POINT origin = area.ImageOrigin();
+        const int scale = int(area.GetScale());
+        return POINT { origin.x + x * scale + scale / 2, origin.y + y * scale + scale / 2 };
+    };
+    area.SetTool(TOOL_SELECT);
+    area.OnLButtonDown(kMouseLeft, client(4, 4));
+    area.OnMouseMove(kMouseLeft, client(11, 9));
+    area.OnLButtonUp(0, client(11, 9));
+    area.SetTool(TOOL_PEN);
+    ASSERT_EQ(area.GetSelection(), (RECT { 4, 4, 12, 10 }));
+
+    m_window->OnCommand(kIdScreenCaptureButton);
+    m_window->OnTimer(kTimerScreenCapture);
+    ASSERT_TRUE(m_window->IsCapturing()) << "the offscreen display can be read";
+    m_window->SwitchScreenCapture();
+    EXPECT_EQ(area.GetTool(), TOOL_SELECT);
+    EXPECT_TRUE(m_window->Button(kIdToolSelect)->GetCheck());
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const bool inside = x >= 4 && x < 12 && y >= 4 && y < 10;
+            ASSERT_EQ(image.GetPixel(x, y) >> 24, inside ? 0xFFu : 0u) << x << "," << y;
+        }
+    m_window->OnCommand(kIdUndoButton);
+    area.CompositeFloatingLayer();
+    EXPECT_EQ(image.GetPixel(4, 4) >> 24, 0u);
+    EXPECT_EQ(image.GetPixel(11, 9) >> 24, 0u);
 }
 
 // Undo takes each image back to what it held before the capture reached it.
