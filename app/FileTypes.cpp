@@ -2,13 +2,12 @@
 
 #include "app/Artwork.h"
 #include "platform/AtomicFile.h"
+#include "support/DesktopFiles.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <vector>
 
@@ -17,17 +16,9 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using namespace keyfile;
 
 constexpr uint64_t kMaxMimeAppsBytes = 1u << 20;
-constexpr const char* kDefaultGroup = "[Default Applications]";
-
-fs::path FolderFromEnvironment(const char* variable, const char* underHome)
-{
-    if (const char* value = std::getenv(variable); value && *value == '/')
-        return value;
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : "/") / underHome;
-}
 
 // Exec= quoting: the argument goes in double quotes with its special
 // characters escaped, "%" is doubled so it is not a field code, and then the
@@ -124,45 +115,12 @@ bool WriteFileMakingFolders(const fs::path& file, std::string_view data)
     return WriteFileAtomically(file, data).ok();
 }
 
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string Trimmed(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
-
-bool IsGroupLine(const std::string& line)
-{
-    std::string t = Trimmed(line);
-    return !t.empty() && t.front() == '[';
-}
-
-// The key of a "key=value" line, trimmed; empty for any other line.
-std::string KeyOf(const std::string& line)
-{
-    size_t eq = line.find('=');
-    if (IsGroupLine(line) || eq == std::string::npos)
-        return {};
-    return Trimmed(line.substr(0, eq));
-}
-
 } // namespace
 
 SDesktopFolders SDesktopFolders::FromEnvironment()
 {
-    return { FolderFromEnvironment("XDG_DATA_HOME", ".local/share"),
-        FolderFromEnvironment("XDG_CONFIG_HOME", ".config") };
+    const SDesktopDirs dirs = SDesktopDirs::FromEnvironment();
+    return { dirs.dataHome, dirs.configHome };
 }
 
 fs::path SDesktopFolders::DesktopEntry() const
@@ -257,50 +215,12 @@ void RemoveDesktopFiles(const SDesktopFolders& folders)
 
 namespace {
 
-// The programs a default line names, in its order; empty pieces are left out.
-std::vector<std::string> HandlersOf(const std::string& line)
-{
-    std::vector<std::string> handlers;
-    std::istringstream in(line.substr(line.find('=') + 1));
-    for (std::string id; std::getline(in, id, ';');)
-        if (std::string t = Trimmed(id); !t.empty())
-            handlers.push_back(t);
-    return handlers;
-}
-
 std::string DefaultLine(const std::string& mimeType, const std::vector<std::string>& handlers)
 {
     std::string line = mimeType + "=";
     for (const std::string& id : handlers)
         line += id + ";";
     return line;
-}
-
-// Where mimeType's line of the default group is (`line`, lines.size() for none), and, for a
-// type without one, where the group ends and whether there is one.
-struct SDefaultLineSpot
-{
-    size_t line;
-    size_t groupEnd;
-    bool haveGroup = false;
-};
-
-SDefaultLineSpot FindDefaultLine(const std::vector<std::string>& lines, const std::string& mimeType)
-{
-    SDefaultLineSpot spot { lines.size(), lines.size() };
-    bool inDefaults = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (IsGroupLine(lines[i])) {
-            if (inDefaults)
-                spot.groupEnd = i;
-            inDefaults = Trimmed(lines[i]) == kDefaultGroup;
-            spot.haveGroup = spot.haveGroup || inDefaults;
-        } else if (inDefaults && KeyOf(lines[i]) == mimeType) {
-            spot.line = i;
-            break;
-        }
-    }
-    return spot;
 }
 
 // Changes the programs of mimeType's line in the default group through `change`, which takes
@@ -378,21 +298,9 @@ bool EditMimeAppsList(
     return WriteFileThroughLinks(mimeAppsList, out).ok();
 }
 
-// The list's lines; none when it cannot be read.
-std::vector<std::string> MimeAppsLines(const fs::path& mimeAppsList)
-{
-    std::string text;
-    if (!ReadWholeFile(mimeAppsList, text, kMaxMimeAppsBytes).ok())
-        return {};
-    return SplitLines(text);
-}
-
 std::string DefaultHandlerIn(const std::vector<std::string>& lines, const std::string& mimeType)
 {
-    const size_t at = FindDefaultLine(lines, mimeType).line;
-    if (at == lines.size())
-        return {};
-    const std::vector<std::string> handlers = HandlersOf(lines[at]);
+    const std::vector<std::string> handlers = DefaultHandlersIn(lines, mimeType);
     return handlers.empty() ? std::string() : handlers.front();
 }
 
@@ -400,12 +308,12 @@ std::string DefaultHandlerIn(const std::vector<std::string>& lines, const std::s
 
 std::string ReadDefaultHandler(const fs::path& mimeAppsList, const std::string& mimeType)
 {
-    return DefaultHandlerIn(MimeAppsLines(mimeAppsList), mimeType);
+    return DefaultHandlerIn(ReadLines(mimeAppsList), mimeType);
 }
 
 std::array<std::string, kFileTypes.size()> ReadDefaultHandlers(const fs::path& mimeAppsList)
 {
-    const std::vector<std::string> lines = MimeAppsLines(mimeAppsList);
+    const std::vector<std::string> lines = ReadLines(mimeAppsList);
     std::array<std::string, kFileTypes.size()> handlers;
     for (size_t i = 0; i < kFileTypes.size(); ++i)
         handlers[i] = DefaultHandlerIn(lines, kFileTypes[i].mimeType);

@@ -3,12 +3,6 @@
 #include "iconfiles/IconInfo.h"
 #include "support/LanguageManager.h"
 
-namespace {
-
-constexpr int kMinLanguageFileVersion = 840;
-
-} // namespace
-
 std::array<std::string, 4> g_siteLinks;
 std::string g_appName;
 std::string g_appVersion;
@@ -36,8 +30,8 @@ void InitProgramGlobals()
     g_appName = "Quindel Nemi";
     g_appVersion = "11.1";
     g_makerKeyName = "Dravik Ltd";
-    g_productName = "Quindel";
-    g_languageManager.EnumerateLanguages(g_productName, kMinLanguageFileVersion);
+    g_productName = CLanguageManager::kProgramWord;
+    g_languageManager.EnumerateLanguages(g_productName, CLanguageManager::kMinFileVersion);
 
     g_lastWorkingFolder.clear();
     g_iconSearchStartRoot.clear();

@@ -2,12 +2,15 @@
 // mixed case, the way windows ask for them. The settings file: loading one
 // whose only key lies thousands of levels deep (refused past 512, in well
 // under 50 ms), what the store then writes (never over 1 MB) and the load of
-// that file at the next start.
+// that file at the next start. The INI store's comma lists: one line of
+// 80,000 commas, as a language file from outside may hold, read by each list
+// reader (well under 50 ms).
 
 #include "HeapPeak.h"
 #include "platform/ProgramPath.h"
 #include "platform/SettingsStore.h"
 #include "platform/SettingsTextFormat.h"
+#include "support/IniFile.h"
 #include "support/LanguageManager.h"
 
 #include <atomic>
@@ -250,5 +253,39 @@ BENCHMARK(BM_SettingsDeepKeyNextStart)
     ->Arg(2000)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond);
+
+// One iteration reads one 80,000-comma value through the list reader of the argument:
+// strings, ints, doubles, floats.
+void BM_IniCommaList(benchmark::State& state)
+{
+    constexpr size_t kCommas = 80000;
+    CIniFile ini;
+    ini.Parse("[S]\nlist=" + std::string(kCommas, ',') + "\n", true, false);
+    std::vector<std::string> strings;
+    std::vector<int> ints;
+    std::vector<double> doubles;
+    std::vector<float> floats;
+    int fields = 0;
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            fields = ini.GetStringList("S", "list", strings, true);
+            break;
+        case 1:
+            fields = ini.GetIntList("S", "list", ints, true);
+            break;
+        case 2:
+            fields = ini.GetDoubleList("S", "list", doubles, true);
+            break;
+        default:
+            fields = ini.GetFloatList("S", "list", floats, true);
+        }
+        benchmark::DoNotOptimize(fields);
+    }
+    if (size_t(fields) != kCommas + 1)
+        state.SkipWithError("the list did not have every field");
+    state.counters["fields"] = double(fields);
+}
+BENCHMARK(BM_IniCommaList)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace

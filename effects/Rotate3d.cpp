@@ -20,9 +20,14 @@ uint32_t PixelOf(const CDib& image, int x, int y)
     return image.GetPixels()[size_t(y) * size_t(image.GetStride()) + size_t(x)];
 }
 
-S3DPlacement ReadPlacement(const char* section, const S3DPlacement& defaults)
+std::string SectionOf(const char* dialogSection, const std::string& preset)
 {
-    const auto read = [section](const char* key, int fallback, int min, int max) {
+    return preset.empty() ? std::string(dialogSection) : std::string(dialogSection) + "\\" + preset;
+}
+
+S3DPlacement ReadPlacement(const std::string& section, const S3DPlacement& defaults)
+{
+    const auto read = [&section](const char* key, int fallback, int min, int max) {
         return std::clamp(GetProfileInt(section, key, fallback), min, max);
     };
     return { read("Angle X", defaults.angleX, -kAngleMax, kAngleMax),
@@ -32,7 +37,7 @@ S3DPlacement ReadPlacement(const char* section, const S3DPlacement& defaults)
         read("Perspective", defaults.perspective, 0, 100) };
 }
 
-void WritePlacement(const char* section, const S3DPlacement& values)
+void WritePlacement(const std::string& section, const S3DPlacement& values)
 {
     WriteProfileInt(section, "Angle X", values.angleX);
     WriteProfileInt(section, "Angle Y", values.angleY);
@@ -45,37 +50,39 @@ void WritePlacement(const char* section, const S3DPlacement& values)
 
 } // namespace
 
-S3DPlacement Read3DRotateValues()
+S3DPlacement Read3DRotateValues(const std::string& preset)
 {
-    return ReadPlacement(k3DRotateSection, {});
+    return ReadPlacement(SectionOf(k3DRotateSection, preset), {});
 }
 
-void Write3DRotateValues(const S3DPlacement& values)
+void Write3DRotateValues(const S3DPlacement& values, const std::string& preset)
 {
-    WritePlacement(k3DRotateSection, values);
+    WritePlacement(SectionOf(k3DRotateSection, preset), values);
 }
 
-S3DShadowValues Read3DShadowValues()
+S3DShadowValues Read3DShadowValues(const std::string& preset)
 {
+    const std::string section = SectionOf(k3DShadowSection, preset);
     S3DShadowValues values;
-    values.placement = ReadPlacement(k3DShadowSection, values.placement);
-    values.blur = std::clamp(GetProfileInt(k3DShadowSection, "Blur", values.blur), 0, 100);
-    values.transparency = std::clamp(GetProfileInt(k3DShadowSection, "Transparency", values.transparency), 0, 100);
-    values.color = COLORREF(GetProfileInt(k3DShadowSection, "Color", int(values.color))) & 0x00FFFFFF;
-    values.outside = GetProfileInt(k3DShadowSection, "Outside", values.outside ? 1 : 0) != 0;
+    values.placement = ReadPlacement(section, values.placement);
+    values.blur = std::clamp(GetProfileInt(section, "Blur", values.blur), 0, 100);
+    values.transparency = std::clamp(GetProfileInt(section, "Transparency", values.transparency), 0, 100);
+    values.color = COLORREF(GetProfileInt(section, "Color", int(values.color))) & 0x00FFFFFF;
+    values.outside = GetProfileInt(section, "Outside", values.outside ? 1 : 0) != 0;
     values.position
-        = EShadowPosition(std::clamp(GetProfileInt(k3DShadowSection, "Shadow Position", int(values.position)), 0, 2));
+        = EShadowPosition(std::clamp(GetProfileInt(section, "Shadow Position", int(values.position)), 0, 2));
     return values;
 }
 
-void Write3DShadowValues(const S3DShadowValues& values)
+void Write3DShadowValues(const S3DShadowValues& values, const std::string& preset)
 {
-    WriteProfileInt(k3DShadowSection, "Blur", values.blur);
-    WriteProfileInt(k3DShadowSection, "Transparency", values.transparency);
-    WritePlacement(k3DShadowSection, values.placement);
-    WriteProfileInt(k3DShadowSection, "Color", int(values.color & 0x00FFFFFF));
-    WriteProfileInt(k3DShadowSection, "Outside", values.outside ? 1 : 0);
-    WriteProfileInt(k3DShadowSection, "Shadow Position", int(values.position));
+    const std::string section = SectionOf(k3DShadowSection, preset);
+    WriteProfileInt(section, "Blur", values.blur);
+    WriteProfileInt(section, "Transparency", values.transparency);
+    WritePlacement(section, values.placement);
+    WriteProfileInt(section, "Color", int(values.color & 0x00FFFFFF));
+    WriteProfileInt(section, "Outside", values.outside ? 1 : 0);
+    WriteProfileInt(section, "Shadow Position", int(values.position));
 }
 
 SVisibleBox VisibleBox(const CDib& image)

@@ -8,6 +8,8 @@
 #include "effects/render3d/Scene3d.h"
 #include "image/PaintDib.h"
 
+#include <string>
+
 constexpr const char* k3DRotateSection = "Effect 3D rotate dialog";
 constexpr const char* k3DShadowSection = "Effect 3D shadow dialog";
 constexpr int kQuadBorder = 20;
@@ -40,10 +42,12 @@ struct S3DShadowValues
     EShadowPosition position = EShadowPosition::Front;
 };
 
-S3DPlacement Read3DRotateValues();
-void Write3DRotateValues(const S3DPlacement& values);
-S3DShadowValues Read3DShadowValues();
-void Write3DShadowValues(const S3DShadowValues& values);
+// The dialogs' settings, in their section or, under a preset name, in the
+// section's subkey of that name ("Effect 3D rotate dialog\\name").
+S3DPlacement Read3DRotateValues(const std::string& preset = {});
+void Write3DRotateValues(const S3DPlacement& values, const std::string& preset = {});
+S3DShadowValues Read3DShadowValues(const std::string& preset = {});
+void Write3DShadowValues(const S3DShadowValues& values, const std::string& preset = {});
 
 // The bounding box of the visible pixels inside the clip rectangle, inclusive.
 // With none visible, min lies past max.

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ProgramPath.h"
+#include "support/DesktopFiles.h"
 
 #include <filesystem>
 #include <vector>
@@ -132,6 +133,25 @@ std::string CFilePath::GetRelativePath(const std::string& baseFolder) const
     for (size_t i = shared; i < mine.size(); ++i)
         result += mine[i] + "/";
     return result + GetFileName();
+}
+
+std::string CFilePath::GetTypeName() const
+{
+    const SDesktopDirs dirs = SDesktopDirs::FromEnvironment();
+    return MimeTypeDescription(MimeTypeOfPath(m_path, dirs), dirs);
+}
+
+std::string CFilePath::GetAssociatedExecutable() const
+{
+    const SDesktopDirs dirs = SDesktopDirs::FromEnvironment();
+    return ExecProgram(
+        DesktopEntryValue(DefaultApplication(MimeTypeOfPath(m_path, dirs), dirs), "Exec", dirs));
+}
+
+std::string CFilePath::GetAssociatedAppName() const
+{
+    const SDesktopDirs dirs = SDesktopDirs::FromEnvironment();
+    return DesktopEntryValue(DefaultApplication(MimeTypeOfPath(m_path, dirs), dirs), "Name", dirs);
 }
 
 bool FileExists(const std::string& path)

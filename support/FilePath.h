@@ -40,6 +40,13 @@ public:
     std::string GetTempFileName() const;
     std::string GetRelativePath(const std::string& baseFolder) const;
 
+    // As the desktop answers them (support/DesktopFiles.h): the description of the
+    // path's MIME type, and the program and the name of the application that opens
+    // it; empty where the desktop has no answer.
+    std::string GetTypeName() const;
+    std::string GetAssociatedExecutable() const;
+    std::string GetAssociatedAppName() const;
+
 private:
     size_t nameStart() const;
     size_t extensionStart() const;

@@ -293,11 +293,10 @@ template <typename Convert> int readFields(const std::string& value, Convert&& c
 {
     if (value.empty())
         return 0;
-    CStringEx text(value);
-    int count = text.GetFieldCount(',');
-    int n = std::min(count, maxCount);
+    const std::vector<std::string> fields = CStringEx(value).GetFields(',');
+    const int n = int(std::min(fields.size(), size_t(maxCount)));
     for (int i = 0; i < n; ++i)
-        convert(i, text.GetField(',', i));
+        convert(i, fields[size_t(i)]);
     return n;
 }
 
@@ -365,14 +364,15 @@ int CIniFile::GetStringList(
     const std::string value = GetString(section, key, "");
     if (value.empty())
         return 0;
-    CStringEx text(value);
-    const int count = text.GetFieldCount(',');
+    const std::vector<std::string> fields = CStringEx(value).GetFields(',');
+    const int count = int(fields.size());
     for (int i = 0; i < count; ++i) {
-        std::string item = text.GetField(',', i);
+        std::string item = fields[size_t(i)];
         while (!item.empty() && item.back() == '\\' && i < count) {
             ++i;
             item.back() = ',';
-            item += text.GetField(',', i);
+            if (i < count)
+                item += fields[size_t(i)];
         }
         items.push_back(std::move(item));
     }

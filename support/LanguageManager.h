@@ -18,6 +18,10 @@ class CLanguageManager
 public:
     static constexpr const char* kExtension = ".lng";
     static constexpr const char* kSubfolder = "langs";
+    // The word a language file's [Info] "program" names this program by, and the oldest
+    // version of the files it reads.
+    static constexpr const char* kProgramWord = "Quindel";
+    static constexpr int kMinFileVersion = 840;
     // How many references one lookup follows before it gives up on a cycle.
     static constexpr int kMaxReferenceDepth = 8;
 

@@ -72,6 +72,20 @@ int CStringEx::GetFieldCount(const char* delimiter) const
     return countOf(*this, view(delimiter));
 }
 
+std::vector<std::string> CStringEx::GetFields(char delimiter) const
+{
+    if (delimiter == '\0')
+        return { *this };
+    std::vector<std::string> fields;
+    size_t pos = 0;
+    for (size_t end = find(delimiter); end != npos; end = find(delimiter, pos)) {
+        fields.emplace_back(*this, pos, end - pos);
+        pos = end + 1;
+    }
+    fields.emplace_back(*this, pos);
+    return fields;
+}
+
 int CStringEx::FindReplace(const char* find, const char* replacement, bool all)
 {
     std::string_view f = view(find), r = view(replacement);

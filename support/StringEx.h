@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CStringEx : public std::string
 {
@@ -28,6 +29,8 @@ public:
     // Delimiters + 1; an empty text has one field. A NUL or empty delimiter splits nothing.
     int GetFieldCount(char delimiter) const;
     int GetFieldCount(const char* delimiter) const;
+    // Every field between delimiters, in one pass: GetFieldCount fields, field i being GetField(i).
+    std::vector<std::string> GetFields(char delimiter) const;
 
     // Replaces the first (all false) or every occurrence of find, going on after each
     // inserted replacement; returns the number of replacements. An empty find replaces nothing.

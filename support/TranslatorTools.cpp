@@ -1,9 +1,12 @@
 // The translators' comparison of language files.
 
+#include "support/TranslatorTools.h"
+
 #include "platform/AtomicFile.h"
 #include "support/FilePath.h"
 #include "support/LanguageManager.h"
 
+#include <iostream>
 #include <string_view>
 #include <vector>
 
@@ -173,4 +176,33 @@ IoResult CLanguageManager::FindDiffs(
             result = r;
     }
     return result;
+}
+
+int RunTranslatorTool(
+    const std::vector<std::string>& args, std::istream& answers, std::ostream& out, std::ostream& err)
+{
+    if (args.size() != 3 || args[0] != "find-diffs") {
+        err << "usage: quindel-translator find-diffs <reference title> <target title | *>\n";
+        return 2;
+    }
+    // The tool's own list: the program's is filled only by the program's start-up.
+    const CLanguageManager languages(CLanguageManager::kProgramWord, CLanguageManager::kMinFileVersion);
+    if (languages.GetLanguageCount() == 0) {
+        err << "quindel-translator: no language files beside the program\n";
+        return 1;
+    }
+    // Yes ends the check of this language; the end of the answers says no.
+    const auto askCancel = [&](const std::string& caption, const std::string& text) {
+        out << caption << "\n" << text << " [y/N] " << std::flush;
+        std::string answer;
+        if (!std::getline(answers, answer))
+            return false;
+        return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+    };
+    const IoResult r = languages.FindDiffs(args[1], args[2], askCancel);
+    if (!r.ok()) {
+        err << "quindel-translator: " << r.reason << "\n";
+        return 1;
+    }
+    return 0;
 }

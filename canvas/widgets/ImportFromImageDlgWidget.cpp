@@ -249,6 +249,13 @@ void CImportFromImageDlgWidget::OnCommand(int id)
     }
 }
 
+std::string CImportFromImageDlgWidget::GetImagePath()
+{
+    if (!m_picturePath.empty())
+        m_workingFolder = CFilePath(m_picturePath).GetFolder();
+    return m_picturePath;
+}
+
 void CImportFromImageDlgWidget::ShowImageInfo(int bitDepth)
 {
     if (bitDepth == 0) {

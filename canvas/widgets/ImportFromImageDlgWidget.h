@@ -64,6 +64,10 @@ public:
     const CPaintDib& Result() const { return m_core.Result(); }
     int GetOpenAction() const { return m_core.GetOpenAction(); }
 
+    // The file of the picture shown, empty for a pasted one; a file's folder first
+    // becomes the working folder.
+    std::string GetImagePath();
+
     CImportFromImageDlg& Core() { return m_core; }
     CImageAreaSelectionWidget* AreaView() const { return m_areaView; }
     CListCtrlEx* FileList() const { return m_list; }

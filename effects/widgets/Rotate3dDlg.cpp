@@ -285,7 +285,7 @@ bool C3DRotateDlg::OnInitDialog()
     qn::ui::TranslateDialog(g_languageManager, "3D_rotate", this);
     qn::ui::TranslateTooltips(g_languageManager, "3D_rotate", this);
     StylePlacementSliders();
-    ShowPlacement(Read3DRotateValues(), false);
+    LoadSettings({}, false);
     StartTimer(kTimerCreate, kTimerCreateMs);
     return true;
 }
@@ -316,8 +316,18 @@ void C3DRotateDlg::Render(CPaintDib& image)
 
 void C3DRotateDlg::OnOK()
 {
-    Write3DRotateValues(Placement());
+    SaveSettings({});
     CEffectDlg::OnOK();
+}
+
+void C3DRotateDlg::LoadSettings(const std::string& preset, bool refresh)
+{
+    ShowPlacement(Read3DRotateValues(preset), refresh);
+}
+
+void C3DRotateDlg::SaveSettings(const std::string& preset) const
+{
+    Write3DRotateValues(Placement(), preset);
 }
 
 C3DShadowDlg::C3DShadowDlg(QWidget* parent, CEffectTarget* target)
@@ -351,7 +361,7 @@ bool C3DShadowDlg::OnInitDialog()
     StyleSlider(Slider(kIdBlur), 0, 100, 20);
     StyleSlider(Slider(kIdTransparency), 0, 100, 30);
     StylePlacementSliders();
-    Show(Read3DShadowValues(), false);
+    LoadSettings({}, false);
     StartTimer(kTimerCreate, kTimerCreateMs);
     return true;
 }
@@ -416,6 +426,16 @@ void C3DShadowDlg::Render(CPaintDib& image)
 
 void C3DShadowDlg::OnOK()
 {
-    Write3DShadowValues(Values());
+    SaveSettings({});
     CEffectDlg::OnOK();
+}
+
+void C3DShadowDlg::LoadSettings(const std::string& preset, bool refresh)
+{
+    Show(Read3DShadowValues(preset), refresh);
+}
+
+void C3DShadowDlg::SaveSettings(const std::string& preset) const
+{
+    Write3DShadowValues(Values(), preset);
 }

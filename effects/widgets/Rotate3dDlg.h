@@ -79,6 +79,10 @@ public:
     bool OnInitDialog() override;
     void OnCommand(int id) override;
     void OnOK() override;
+    // The settings in the dialog's section, or under a preset name in its subkey;
+    // refresh repaints and rebuilds the preview after a pause.
+    void LoadSettings(const std::string& preset, bool refresh);
+    void SaveSettings(const std::string& preset) const;
 
 protected:
     void BuildTexture() override;
@@ -102,6 +106,8 @@ public:
     bool OnInitDialog() override;
     void OnCommand(int id) override;
     void OnOK() override;
+    void LoadSettings(const std::string& preset, bool refresh);
+    void SaveSettings(const std::string& preset) const;
 
     S3DShadowValues Values() const;
     CButtonST* OutsideButton() const;

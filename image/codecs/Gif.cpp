@@ -150,13 +150,13 @@ private:
     int64_t m_written = 0;
 };
 
-// Decodes one image's LZW data; false when the data are unusable or end before
-// every pixel was decoded.
-bool decodeImage(ByteReader& bytes, LineWriter& lines, int width)
+// Decodes one image's LZW data until every row is written or the data end or go
+// wrong; the rows decoded by then stay, the rest keep what the sink gave them.
+void decodeImage(ByteReader& bytes, LineWriter& lines, int width)
 {
     const int minimumSize = bytes.Byte();
     if (minimumSize < 2 || minimumSize > 9)
-        return false;
+        return;
     const int clearCode = 1 << minimumSize;
     const int endCode = clearCode + 1;
     const int firstFree = clearCode + 2;
@@ -214,12 +214,12 @@ bool decodeImage(ByteReader& bytes, LineWriter& lines, int width)
             stack[sp++] = uint8_t(firstChar);
             walk = previous;
         }
-        while (walk >= firstFree) {
-            if (sp >= kLzwTableSize)
-                return false; // a chain that never reaches a root
+        while (walk >= firstFree && sp < kLzwTableSize) {
             stack[sp++] = suffix[size_t(walk)];
             walk = prefix[size_t(walk)];
         }
+        if (walk >= firstFree)
+            break; // a chain that never reaches a root
         stack[sp++] = uint8_t(walk);
         firstChar = walk;
         if (nextFree < topCode && nextFree < kLzwTableSize) {
@@ -237,7 +237,6 @@ bool decodeImage(ByteReader& bytes, LineWriter& lines, int width)
     }
     if (lineFill > 0)
         lines.Put(line.data(), lineFill);
-    return lines.Done();
 }
 
 // The most pixels the image data ahead can stand for. After k codes at most k
@@ -349,10 +348,11 @@ int DecodeGif(std::span<const uint8_t> data, PictureSink& sink, IoResult* result
         uint32_t* pixels = sink.Allocate(width, height);
         if (!pixels)
             return Report(result, IoFailure::TooLarge, "the GIF picture is too large to be made");
+        // Image data that are cut or damaged still give the rows decoded before
+        // the damage; the rest of the picture stays transparent black.
         LineWriter lines(pixels, width, height, (flags & 0x40) != 0, colours.data());
-        return decodeImage(bytes, lines, width)
-            ? 8
-            : damaged("the GIF file's image data are damaged or cut short");
+        decodeImage(bytes, lines, width);
+        return 8;
     }
 }
 

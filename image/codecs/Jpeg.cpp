@@ -68,6 +68,12 @@ uint8_t clampByte(int v)
     return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
+// The luma weights of JFIF greyscale, summed in this order in double precision.
+uint8_t greyOf(int r, int g, int b)
+{
+    return clampByte(int(g * 0.587 + r * 0.299 + b * 0.114));
+}
+
 uint8_t product(int a, int b)
 {
     return uint8_t((a * b + 127) / 255);
@@ -180,6 +186,21 @@ int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::
     return 24;
 }
 
+bool readHeaderWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::span<const uint8_t> data,
+    int* width, int* height)
+{
+    if (setjmp(errors->jump))
+        return false;
+    const LibjpegFunctions& lib = jpegCalls();
+    lib.jpeg_CreateDecompress(cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
+    lib.jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    if (lib.jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
+        return false;
+    *width = int(cinfo->image_width);
+    *height = int(cinfo->image_height);
+    return true;
+}
+
 bool encodeWithLibjpeg(jpeg_compress_struct* cinfo, ErrorManager* errors, const PictureView* view,
     const RECT* clip, bool colour, int quality, int dpi, unsigned char** buffer, unsigned long* size,
     uint8_t* line)
@@ -213,7 +234,7 @@ bool encodeWithLibjpeg(jpeg_compress_struct* cinfo, ErrorManager* errors, const 
                 line[x * 3 + 1] = uint8_t(g);
                 line[x * 3 + 2] = uint8_t(b);
             } else {
-                line[x] = clampByte(int(g * 0.587 + r * 0.299 + b * 0.114));
+                line[x] = greyOf(r, g, b);
             }
         }
         JSAMPROW row = line;
@@ -282,6 +303,47 @@ int DecodeJpeg(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     default:
         return Report(result, IoFailure::Damaged, "the JPEG file is damaged or cut short");
     }
+}
+
+bool ReadJpegSize(std::span<const uint8_t> data, int* width, int* height, IoResult* result)
+{
+    *width = 0;
+    *height = 0;
+    if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return Report(result, IoFailure::NotThisFormat, "not a JPEG file") != 0;
+    if (!Libjpeg().Loaded())
+        return Report(result, IoFailure::Unsupported, Libjpeg().failure) != 0;
+    jpeg_decompress_struct cinfo {};
+    ErrorManager errors {};
+    installErrors(errors);
+    cinfo.err = &errors.base;
+    int w = 0;
+    int h = 0;
+    const bool read = readHeaderWithLibjpeg(&cinfo, &errors, data, &w, &h);
+    jpegCalls().jpeg_destroy_decompress(&cinfo);
+    if (!read)
+        return Report(result, IoFailure::Damaged, "the JPEG file is damaged or cut short") != 0;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+bool ReadJpegSize(const std::string& path, int* width, int* height, IoResult* result)
+{
+    *width = 0;
+    *height = 0;
+    const auto data = ReadPictureFile(path, result);
+    return data && ReadJpegSize(BytesOf(*data), width, height, result);
+}
+
+bool RgbToGray(uint8_t* rgb, int width, int height)
+{
+    if (!rgb || width < 0 || height < 0)
+        return false;
+    const size_t pixels = size_t(width) * size_t(height);
+    for (size_t i = 0; i < pixels; ++i, rgb += 3)
+        rgb[0] = rgb[1] = rgb[2] = greyOf(rgb[0], rgb[1], rgb[2]);
+    return true;
 }
 
 bool EncodeJpeg(

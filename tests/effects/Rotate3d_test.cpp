@@ -1,5 +1,6 @@
 #include "FakeEffectTarget.h"
 #include "effects/Rotate3d.h"
+#include "platform/AppProfile.h"
 #include "testutil/TempSettings.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,31 @@ TEST(Rotate3d, StoredValuesAreKeptAndBroughtIntoRange)
     EXPECT_EQ(Read3DShadowValues().position, EShadowPosition::Rear);
     EXPECT_FALSE(Read3DShadowValues().outside);
     EXPECT_EQ(Read3DShadowValues().color, 0x123456u);
+}
+
+TEST(Rotate3d, PresetsKeepTheirValuesInASubkeyOfTheDialogsSection)
+{
+    TempSettings settings;
+    const S3DPlacement tilted { 10, 20, 30, 40, 50, 60, 70 };
+    Write3DRotateValues(tilted, "Mine");
+    S3DShadowValues shadow;
+    shadow.blur = 77;
+    shadow.color = 0x00ABCDEF;
+    Write3DShadowValues(shadow, "Mine");
+    // The values lie under "<section>\\<preset>"; the dialogs' own values are untouched.
+    EXPECT_EQ(GetProfileInt("Effect 3D rotate dialog\\Mine", "Angle Y", 0), 20);
+    EXPECT_EQ(GetProfileInt("Effect 3D shadow dialog\\Mine", "Blur", 0), 77);
+    EXPECT_EQ(GetProfileInt(k3DRotateSection, "Angle Y", -1), -1);
+    EXPECT_EQ(Read3DRotateValues().angleY, 0);
+    EXPECT_EQ(Read3DShadowValues().blur, 20);
+
+    const S3DPlacement read = Read3DRotateValues("Mine");
+    EXPECT_EQ(read.angleX, 10);
+    EXPECT_EQ(read.posY, 50);
+    EXPECT_EQ(read.perspective, 70);
+    EXPECT_EQ(Read3DShadowValues("Mine").blur, 77);
+    EXPECT_EQ(Read3DShadowValues("Mine").color, 0x00ABCDEFu);
+    EXPECT_EQ(Read3DRotateValues("Other").zoom, 100);
 }
 
 } // namespace

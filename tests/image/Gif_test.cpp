@@ -213,7 +213,6 @@ TEST(Gif, DamagedFilesAreRefusedWithTheirKind)
                 f.push_back(0x3B);
             },
             IoFailure::Damaged },
-        { "truncated data", [](std::vector<uint8_t>& f) { f.resize(f.size() - 4); }, IoFailure::Damaged },
         { "zero width", [](std::vector<uint8_t>& f) { f[13 + 6 + 7 + 5] = 0; }, IoFailure::Damaged },
         { "wider than any picture",
             [](std::vector<uint8_t>& f) { f[13 + 6 + 7 + 5] = 0x20, f[13 + 6 + 7 + 6] = 0x4E; },
@@ -232,15 +231,74 @@ TEST(Gif, DamagedFilesAreRefusedWithTheirKind)
         ExpectRefused(DecodeGif, file, c.kind, c.what);
     }
     ExpectRefusedByTheSink(DecodeGif, good);
-    // A cut file is refused unless every pixel was already in it.
-    const auto whole = decodeAll(good);
-    for (size_t cut = 0; cut < good.size(); ++cut) {
+    // A file cut before its image data is refused.
+    const size_t dataStart = 13 + 6 + 7 + 10 + 1; // past the minimum code size
+    for (size_t cut = 0; cut <= dataStart; ++cut) {
         BufferPictureSink sink;
-        if (DecodeGif(std::span(good.data(), cut), sink) != 0)
-            EXPECT_EQ(sink.pixels, whole) << cut;
-        else
-            EXPECT_LT(cut, good.size() - 3);
+        EXPECT_EQ(DecodeGif(std::span(good.data(), cut), sink), 0) << cut;
     }
+}
+
+TEST(Gif, CutOrDamagedImageDataKeepTheRowsDecodedSoFar)
+{
+    GifBuilder b;
+    b.width = 16;
+    b.height = 8;
+    b.globalTable.clear();
+    for (uint32_t i = 0; i < 16; ++i)
+        b.globalTable.push_back(0xFF000000 | i * 0x0F0F0F);
+    std::mt19937 random(7);
+    b.indices.resize(16 * 8);
+    for (auto& index : b.indices)
+        index = uint8_t(random() % 16);
+    const size_t dataStart = 13 + 16 * 3 + 7 + 10 + 1; // past the minimum code size
+    struct Case
+    {
+        const char* what;
+        bool interlaced;
+        double kept; // share of the image data left in the file
+        std::vector<int> rowOrder;
+    };
+    const Case cases[] = {
+        { "cut after a few rows", false, 0.4, { 0, 1, 2, 3, 4, 5, 6, 7 } },
+        { "cut near the end", false, 0.95, { 0, 1, 2, 3, 4, 5, 6, 7 } },
+        { "cut in a later pass", true, 0.4, { 0, 4, 2, 6, 1, 3, 5, 7 } },
+    };
+    for (const auto& c : cases) {
+        b.interlaced = c.interlaced;
+        const auto file = b.Build();
+        const auto whole = decodeAll(file);
+        const size_t dataEnd = file.size() - 2; // the empty sub-block and the trailer follow
+        const size_t cut = dataStart + size_t(c.kept * double(dataEnd - dataStart));
+        BufferPictureSink sink;
+        IoResult result;
+        ASSERT_EQ(DecodeGif(std::span(file.data(), cut), sink, &result), 8) << c.what;
+        EXPECT_TRUE(result.ok()) << c.what;
+        ASSERT_EQ(sink.width, 16);
+        ASSERT_EQ(sink.height, 8);
+        // In decoding order: the pixels of the whole picture, then transparent black.
+        std::vector<uint32_t> got, expected;
+        for (int row : c.rowOrder)
+            for (int x = 0; x < 16; ++x) {
+                got.push_back(sink.At(x, row));
+                expected.push_back(whole[size_t(row) * 16 + size_t(x)]);
+            }
+        const auto decoded = size_t(std::find(got.begin(), got.end(), 0u) - got.begin());
+        EXPECT_GT(decoded, 16u) << c.what;
+        EXPECT_LT(decoded, got.size()) << c.what;
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + long(decoded), expected.begin())) << c.what;
+        EXPECT_TRUE(std::all_of(got.begin() + long(decoded), got.end(), [](uint32_t p) { return p == 0; }))
+            << c.what;
+    }
+
+    b.interlaced = false;
+    auto file = b.Build();
+    file.resize(dataStart + (file.size() - dataStart) / 2);
+    TempDir dir;
+    WriteBytes(dir / "cut.gif", file);
+    CDib dib;
+    EXPECT_EQ(dib.Load((dir / "cut.gif").string(), true), 8);
+    EXPECT_EQ(dib.GetWidth(), 16);
 }
 
 TEST(Gif, PictureLargerThanItsDataCanFillAllocatesNothing)

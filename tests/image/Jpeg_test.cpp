@@ -219,3 +219,60 @@ TEST(Jpeg, RefusalsSayTheirKind)
         ExpectRefused(DecodeJpeg, c.data, c.kind, c.what);
     ExpectRefusedByTheSink(DecodeJpeg, file);
 }
+
+TEST(Jpeg, SizeComesFromTheHeaderAlone)
+{
+    TempDir dir;
+    const auto file = smooth(40, 30, true, 80);
+    WriteBytes(dir / "whole.jpg", file);
+    // Cut a few bytes past the start of scan: the header holds all it takes.
+    size_t scan = 2;
+    while (scan + 1 < file.size() && !(file[scan] == 0xFF && file[scan + 1] == 0xDA))
+        ++scan;
+    ASSERT_LT(scan + 20, file.size());
+    WriteBytes(dir / "cut.jpg", { file.begin(), file.begin() + long(scan + 20) });
+    WriteBytes(dir / "png.jpg", { 0x89, 'P', 'N', 'G', 13, 10, 26, 10 });
+    WriteBytes(dir / "header-cut.jpg", { file.begin(), file.begin() + 40 });
+    struct Case
+    {
+        const char* file;
+        bool read;
+        int width, height;
+        IoFailure failure;
+    };
+    const Case cases[] = {
+        { "whole.jpg", true, 40, 30, IoFailure::None },
+        { "cut.jpg", true, 40, 30, IoFailure::None },
+        { "png.jpg", false, 0, 0, IoFailure::NotThisFormat },
+        { "header-cut.jpg", false, 0, 0, IoFailure::Damaged },
+        { "missing.jpg", false, 0, 0, IoFailure::CannotRead },
+    };
+    for (const auto& c : cases) {
+        int width = -1, height = -1;
+        IoResult result;
+        EXPECT_EQ(ReadJpegSize((dir / c.file).string(), &width, &height, &result), c.read) << c.file;
+        EXPECT_EQ(width, c.width) << c.file;
+        EXPECT_EQ(height, c.height) << c.file;
+        EXPECT_EQ(result.failure, c.failure) << c.file;
+    }
+}
+
+TEST(Jpeg, RgbToGrayUsesTheWritersGrey)
+{
+    // Red, green, blue, white, and a mix whose weighted sum lies just below 100.
+    std::vector<uint8_t> rgb = { 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 100, 100, 99 };
+    ASSERT_TRUE(RgbToGray(rgb.data(), 5, 1));
+    const std::vector<uint8_t> grey = { 76, 76, 76, 149, 149, 149, 29, 29, 29, 255, 255, 255, 99, 99, 99 };
+    EXPECT_EQ(rgb, grey);
+
+    // The grey JPEG writer gives the same values.
+    const uint32_t green = 0xFF00FF00;
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(EncodeJpeg({ &green, 1, 1, 1 }, nullptr, false, 100, 0, file));
+    BufferPictureSink sink;
+    ASSERT_EQ(DecodeJpeg(file, sink), 24);
+    EXPECT_LE(channelDistance(sink.pixels[0], 0xFF959595), 1);
+
+    EXPECT_FALSE(RgbToGray(nullptr, 1, 1));
+    EXPECT_TRUE(RgbToGray(rgb.data(), 0, 0));
+}

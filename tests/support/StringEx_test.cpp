@@ -29,7 +29,10 @@ TEST(StringEx, FieldsAndCounts)
         EXPECT_EQ(s.GetFieldCount(c.delimiter), c.count);
         for (size_t i = 0; i < c.fields.size(); ++i)
             EXPECT_EQ(s.GetField(c.delimiter, int(i)), c.fields[i]) << i;
+        // All fields at once: the same fields, without the empty one past the last.
+        EXPECT_EQ(s.GetFields(c.delimiter), std::vector<std::string>(c.fields.begin(), c.fields.end() - 1));
     }
+    EXPECT_EQ(CStringEx("a,b").GetFields('\0'), std::vector<std::string> { "a,b" });
     CStringEx s("a,b,");
     EXPECT_EQ(s.GetField(',', 5), "");
     EXPECT_EQ(s.GetField(',', -1), "");

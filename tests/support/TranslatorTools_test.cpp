@@ -1,11 +1,13 @@
 #include "platform/ProgramPath.h"
 #include "support/LanguageManager.h"
+#include "support/TranslatorTools.h"
 #include "testutil/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -101,6 +103,37 @@ TEST_F(TranslatorFolder, NamedTargetsOnlyAndEveryQuestionWhenNotCancelled)
     EXPECT_TRUE(findDiffs("english", "*").empty());
     EXPECT_TRUE(findDiffs("English", "german").empty());
     EXPECT_FALSE(fs::exists(m_dir / "German_NEW.lng"));
+}
+
+TEST_F(TranslatorFolder, TheToolWorksOnTheFilesBesideIt)
+{
+    // Two answers: go on with German, stop French at its first question.
+    std::istringstream answers("n\nY\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTranslatorTool({ "find-diffs", "English", "*" }, answers, out, err), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(fs::exists(m_dir / "German_NEW.lng"));
+    EXPECT_TRUE(fs::exists(m_dir / "German_DIFFS.lng"));
+    EXPECT_TRUE(fs::exists(m_dir / "langs/French_NEW.lng"));
+    EXPECT_NE(out.str().find("Find Diffs: " + (m_dir / "German").string() + "\nNot equal: [Main]/extra"),
+        std::string::npos);
+    EXPECT_NE(out.str().find("[Main]/a"), std::string::npos);
+    EXPECT_EQ(out.str().find("[Main]/b"), std::string::npos);
+
+    std::ostringstream usageErr;
+    EXPECT_EQ(RunTranslatorTool({ "find-diffs", "English" }, answers, out, usageErr), 2);
+    EXPECT_NE(usageErr.str().find("usage:"), std::string::npos);
+}
+
+TEST(TranslatorTool, SaysSoWhenNoLanguageFileLiesBesideIt)
+{
+    qn::test::TempDir empty;
+    SetProgramFolder(empty.path());
+    std::istringstream answers;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTranslatorTool({ "find-diffs", "English", "*" }, answers, out, err), 1);
+    EXPECT_NE(err.str().find("no language files"), std::string::npos);
+    SetProgramFolder({});
 }
 
 } // namespace

@@ -131,6 +131,33 @@ TEST(ImportFromImageDlgWidget, ADrawnAreaIsCutIntoThePreview)
     dialog.reject();
 }
 
+TEST(ImportFromImageDlgWidget, TheImagePathIsThePictureShownAndItsFolderBecomesTheWorkingFolder)
+{
+    Fixture f;
+    const CDib picture = Picture(200, 150);
+    CImportFromImageDlgWidget pasted({ &picture, {}, false }, f.workingFolder);
+    pasted.show();
+    EXPECT_EQ(pasted.GetImagePath(), "");
+    EXPECT_EQ(f.workingFolder, "/start/");
+    pasted.reject();
+
+    qn::test::TempDir dir;
+    ASSERT_TRUE(Picture(60, 40).SaveBmp((dir / "a.bmp").string(), 24, false));
+    std::filesystem::create_directory(dir / "sub");
+    ASSERT_TRUE(Picture(10, 10).SaveBmp((dir / "sub" / "c.bmp").string(), 24, false));
+    CImportFromImageDlgWidget browsing({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
+    browsing.show();
+    FinishScan(browsing);
+    EXPECT_EQ(browsing.GetImagePath(), (dir / "a.bmp").string());
+    CListCtrlEx& list = *browsing.FileList();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    list.setCurrentItem(list.topLevelItem(1));
+    EXPECT_EQ(f.workingFolder, dir.path().string() + "/");
+    EXPECT_EQ(browsing.GetImagePath(), (dir / "sub" / "c.bmp").string());
+    EXPECT_EQ(f.workingFolder, (dir / "sub").string() + "/");
+    browsing.reject();
+}
+
 // Opened on a picture file the window browses its folder: the scan lists the folder's
 // pictures with the opened one picked, a pick shows another, Enter scans again unless the
 // list has the focus, and Cancel puts the working folder back.

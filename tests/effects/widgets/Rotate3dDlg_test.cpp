@@ -109,4 +109,29 @@ TEST_F(Rotate3dDlgTest, ShadowSwitchesAndListRenderAtOnceAndCancelPutsTheImageBa
     EXPECT_EQ(Read3DShadowValues().transparency, 40);
 }
 
+TEST_F(Rotate3dDlgTest, SettingsGoUnderAPresetNameBesideTheDialogsOwn)
+{
+    auto rotate = Open<C3DRotateDlg>();
+    rotate->Slider(C3DSceneDlg::kIdAngleX)->setValue(33);
+    rotate->SaveSettings("Tilted");
+    EXPECT_EQ(Read3DRotateValues("Tilted").angleX, 33);
+    EXPECT_EQ(Read3DRotateValues().angleX, 0);
+    rotate->Slider(C3DSceneDlg::kIdAngleX)->setValue(0);
+    rotate->LoadSettings("Tilted", true);
+    EXPECT_EQ(rotate->Slider(C3DSceneDlg::kIdAngleX)->value(), 33);
+    EXPECT_TRUE(rotate->TimerRunning(C3DSceneDlg::kTimerRebuild));
+    rotate->OnCommand(qn::ui::kIdCancel);
+
+    auto shadow = Open<C3DShadowDlg>();
+    shadow->Slider(C3DShadowDlg::kIdBlur)->setValue(64);
+    shadow->SaveSettings("Soft");
+    EXPECT_EQ(Read3DShadowValues("Soft").blur, 64);
+    EXPECT_EQ(Read3DShadowValues().blur, 20);
+    shadow->LoadSettings({}, false);
+    EXPECT_EQ(shadow->Values().blur, 20);
+    shadow->LoadSettings("Soft", false);
+    EXPECT_EQ(shadow->Values().blur, 64);
+    shadow->OnCommand(qn::ui::kIdCancel);
+}
+
 } // namespace
