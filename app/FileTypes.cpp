@@ -375,7 +375,7 @@ bool EditMimeAppsList(
     for (const std::string& line : lines)
         out += line + "\n";
     fs::create_directories(mimeAppsList.parent_path(), ec);
-    return WriteFileThroughLinks(mimeAppsList, out).ok();
+    return WriteFileAtomically(mimeAppsList, out).ok();
 }
 
 // The list's lines; none when it cannot be read.

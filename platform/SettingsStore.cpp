@@ -7,19 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// A save killed part-way leaves its temporary file behind; the next save removes such files.
-// The age guards what the folder lock cannot: a folder shared over a network file system whose
-// locks do not work, and clocks that differ between the machines sharing it. An owner's process
-// id in the name would not do: ids are reused, and other machines or containers have their own.
-constexpr auto kLeftoverAge = std::chrono::hours(24);
 
 constexpr uint64_t kRootId = 1;
 
@@ -315,10 +308,6 @@ LONG SettingsStore::commitLocked()
     }
     // Serialises the read-merge-write of running copies of the program.
     FileLock lock(folder / ("." + m_file.filename().string() + ".lock"));
-    // Every save makes its temporary file only while it holds the lock, and the system drops
-    // a lock when its owner dies: under the lock no running copy is in the middle of a save.
-    if (lock.Held())
-        RemoveLeftoverTempFiles(m_file, kLeftoverAge);
     mergeWithDiskLocked();
     if (m_writeBlocked) {
         m_saveResult = IoResult::Fail(IoFailure::CannotWrite, m_loadResult.failure.reason);
