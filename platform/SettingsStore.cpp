@@ -125,21 +125,29 @@ std::filesystem::path SettingsStore::setAsideLocked(std::string& reason)
     std::tm tm {};
     gmtime_r(&now, &tm);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    // Behind a symbolic link the file it names is set aside, beside itself, and the link
+    // stays for the next save to write through.
+    std::error_code linkError;
+    std::filesystem::path file = m_file;
+    if (std::filesystem::is_symlink(m_file, linkError))
+        file = std::filesystem::canonical(m_file, linkError);
+    if (linkError)
+        file = m_file;
     for (int n = 0; n < 100; ++n) {
-        std::string name = m_file.filename().string() + ".damaged-" + stamp;
+        std::string name = file.filename().string() + ".damaged-" + stamp;
         if (n)
             name += "-" + std::to_string(n);
-        std::filesystem::path candidate = m_file.parent_path() / name;
+        std::filesystem::path candidate = file.parent_path() / name;
         // link() never replaces an existing file, so no earlier copy is lost.
-        if (::link(m_file.c_str(), candidate.c_str()) == 0) {
-            ::unlink(m_file.c_str());
+        if (::link(file.c_str(), candidate.c_str()) == 0) {
+            ::unlink(file.c_str());
             return candidate;
         }
         if (errno == EEXIST)
             continue;
         std::error_code ec;
         if (!std::filesystem::exists(candidate, ec)) {
-            std::filesystem::rename(m_file, candidate, ec);
+            std::filesystem::rename(file, candidate, ec);
             if (!ec)
                 return candidate;
         }

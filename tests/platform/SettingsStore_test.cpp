@@ -352,6 +352,28 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndDefaultsApply)
     }
 }
 
+TEST_F(SettingsStoreTest, ADamagedFileBehindALinkIsSetAsideBesideItAndTheLinkStays)
+{
+    const auto dotfiles = m_dir / "dotfiles";
+    std::filesystem::create_directory(dotfiles);
+    writeFile(dotfiles / "settings.reg", "garbage");
+    std::filesystem::remove(file());
+    std::filesystem::create_symlink("dotfiles/settings.reg", file());
+
+    const SettingsLoadResult r = store().Open(file());
+    EXPECT_EQ(r.status, SettingsLoadResult::Status::Damaged);
+    ASSERT_FALSE(r.setAsidePath.empty());
+    EXPECT_TRUE(std::filesystem::equivalent(r.setAsidePath.parent_path(), dotfiles));
+    EXPECT_EQ(readFile(r.setAsidePath), "garbage");
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+
+    EXPECT_TRUE(WriteProfileString("", "Language", "Polski"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(readFile(r.setAsidePath), "garbage");
+    ASSERT_EQ(store().Open(dotfiles / "settings.reg").status, SettingsLoadResult::Status::Loaded);
+    EXPECT_EQ(GetProfileString("", "Language", "English"), "Polski");
+}
+
 TEST_F(SettingsStoreTest, KeysBeyondTheRegistryLimitsAreRefusedAndNeverWritten)
 {
     const std::string deepest = keyPath(512, "k");
