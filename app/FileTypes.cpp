@@ -295,7 +295,7 @@ bool EditMimeAppsList(
     for (const std::string& line : lines)
         out += line + "\n";
     fs::create_directories(mimeAppsList.parent_path(), ec);
-    return WriteFileThroughLinks(mimeAppsList, out).ok();
+    return WriteFileAtomically(mimeAppsList, out).ok();
 }
 
 std::string DefaultHandlerIn(const std::vector<std::string>& lines, const std::string& mimeType)

@@ -18,6 +18,8 @@ template <class Read> IoResult ReadFileBytes(const std::string& path, Read&& rea
     if (IoResult opened = file.Open(path, MappedFile::Access::ReadSmall); !opened)
         return opened;
     IoResult result = read(file.Bytes());
+    if (IoResult whole = file.Result(); !whole)
+        return whole;
     if (!result)
         result.reason = path + ": " + result.reason;
     return result;

@@ -333,6 +333,12 @@ int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF wind
     }
     IoResult loaded;
     const int icons = LoadLibraryBytes(file.Bytes(), records, windowColor, &loaded);
+    // Cut short while it was read: past the cut it read as zeros.
+    if (IoResult whole = file.Result(); !whole) {
+        records.clear();
+        Tell(result, std::move(whole));
+        return 0;
+    }
     if (icons == 0)
         loaded.reason = path + ": " + loaded.reason;
     Tell(result, std::move(loaded));
@@ -487,6 +493,8 @@ bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> p
     if (IoResult opened = source.Open(path, MappedFile::Access::ReadSmall); !opened)
         return Tell(result, std::move(opened));
     std::vector<uint8_t> copy(source.Bytes().begin(), source.Bytes().end());
+    if (IoResult whole = source.Result(); !whole)
+        return Tell(result, std::move(whole));
     source.Close();
 
     std::vector<uint8_t> block;

@@ -215,20 +215,32 @@ bool CIconSearch::ScanSearchFile(const std::string& path)
     const MappedFile file(path, MappedFile::Access::ReadSmall, CPEResourceFile::kReadLimit);
     if (!file.IsOpen())
         return true;
-    if (iconName) {
+    m_fileResults.clear();
+    const bool goOn = ScanFileBytes(path, ext, file.Bytes());
+    // A file cut short while it was read gives nothing: past the cut it read as zeros.
+    if (file.Result())
+        for (std::unique_ptr<CIconInfo>& info : m_fileResults)
+            m_accept(std::move(info));
+    m_fileResults.clear();
+    return goOn;
+}
+
+bool CIconSearch::ScanFileBytes(const std::string& path, const std::string& ext, ByteSpan bytes)
+{
+    if (ext == ".ico" || ext == ".cur") {
         bool isIconFile = false;
-        if (!ScanIconFile(path, file.Bytes(), isIconFile))
+        if (!ScanIconFile(path, bytes, isIconFile))
             return false;
         if (isIconFile)
             return true;
     }
     bool found = false;
-    if (!ScanExecutable(path, file.Bytes(), found))
+    if (!ScanExecutable(path, bytes, found))
         return false;
-    if (!found && !ScanNEFile(path, file.Bytes(), found))
+    if (!found && !ScanNEFile(path, bytes, found))
         return false;
-    if (!found && (mask & kSearchCursors) && ext == ".ani")
-        return ScanAniFile(path, file.Bytes());
+    if (!found && (m_query.queryMask & kSearchCursors) && ext == ".ani")
+        return ScanAniFile(path, bytes);
     return true;
 }
 
@@ -265,7 +277,7 @@ bool CIconSearch::Offer(SCandidate& c)
             DecodeIconInfoImage(*info, c.data, m_query.windowColor);
         }
         if (!m_query.decode || info->m_pPixels)
-            m_accept(std::move(info));
+            m_fileResults.push_back(std::move(info));
     }
     return !Stopped();
 }
@@ -518,6 +530,28 @@ bool RunIconSearchInBatches(const SIconSearchQuery& query, std::stop_token stop,
     return completed;
 }
 
+namespace {
+
+int CountIcons(ByteSpan bytes)
+{
+    uint16_t type = 0;
+    std::vector<SIconDirEntry> entries;
+    if (ParseIconDirectory(bytes, 1, type, entries))
+        return 1;
+    const CPEResourceFile pe(bytes);
+    if (pe.GetState() == CPEResourceFile::State::Pe)
+        return static_cast<int>(ReadResourceGroups(pe, kResourceGroupIcon).size());
+    const CNEResourceFile ne(bytes);
+    if (ne.IsValid()) {
+        const SNEResourceType* groups = ne.FindType(kNETypeGroupIcon);
+        return groups ? static_cast<int>(groups->resources.size()) : 0;
+    }
+    SAniFileData ani;
+    return ReadAniStreamData(bytes, 1, ani) ? 1 : 0;
+}
+
+} // namespace
+
 int CountFileIcons(const std::string& path)
 {
     if (!IsRegularFile(path))
@@ -525,18 +559,6 @@ int CountFileIcons(const std::string& path)
     MappedFile file(path);
     if (!file.IsOpen())
         return 0;
-    uint16_t type = 0;
-    std::vector<SIconDirEntry> entries;
-    if (ParseIconDirectory(file.Bytes(), 1, type, entries))
-        return 1;
-    const CPEResourceFile pe(file.Bytes());
-    if (pe.GetState() == CPEResourceFile::State::Pe)
-        return static_cast<int>(ReadResourceGroups(pe, kResourceGroupIcon).size());
-    const CNEResourceFile ne(file.Bytes());
-    if (ne.IsValid()) {
-        const SNEResourceType* groups = ne.FindType(kNETypeGroupIcon);
-        return groups ? static_cast<int>(groups->resources.size()) : 0;
-    }
-    SAniFileData ani;
-    return ReadAniStreamData(file.Bytes(), 1, ani) ? 1 : 0;
+    const int count = CountIcons(file.Bytes());
+    return file.Result() ? count : 0;
 }

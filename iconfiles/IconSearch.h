@@ -82,6 +82,7 @@ public:
 private:
     struct SCandidate;
     bool Offer(SCandidate& candidate);
+    bool ScanFileBytes(const std::string& path, const std::string& ext, ByteSpan bytes);
     bool ScanIconFile(const std::string& path, ByteSpan bytes, bool& isIconFile);
     bool ScanExecutable(const std::string& path, ByteSpan bytes, bool& found);
     bool ScanNEFile(const std::string& path, ByteSpan bytes, bool& found);
@@ -93,6 +94,7 @@ private:
     Accept m_accept;
     Progress m_progress;
     std::set<std::pair<uint64_t, uint64_t>> m_visited; // (device, inode) of the folders walked
+    std::vector<std::unique_ptr<CIconInfo>> m_fileResults; // one file's, handed on when it was read whole
 };
 
 // What the search hands its window at a time: the results found since the last batch, in

@@ -1,8 +1,11 @@
 #include "iconfiles/MappedFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +15,106 @@ namespace {
 IoResult CannotRead(const std::string& path, int error)
 {
     return IoResult::Fail(IoFailure::CannotRead, path + ": " + std::strerror(error), error);
+}
+
+} // namespace
+
+// Another program may cut a file short while it is mapped here, and a read of a page past
+// its new end raises SIGBUS. The mappings are listed where the signal handler can find them:
+// it puts zero pages in place of what is gone, marks the mapping cut and lets the read go
+// on, and the owner then fails the file.
+struct MappedFileGuard
+{
+    std::atomic<bool> taken { false };
+    std::atomic<uintptr_t> start { 0 }; // set last, cleared first: 0 while the slot is unused
+    std::atomic<size_t> length { 0 };
+    std::atomic<bool> cut { false };
+};
+
+namespace {
+
+// Far more than the files the program reads at once; a file that finds no free slot is read
+// into memory instead.
+constexpr size_t kMappedFileGuards = 64;
+MappedFileGuard g_guarded[kMappedFileGuards];
+struct sigaction g_earlierBusHandler;
+uintptr_t g_pageMask = 0;
+
+void OnBusError(int signal, siginfo_t* info, void* context)
+{
+    const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+    for (MappedFileGuard& m : g_guarded) {
+        const uintptr_t start = m.start.load(std::memory_order_acquire);
+        const size_t length = m.length.load(std::memory_order_relaxed);
+        if (start == 0 || at < start || at - start >= length)
+            continue;
+        const uintptr_t page = at & g_pageMask;
+        void* zeros = ::mmap(reinterpret_cast<void*>(page), start + length - page, PROT_READ,
+            MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (zeros != MAP_FAILED) {
+            m.cut.store(true, std::memory_order_relaxed);
+            return;
+        }
+    }
+    // Not a mapped file's: as if this handler were not there.
+    if ((g_earlierBusHandler.sa_flags & SA_SIGINFO) && g_earlierBusHandler.sa_sigaction) {
+        g_earlierBusHandler.sa_sigaction(signal, info, context);
+    } else if (g_earlierBusHandler.sa_handler != SIG_DFL && g_earlierBusHandler.sa_handler != SIG_IGN) {
+        g_earlierBusHandler.sa_handler(signal);
+    } else {
+        // The faulting read runs again on return and now ends the program, as it would have.
+        ::signal(signal, SIG_DFL);
+    }
+}
+
+MappedFileGuard* Guard(const void* data, size_t length)
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        g_pageMask = ~(uintptr_t(::sysconf(_SC_PAGESIZE)) - 1);
+        struct sigaction action
+        {
+        };
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &g_earlierBusHandler);
+    });
+    for (MappedFileGuard& m : g_guarded) {
+        if (m.taken.exchange(true, std::memory_order_acquire))
+            continue;
+        m.cut.store(false, std::memory_order_relaxed);
+        m.length.store(length, std::memory_order_relaxed);
+        m.start.store(reinterpret_cast<uintptr_t>(data), std::memory_order_release);
+        return &m;
+    }
+    return nullptr;
+}
+
+void Unguard(MappedFileGuard* m)
+{
+    m->start.store(0, std::memory_order_release);
+    m->taken.store(false, std::memory_order_release);
+}
+
+// size bytes of the file into buffer; fewer when it was cut short while it was read.
+IoResult ReadInto(int fd, const std::string& path, uint8_t* buffer, size_t& size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buffer + done, size - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A failed read is not the file's end: what follows it may be missing from a file
+        // that is written back.
+        if (n < 0)
+            return CannotRead(path, errno);
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    size = done;
+    return IoResult::Success();
 }
 
 } // namespace
@@ -36,20 +139,7 @@ IoResult MappedFile::Open(const std::string& path, Access access, uint64_t readL
                    IoFailure::CannotRead, path + ": not a regular file", S_ISDIR(st.st_mode) ? EISDIR : 0);
     }
     m_size = static_cast<size_t>(st.st_size);
-    if (access == Access::ReadSmall && m_size <= readLimit) {
-        m_buffer = std::make_unique_for_overwrite<uint8_t[]>(m_size);
-        size_t done = 0;
-        while (done < m_size) {
-            const ssize_t n = ::pread(fd, m_buffer.get() + done, m_size - done, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break; // the file shrank while it was read: what was read is the file
-            done += static_cast<size_t>(n);
-        }
-        m_size = done;
-        m_data = m_buffer.get();
-    } else if (m_size > 0) {
+    if (m_size > 0 && !(access == Access::ReadSmall && m_size <= readLimit)) {
         void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED) {
             m_result = CannotRead(path, errno);
@@ -57,21 +147,48 @@ IoResult MappedFile::Open(const std::string& path, Access access, uint64_t readL
             ::close(fd);
             return m_result;
         }
-        m_mapping = p;
-        m_data = static_cast<const uint8_t*>(p);
+        m_guard = Guard(p, m_size);
+        if (m_guard) {
+            m_mapping = p;
+            m_data = static_cast<const uint8_t*>(p);
+        } else {
+            ::munmap(p, m_size);
+        }
+    }
+    if (m_size > 0 && !m_mapping) {
+        m_buffer = std::make_unique_for_overwrite<uint8_t[]>(m_size);
+        m_data = m_buffer.get();
+        if (IoResult read = ReadInto(fd, path, m_buffer.get(), m_size); !read) {
+            ::close(fd);
+            Close();
+            return m_result = read;
+        }
     }
     ::close(fd); // the mapping keeps the file's pages reachable
+    m_path = path;
     m_open = true;
     return m_result = IoResult::Success();
 }
 
+IoResult MappedFile::Result() const
+{
+    if (m_guard && m_guard->cut.load(std::memory_order_relaxed))
+        return IoResult::Fail(
+            IoFailure::CannotRead, m_path + ": the file was cut short while it was read", EIO);
+    return m_result;
+}
+
 void MappedFile::Close()
 {
+    if (m_guard)
+        Unguard(m_guard);
+    m_guard = nullptr;
     if (m_mapping)
         ::munmap(m_mapping, m_size);
     m_mapping = nullptr;
     m_buffer.reset();
     m_data = nullptr;
     m_size = 0;
+    m_path.clear();
     m_open = false;
 }

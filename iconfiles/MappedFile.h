@@ -6,12 +6,16 @@
 // that a reader goes through from end to end are read into memory (cheaper
 // than faulting in mapped pages one by one); others are mapped read-only, so
 // that a look at a few structures of a large executable touches only those.
+// A mapped file that another program cuts short reads as zeros past the cut,
+// and Result() then fails it: what its readers made of it is to be dropped.
 
 #include "platform/ByteOrder.h"
 #include "platform/IoResult.h"
 
 #include <memory>
 #include <string>
+
+struct MappedFileGuard;
 
 class MappedFile
 {
@@ -29,21 +33,24 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    // Maps a regular file; CannotRead (with errno) when it cannot be opened.
-    // An empty file opens and gives an empty span.
+    // Maps a regular file; CannotRead (with errno) when it cannot be opened or
+    // read. An empty file opens and gives an empty span.
     IoResult Open(const std::string& path, Access access = Access::Map, uint64_t readLimit = kReadLimit);
     void Close();
 
     bool IsOpen() const { return m_open; }
     ByteSpan Bytes() const { return { m_data, m_size }; }
-    // How the last Open went.
-    const IoResult& Result() const { return m_result; }
+    // How the last Open went, and CannotRead once the file was found cut short
+    // under its mapping.
+    IoResult Result() const;
 
 private:
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;
     void* m_mapping = nullptr;
     std::unique_ptr<uint8_t[]> m_buffer; // every byte read is written before it is seen
+    MappedFileGuard* m_guard = nullptr; // the mapping's entry for the SIGBUS handler
+    std::string m_path;
     bool m_open = false;
     IoResult m_result;
 };

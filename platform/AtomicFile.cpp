@@ -1,10 +1,13 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -70,10 +73,26 @@ int makeTemp(const std::filesystem::path& folder, const std::string& prefix, std
     return fd;
 }
 
-// A write's temporary file is hidden beside its target: ".<name>.tmp-XXXXXX".
+std::filesystem::path folderOf(const std::filesystem::path& file)
+{
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+// A write's temporary file is hidden beside its target: ".<name>.tmp-XXXXXX". The name is cut
+// (at a character's start) where the whole would pass the folder's limit on a name's length.
 std::string TempPrefixOf(const std::filesystem::path& target)
 {
-    return "." + target.filename().string() + ".tmp-";
+    constexpr size_t kAdded = std::string_view(".").size() + std::string_view(".tmp-XXXXXX").size();
+    const long limit = ::pathconf(folderOf(target).c_str(), _PC_NAME_MAX);
+    const size_t maxName = limit > 0 ? size_t(limit) : size_t(NAME_MAX);
+    std::string name = target.filename().string();
+    if (name.size() + kAdded > maxName) {
+        size_t keep = maxName > kAdded ? maxName - kAdded : 0;
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep;
+        name.resize(keep);
+    }
+    return "." + name + ".tmp-";
 }
 
 } // namespace
@@ -115,25 +134,123 @@ IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, ui
     return success();
 }
 
+namespace {
+
+// The file that target names, its links followed: writing there keeps every link a link.
+IoResult resolveLinks(const std::filesystem::path& target, std::filesystem::path& file)
+{
+    // The system's own limit on links followed in one path.
+    constexpr int kMaxLinks = 40;
+    file = target;
+    for (int followed = 0;; ++followed) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(file, ec))
+            return success();
+        if (followed == kMaxLinks)
+            return failure(IoFailure::CannotWrite, ELOOP, "Cannot write", target);
+        const std::filesystem::path next = std::filesystem::read_symlink(file, ec);
+        if (ec)
+            return failure(IoFailure::CannotWrite, ec.value(), "Cannot read the link", file);
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+}
+
+bool inOurGroups(gid_t gid)
+{
+    if (gid == ::getegid())
+        return true;
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    const int n = ::getgroups(int(groups.size()), groups.data());
+    return n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n;
+}
+
+// Whether the file's owner and mode let us write it where it stands, judged as for a user
+// without privileges: root, who passes every check, must not replace a file made read-only
+// any more than its owner could.
+bool mayWriteInPlace(const struct stat& file)
+{
+    if (file.st_uid == ::geteuid())
+        return file.st_mode & S_IWUSR;
+    if (inOurGroups(file.st_gid))
+        return file.st_mode & S_IWGRP;
+    return file.st_mode & S_IWOTH;
+}
+
+// A temporary file that its writer holds locked (flock) from its making to its rename: the
+// system drops the lock when the writer dies, so an unlocked one is a killed write's.
+int makeLockedTemp(const std::filesystem::path& folder, const std::string& prefix, std::string& nameOut)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        FileDescriptor fd(makeTemp(folder, prefix, nameOut));
+        if (fd.get() < 0)
+            return -1;
+        // A file system without locks keeps our file too: nobody can tell it is unused.
+        if (::flock(fd.get(), LOCK_EX) != 0)
+            return fd.release();
+        // Another write may have taken it for a leftover before we held it.
+        struct stat st
+        {
+        };
+        if (::fstat(fd.get(), &st) == 0 && st.st_nlink > 0)
+            return fd.release();
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+void removeLeftoverTempFiles(const std::filesystem::path& target)
+{
+    const std::string prefix = TempPrefixOf(target);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folderOf(target), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) != 0)
+            continue;
+        FileDescriptor fd(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st
+        {
+        };
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+    }
+}
+
+// The rename must reach the disk too, or a crash could bring back the old file.
+IoResult flushFolder(const std::filesystem::path& folder)
+{
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return failure(IoFailure::CannotWrite, errno, "Cannot flush the new name to disk in", folder);
+    // EINVAL: a file system with nothing to flush for a folder.
+    if (::fsync(dir.get()) != 0 && errno != EINVAL)
+        return failure(IoFailure::CannotWrite, errno, "Cannot flush the new name to disk in", folder);
+    return success();
+}
+
+} // namespace
+
 IoResult WriteFileAtomically(
     const std::filesystem::path& target, std::string_view data, std::optional<mode_t> mode)
 {
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    mode_t finalMode;
+    std::filesystem::path file;
+    if (IoResult resolved = resolveLinks(target, file); !resolved)
+        return resolved;
+    const std::filesystem::path folder = folderOf(file);
     struct stat old
     {
     };
-    if (mode)
-        finalMode = *mode;
-    else if (::stat(target.c_str(), &old) == 0)
-        finalMode = old.st_mode & 07777;
-    else
-        finalMode = 0666 & ~currentUmask();
+    const bool exists = ::stat(file.c_str(), &old) == 0;
+    // A rename over a file the user may not write would still replace it, giving it a new
+    // owner and parting it from its other names.
+    if (exists && S_ISREG(old.st_mode) && !mayWriteInPlace(old))
+        return failure(IoFailure::CannotWrite, EACCES, "Cannot write", target);
+    const mode_t finalMode = mode ? *mode : exists ? old.st_mode & 07777 : 0666 & ~currentUmask();
 
+    removeLeftoverTempFiles(file);
     std::string tempName;
-    FileDescriptor fd(makeTemp(folder, TempPrefixOf(target), tempName));
+    FileDescriptor fd(makeLockedTemp(folder, TempPrefixOf(file), tempName));
     if (fd.get() < 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot create a temporary file in", folder);
 
@@ -155,33 +272,12 @@ IoResult WriteFileAtomically(
         return abandon(errno, "Cannot set the permissions of");
     if (::fsync(fd.get()) != 0)
         return abandon(errno, "Cannot write");
-    if (::close(fd.release()) != 0)
-        return abandon(errno, "Cannot write");
-    if (::rename(tempName.c_str(), target.c_str()) != 0)
+    // Still open, and so still locked, when it is renamed.
+    if (::rename(tempName.c_str(), file.c_str()) != 0)
         return abandon(errno, "Cannot replace");
-    // The rename itself must reach the disk too, or a crash could bring back the old file.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
-    return success();
-}
-
-IoResult WriteFileThroughLinks(const std::filesystem::path& target, std::string_view data)
-{
-    // The system's own limit on links followed in one path.
-    constexpr int kMaxLinks = 40;
-    std::filesystem::path file = target;
-    for (int followed = 0;; ++followed) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(file, ec))
-            return WriteFileAtomically(file, data);
-        if (followed == kMaxLinks)
-            return failure(IoFailure::CannotWrite, ELOOP, "Cannot write", target);
-        const std::filesystem::path next = std::filesystem::read_symlink(file, ec);
-        if (ec)
-            return failure(IoFailure::CannotWrite, ec.value(), "Cannot read the link", file);
-        file = next.is_absolute() ? next : file.parent_path() / next;
-    }
+    if (::close(fd.release()) != 0)
+        return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
+    return flushFolder(folder);
 }
 
 std::filesystem::path CreateTempFile(const std::filesystem::path& folder, const std::string& prefix)
@@ -192,22 +288,4 @@ std::filesystem::path CreateTempFile(const std::filesystem::path& folder, const 
         return {};
     ::close(fd);
     return name;
-}
-
-void RemoveLeftoverTempFiles(const std::filesystem::path& target, std::chrono::seconds minAge)
-{
-    const std::string prefix = TempPrefixOf(target);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const auto now = std::filesystem::file_time_type::clock::now();
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename().string().rfind(prefix, 0) != 0)
-            continue;
-        std::error_code statError;
-        if (!std::filesystem::is_regular_file(it->symlink_status(statError)))
-            continue;
-        const auto modified = std::filesystem::last_write_time(it->path(), statError);
-        if (!statError && now - modified >= minAge)
-            std::filesystem::remove(it->path(), statError);
-    }
 }

@@ -7,19 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// A save killed part-way leaves its temporary file behind; the next save removes such files.
-// The age guards what the folder lock cannot: a folder shared over a network file system whose
-// locks do not work, and clocks that differ between the machines sharing it. An owner's process
-// id in the name would not do: ids are reused, and other machines or containers have their own.
-constexpr auto kLeftoverAge = std::chrono::hours(24);
 
 constexpr uint64_t kRootId = 1;
 
@@ -132,21 +125,29 @@ std::filesystem::path SettingsStore::setAsideLocked(std::string& reason)
     std::tm tm {};
     gmtime_r(&now, &tm);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    // Behind a symbolic link the file it names is set aside, beside itself, and the link
+    // stays for the next save to write through.
+    std::error_code linkError;
+    std::filesystem::path file = m_file;
+    if (std::filesystem::is_symlink(m_file, linkError))
+        file = std::filesystem::canonical(m_file, linkError);
+    if (linkError)
+        file = m_file;
     for (int n = 0; n < 100; ++n) {
-        std::string name = m_file.filename().string() + ".damaged-" + stamp;
+        std::string name = file.filename().string() + ".damaged-" + stamp;
         if (n)
             name += "-" + std::to_string(n);
-        std::filesystem::path candidate = m_file.parent_path() / name;
+        std::filesystem::path candidate = file.parent_path() / name;
         // link() never replaces an existing file, so no earlier copy is lost.
-        if (::link(m_file.c_str(), candidate.c_str()) == 0) {
-            ::unlink(m_file.c_str());
+        if (::link(file.c_str(), candidate.c_str()) == 0) {
+            ::unlink(file.c_str());
             return candidate;
         }
         if (errno == EEXIST)
             continue;
         std::error_code ec;
         if (!std::filesystem::exists(candidate, ec)) {
-            std::filesystem::rename(m_file, candidate, ec);
+            std::filesystem::rename(file, candidate, ec);
             if (!ec)
                 return candidate;
         }
@@ -315,10 +316,6 @@ LONG SettingsStore::commitLocked()
     }
     // Serialises the read-merge-write of running copies of the program.
     FileLock lock(folder / ("." + m_file.filename().string() + ".lock"));
-    // Every save makes its temporary file only while it holds the lock, and the system drops
-    // a lock when its owner dies: under the lock no running copy is in the middle of a save.
-    if (lock.Held())
-        RemoveLeftoverTempFiles(m_file, kLeftoverAge);
     mergeWithDiskLocked();
     if (m_writeBlocked) {
         m_saveResult = IoResult::Fail(IoFailure::CannotWrite, m_loadResult.failure.reason);

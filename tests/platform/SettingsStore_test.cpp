@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -350,6 +352,28 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndDefaultsApply)
     }
 }
 
+TEST_F(SettingsStoreTest, ADamagedFileBehindALinkIsSetAsideBesideItAndTheLinkStays)
+{
+    const auto dotfiles = m_dir / "dotfiles";
+    std::filesystem::create_directory(dotfiles);
+    writeFile(dotfiles / "settings.reg", "garbage");
+    std::filesystem::remove(file());
+    std::filesystem::create_symlink("dotfiles/settings.reg", file());
+
+    const SettingsLoadResult r = store().Open(file());
+    EXPECT_EQ(r.status, SettingsLoadResult::Status::Damaged);
+    ASSERT_FALSE(r.setAsidePath.empty());
+    EXPECT_TRUE(std::filesystem::equivalent(r.setAsidePath.parent_path(), dotfiles));
+    EXPECT_EQ(readFile(r.setAsidePath), "garbage");
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+
+    EXPECT_TRUE(WriteProfileString("", "Language", "Polski"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(readFile(r.setAsidePath), "garbage");
+    ASSERT_EQ(store().Open(dotfiles / "settings.reg").status, SettingsLoadResult::Status::Loaded);
+    EXPECT_EQ(GetProfileString("", "Language", "English"), "Polski");
+}
+
 TEST_F(SettingsStoreTest, KeysBeyondTheRegistryLimitsAreRefusedAndNeverWritten)
 {
     const std::string deepest = keyPath(512, "k");
@@ -450,17 +474,21 @@ TEST_F(SettingsStoreTest, SavesRemoveTemporaryFilesThatKilledSavesLeftBehind)
 {
     const auto folder = file().parent_path();
     const auto leftover = folder / ".settings.reg.tmp-a1B2c3";
-    const auto inUse = folder / ".settings.reg.tmp-d4E5f6"; // as young as a save in progress
+    const auto inUse = folder / ".settings.reg.tmp-d4E5f6"; // held by a save in progress
     const auto otherFile = folder / ".other.ini.tmp-g7H8i9";
     const auto link = folder / ".settings.reg.tmp-j0K1l2";
     for (const auto& p : { leftover, inUse, otherFile })
         writeFile(p, "part of a save");
     std::filesystem::create_symlink(otherFile, link);
+    const int writer = ::open(inUse.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
     const auto twoDaysAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
     for (const auto& p : { leftover, otherFile })
         std::filesystem::last_write_time(p, twoDaysAgo);
 
     ASSERT_TRUE(WriteProfileInt("Main", "X", 1));
+    ::close(writer);
     EXPECT_FALSE(std::filesystem::exists(leftover));
     EXPECT_TRUE(std::filesystem::exists(inUse));
     EXPECT_TRUE(std::filesystem::exists(otherFile)); // another file's, not ours to judge
