@@ -352,6 +352,8 @@ int DecodeGif(std::span<const uint8_t> data, PictureSink& sink, IoResult* result
         // the damage; the rest of the picture stays transparent black.
         LineWriter lines(pixels, width, height, (flags & 0x40) != 0, colours.data());
         decodeImage(bytes, lines, width);
+        if (lines.Written() == 0)
+            return damaged("the GIF file's image data are damaged");
         return 8;
     }
 }

@@ -299,6 +299,19 @@ TEST(Gif, CutOrDamagedImageDataKeepTheRowsDecodedSoFar)
     CDib dib;
     EXPECT_EQ(dib.Load((dir / "cut.gif").string(), true), 8);
     EXPECT_EQ(dib.GetWidth(), 16);
+
+    // Data that end before their first pixel (a clear code, then the end code: 9-bit codes 256
+    // and 257) give no row at all: the file is damaged, not a transparent picture.
+    file = b.Build();
+    const size_t codes = dataStart + 1; // past the first sub-block's length
+    ASSERT_EQ(file[dataStart - 1], 8) << "the minimum code size";
+    file[codes] = 0x00;
+    file[codes + 1] = 0x03;
+    file[codes + 2] = uint8_t((file[codes + 2] & ~3) | 2);
+    BufferPictureSink sink;
+    IoResult result;
+    EXPECT_EQ(DecodeGif(std::span(file.data(), file.size()), sink, &result), 0);
+    EXPECT_EQ(result.failure, IoFailure::Damaged);
 }
 
 TEST(Gif, PictureLargerThanItsDataCanFillAllocatesNothing)
