@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -198,13 +199,23 @@ int makeLockedTemp(const std::filesystem::path& folder, const std::string& prefi
     return -1;
 }
 
+// The names makeTemp gives: the prefix and the six letters or digits mkostemp puts in place of
+// XXXXXX. A user's own ".a.ico.tmp-notes" only begins alike.
+bool isTempNameOf(const std::string& prefix, const std::string& name)
+{
+    constexpr size_t kUnique = std::string_view("XXXXXX").size();
+    return name.size() == prefix.size() + kUnique && name.compare(0, prefix.size(), prefix) == 0
+        && std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
+            [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 void removeLeftoverTempFiles(const std::filesystem::path& target)
 {
     const std::string prefix = TempPrefixOf(target);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folderOf(target), ec), end; !ec && it != end;
          it.increment(ec)) {
-        if (it->path().filename().string().rfind(prefix, 0) != 0)
+        if (!isTempNameOf(prefix, it->path().filename().string()))
             continue;
         FileDescriptor fd(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st

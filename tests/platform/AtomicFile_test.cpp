@@ -213,7 +213,10 @@ TEST(AtomicFile, AWriteRemovesWhatKilledWritesOfItsTargetLeftBehind)
     const fs::path inUse = dir / ".a.icl.tmp-d4E5f6";
     const fs::path otherTarget = dir / ".b.icl.tmp-g7H8i9";
     const fs::path link = dir / ".a.icl.tmp-j0K1l2";
-    for (const auto& p : { leftover, inUse, otherTarget })
+    // Only the names the writer makes: the user's own files that merely begin alike stay.
+    const fs::path usersOwn = dir / ".a.icl.tmp-notes.txt";
+    const fs::path shortName = dir / ".a.icl.tmp-a1B2";
+    for (const auto& p : { leftover, inUse, otherTarget, usersOwn, shortName })
         std::ofstream(p) << "part of a write";
     fs::create_symlink(otherTarget, link);
     // A writer still at work holds its temporary file locked.
@@ -228,7 +231,9 @@ TEST(AtomicFile, AWriteRemovesWhatKilledWritesOfItsTargetLeftBehind)
     EXPECT_TRUE(fs::exists(inUse));
     EXPECT_TRUE(fs::exists(otherTarget));
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(entriesIn(dir.path()), 4u);
+    EXPECT_TRUE(fs::exists(usersOwn));
+    EXPECT_TRUE(fs::exists(shortName));
+    EXPECT_EQ(entriesIn(dir.path()), 6u);
 }
 
 TEST(AtomicFile, AFolderThatCannotBeFlushedAfterTheRenameIsReported)
