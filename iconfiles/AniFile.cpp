@@ -195,20 +195,23 @@ IoResult ParseAni(ByteSpan file, size_t frameLimit, size_t stepLimit, AniLayout&
             return Damaged("the animation has no step");
     }
 
-    // Steps the rate chunk does not reach (or every step, without one) take the default rate.
-    layout.rates.assign(layout.StepCount(), defaultRate);
-    if (const Chunk* rate = FindChunk(chunks, "rate")) {
-        const size_t n = std::min<size_t>(static_cast<size_t>(rate->length / 4), layout.rates.size());
-        for (size_t i = 0; i < n; ++i)
-            layout.rates[i] = LoadU32(file.data() + rate->data + 4 * i);
-    }
-
     const Chunk* fram = FindList(file, chunks, "fram");
     if (!fram)
         return Damaged("the animated cursor has no frame list");
     for (const auto& c : WalkChunks(file, fram->data + 4, fram->data + fram->length))
         if (IdIs(c.id, "icon"))
             layout.icons.push_back(c);
+
+    // Steps the rate chunk does not reach (or every step, without one) take the default rate.
+    // Without a sequence the steps are the frames the file holds, whatever its header claims.
+    layout.rates.assign(
+        layout.sequence.empty() ? std::min(layout.frameCount, layout.icons.size()) : layout.sequence.size(),
+        defaultRate);
+    if (const Chunk* rate = FindChunk(chunks, "rate")) {
+        const size_t n = std::min<size_t>(static_cast<size_t>(rate->length / 4), layout.rates.size());
+        for (size_t i = 0; i < n; ++i)
+            layout.rates[i] = LoadU32(file.data() + rate->data + 4 * i);
+    }
     return IoResult::Success();
 }
 
@@ -269,7 +272,6 @@ IoResult ReadSteps(ByteSpan file, size_t room, SAniSteps& out)
     if (layout.sequence.empty()) {
         out.missing = layout.frameCount - held;
         layout.frameCount = held;
-        layout.rates.resize(held);
     }
     out.title = std::move(layout.title);
     out.author = std::move(layout.author);

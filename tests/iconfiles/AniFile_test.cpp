@@ -1,4 +1,5 @@
 #include "IconBytes.h"
+#include "testutil/LargestAllocation.h"
 #include "IconSlots.h"
 #include "ToolRunner.h"
 #include "iconfiles/AniFile.h"
@@ -521,6 +522,14 @@ TEST(AniFile, StepsOfAShortFrameList)
     EXPECT_EQ(read.steps.size(), 3u);
     EXPECT_EQ(read.rates.size(), 3u);
     EXPECT_EQ(read.missing, 2u);
+
+    // A header may announce four billion frames: nothing is sized by that before the frames
+    // are found.
+    StoreU32(&file[anih + 4], 0xFFFFFFFF);
+    g_largestAllocation = 0;
+    ASSERT_TRUE(ReadAniSteps(file, 256, read));
+    EXPECT_LT(g_largestAllocation.load(), size_t(1) << 20);
+    EXPECT_EQ(read.rates.size(), 3u);
 
     auto sequenced = Edit(file, "", MakeChunk("seq ", { 0, 4 }), "rate");
     StoreU32(&sequenced[Find(Chunks(sequenced, 12, sequenced.size()), "anih")->data + 8], 2);

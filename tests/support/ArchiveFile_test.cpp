@@ -3,6 +3,7 @@
 #include "support/archive/ArchiveFile.h"
 #include "support/archive/BlockCoder.h"
 #include "support/archive/Crc32.h"
+#include "testutil/LargestAllocation.h"
 #include "testutil/TempDir.h"
 
 #include <atomic>
@@ -14,32 +15,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
-
-// The largest single block asked of operator new since the last reset, so that
-// a test can see that a size claimed by a file was never allocated.
-static std::atomic<size_t> g_largestAllocation { 0 };
-
-void* operator new(size_t size)
-{
-    size_t largest = g_largestAllocation.load();
-    while (size > largest && !g_largestAllocation.compare_exchange_weak(largest, size)) { }
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
