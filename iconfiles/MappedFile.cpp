@@ -97,8 +97,9 @@ void Unguard(MappedFileGuard* m)
     m->taken.store(false, std::memory_order_release);
 }
 
-// size bytes of the file into buffer; fewer when it was cut short while it was read.
-IoResult ReadInto(int fd, const std::string& path, uint8_t* buffer, size_t& size)
+// size bytes of the file into buffer. A file cut short while it is read fails as a mapped one
+// does: what is missing may be written back as if it were never there.
+IoResult ReadInto(int fd, const std::string& path, uint8_t* buffer, size_t size)
 {
     size_t done = 0;
     while (done < size) {
@@ -110,10 +111,10 @@ IoResult ReadInto(int fd, const std::string& path, uint8_t* buffer, size_t& size
         if (n < 0)
             return CannotRead(path, errno);
         if (n == 0)
-            break;
+            return IoResult::Fail(
+                IoFailure::CannotRead, path + ": the file was cut short while it was read", EIO);
         done += static_cast<size_t>(n);
     }
-    size = done;
     return IoResult::Success();
 }
 

@@ -14,8 +14,10 @@ using namespace qn::test;
 namespace {
 
 // Reads at or past this offset fail with EIO (off: -1), and a read across it stops there,
-// as a disk that cannot give a sector does.
+// as a disk that cannot give a sector does; or, as for a file another program cuts short
+// while it is read, they find its end there.
 std::atomic<off_t> g_readErrorFrom { -1 };
+std::atomic<bool> g_endOfFileThere { false };
 
 ssize_t FailingRead(int fd, void* buffer, size_t count, off_t offset, const char* real)
 {
@@ -24,6 +26,8 @@ ssize_t FailingRead(int fd, void* buffer, size_t count, off_t offset, const char
         = [](const char* name) { return reinterpret_cast<Read>(::dlsym(RTLD_NEXT, name)); };
     const off_t from = g_readErrorFrom.load();
     if (from >= 0 && offset >= from) {
+        if (g_endOfFileThere)
+            return 0;
         errno = EIO;
         return -1;
     }
@@ -48,7 +52,11 @@ namespace {
 
 struct ReadErrorFrom
 {
-    explicit ReadErrorFrom(off_t offset) { g_readErrorFrom = offset; }
+    explicit ReadErrorFrom(off_t offset, bool endOfFile = false)
+    {
+        g_endOfFileThere = endOfFile;
+        g_readErrorFrom = offset;
+    }
     ~ReadErrorFrom() { g_readErrorFrom = -1; }
 };
 
@@ -102,10 +110,10 @@ TEST(MappedFile, AReadErrorFailsTheFileAndAWriteBackWritesNothing)
     const off_t errorAt = off_t(first->m_nDataOffset + first->m_nDataSize);
     ASSERT_LT(errorAt, off_t(before.size()));
 
-    {
-        ReadErrorFrom error(errorAt);
+    for (bool endOfFile : { false, true }) {
+        ReadErrorFrom error(errorAt, endOfFile);
         MappedFile file(path.string(), MappedFile::Access::ReadSmall);
-        EXPECT_FALSE(file.IsOpen());
+        EXPECT_FALSE(file.IsOpen()) << endOfFile;
         EXPECT_EQ(file.Result().failure, IoFailure::CannotRead);
         EXPECT_EQ(file.Result().error, EIO);
     }
@@ -115,9 +123,9 @@ TEST(MappedFile, AReadErrorFailsTheFileAndAWriteBackWritesNothing)
     image.Fill(0xFF112233);
     const SIconWriteBack pairs[] = { { first, &image, 32 } };
     IoResult result;
-    {
-        ReadErrorFrom error(errorAt);
-        EXPECT_FALSE(UpdateIconInFile(path.string(), pairs, {}, &result));
+    for (bool endOfFile : { false, true }) {
+        ReadErrorFrom error(errorAt, endOfFile);
+        EXPECT_FALSE(UpdateIconInFile(path.string(), pairs, {}, &result)) << endOfFile;
     }
     EXPECT_EQ(result.failure, IoFailure::CannotRead);
     EXPECT_NE(result.reason.find("one.icl"), std::string::npos) << result.reason;
