@@ -126,7 +126,7 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
     g_lastWorkingFolder = file.GetFolder();
     m_notices.RecentFilesChanged();
     if (loaded.missing > 0) {
-        const size_t read = loaded.images.size() + kept;
+        const size_t read = loaded.images.size() + kept + keptSteps;
         ShowMessage("file_damaged_partly",
             "'%s' is damaged: only %d of its %d images could be read. Saving it writes only these.",
             kIconWarning, kButtonsOk, { name, int(read), int(read + loaded.missing) });

@@ -226,7 +226,7 @@ bool CQuindelDlg::ConfirmDroppedEntries(int kind)
     if (kind != kDocumentAniCursor) {
         for (int i = 0; i < m_nImageCount; ++i)
             dropped += Slot(i).keptEntries.size();
-        dropped += m_keptSteps.sequence.size();
+        dropped += m_keptSteps.frames.size();
     }
     if (dropped == 0)
         return true;

@@ -1,5 +1,6 @@
 #include "app/CommandIds.h"
 #include "app/FakeDocumentHost.h"
+#include "platform/ByteOrder.h"
 #include "iconfiles/AniFile.h"
 #include "iconfiles/IconBytes.h"
 #include "iconfiles/IconWriter.h"
@@ -9,6 +10,7 @@
 #include "testutil/TempDir.h"
 #include "ui/LanguageFolder.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -314,6 +316,19 @@ TEST_F(DocumentFilesTest, FramesPastTheImagesAreToldKeptAndSavedBack)
     ASSERT_TRUE(ReadAniStepsFile(appended, kFrames + 1, back));
     ASSERT_EQ(back.steps.size(), size_t(kFrames + 1));
     EXPECT_EQ(back.steps[kFrames].image.image.GetPixels()[0], 0xFF000000u + kFrames - 1);
+
+    // A header announcing two frames more than the file holds: every frame held was read,
+    // the kept ones too.
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string anih = "anih";
+    const auto at = std::search(bytes.begin(), bytes.end(), anih.begin(), anih.end());
+    ASSERT_NE(at, bytes.end());
+    StoreU32(&*at + 8 + 4, kFrames + 2);
+    qn::test::WriteBytes(At("short.ani"), bytes);
+    f.host.messages.clear();
+    ASSERT_TRUE(f.doc.LoadFile(At("short.ani"), false));
+    EXPECT_EQ(MessagesWith("only 258 of its 260 images could be read"), 1u);
 }
 
 TEST_F(DocumentFilesTest, AnimatedCursorKeepsFramesRatesHotspotsAndOtherSizes)
