@@ -3,6 +3,7 @@
 #include "app/commands/CommandStates.h"
 #include "app/commands/Keyboard.h"
 #include "app/commands/MenuRouter.h"
+#include "iconfiles/widgets/RecentFileIcon.h"
 #include "support/LanguageManager.h"
 #include "ui/ControlId.h"
 #include "ui/MenuStyle.h"
@@ -191,6 +192,20 @@ std::vector<QAction*> ReuseActions(QMenu* menu, size_t count)
     return actions;
 }
 
+constexpr const char* kIconFilesProperty = "qnHistoryIconFiles";
+constexpr const char* kIconHookProperty = "qnHistoryIconHook";
+
+// Each entry of a history pop-up takes the icon of the file given for it, if any.
+void ShowHistoryIcons(QMenu* menu)
+{
+    const auto files = menu->property(kIconFilesProperty).value<QList<QByteArray>>();
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype n = 0; n < actions.size(); ++n)
+        actions[n]->setIcon(n < files.size() && actions[n]->isEnabled()
+                ? RecentFileIcon(std::string(files[n].constData(), size_t(files[n].size())))
+                : QIcon());
+}
+
 } // namespace
 
 void FillLanguageMenu(QMenuBar* bar, const std::vector<std::string>& languages, int current)
@@ -216,7 +231,7 @@ void FillLanguageMenu(QMenuBar* bar, const std::vector<std::string>& languages, 
 }
 
 void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries,
-    const std::string& emptyText, const std::vector<QIcon>& icons)
+    const std::string& emptyText, const std::vector<std::string>& iconFiles)
 {
     // Once filled, the pop-up is found by its first entry.
     QMenu* menu = FindMenuOf(bar, placeholderId);
@@ -224,6 +239,16 @@ void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::st
         menu = FindMenuOf(bar, placeholderId + 1);
     if (!menu)
         return;
+    // The files' icons are read when the pop-up opens, not each time the lists change (at
+    // start, and after every open and save).
+    QList<QByteArray> files;
+    for (const std::string& file : iconFiles)
+        files.append(QByteArray(file.data(), qsizetype(file.size())));
+    menu->setProperty(kIconFilesProperty, QVariant::fromValue(files));
+    if (!menu->property(kIconHookProperty).toBool()) {
+        menu->setProperty(kIconHookProperty, true);
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { ShowHistoryIcons(menu); });
+    }
     if (entries.empty()) {
         QAction* none = ReuseActions(menu, 1).front();
         none->setText(ui::ToQt(emptyText));
@@ -236,7 +261,7 @@ void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::st
     const std::vector<QAction*> actions = ReuseActions(menu, shown);
     for (size_t n = 0; n < shown; ++n) {
         actions[n]->setText(ui::ToQt(entries[n]));
-        actions[n]->setIcon(n < icons.size() ? icons[n] : QIcon());
+        actions[n]->setIcon({});
         ui::SetCommandId(actions[n], placeholderId + 1 + int(n));
         actions[n]->setEnabled(true);
     }

@@ -47,10 +47,10 @@ void ApplyMenuStates(QMenu* menu, const SMenuState& state);
 void FillLanguageMenu(QMenuBar* bar, const std::vector<std::string>& languages, int current);
 
 // A history pop-up (placeholder 30000, 30100, 30200 or 30400): entry n, shown by the text
-// given and icons[n] when there is one, gets identifier first + n; an empty list shows
-// emptyText disabled.
+// given, gets identifier first + n and, once the pop-up opens, the icon of iconFiles[n] when
+// there is one; an empty list shows emptyText disabled.
 void FillHistoryMenu(QMenuBar* bar, int placeholderId, const std::vector<std::string>& entries,
-    const std::string& emptyText, const std::vector<QIcon>& icons = {});
+    const std::string& emptyText, const std::vector<std::string>& iconFiles = {});
 
 // The pop-up (or the bar's pull-down) that holds the command id; null when none does.
 QMenu* FindMenuOf(QWidget* menu, int id);

@@ -12,7 +12,6 @@
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
-#include "iconfiles/widgets/RecentFileIcon.h"
 #include "support/LanguageManager.h"
 #include "ui/ColourPopupCells.h"
 #include "ui/ControlId.h"
@@ -121,13 +120,12 @@ void CQuindelDlgWidget::FillHistoryMenus()
         return;
     // Each file by its shortened path and its own icon.
     auto fill = [bar](int placeholder, const CHistoryList& list, const std::string& emptyText) {
-        std::vector<std::string> entries;
-        std::vector<QIcon> icons;
+        std::vector<std::string> entries, files;
         for (int i = 0; i < list.GetCount(); ++i) {
             entries.push_back(ShortenPath(list.GetAt(i)));
-            icons.push_back(RecentFileIcon(list.GetAt(i)));
+            files.push_back(list.GetAt(i));
         }
-        FillHistoryMenu(bar, placeholder, entries, emptyText, icons);
+        FillHistoryMenu(bar, placeholder, entries, emptyText, files);
     };
     for (size_t n = 0; n < std::size(kHistoryMenus); ++n)
         fill(kHistoryMenus[n].placeholder, Document().*kHistoryMenus[n].list,

@@ -118,6 +118,10 @@ TEST_F(MainWindowMenuCommands, RecentFilesShowTheirOwnIcons)
             { ActionOf(w->RecentMenu(), c.dropDownId), ActionOf(w->MainMenu(), c.fileMenuId) }) {
             ASSERT_NE(item, nullptr) << c.what;
             EXPECT_EQ(item->text().toStdString(), c.path) << c.what;
+            // The File menu reads the icons as its pop-up opens.
+            for (QObject* holder : item->associatedObjects())
+                if (auto* menu = qobject_cast<QMenu*>(holder))
+                    emit menu->aboutToShow();
             if (c.colour == 0) {
                 EXPECT_TRUE(item->icon().isNull()) << c.what;
                 continue;
