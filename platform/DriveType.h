@@ -2,8 +2,7 @@
 
 // What kind of medium a path lives on, found from the mount table alone: the
 // path itself is never touched, so asking about a file on a dead network
-// share or an ejected disc never waits. Menus leave out what they would have
-// to read from slow or absent media.
+// share or an ejected disc never waits. Menus read icons from fixed disks only.
 
 #include <string>
 #include <string_view>
@@ -11,7 +10,7 @@
 enum class EDriveKind {
     Fixed,
     Removable, // USB sticks, memory cards, anything mounted under /media
-    Remote, // network file systems, and FUSE ones, whose reads may go anywhere
+    Remote, // network file systems, FUSE ones, whose reads may go anywhere, and autofs mount points
     CdRom,
     RamDisk, // a disk the kernel keeps in memory (/dev/ramN), and ramfs
 };
@@ -25,7 +24,8 @@ EDriveKind DriveKindFromMountInfo(
 // The same from this process's mount table and the kernel's device list.
 EDriveKind GetDriveKind(const std::string& path);
 
-// Files on this kind of medium are not read to decorate a menu.
+// Files on this kind of medium are not read to decorate a menu: it may be slow, absent, or
+// (a RAM disk) one the user keeps apart on purpose.
 inline bool IsSlowOrAbsentMedium(EDriveKind kind)
 {
     return kind != EDriveKind::Fixed;
