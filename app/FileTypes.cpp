@@ -2,6 +2,7 @@
 
 #include "app/Artwork.h"
 #include "platform/AtomicFile.h"
+#include "platform/TextEncoding.h"
 #include "support/DesktopFiles.h"
 
 #include <algorithm>
@@ -341,4 +342,28 @@ bool ChangeDefaultHandlers(const fs::path& mimeAppsList, const std::vector<SDefa
         }
         return changed;
     });
+}
+
+namespace {
+
+bool EndsWithNoCase(std::string_view name, std::string_view extension)
+{
+    return name.size() >= extension.size()
+        && AsciiLowered(name.substr(name.size() - extension.size())) == AsciiLowered(extension);
+}
+
+} // namespace
+
+std::string WrittenFilePath(const std::string& path, const std::string& extension)
+{
+    if (extension.empty())
+        return path;
+    const size_t slash = path.rfind('/');
+    const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (EndsWithNoCase(name, extension))
+        return path;
+    for (const SFileType& type : kFileTypes)
+        if (EndsWithNoCase(name, type.extension))
+            return path.substr(0, path.size() - std::string_view(type.extension).size()) + extension;
+    return path + extension;
 }

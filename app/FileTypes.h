@@ -46,6 +46,11 @@ constexpr std::array<SFileType, 8> kFileTypes { {
 // not read as documents, so the entry does not offer the program for them.
 constexpr size_t kOpenedFileTypes = 4;
 
+// The path under which a file of the type with this extension (".cur") is written: unchanged
+// when its name ends with the extension in any case; a name ending with the extension of
+// another type the program writes takes this one instead; any other name gets it appended.
+std::string WrittenFilePath(const std::string& path, const std::string& extension);
+
 constexpr const char* kDesktopFileId = "quindel-nemi.desktop";
 constexpr const char* kIconName = "quindel-nemi";
 constexpr const char* kMimePackageName = "quindel-nemi.xml";

@@ -2,7 +2,6 @@
 
 #include "app/FileTypes.h"
 #include "platform/MessageBoxCodes.h"
-#include "platform/TextEncoding.h"
 #include "ui/FileExportDialog.h"
 #include "ui/MessageDlg.h"
 #include "ui/Ports.h"
@@ -25,12 +24,6 @@ QStringList Split(const std::string& list)
     return parts;
 }
 
-bool EndsWithNoCase(std::string_view name, std::string_view extension)
-{
-    return name.size() >= extension.size()
-        && AsciiLowered(name.substr(name.size() - extension.size())) == AsciiLowered(extension);
-}
-
 // The extension that the chosen entry writes: its own pattern's, else the request's default
 // (an "All files" entry writes the dialog's one format).
 std::string ChosenExtension(const SFileRequest& request, const QStringList& filters, int type)
@@ -51,20 +44,6 @@ bool ConfirmReplace(QWidget* parent, const std::string& path)
 }
 
 } // namespace
-
-std::string WrittenFilePath(const std::string& path, const std::string& extension)
-{
-    if (extension.empty())
-        return path;
-    const size_t slash = path.rfind('/');
-    const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-    if (EndsWithNoCase(name, extension))
-        return path;
-    for (const SFileType& type : kFileTypes)
-        if (EndsWithNoCase(name, type.extension))
-            return path.substr(0, path.size() - std::string_view(type.extension).size()) + extension;
-    return path + extension;
-}
 
 QStringList NameFiltersFromFilter(const std::string& filter)
 {

@@ -15,10 +15,6 @@ QStringList NameFiltersFromFilter(const std::string& filter);
 QStringList NameFiltersFromTypeList(const std::string& typeList);
 // The extension (with its dot) of a name filter's first pattern, or empty.
 QString FirstExtension(const QString& nameFilter);
-// The path under which a file of the type with this extension (".cur") is written: unchanged
-// when its name ends with the extension in any case; a name ending with the extension of
-// another type the program writes takes this one instead; any other name gets it appended.
-std::string WrittenFilePath(const std::string& path, const std::string& extension);
 
 // The file dialogs of the document, run through the program's modal runner, so that
 // tests answer them and the desktop's own dialog is used where it has one. A save ends with

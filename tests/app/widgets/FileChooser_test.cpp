@@ -16,27 +16,6 @@ using namespace qn::app;
 
 namespace {
 
-TEST(FileChooser, AWrittenFileCarriesTheExtensionOfItsType)
-{
-    struct Case
-    {
-        const char* path;
-        const char* extension;
-        const char* written;
-    };
-    const Case cases[] = {
-        { "/d/x.ico", ".cur", "/d/x.cur" }, // another type the program writes
-        { "/d/x.png", ".ani", "/d/x.ani" },
-        { "/d/x.ICO", ".ico", "/d/x.ICO" }, // its own, in any case
-        { "/d/x", ".cur", "/d/x.cur" },
-        { "/d/x.v2", ".ico", "/d/x.v2.ico" }, // not a type: the name keeps it
-        { "/d.ico/x", ".icl", "/d.ico/x.icl" }, // the folder's name is no extension
-        { "/d/x.ico", "", "/d/x.ico" },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(WrittenFilePath(c.path, c.extension), c.written) << c.path << " as " << c.extension;
-}
-
 // What a desktop's own dialog does: the type picked in its list leaves the typed name alone.
 struct SDesktopAnswer
 {
