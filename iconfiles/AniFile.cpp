@@ -506,7 +506,7 @@ IoResult WriteAniStreamData(
         const SAniFrame& frame = data.frames[i];
         return WriteIconStreamData(file, data.frameType, { &frame.image, 1 }, frame.otherEntries, options);
     };
-    if (raw.sequence.empty())
+    if (raw.empty())
         return WriteAni(out, encoded, data.sequence, data.rates, data.title, data.author, writeFrame);
     if (encoded == 0)
         return IoResult::Fail(IoFailure::Unsupported, "an animated cursor needs at least one frame");

@@ -209,12 +209,10 @@ bool isTempNameOf(const std::string& prefix, const std::string& name)
             [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-void removeLeftoverTempFiles(const std::filesystem::path& target)
+void removeLeftoverTempFiles(const std::filesystem::path& folder, const std::string& prefix)
 {
-    const std::string prefix = TempPrefixOf(target);
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folderOf(target), ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (!isTempNameOf(prefix, it->path().filename().string()))
             continue;
         FileDescriptor fd(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -259,9 +257,10 @@ IoResult WriteFileAtomically(
         return failure(IoFailure::CannotWrite, EACCES, "Cannot write", target);
     const mode_t finalMode = mode ? *mode : exists ? old.st_mode & 07777 : 0666 & ~currentUmask();
 
-    removeLeftoverTempFiles(file);
+    const std::string prefix = TempPrefixOf(file);
+    removeLeftoverTempFiles(folder, prefix);
     std::string tempName;
-    FileDescriptor fd(makeLockedTemp(folder, TempPrefixOf(file), tempName));
+    FileDescriptor fd(makeLockedTemp(folder, prefix, tempName));
     if (fd.get() < 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot create a temporary file in", folder);
 

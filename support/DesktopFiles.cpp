@@ -114,7 +114,6 @@ std::string valueIn(const std::vector<std::string>& lines, const char* group, co
             inGroup = keyfile::Trimmed(line) == group;
         else if (inGroup && keyfile::KeyOf(line) == key) {
             std::string value = line.substr(line.find('=') + 1);
-            value.erase(0, value.find_first_not_of(" \t"));
             return unescapedValue(keyfile::Trimmed(value));
         }
     }

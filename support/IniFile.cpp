@@ -368,7 +368,7 @@ int CIniFile::GetStringList(
     const int count = int(fields.size());
     for (int i = 0; i < count; ++i) {
         std::string item = fields[size_t(i)];
-        while (!item.empty() && item.back() == '\\' && i < count) {
+        while (!item.empty() && item.back() == '\\') {
             ++i;
             item.back() = ',';
             if (i < count)

@@ -268,7 +268,6 @@ void CButtonST::focusOutEvent(QFocusEvent* event)
 
 void CButtonST::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_nMenuResult = m_defaultCommand;
     if (m_menu && event->button() == Qt::LeftButton && ArrowZone().contains(event->position().toPoint())) {
         setDown(false);
         if (m_languageManager)

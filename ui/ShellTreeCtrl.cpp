@@ -25,7 +25,6 @@ CMFCShellTreeCtrlEx::CMFCShellTreeCtrlEx(QWidget* parent, uint32_t options)
     // Folders listed above the selected one push it down: it is kept in view until the user
     // moves the view.
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &CMFCShellTreeCtrlEx::QueueReveal);
-    connect(m_model, &QAbstractItemModel::layoutChanged, this, &CMFCShellTreeCtrlEx::QueueReveal);
     connect(
         verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_revealSelection = false; });
     connect(this, &QTreeView::collapsed, this, &CMFCShellTreeCtrlEx::OnCollapsed);
@@ -54,12 +53,8 @@ QString CMFCShellTreeCtrlEx::RootText() const
 
 void CMFCShellTreeCtrlEx::ShowRoot()
 {
-    // The rows that come and go meanwhile are not the tree's yet: the start folder is told
-    // with what it holds once it stands.
-    m_refreshing = true;
+    // The start folder is told with what it holds once it stands.
     m_model->SetTop(m_rootFolder, RootText());
-    setRootIndex(QModelIndex());
-    m_refreshing = false;
     const QModelIndex item = m_model->Top();
     Announce(item);
     expand(item);
@@ -199,18 +194,9 @@ void CMFCShellTreeCtrlEx::Announce(const QModelIndex& item)
         Announce(m_model->index(row, 0, item));
 }
 
-bool CMFCShellTreeCtrlEx::InTree(const QModelIndex& item) const
-{
-    const QModelIndex top = rootIndex();
-    for (QModelIndex up = item; up.isValid(); up = up.parent())
-        if (up == top)
-            return true;
-    return !top.isValid();
-}
-
 void CMFCShellTreeCtrlEx::OnRowsInserted(const QModelIndex& parent, int first, int last)
 {
-    if (m_refreshing || !InTree(parent) || m_discarded.contains(FolderOf(parent)))
+    if (m_discarded.contains(FolderOf(parent)))
         return;
     for (int row = first; row <= last; ++row)
         Announce(m_model->index(row, 0, parent));

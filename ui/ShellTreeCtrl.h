@@ -66,8 +66,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Whether an item (or the view's root) lies in the tree the view shows.
-    bool InTree(const QModelIndex& item) const;
     void OnRowsInserted(const QModelIndex& parent, int first, int last);
     void Announce(const QModelIndex& item);
     void ForgetRows(const QModelIndex& parent, int first, int last);
@@ -86,11 +84,10 @@ private:
     std::string m_rootFolder;
     bool m_showFullRootPath = false;
     // The value of every item the tree holds, by folder path: a path names a folder for as
-    // long as it is listed, where the models' rows move as they sort.
+    // long as it is listed, while rows come and go.
     std::unordered_map<std::string, uint32_t> m_records;
     // Folders collapsed without kKeepChildren: their children count as gone until they open.
     std::unordered_set<std::string> m_discarded;
-    bool m_refreshing = false;
     // The folder SelectPath chose is kept in view while folders above it are still listed.
     bool m_revealSelection = false;
     bool m_revealQueued = false;
