@@ -86,8 +86,11 @@ def main():
             def close_notice():
                 if notice not in visible_windows():
                     return True
-                xdotool("windowfocus", "--sync", notice)
-                xdotool("key", "Return")
+                try:
+                    xdotool("windowfocus", "--sync", notice)
+                    xdotool("key", "Return")
+                except subprocess.CalledProcessError:  # closed by the Return before
+                    pass
                 return poll(lambda: notice not in visible_windows(), 1.5)
             wait_for("the notice to close", close_notice)
             save_as(main_window, saved)

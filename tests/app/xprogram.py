@@ -91,6 +91,15 @@ def shown_colour(point):
         return image.convert("RGB").getpixel((0, 0))
 
 
+def clipboard_text():
+    """The clipboard's text, empty when it holds none or its owner does not answer."""
+    try:
+        out = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, timeout=5)
+    except subprocess.TimeoutExpired:
+        return ""
+    return out.stdout.decode(errors="replace") if out.returncode == 0 else ""
+
+
 def clipboard_targets():
     return subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"], capture_output=True,
                           text=True).stdout.split()
@@ -227,15 +236,21 @@ def name_in_save_dialog(before, path):
     returns once the file is there."""
     dialog = new_window("the save dialog", before, 200)
 
-    # A dialog that has just shown may lose the first keys, or fill in its own name over the
-    # typed one while it reads the folder: while it stays open without saving, type again.
-    # The save renames a whole temporary file into place: once the file is there, it is complete.
+    # A dialog that has just shown may not have the keyboard yet, or may fill in its own name over
+    # the typed one while it reads the folder: keys go astray, and Enter would save under what is
+    # left of the name. So the name field is copied to the clipboard and read back, and Enter
+    # pressed only once it holds the whole path; while the dialog stays (a completion popup that
+    # shows late takes an Enter), all of it again.
     def typed_and_saved():
         if dialog in visible_windows():
-            xdotool("windowfocus", "--sync", dialog)
-            xdotool("key", "ctrl+a")
-            xdotool("type", "--delay", "10", path)
-            xdotool("key", "Return")
+            with contextlib.suppress(subprocess.CalledProcessError):  # gone since
+                xdotool("windowfocus", "--sync", dialog)
+                xdotool("key", "ctrl+a")
+                xdotool("type", "--delay", "10", path)
+                xdotool("key", "ctrl+a", "ctrl+c")
+                if poll(lambda: clipboard_text() == path, 3):
+                    xdotool("key", "Return")
+        # The save renames a whole temporary file into place: once the file is there, it is complete.
         return poll(lambda: os.path.exists(path), 3)
     wait_for("the saved file", typed_and_saved)
 
