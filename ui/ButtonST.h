@@ -61,6 +61,8 @@ public:
 
     // The command of the last click: the chosen menu command, or the default command.
     unsigned m_nMenuResult = 0;
+    // The button reaches its window's command path when it is pressed, not when released.
+    bool m_commandOnPress = false;
 
     // Event handlers, public so tests drive them.
     void OnTimer(int id);

@@ -92,7 +92,7 @@ RECT CIconSlider::GetThumbRect() const
     int min = minimum(), max = maximum();
     if (min == max)
         return RECT {};
-    int e = m_buttonSize, length = m_thumbLength;
+    int e = m_buttonSize, length = ThumbLength();
     int span = Span();
     int along = e + 1 + ((span - 2 * e - 2 - length) * (value() - min)) / (max - min);
     if (Vertical())
@@ -191,7 +191,7 @@ void CIconSlider::mouseMoveEvent(QMouseEvent* event)
     }
     if (!m_dragging)
         return;
-    int e = m_buttonSize, length = m_thumbLength, span = Span();
+    int e = m_buttonSize, length = ThumbLength(), span = Span();
     int lower = length / 2 + e, upper = span - length / 2 - e;
     int v = Along(p) + m_dragOffset;
     v = std::max(lower, std::min(v, upper)) - length / 2;

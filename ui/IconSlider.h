@@ -4,6 +4,7 @@
 
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 
 // The slider of the tool windows and effect dialogs: a sunken channel, a step button with a
 // chevron at each end and a thumb that carries the value. Every change of the position is
@@ -38,7 +39,10 @@ public:
     COLORREF m_buttonHotColor = 0; // 0: the channel colour offset by +25
     COLORREF m_thumbColor = 0xC0C0C0;
     COLORREF m_thumbHotColor = 0; // 0: the thumb colour offset by +25
+    // The thumb carries the value text: its length is the room the text gets. A thumb shorter
+    // than kMinThumbLength (0: no room for the text) is drawn and grabbed at that length.
     int m_thumbLength = 36;
+    static constexpr int kMinThumbLength = 4;
     int m_buttonSize = 15;
 
 protected:
@@ -55,6 +59,7 @@ private:
     int Along(QPoint p) const { return Vertical() ? p.y() : p.x(); }
     int Span() const { return Vertical() ? height() : width(); }
     int HitParts(QPoint p) const;
+    int ThumbLength() const { return std::max(m_thumbLength, kMinThumbLength); }
     void Notify();
     QString ValueText() const;
 

@@ -1,5 +1,6 @@
 #include "ui/ResizableDialog.h"
 
+#include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
@@ -100,7 +101,19 @@ void CResizableDialog::ConnectButtons()
         if (id <= 0 || button->property("qnCommandConnected").toBool())
             continue;
         button->setProperty("qnCommandConnected", true);
-        connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+        // Asked when the button acts, so that the flag may be set after the connection.
+        auto onPress = [button] {
+            const auto* own = qobject_cast<const CButtonST*>(button);
+            return own && own->m_commandOnPress;
+        };
+        connect(button, &QAbstractButton::clicked, this, [this, id, onPress] {
+            if (!onPress())
+                OnCommand(id);
+        });
+        connect(button, &QAbstractButton::pressed, this, [this, id, onPress] {
+            if (onPress())
+                OnCommand(id);
+        });
     }
 }
 

@@ -26,7 +26,7 @@ QWidget* MakeControl(QWidget* window, const SControlLayout& row,
     case ControlKind::Button: {
         auto* button = new CButtonST(window);
         if (row.icon)
-            button->SetIcon(row.icon, 0, kIconSide, kIconSide);
+            button->SetIcon(row.icon, row.disabledIcon, kIconSide, kIconSide);
         return button;
     }
     case ControlKind::Static: {

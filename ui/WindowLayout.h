@@ -48,6 +48,7 @@ struct SControlLayout
     unsigned icon = 0; // a button's picture at 16 x 16 pixels; 0: none
     const char* text = nullptr; // the text before any translation; null: none
     unsigned style = 0; // a static's SS_ style bits
+    unsigned disabledIcon = 0; // a button's picture while it is disabled; 0: its picture, embossed
 };
 
 // A window's whole layout: its size as laid out and its controls in creation order, which is

@@ -100,6 +100,34 @@ TEST_F(ButtonSTTest, AButtonCheckedBeforeItShowsTakesItsLookAtOnce)
     EXPECT_EQ(button->FadeStep(), 0);
 }
 
+// A button may act when it goes down instead of when it comes up: it still acts once a click.
+TEST_F(ButtonSTTest, AButtonActingOnPressSendsItsCommandOnceWhenPressed)
+{
+    RecordingDialog dialog;
+    dialog.resize(200, 100);
+    auto* onPress = new CButtonST(&dialog);
+    SetControlId(onPress, 1025);
+    onPress->setGeometry(10, 10, 40, 24);
+    auto* onRelease = new CButtonST(&dialog);
+    SetControlId(onRelease, 1026);
+    onRelease->setGeometry(60, 10, 40, 24);
+    dialog.show();
+    onPress->m_commandOnPress = true;
+    for (CButtonST* button : { onPress, onRelease }) {
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 12));
+        const std::vector<int> pressed = dialog.commands;
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 12));
+        if (button == onPress) {
+            EXPECT_EQ(pressed, std::vector<int>({ 1025 }));
+            EXPECT_EQ(dialog.commands, std::vector<int>({ 1025 }));
+        } else {
+            EXPECT_TRUE(pressed.empty());
+            EXPECT_EQ(dialog.commands, std::vector<int>({ 1026 }));
+        }
+        dialog.commands.clear();
+    }
+}
+
 TEST_F(ButtonSTTest, TheArrowZoneOpensTheMenuAndPostsTheChosenCommandOnce)
 {
     RecordingDialog dialog;

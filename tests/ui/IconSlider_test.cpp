@@ -108,6 +108,23 @@ TEST_F(IconSliderTest, DraggingBeyondEitherEndStopsAtTheLimit)
     EXPECT_FALSE(slider->IsDragging());
 }
 
+// A slider that gives its value text no room keeps a thumb narrow enough for no text, which
+// the mouse still grabs and drags.
+TEST_F(IconSliderTest, AThumbWithoutRoomForTheValueStillDrags)
+{
+    slider->m_thumbLength = 0;
+    const RECT thumb = slider->GetThumbRect();
+    EXPECT_EQ(thumb.right - thumb.left, CIconSlider::kMinThumbLength);
+    EXPECT_FALSE(slider->ValueTextShown());
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(thumb.left + 1, 12));
+    ASSERT_TRUE(slider->IsDragging());
+    QMouseEvent farRight(QEvent::MouseMove, QPointF(1000, 12), QPointF(slider->mapToGlobal(QPoint(1000, 12))),
+        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(slider, &farRight);
+    EXPECT_EQ(slider->value(), 100);
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(1000, 12));
+}
+
 TEST_F(IconSliderTest, ASliderShorterThanItsButtonsNeverDividesByZero)
 {
     slider->resize(66, 24); // exactly two buttons and the thumb: no track
