@@ -48,15 +48,13 @@ int ReadIconSide(const std::string& text)
     return ClampIconSide(ReadTypedNumberOrHex(text));
 }
 
-double SnapFilterLevel(double level)
+double StoredFilterLevel(double level)
 {
+    // A level far beyond the strongest filter would make the cut's filter window as wide
+    // as the picture; a negative one would ask for another filter.
     if (!std::isfinite(level))
         return kDefaultLevel;
-    const SFilterChoice* best = &kFilterChoices[0];
-    for (const SFilterChoice& choice : kFilterChoices)
-        if (std::fabs(choice.level - level) < std::fabs(best->level - level))
-            best = &choice;
-    return best->level;
+    return std::clamp(level, kFilterChoices.front().level, kFilterChoices.back().level);
 }
 
 int FilterCommandOfLevel(double level)
@@ -131,7 +129,7 @@ SImportSettings SImportSettings::Load()
     const std::string level = GetProfileString(kImportSection, "Bilinear level", "0.7");
     char* end = nullptr;
     const double read = std::strtod(level.c_str(), &end);
-    s.level = SnapFilterLevel(end == level.c_str() ? kDefaultLevel : read);
+    s.level = StoredFilterLevel(end == level.c_str() ? kDefaultLevel : read);
     s.equal = GetProfileInt(kImportSection, "Icon equal selection", 0) != 0;
     s.iconWidth = ClampIconSide(GetProfileInt(kImportSection, "Icon size x", kImportMaxIconSide));
     s.iconHeight = ClampIconSide(GetProfileInt(kImportSection, "Icon size y", kImportMaxIconSide));
@@ -158,16 +156,20 @@ void SImportSettings::Save(bool browseMode) const
     WriteProfileInt(kImportSection, "Subfolders", subfolders ? 1 : 0);
 }
 
-CImportFromImageDlg::CImportFromImageDlg(const SImportSettings& settings, bool pictureGiven, bool browseMode)
+CImportFromImageDlg::CImportFromImageDlg(
+    const SImportSettings& settings, bool pictureGiven, bool browseMode, bool libraryForeign)
     : m_settings(settings)
     , m_storedEqual(settings.equal)
     , m_browseMode(browseMode)
+    , m_openActionFixed(libraryForeign)
 {
-    m_settings.level = SnapFilterLevel(m_settings.level);
+    m_settings.level = StoredFilterLevel(m_settings.level);
     m_settings.iconWidth = ClampIconSide(m_settings.iconWidth);
     m_settings.iconHeight = ClampIconSide(m_settings.iconHeight);
     if (pictureGiven)
         m_settings.openAction = kImportAddImage;
+    else if (libraryForeign)
+        m_settings.openAction = kImportAsSelection;
     m_settings.openAction = std::clamp(m_settings.openAction, 0, kImportActionCount - 1);
     m_texts.iconWidth = Number(m_settings.iconWidth);
     m_texts.iconHeight = Number(m_settings.iconHeight);

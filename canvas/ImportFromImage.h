@@ -53,9 +53,9 @@ constexpr int kImportActionCount = 3;
 int ClampIconSide(int side);
 // A typed icon side: decimal (or hexadecimal after "0x"), then clamped.
 int ReadIconSide(const std::string& text);
-// The filter level offered nearest to level (0, 0.4, 0.7 or 1.0); 0.7 for a
-// value that is no number.
-double SnapFilterLevel(double level);
+// A stored filter level as the cut uses it: as read within 0..1 (the menu's
+// range), the nearest end beyond it, and 0.7 for a value that is no number.
+double StoredFilterLevel(double level);
 // The Filter menu's command that names level, and the level of a command
 // (current when the command is none of the four).
 int FilterCommandOfLevel(double level);
@@ -94,9 +94,12 @@ class CImportFromImageDlg
 public:
     // The settings as read when the window opens. A picture given by the
     // caller (a paste) starts with "add as image to list"; a file or the
-    // browse mode starts with the stored action. Only the browse mode stores
-    // its masks and Subfolders switch.
-    CImportFromImageDlg(const SImportSettings& settings, bool pictureGiven, bool browseMode);
+    // browse mode starts with the stored action, or with "insert as selection"
+    // while the library window shows a file that is no icon library
+    // (libraryForeign), in which case the action cannot be changed. Only the
+    // browse mode stores its masks and Subfolders switch.
+    CImportFromImageDlg(
+        const SImportSettings& settings, bool pictureGiven, bool browseMode, bool libraryForeign = false);
 
     CImageAreaSelection& Area() { return m_area; }
     const CImageAreaSelection& Area() const { return m_area; }
@@ -114,6 +117,7 @@ public:
     double Level() const { return m_settings.level; }
     int GetOpenAction() const { return m_settings.openAction; }
     bool IsBrowseMode() const { return m_browseMode; }
+    bool OpenActionFixed() const { return m_openActionFixed; }
     void SetMasks(const std::string& masks) { m_settings.masks = masks; }
     const std::string& Masks() const { return m_settings.masks; }
     void SetSubfolders(bool subfolders) { m_settings.subfolders = subfolders; }
@@ -147,6 +151,7 @@ private:
     SImportSettings m_settings;
     bool m_storedEqual;
     bool m_browseMode;
+    bool m_openActionFixed;
     STexts m_texts;
     CPaintDib m_result;
 };

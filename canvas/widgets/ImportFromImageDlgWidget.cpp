@@ -50,7 +50,8 @@ CImportFromImageDlgWidget::CImportFromImageDlgWidget(
     : CResizableDialog(parent)
     , m_source(source)
     , m_workingFolder(workingFolder)
-    , m_core(SImportSettings::Load(), source.picture != nullptr, source.picture == nullptr)
+    , m_core(SImportSettings::Load(), source.picture != nullptr, source.picture == nullptr,
+          source.libraryForeign)
 {
     setWindowTitle(QStringLiteral("Import from image"));
     qn::ui::SetControlId(this, 218);
@@ -96,10 +97,8 @@ bool CImportFromImageDlgWidget::OnInitDialog()
             m_workingFolder = CFilePath(m_source.path).GetFolder();
         }
     }
-    if (m_source.libraryForeign) {
-        m_core.OnOpenActionChanged(kImportAsSelection);
+    if (m_core.OpenActionFixed())
         m_openAction->setEnabled(false);
-    }
     m_openAction->setCurrentIndex(m_core.GetOpenAction());
 
     qn::ui::AnchorLayoutControls(*this, Layout());

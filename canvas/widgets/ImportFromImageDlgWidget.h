@@ -41,9 +41,9 @@ public:
     // What the window is opened with: a picture (a paste), or a picture file,
     // which opens the browse mode on its folder. workingFolder is the program's
     // working folder: the window moves it to the folder it shows or scans and
-    // Cancel puts it back. libraryForeign:
-    // the library window shows icons of a file that is no icon library, so the
-    // result can only go into the selection.
+    // Cancel puts it back. libraryForeign: the library window shows icons of a
+    // file that is no icon library, and the open action stays as the window
+    // starts it.
     struct SSource
     {
         const CDib* picture = nullptr;

@@ -130,9 +130,9 @@ TEST(ImportFromImage, FilterLevelsAndTheirCommands)
     off.dlg.OnFilterCommand(0);
     EXPECT_EQ(off.dlg.Level(), 0.0);
 
-    for (const auto& [stored, want] : { std::pair { 0.0, 0.0 }, { 0.3, 0.4 }, { 0.6, 0.7 }, { 5.0, 1.0 },
+    for (const auto& [stored, want] : { std::pair { 0.0, 0.0 }, { 0.3, 0.3 }, { 0.6, 0.6 }, { 5.0, 1.0 },
              { -1.0, 0.0 }, { std::nan(""), 0.7 } })
-        EXPECT_EQ(SnapFilterLevel(stored), want) << stored;
+        EXPECT_EQ(StoredFilterLevel(stored), want) << stored;
 }
 
 TEST(ImportFromImage, ADragCutsNearestAndTheReleaseFilters)
@@ -254,7 +254,9 @@ TEST(ImportFromImage, SettingsReadBackWithinTheirRanges)
     WriteProfileInt(kImportSection, "Icon size y", 0);
     WriteProfileInt(kImportSection, "Open action", 4);
     s = SImportSettings::Load();
-    EXPECT_EQ(s.level, 0.4);
+    EXPECT_EQ(s.level, 0.45) << "used as read, not as the nearest level the menu offers";
+    EXPECT_EQ(FilterCommandOfLevel(s.level), kCmdFilterWeak);
+    EXPECT_EQ(CImportFromImageDlg(s, true, false).Level(), 0.45);
     EXPECT_EQ(s.iconWidth, 32);
     EXPECT_EQ(s.iconHeight, 1);
     EXPECT_EQ(s.openAction, kImportNewObject);
@@ -262,6 +264,13 @@ TEST(ImportFromImage, SettingsReadBackWithinTheirRanges)
     // A picture from the caller starts with "add as image to list"; a file keeps the stored action.
     EXPECT_EQ(CImportFromImageDlg(s, true, false).GetOpenAction(), kImportAddImage);
     EXPECT_EQ(CImportFromImageDlg(s, false, false).GetOpenAction(), kImportNewObject);
+    EXPECT_FALSE(CImportFromImageDlg(s, true, false).OpenActionFixed());
+    // While the library window shows a file that is no icon library the action stays as it
+    // starts: "add as image to list" for a picture, "insert as selection" for a file.
+    const CImportFromImageDlg pasted(s, true, false, true);
+    EXPECT_EQ(pasted.GetOpenAction(), kImportAddImage);
+    EXPECT_TRUE(pasted.OpenActionFixed());
+    EXPECT_EQ(CImportFromImageDlg(s, false, true, true).GetOpenAction(), kImportAsSelection);
 
     s.level = 1.0;
     s.masks = "*.png";

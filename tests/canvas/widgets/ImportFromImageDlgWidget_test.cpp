@@ -84,6 +84,29 @@ TEST(ImportFromImageDlgWidget, EnterInAPastedPictureMeansOk)
     EXPECT_EQ(GetProfileInt(kImportSection, "Icon size x", 0), 20);
 }
 
+// While the library window shows a file that is no icon library, a pasted picture opens with
+// "add as image to list" and the action list cannot be changed; a stored filter level is cut
+// with as it was stored.
+TEST(ImportFromImageDlgWidget, AForeignLibraryFixesTheOpenAction)
+{
+    Fixture f;
+    WriteProfileInt(kImportSection, "Open action", kImportNewObject);
+    WriteProfileString(kImportSection, "Bilinear level", "0.5");
+    const CDib picture = Picture(200, 150);
+    CImportFromImageDlgWidget dialog({ &picture, {}, true }, f.workingFolder);
+    dialog.show();
+    auto* actions = qobject_cast<QComboBox*>(qn::ui::FindControl(&dialog, kOpenActionCombo));
+    ASSERT_TRUE(actions);
+    EXPECT_FALSE(actions->isEnabled());
+    EXPECT_EQ(actions->currentIndex(), kImportAddImage);
+    EXPECT_EQ(dialog.GetOpenAction(), kImportAddImage);
+    EXPECT_EQ(dialog.Core().Level(), 0.5);
+    auto* filter = qobject_cast<CButtonST*>(qn::ui::FindControl(&dialog, kFilterButton));
+    EXPECT_EQ(filter->text(), "Bilinear weak");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(GetProfileString(kImportSection, "Bilinear level"), "0.5");
+}
+
 TEST(ImportFromImageDlgWidget, CancelPutsTheWorkingFolderBackAndKeepsTheSettings)
 {
     Fixture f;
