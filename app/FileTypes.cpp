@@ -151,8 +151,8 @@ std::string DesktopEntryText(const std::string& exePath)
     if (!QuoteExecArgument(exePath, exec))
         return {};
     std::string mimeTypes;
-    for (size_t i = 0; i < kOpenedFileTypes; ++i)
-        mimeTypes += std::string(kFileTypes[i].mimeType) + ";";
+    for (const SFileType& type : kFileTypes)
+        mimeTypes += std::string(type.mimeType) + ";";
     // One file per start (%f): the command line joins several arguments into
     // one path with blanks, as a shell splits a path that was not quoted.
     return "[Desktop Entry]\n"
@@ -170,11 +170,11 @@ std::string DesktopEntryText(const std::string& exePath)
 
 std::string MimePackageText()
 {
-    static constexpr const char* kComments[kOpenedFileTypes]
+    static constexpr const char* kComments[kOwnFileTypes]
         = { "Windows icon", "Windows cursor", "Icon library", "Windows animated cursor" };
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
-    for (size_t i = 0; i < kOpenedFileTypes; ++i) {
+    for (size_t i = 0; i < kOwnFileTypes; ++i) {
         xml += std::string("  <mime-type type=\"") + kFileTypes[i].mimeType + "\">\n";
         xml += "    <comment>" + XmlEscaped(kComments[i]) + "</comment>\n";
         xml += std::string("    <glob pattern=\"*") + kFileTypes[i].extension + "\"/>\n";

@@ -42,9 +42,10 @@ constexpr std::array<SFileType, 8> kFileTypes { {
     { ".gif", "image/gif" },
     { ".png", "image/png" },
 } };
-// The first four are documents and libraries the program opens; pictures are
-// not read as documents, so the entry does not offer the program for them.
-constexpr size_t kOpenedFileTypes = 4;
+// The first four are the program's own types, which its MIME description
+// describes; the pictures are the desktop's own types, which the program opens
+// through its import window.
+constexpr size_t kOwnFileTypes = 4;
 
 // The path under which a file of the type with this extension (".cur") is written: unchanged
 // when its name ends with the extension in any case; a name ending with the extension of
@@ -56,9 +57,9 @@ constexpr const char* kIconName = "quindel-nemi";
 constexpr const char* kMimePackageName = "quindel-nemi.xml";
 constexpr int kRegisteredIconSize = 48;
 
-// The desktop entry that starts exePath with the chosen files.
+// The desktop entry that starts exePath with the chosen files, for every one of kFileTypes.
 std::string DesktopEntryText(const std::string& exePath);
-// The MIME description of the types of the first kOpenedFileTypes extensions.
+// The MIME description of the types of the first kOwnFileTypes extensions.
 std::string MimePackageText();
 
 // Writes the entry, the MIME description and the icon into the user's data

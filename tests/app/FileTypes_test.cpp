@@ -37,6 +37,12 @@ TEST(FileTypesTest, DesktopEntryQuotesTheProgramPath)
         std::string entry = DesktopEntryText(c.exe);
         EXPECT_NE(entry.find("\n" + c.exec + "\n"), std::string::npos) << entry;
     }
+    // The program opens all eight types, the pictures through its import window.
+    EXPECT_NE(DesktopEntryText("/usr/bin/q")
+                  .find("\nMimeType=image/vnd.microsoft.icon;image/x-win-bitmap;"
+                        "application/x-win-icon-library;application/x-navi-animation;"
+                        "image/bmp;image/jpeg;image/gif;image/png;\n"),
+        std::string::npos);
     // A line break in the path would start a new key: no entry at all.
     EXPECT_EQ(DesktopEntryText("/opt/a\nExec=rm/q"), "");
 }
@@ -47,7 +53,7 @@ TEST(FileTypesTest, MimeDescriptionNamesTheFourDocumentTypes)
     for (size_t i = 0; i < kFileTypes.size(); ++i) {
         bool described
             = xml.find(std::string("type=\"") + kFileTypes[i].mimeType + "\"") != std::string::npos;
-        EXPECT_EQ(described, i < kOpenedFileTypes) << kFileTypes[i].extension;
+        EXPECT_EQ(described, i < kOwnFileTypes) << kFileTypes[i].extension;
     }
     EXPECT_NE(xml.find("<glob pattern=\"*.icl\"/>"), std::string::npos);
 }
