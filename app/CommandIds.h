@@ -42,6 +42,7 @@
     X(kIdLockGreen, 1043)                                                                                    \
     X(kIdPositionText, 1044)                                                                                 \
     X(kIdNewIconButton, 1045)                                                                                \
+    X(kIdSearchButton, 1047)                                                                                 \
     X(kIdSizeText, 1046)                                                                                     \
     X(kIdColourText, 1048)                                                                                   \
     X(kIdSpeedSlider, 1049)                                                                                  \

@@ -87,18 +87,20 @@ public:
     virtual void RecentFilesChanged() { }
     // The images are about to change under the animated-cursor preview.
     virtual void StopAniPreview() { }
+    // The strip's further selection names images that are going or moving: it is emptied.
+    virtual void ForgetStripSelection() { }
 };
 
 // What the import window hands back after OK: the image cut from the picture
 // and what to do with it (a paste mode: 0 append, 1 into the selection, 2
-// replace the document). selectionOnly tells the window beforehand that only
-// the selection can take the image (the library window shows a file that is no
-// icon library).
+// replace the document). libraryForeign tells the window beforehand that the
+// library window shows a file that is no icon library: the window keeps its
+// open action as it starts it.
 struct SImportedImage
 {
     CDib* image = nullptr; // the caller's, filled by the window
     int action = 0;
-    bool selectionOnly = false;
+    bool libraryForeign = false;
 };
 
 // What the user chose in the icon search window. The records are the window's and

@@ -51,6 +51,7 @@ constexpr double kSlowestFactor = 0.25;
 bool CQuindelDlg::AddImageByCommand(int command)
 {
     m_notices.StopAniPreview();
+    m_notices.ForgetStripSelection();
     if (command == 0) {
         if (m_nDocumentType != kDocumentAniCursor)
             return AddImage(kDefaultAddSide, kDefaultAddSide, GetImageDepth(m_nCurrentImage), nullptr, true);

@@ -119,6 +119,12 @@ void CQuindelDlg::Create32BitFormats()
     AddFormats(k32BitFormats, std::size(k32BitFormats));
 }
 
+void CQuindelDlg::CreateAllFormats()
+{
+    Create8BitFormats();
+    Create32BitFormats();
+}
+
 void CQuindelDlg::CompleteStandardFormats()
 {
     for (int side : kCompletedSides) {
@@ -187,6 +193,7 @@ void CQuindelDlg::PasteAppended(const CDib& picture, bool replaceDocument)
     m_bModified = true;
     if (replaceDocument) {
         m_notices.StopAniPreview();
+        m_notices.ForgetStripSelection();
         for (int i = 0; i < m_nImageCount; ++i)
             ResetHistory(i);
         m_nImageCount = 0;

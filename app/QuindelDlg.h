@@ -164,6 +164,8 @@ public:
     void CreateStandardFormats();
     void Create8BitFormats();
     void Create32BitFormats();
+    // Both sets, the 8-bit one first.
+    void CreateAllFormats();
     void CompleteStandardFormats();
 
     // ----- Pasting a 32-bit picture (mode: kPaste...).

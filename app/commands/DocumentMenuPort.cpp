@@ -62,7 +62,7 @@ void CDocumentMenuPort::SetDocumentType(int typeCode)
 
 void CDocumentMenuPort::AddImageByCommand(int addCode)
 {
-    ForgetStripSelection();
+    // The document empties the strip's selection itself, whichever way an image is added.
     m_document.AddImageByCommand(addCode);
 }
 
@@ -83,6 +83,17 @@ void CDocumentMenuPort::CompleteStandardFormats()
 {
     ForgetStripSelection();
     m_document.CompleteStandardFormats();
+}
+
+void CDocumentMenuPort::CreateFormatSet(int commandId)
+{
+    // The sets are appended after the images: the strip's selection still names the same ones.
+    if (commandId == kCmdCreate8BitFormats)
+        m_document.Create8BitFormats();
+    else if (commandId == kCmdCreate32BitFormats)
+        m_document.Create32BitFormats();
+    else if (commandId == kCmdCreateAllFormats)
+        m_document.CreateAllFormats();
 }
 
 void CDocumentMenuPort::SortForWindowsXP()

@@ -39,6 +39,7 @@ public:
     void AddImage(int width, int height, unsigned depth, bool fromCurrent) override;
     void CreateStandardFormats() override;
     void CompleteStandardFormats() override;
+    void CreateFormatSet(int commandId) override;
     void SortForWindowsXP() override;
     void DeleteSelectedImages() override;
     void ResizeImage(int sizeCode) override;

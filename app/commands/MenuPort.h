@@ -94,6 +94,9 @@ public:
     virtual void AddImage(int width, int height, unsigned depth, bool fromCurrent) = 0;
     virtual void CreateStandardFormats() = 0;
     virtual void CompleteStandardFormats() = 0;
+    // The 8-bit set (kCmdCreate8BitFormats), the 32-bit set (kCmdCreate32BitFormats) or both
+    // (kCmdCreateAllFormats) from the current image; other identifiers change nothing.
+    virtual void CreateFormatSet(int commandId) = 0;
     virtual void SortForWindowsXP() = 0;
     // Acts on the current image and the strip's further selection.
     virtual void DeleteSelectedImages() = 0;

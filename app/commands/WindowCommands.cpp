@@ -49,6 +49,7 @@ constexpr SAlias kAliases[] = {
     { kCmdSaveNothing, kCmdFileSaveNothing },
     { kOpenModeDialog, kCmdOpenObject },
     { kOpenModeSearch, kCmdSearchObject },
+    { kIdSearchButton, kCmdSearchObject },
     { kOpenModeNothing, kCmdOpenNothing },
     { kIdMoveUpButton, kCmdMoveUp },
     { kIdMoveDownButton, kCmdMoveDown },
@@ -130,6 +131,12 @@ bool RunWindowCommand(CMenuPort& port, int id)
         return true;
     case kCmdKeyFirstImage:
         port.SelectFirstImage();
+        return true;
+    // No menu item or key raises these; they are the window's commands all the same.
+    case kCmdCreate32BitFormats:
+    case kCmdCreate8BitFormats:
+    case kCmdCreateAllFormats:
+        port.CreateFormatSet(id);
         return true;
     default:
         return false;

@@ -22,7 +22,8 @@ constexpr int kMinPenSize = 1;
 constexpr int kMaxPenSlider = 64;
 
 // A press or release of a button on the canvas may have drawn, selected, picked a colour or
-// placed the hotspot: once the canvas has taken it, the window shows the state it left.
+// placed the hotspot: once the canvas has taken it, the window shows the state it left, and
+// after the release the colour toolbar's field shows the first brush colour.
 class CRefreshAfterMouse : public QObject
 {
 public:
@@ -36,8 +37,10 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+        if (event->type() == QEvent::MouseButtonPress)
             QTimer::singleShot(0, &m_window, [window = &m_window] { window->RefreshFromState(); });
+        else if (event->type() == QEvent::MouseButtonRelease)
+            QTimer::singleShot(0, &m_window, [window = &m_window] { window->OnCanvasClick(); });
         return false;
     }
 

@@ -36,7 +36,7 @@ constexpr SButtonFace kButtonFaces[] = {
     { kIdSaveButton, EFace::Toolbar }, { kIdUndoButton, EFace::Toolbar }, { kIdRedoButton, EFace::Toolbar },
     { kIdCopyButton, EFace::Toolbar }, { kIdPasteButton, EFace::Toolbar }, { kIdNewIconButton, EFace::Toolbar },
     { kIdPasteAsNewButton, EFace::Toolbar }, { kIdIconCollectionsButton, EFace::Toolbar },
-    { kIdSupportButton, EFace::Toolbar }, { kIdScreenCaptureButton, EFace::Toolbar },
+    { kIdSupportButton, EFace::Toolbar }, { kIdSearchButton, EFace::Toolbar }, { kIdScreenCaptureButton, EFace::Toolbar },
     { kIdAntiAliasingButton, EFace::Toolbar }, { kIdTransparentModeButton, EFace::Toolbar },
 };
 

@@ -47,6 +47,12 @@ constexpr int kReadoutPart = kColumnWidth / 4;
 constexpr int kPenLabelWidth = 60;
 // The image strip's column on the right.
 constexpr int kStripLeft = kW - 103;
+// The row of the size, depth and type read-outs, after the Effects button.
+constexpr int kEffectsWidth = 70;
+constexpr int kReadoutLeft = 3 + kEffectsWidth + 3;
+constexpr int kReadoutRight = kStripLeft - 3;
+constexpr int kReadoutWidth = (kReadoutRight - kReadoutLeft) / 3;
+constexpr int kSpeedValueWidth = 20;
 
 constexpr SControlLayout kControls[] = {
     { qn::ui::kIdCaption, ControlKind::Caption, { 25, 3, kW - 25 - 66, 20 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT },
@@ -59,24 +65,34 @@ constexpr SControlLayout kControls[] = {
     { kIdNewIconButton, ControlKind::Button, { 3, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconNew },
     { kIdOpenButton, ControlKind::Button, { 33, 48, 40, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconOpen },
     { kIdSaveButton, ControlKind::Button, { 75, 48, 40, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconSave },
-    { kIdUndoButton, ControlKind::Button, { 121, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconUndo },
-    { kIdRedoButton, ControlKind::Button, { 151, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconRedo },
+    { kIdUndoButton, ControlKind::Button, { 121, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconUndo, nullptr,
+        0, kIconUndoDisabled },
+    { kIdRedoButton, ControlKind::Button, { 151, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconRedo, nullptr,
+        0, kIconRedoDisabled },
     { kIdCopyButton, ControlKind::Button, { 185, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconCopy },
-    { kIdPasteButton, ControlKind::Button, { 215, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconPaste },
+    { kIdPasteButton, ControlKind::Button, { 215, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconPaste,
+        nullptr, 0, kIconPasteDisabled },
     { kIdPasteAsNewButton, ControlKind::Button, { 245, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT,
-        kIconPasteAsNew },
+        kIconPasteAsNew, nullptr, 0, kIconPasteAsNewDisabled },
     { kIdIconCollectionsButton, ControlKind::Button, { 281, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT,
         kIconCollections },
     { kIdSupportButton, ControlKind::Button, { 311, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconSupport },
+    { kIdSearchButton, ControlKind::Button, { 345, 48, 28, 26 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, kIconSearch },
     { kIdAddButton, ControlKind::Button, { kStripLeft, 48, 48, 26 }, ANCHOR_TOP_RIGHT, ANCHOR_NONE, kIconAddImage },
     { kIdDeleteButton, ControlKind::Button, { kW - 52, 48, 49, 26 }, ANCHOR_TOP_RIGHT, ANCHOR_NONE,
         kIconDeleteImage },
 
-    { kIdSizeButton, ControlKind::Button, { 3, 78, 107, 22 }, ANCHOR_TOP_LEFT, SIZE { 25, 0 }, 0, "32 x 32" },
-    { kIdDepthButton, ControlKind::Button, { 113, 78, 107, 22 }, SIZE { 25, 0 }, SIZE { 50, 0 } },
-    { kIdTypeButton, ControlKind::Button, { 223, 78, 107, 22 }, SIZE { 50, 0 }, SIZE { 75, 0 } },
-    { kIdEffectsButton, ControlKind::Button, { 333, 78, kW - 106 - 333, 22 }, SIZE { 75, 0 }, ANCHOR_TOP_RIGHT,
-        0, "Effects" },
+    // The Effects button keeps its place and size; the three read-outs share the rest of the
+    // row, each growing by a third of the window's growth.
+    { kIdEffectsButton, ControlKind::Button, { 3, 78, kEffectsWidth, 22 }, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, 0,
+        "Effects" },
+    { kIdSizeButton, ControlKind::Button, { kReadoutLeft, 78, kReadoutWidth - 3, 22 }, ANCHOR_TOP_LEFT,
+        SIZE { 33, 0 }, 0, "32 x 32" },
+    { kIdDepthButton, ControlKind::Button, { kReadoutLeft + kReadoutWidth, 78, kReadoutWidth - 3, 22 },
+        SIZE { 33, 0 }, SIZE { 67, 0 } },
+    { kIdTypeButton, ControlKind::Button,
+        { kReadoutLeft + 2 * kReadoutWidth, 78, kReadoutRight - kReadoutLeft - 2 * kReadoutWidth, 22 },
+        SIZE { 67, 0 }, ANCHOR_TOP_RIGHT },
     { kIdMoveUpButton, ControlKind::Button, { kStripLeft, 78, 48, 22 }, ANCHOR_TOP_RIGHT, ANCHOR_NONE, kIconMoveUp },
     { kIdMoveDownButton, ControlKind::Button, { kW - 52, 78, 49, 22 }, ANCHOR_TOP_RIGHT, ANCHOR_NONE,
         kIconMoveDown },
@@ -163,6 +179,11 @@ void CQuindelDlgWidget::CreateControls()
     m_speedSlider = LayoutControl<CIconSlider>(this, kIdSpeedSlider);
     m_alphaSlider = LayoutControl<CIconSlider>(this, kIdAlphaSlider);
     m_penSizeSlider = LayoutControl<CIconSlider>(this, kIdPenSizeSlider);
+    // The room the value sliders give their value text: the rate shows in its box beside the
+    // slider, and the alpha level needs none; the speed shows its value on a narrow thumb.
+    m_rateSlider->m_thumbLength = 0;
+    m_alphaSlider->m_thumbLength = 0;
+    m_speedSlider->m_thumbLength = kSpeedValueWidth;
     m_statusTexts = { LayoutControl<CTranspStatic>(this, kIdPositionText),
         LayoutControl<CTranspStatic>(this, kIdSizeText), LayoutControl<CTranspStatic>(this, kIdColourText) };
     CreateToolButtons(QPoint(kColumnLeft, kCanvasTop));

@@ -15,6 +15,8 @@
 #include "app/widgets/ToolButtons.h"
 #include "canvas/widgets/ColorToolbar.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
+#include "image/ColorValue.h"
+#include "ui/ColorSelectorST.h"
 #include "support/LanguageManager.h"
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
@@ -213,9 +215,18 @@ void CQuindelDlgWidget::OnCanvasNotice(int code)
         RefreshFromState();
         return;
     }
-    if (code != kCanvasNoticeChanged)
-        return;
+    if (code == kCanvasNoticeChanged)
+        OnCanvasClick();
+}
+
+void CQuindelDlgWidget::OnCanvasClick()
+{
+    const CImagePaintArea& area = m_canvas->Area();
+    if (CColorToolbar* toolbar = ColorToolbar())
+        toolbar->Field()->SetColor(SwapRedBlue(area.GetFirstColor()) & 0x00FFFFFF, true, true);
     UpdateColorInfo();
+    // The tool buttons follow the canvas's tool; it is not set again, which would drop the
+    // vertices of a polyline in progress.
     RefreshFromState();
 }
 

@@ -4,11 +4,8 @@
 #include "app/commands/WindowCommands.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/QuindelDlgWidget.h"
-#include "ui/GdiPaint.h"
 #include "ui/IconSlider.h"
 #include "ui/Ports.h"
-
-#include <QColorDialog>
 
 using namespace qn::app;
 
@@ -16,6 +13,8 @@ namespace {
 
 // Room between the strip and its slider while the slider shows.
 constexpr int kStripSliderGap = 2;
+// The colour popup opens this far right of and below the strip's top-left corner.
+constexpr int kColourPopupOffset = 10;
 
 } // namespace
 
@@ -52,6 +51,12 @@ void CQuindelDlgWidget::PlaceStripSlider(int max, int pos)
     }
 }
 
+void CQuindelDlgWidget::ForgetStripSelection()
+{
+    Strip()->Model().ClearSelection();
+    m_stripPlace->update();
+}
+
 void CQuindelDlgWidget::OnStripSlider()
 {
     Strip()->SetScrollPos(m_stripSlider->value());
@@ -68,9 +73,10 @@ void CQuindelDlgWidget::OnStripWheel(int delta)
 void CQuindelDlgWidget::ChooseStripColor()
 {
     CIconsView& model = Strip()->Model();
-    QColorDialog dialog(qn::ui::ToQColor(model.m_selectionColor), this);
-    if (qn::ui::GetModalRunner().RunModal(dialog) != QDialog::Accepted)
+    const COLORREF colour = qn::ui::GetColourPicker().PickColour(m_stripPlace,
+        m_stripPlace->mapToGlobal(QPoint(kColourPopupOffset, kColourPopupOffset)), model.m_selectionColor);
+    if (colour == qn::ui::kNoColour)
         return;
-    model.m_selectionColor = qn::ui::ToColorRef(dialog.selectedColor());
+    model.m_selectionColor = colour;
     m_stripPlace->update();
 }

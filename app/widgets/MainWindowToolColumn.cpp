@@ -49,6 +49,8 @@ void CQuindelDlgWidget::CreateToolButtons(QPoint columnTopLeft)
             QRect(columnTopLeft + QPoint(b.column * kToolButtonStep, b.row * kToolButtonStep + gap),
                 QSize(kToolButtonSide, kToolButtonSide)));
     }
+    // The capture switches on and off the moment the button goes down.
+    Button(kIdScreenCaptureButton)->m_commandOnPress = true;
     ConnectToolDoubleClicks();
 }
 

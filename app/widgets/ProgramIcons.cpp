@@ -32,6 +32,29 @@ QIcon Glyph(const std::function<void(QPainter&)>& draw)
     });
 }
 
+QIcon FadedGlyph(const std::function<void(QPainter&)>& draw)
+{
+    return qn::ui::DrawnIcon({ 16, 32 }, [draw](int size) {
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(size / 16.0, size / 16.0);
+            draw(p);
+        }
+        // Grey, lightened toward the button's face and half as opaque.
+        for (int y = 0; y < size; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size; ++x) {
+                const int grey = 96 + qGray(row[x]) * 5 / 8;
+                row[x] = qRgba(grey, grey, grey, qAlpha(row[x]) / 2);
+            }
+        }
+        return QPixmap::fromImage(image);
+    });
+}
+
 QPen Pen(const QColor& colour, double width)
 {
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -56,6 +79,14 @@ void Board(QPainter& p)
     p.drawRect(QRectF(4.5, 4.5, 7, 8));
     p.setBrush(kInk);
     p.drawRect(QRectF(6, 1.5, 4, 2));
+}
+
+void BoardWithPlus(QPainter& p)
+{
+    Board(p);
+    p.setPen(Pen(kGreen, 1.8));
+    p.drawLine(QPointF(8, 6), QPointF(8, 11));
+    p.drawLine(QPointF(5.5, 8.5), QPointF(10.5, 8.5));
 }
 
 void Page(QPainter& p)
@@ -129,12 +160,19 @@ void RegisterProgramIcons()
         p.drawRect(QRectF(1.5, 1.5, 8, 10));
         p.drawRect(QRectF(6.5, 4.5, 8, 10));
     }));
-    RegisterIconResource(kIconPaste, Glyph([](QPainter& p) { Board(p); }));
-    RegisterIconResource(kIconPasteAsNew, Glyph([](QPainter& p) {
-        Board(p);
-        p.setPen(Pen(kGreen, 1.8));
-        p.drawLine(QPointF(8, 6), QPointF(8, 11));
-        p.drawLine(QPointF(5.5, 8.5), QPointF(10.5, 8.5));
+    RegisterIconResource(kIconPaste, Glyph(Board));
+    RegisterIconResource(kIconPasteAsNew, Glyph(BoardWithPlus));
+    // The paste buttons are disabled whenever the clipboard holds no picture.
+    RegisterIconResource(kIconPasteDisabled, [] { return FadedGlyph(Board); });
+    RegisterIconResource(kIconPasteAsNewDisabled, [] { return FadedGlyph(BoardWithPlus); });
+    RegisterIconResource(kIconSearch, Glyph([](QPainter& p) {
+        // A magnifying glass over a page.
+        Page(p);
+        p.setPen(Pen(kInk, 2.2));
+        p.drawLine(QPointF(10.5, 10.5), QPointF(14.5, 14.5));
+        p.setPen(Pen(kBlue, 1.4));
+        p.setBrush(QColor(200, 225, 245));
+        p.drawEllipse(QPointF(7.5, 7.5), 3.8, 3.8);
     }));
     RegisterIconResource(kIconCollections, Glyph([](QPainter& p) {
         p.setPen(Pen(kInk, 1));

@@ -14,6 +14,9 @@ constexpr unsigned kIconOpen = 130;
 constexpr unsigned kIconSave = 131;
 constexpr unsigned kIconCopy = 132;
 constexpr unsigned kIconPaste = 133;
+constexpr unsigned kIconPasteDisabled = 345;
+constexpr unsigned kIconPasteAsNewDisabled = 346;
+constexpr unsigned kIconSearch = 334;
 constexpr unsigned kIconNew = 172;
 constexpr unsigned kIconSupport = 336;
 constexpr unsigned kIconPasteAsNew = 337;
@@ -43,6 +46,8 @@ constexpr QColor kFolder(232, 184, 72);
 // A picture drawn on a 16-unit square, at 16 and 32 pixels so that it stays sharp on dense
 // screens.
 QIcon Glyph(const std::function<void(QPainter&)>& draw);
+// The same picture faded to grey: a button's picture while the button is disabled.
+QIcon FadedGlyph(const std::function<void(QPainter&)>& draw);
 // The pictures' pen: round ends and joins.
 QPen Pen(const QColor& colour, double width);
 

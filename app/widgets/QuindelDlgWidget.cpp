@@ -421,7 +421,7 @@ int CQuindelDlgWidget::RunImportDialog(
     CImportFromImageDlgWidget::SSource source;
     source.picture = picture;
     source.path = path;
-    source.libraryForeign = out.selectionOnly;
+    source.libraryForeign = out.libraryForeign;
     CImportFromImageDlgWidget dialog(source, g_lastWorkingFolder, this);
     EnableInterface(false);
     const int result = qn::ui::GetModalRunner().RunModal(dialog);

@@ -170,6 +170,10 @@ public:
     void OnSetHotspot();
     // A notice the canvas posted: kCanvasNoticeChanged or kCanvasNoticeHotspot.
     void OnCanvasNotice(int code);
+    // After every mouse action on the canvas and every change the canvas made itself: the tool
+    // buttons, the colour read-outs and the colour toolbar's field show the canvas's state,
+    // the field its first brush colour, which joins its recent colours.
+    void OnCanvasClick();
     void SetLockedChannels(uint32_t mask);
     uint32_t LockedChannels() const;
     // Through the fill panel when it is there, so that its button shows the choice.
@@ -207,6 +211,7 @@ public:
     // The File menu's recent lists, the libraries' among them.
     void FillHistoryMenus();
     void StopAniPreview() override;
+    void ForgetStripSelection() override;
     // CDocumentDialogs
     bool RunSizeDialog(int& width, int& height) override;
     bool RunDitherDialog() override;

@@ -201,6 +201,11 @@ void RegisterToolButtonIcons()
 {
     for (const SButtonPicture& picture : Pictures())
         qn::ui::RegisterIconResource(picture.icon, Glyph(picture.draw));
+    // Undo and Redo are disabled whenever the image has nothing to undo or redo.
+    qn::ui::RegisterIconResource(
+        kIconUndoDisabled, [] { return FadedGlyph([](QPainter& p) { CurvedArrow(p, true); }); });
+    qn::ui::RegisterIconResource(
+        kIconRedoDisabled, [] { return FadedGlyph([](QPainter& p) { CurvedArrow(p, false); }); });
 }
 
 const std::vector<SToolColumnButton>& ToolColumnButtons()

@@ -12,6 +12,8 @@ namespace qn::app {
 
 constexpr unsigned kIconUndo = 134;
 constexpr unsigned kIconRedo = 135;
+constexpr unsigned kIconRedoDisabled = 338;
+constexpr unsigned kIconUndoDisabled = 339;
 constexpr unsigned kIconTransparentMode = 174;
 constexpr unsigned kIconAntiAliasing = 175;
 constexpr unsigned kIconLockRed = 322;

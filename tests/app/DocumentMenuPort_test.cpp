@@ -189,6 +189,31 @@ TEST(DocumentMenuPort, ClipboardCommandsReachTheCanvas)
     EXPECT_EQ(f.host.messages.size(), 2u);
 }
 
+// No menu item or key raises the format-set commands; routed, each appends its set from the
+// current 32 x 32 image, the 8-bit set before the 32-bit one for both.
+TEST(DocumentMenuPort, FormatSetCommandsAppendTheirSets)
+{
+    struct Case
+    {
+        int command;
+        std::vector<std::pair<int, unsigned>> added; // side and depth, in slot order
+    };
+    const Case cases[] = {
+        { 33061, { { 32, 8 }, { 24, 8 }, { 16, 8 } } },
+        { 33058, { { 24, 32 }, { 16, 32 } } },
+        { 33062, { { 32, 8 }, { 24, 8 }, { 16, 8 }, { 24, 32 }, { 16, 32 } } },
+    };
+    for (const Case& c : cases) {
+        PortFixture f;
+        EXPECT_TRUE(RouteWindowCommand(f.port, c.command));
+        std::vector<std::pair<int, unsigned>> added;
+        for (int i = 5; i < f.doc.GetImageCount(); ++i)
+            added.emplace_back(f.doc.GetImage(i)->GetWidth(), f.doc.GetImageDepth(i));
+        EXPECT_EQ(added, c.added) << c.command;
+        EXPECT_EQ(f.doc.GetCurrentIndex(), 0) << "the source stays current";
+    }
+}
+
 // With an import window, a picture too large to paste goes there, and its result lands as
 // the window says: appended, into the selection, or in place of the document once the user
 // agreed to lose the changes.

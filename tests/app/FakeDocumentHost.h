@@ -5,6 +5,7 @@
 // is open or not as the test sets it.
 
 #include "app/DocumentPorts.h"
+#include "app/IconsView.h"
 #include "app/QuindelDlg.h"
 #include "iconfiles/IconInfo.h"
 #include "platform/WinTypes.h"
@@ -45,6 +46,11 @@ public:
     void EnableInterface(bool enable) override { enableCalls.push_back(enable); }
     void SetCaption(const std::string& text) override { caption = text; }
     void StopAniPreview() override { ++previewStops; }
+    void ForgetStripSelection() override
+    {
+        if (strip)
+            strip->ClearSelection();
+    }
     bool RunSizeDialog(int& width, int& height) override
     {
         if (customSize.x < 1)
@@ -83,7 +89,7 @@ public:
     void DocumentReplaced() override { ++documentReplacements; }
     int RunImportDialog(const CDib* picture, const std::string& path, qn::app::SImportedImage& out) override
     {
-        imports.push_back({ picture ? picture->GetWidth() : 0, path, out.selectionOnly });
+        imports.push_back({ picture ? picture->GetWidth() : 0, path, out.libraryForeign });
         if (importAnswer != IDOK)
             return importAnswer;
         importResult.CopyTo(out.image);
@@ -118,7 +124,7 @@ public:
     {
         int pictureWidth; // 0 for a picture file
         std::string path;
-        bool selectionOnly;
+        bool libraryForeign;
     };
     // -1: the program has no import window.
     int importAnswer = -1;
@@ -128,6 +134,8 @@ public:
     std::deque<int> answers;
     std::string caption;
     int previewStops = 0;
+    // The strip whose selection the document empties, when the test has one.
+    CIconsView* strip = nullptr;
     std::vector<SShownMessage> messages;
     std::vector<bool> enableCalls;
     POINT customSize {};

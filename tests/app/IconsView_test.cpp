@@ -1,3 +1,4 @@
+#include "app/CommandIds.h"
 #include "app/FakeDocumentHost.h"
 #include "app/IconsView.h"
 
@@ -180,6 +181,46 @@ TEST(IconsView, OperationsOnTheSelectionSeeTheCurrentImageOnce)
     f.host.answers.push_back(IDYES);
     f.doc.DeleteSelectedImages(f.strip.OtherSelectedImages());
     EXPECT_EQ(f.doc.GetImageCount(), 2);
+}
+
+// A depth change acts on the further selected images: once images are added or the document
+// is emptied, the selection must not name images the user never picked.
+TEST(IconsView, AddingOrPastingImagesEmptiesTheSelection)
+{
+    struct Case
+    {
+        const char* what;
+        void (*run)(qn::test::FakeDocumentHost&, CQuindelDlg&);
+    };
+    const Case cases[] = {
+        { "picture added as an image",
+            [](qn::test::FakeDocumentHost& host, CQuindelDlg& doc) {
+                host.importAction = 0;
+                doc.ImportPicture(&host.importResult, {});
+            } },
+        { "picture opened as a new object",
+            [](qn::test::FakeDocumentHost& host, CQuindelDlg& doc) {
+                host.importAction = kPasteReplaceDocument;
+                doc.ImportPicture(&host.importResult, {});
+            } },
+        { "bitmap replacing the document",
+            [](qn::test::FakeDocumentHost& host, CQuindelDlg& doc) {
+                doc.PasteBitmap(host.importResult, kPasteReplaceKeepAlpha, 20, 20);
+            } },
+        { "image added by the add button",
+            [](qn::test::FakeDocumentHost&, CQuindelDlg& doc) { doc.AddImageByCommand(kCmdAdd16x16x32); } },
+    };
+    for (const Case& c : cases) {
+        StripFixture f(4);
+        f.host.strip = &f.strip;
+        f.host.importAnswer = IDOK;
+        f.host.importResult.Create(20, 20, false);
+        f.doc.SetModified(false);
+        f.strip.OnLButtonDown(kMkShift, f.Cell(2));
+        ASSERT_EQ(f.strip.ExtraSelection(), (std::vector<int> { 1, 2 }));
+        c.run(f.host, f.doc);
+        EXPECT_TRUE(f.strip.ExtraSelection().empty()) << c.what;
+    }
 }
 
 TEST(IconsView, WideImagesKeepTheirRowHeightWhenTheSliderComes)

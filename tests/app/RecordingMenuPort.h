@@ -54,6 +54,7 @@ public:
     }
     void CreateStandardFormats() override { Add("CreateStandardFormats"); }
     void CompleteStandardFormats() override { Add("CompleteStandardFormats"); }
+    void CreateFormatSet(int id) override { Add("CreateFormatSet", id); }
     void SortForWindowsXP() override { Add("SortForWindowsXP"); }
     void DeleteSelectedImages() override { Add("DeleteSelectedImages"); }
     void ResizeImage(int code) override { Add("ResizeImage", code); }

@@ -5,6 +5,8 @@ one of the colour toolbar's swatches and types a colour into the popup's hexadec
   is saved. The saved quadrant must be that colour, the other quadrants as they were.
 - background: the edit area's background swatch. One click opens one popup, and once it is
   accepted the swatch and the canvas around the image show the colour.
+- strip: a double click on the image strip opens the popup 10 pixels right of and below the
+  strip's top-left corner; once it is accepted the strip shows the colour behind the current image.
 Run under xvfb-run; arguments: the program, then the case (brush when none is given)."""
 
 import io
@@ -32,6 +34,10 @@ TABS_TO_HEX = 5
 CHOSEN = (0x33, 0x66, 0xCC)
 BACKGROUND = (0xCC, 0x33, 0x99)
 POPUP_LEAST_HEIGHT = 100
+# The image strip's top-left corner in the window at its first-start size, and the popup's offset.
+STRIP_AT = (446, 104)
+STRIP_POPUP_OFFSET = 10
+STRIP_COLOUR = (0x22, 0xAA, 0x55)
 # The fill tool's button in the tool column: row 4, column 1, buttons 24 pixels apart from (3, 104).
 FILL_BUTTON = (3 + 24 + 12, 104 + 4 * 24 + 12)
 
@@ -44,11 +50,18 @@ def shown_line(x, y, width):
         return list(image.convert("RGB").getdata())
 
 
-def choose_in_popup(at, colour):
-    """Clicks at, then types colour into the popup that opens and accepts it: the popup."""
+def choose_in_popup(at, colour, clicks=1, popup_at=None):
+    """Clicks at (twice for a double click), then types colour into the popup that opens and
+    accepts it: the popup. With popup_at, the popup must open with its top-left corner there."""
     before = set(mapped_windows())
-    click(at)
-    popup = wait_for("the colour popup", new_mapped_window(before))
+    if clicks == 1:
+        click(at)
+    else:
+        xdotool("mousemove", *at)
+        xdotool("click", "--repeat", clicks, "--delay", 80, 1)
+    popup = wait_for("the colour popup", new_mapped_window(before, high=POPUP_LEAST_HEIGHT))
+    if popup_at and tuple(geometry(popup)[:2]) != popup_at:
+        sys.exit(f"the popup opened at {tuple(geometry(popup)[:2])}, not at {popup_at}")
     wait_for("the popup to take the keys", focused(popup))
     for _ in range(TABS_TO_HEX):
         xdotool("key", "Tab")
@@ -126,10 +139,24 @@ def background(program):
     print("one popup, and the swatch and the canvas show the background chosen")
 
 
+def strip(program):
+    with new_home() as (home, env):
+        with started([program], home, env, "Quindel Nemi") as (app, main_window):
+            x, y, _, _ = geometry(main_window)
+            corner = (x + STRIP_AT[0], y + STRIP_AT[1])
+            choose_in_popup((corner[0] + 20, corner[1] + 20), STRIP_COLOUR, clicks=2,
+                            popup_at=(corner[0] + STRIP_POPUP_OFFSET, corner[1] + STRIP_POPUP_OFFSET))
+            # The new icon's one image is transparent: its whole cell shows the colour, inside the
+            # black frame of the current image.
+            wait_for("the strip's new colour", lambda: shown_colour((corner[0] + 4, corner[1] + 4)) == STRIP_COLOUR)
+            close_window(app, main_window)
+    print("the popup opened on the strip, and the strip shows the colour chosen")
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     case = sys.argv[2] if len(sys.argv) > 2 else "brush"
-    {"brush": fill_and_save, "background": background}[case](program)
+    {"brush": fill_and_save, "background": background, "strip": strip}[case](program)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Tried as a new user would: the real program on a real X server, started in a folder of icons,
-opens the search window (Ctrl+F3), which scans the folder; the user clicks the first thumbnail and
+opens the search window with its Search button and closes it again, then opens it with Ctrl+F3;
+it scans the folder; the user clicks the first thumbnail and
 presses Enter, the icon opens in the editor, and Save as writes it back with both its sizes. Then
 the icon becomes a new library, saved under a name, which wrestool lists with both images.
 Run under xvfb-run; argument: the program."""
@@ -11,10 +12,11 @@ import sys
 
 from PIL import Image
 
-from xprogram import (close_window, focused, geometry, make_fixture, new_home, new_library_saved, save_as, started,
+from xprogram import (click, close_window, focused, geometry, make_fixture, new_home, new_library_saved, save_as, started,
                       wait_for, window_named, xdotool)
 
 RED = (200, 40, 90)  # the fixture's top-left quadrant
+SEARCH_BUTTON = (359, 61)  # in the window at its first-start size
 
 
 def first_thumbnail(window, folder):
@@ -45,6 +47,12 @@ def main():
         library = os.path.join(home, "found.icl")
 
         with started([program], work, env, "Quindel Nemi") as (app, main_window):
+            x, y, _, _ = geometry(main_window)
+            click((x + SEARCH_BUTTON[0], y + SEARCH_BUTTON[1]))
+            search = wait_for("the search window from its button", window_named("Search object"))
+            wait_for("the search window to take the keys", focused(search))
+            xdotool("key", "Escape")
+            wait_for("the search window to close", lambda: not window_named("Search object")())
             xdotool("windowfocus", "--sync", main_window)
             xdotool("key", "ctrl+F3")
             search = wait_for("the search window", window_named("Search object"))

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qn::app;
@@ -115,4 +116,37 @@ TEST_F(MainWindowColorsTest, TheMatteButtonSetsTheMatteColourAndItIsKept)
     Exit(*w);
     w.reset();
     EXPECT_EQ(unsigned(GetProfileInt("", "Matte color", 0)), 0x00336699u);
+}
+
+// After every mouse action on the canvas the colour toolbar's field shows the first brush
+// colour and keeps it among its recent colours; after a pick with the colour picker it shows
+// the colour picked.
+TEST_F(MainWindowColorsTest, AClickOnTheCanvasPutsTheFirstBrushColourInTheField)
+{
+    auto w = OpenWindow();
+    CColorToolbar* toolbar = w->ColorToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_TRUE(toolbar->HistoryRowsShown());
+    CImagePaintArea& area = w->Canvas()->Area();
+    const POINT origin = area.ImageOrigin();
+    const int scale = int(area.GetScale());
+    const QPoint firstPixel(origin.x + scale / 2, origin.y + scale / 2);
+    auto click = [&] {
+        QTest::mouseClick(w->Canvas(), Qt::LeftButton, {}, firstPixel);
+        QApplication::processEvents();
+    };
+
+    w->SelectTool(TOOL_PEN);
+    area.SetFirstColor(0xFF102030);
+    click();
+    EXPECT_EQ(toolbar->Field()->m_leftColor.GetColorRef(), SwapRedBlue(0x102030u));
+    EXPECT_EQ(toolbar->Field()->GetHistoryArray()[0], SwapRedBlue(0x102030u));
+
+    w->Document().GetCurrentImage()->SetPixel(0, 0, 0xFF405060);
+    w->SelectTool(TOOL_PICK_COLOR);
+    click();
+    EXPECT_EQ(area.GetFirstColor(), 0xFF405060u);
+    EXPECT_EQ(toolbar->Field()->m_leftColor.GetColorRef(), SwapRedBlue(0x405060u));
+    EXPECT_EQ(toolbar->Field()->GetHistoryArray()[0], SwapRedBlue(0x405060u));
+    EXPECT_EQ(toolbar->Field()->GetHistoryArray()[1], SwapRedBlue(0x102030u));
 }

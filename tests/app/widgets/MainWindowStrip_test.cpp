@@ -11,10 +11,10 @@
 #include "ui/ControlId.h"
 #include "ui/FakeMainWindow.h"
 #include "ui/IconSlider.h"
+#include "ui/Ports.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSlider>
@@ -265,26 +265,42 @@ TEST_F(MainWindowStrip, StripFollowsTheWindowWhenItIsResized)
         check(size, true);
 }
 
+// The colour popup as the strip opens it: where, and with which colour.
+class RecordingPicker : public qn::ui::ColourPicker
+{
+public:
+    RecordingPicker() { qn::ui::SetColourPicker(this); }
+    ~RecordingPicker() override { qn::ui::SetColourPicker(nullptr); }
+    COLORREF PickColour(QWidget*, QPoint at, COLORREF colour) override
+    {
+        opened.emplace_back(at, colour);
+        return answer;
+    }
+    COLORREF answer = qn::ui::kNoColour;
+    std::vector<std::pair<QPoint, COLORREF>> opened;
+};
+
 // The colour behind the selected images comes from "Preview color", is chosen by the user
-// (menu or double click), and goes back to the settings when the window closes.
+// (menu or double click) in the program's colour popup, 10 pixels into the strip, and goes
+// back to the settings when the window closes.
 TEST_F(MainWindowStrip, SelectionColourIsChosenAndKept)
 {
     WriteProfileInt("", "Preview color", 0x123456);
     {
         auto w = Open();
         EXPECT_EQ(m_strip->Model().m_selectionColor, 0x123456u);
-        ScriptedRunner pick([](QDialog& dialog) {
-            auto& colours = static_cast<QColorDialog&>(dialog);
-            colours.setCurrentColor(QColor(0x10, 0x20, 0x30));
-            colours.accept();
-        });
+        RecordingPicker picker;
+        picker.answer = 0x302010;
         w->ChooseStripColor();
         EXPECT_EQ(m_strip->Model().m_selectionColor, 0x302010u);
-        ScriptedRunner cancel([](QDialog& dialog) { dialog.done(QDialog::Rejected); });
+        ASSERT_EQ(picker.opened.size(), 1u);
+        EXPECT_EQ(picker.opened[0].first, m_strip->mapToGlobal(QPoint(10, 10)));
+        EXPECT_EQ(picker.opened[0].second, 0x123456u);
+        picker.answer = qn::ui::kNoColour;
         w->ChooseStripColor();
         EXPECT_EQ(m_strip->Model().m_selectionColor, 0x302010u);
         w->Document().m_bModified = false;
-        EXPECT_TRUE(w->OnExit());
+        EXPECT_TRUE(Exit(*w));
     }
     EXPECT_EQ(GetProfileInt("", "Preview color", 0), 0x302010);
 }

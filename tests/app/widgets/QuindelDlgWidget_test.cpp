@@ -362,6 +362,66 @@ TEST_F(MainWindowTest, ClipboardAndPageButtonsActLikeTheirItems)
     EXPECT_NE(opener.urls[1].toString().indexOf("support"), -1);
 }
 
+// The search button opens the icon search, in the toolbar colours of the file buttons; the
+// buttons that are often disabled show pictures of their own then.
+TEST_F(MainWindowTest, SearchButtonOpensTheSearchAndDisabledButtonsShowTheirPictures)
+{
+    auto w = Open();
+    CButtonST* search = w->Button(kIdSearchButton);
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_EQ(search->GetFaceColor(), w->Button(kIdOpenButton)->GetFaceColor());
+    EXPECT_EQ(search->GetHotFaceColor(), w->Button(kIdOpenButton)->GetHotFaceColor());
+    std::string opened;
+    {
+        ScriptedRunner cancel([&](QDialog& dialog) {
+            opened = dialog.metaObject()->className();
+            dialog.done(QDialog::Rejected);
+        });
+        QTest::mouseClick(search, Qt::LeftButton);
+    }
+    EXPECT_EQ(opened, "CIconDialog");
+    EXPECT_EQ(w->Button(kIdOpenButton)->m_nMenuResult, 107u) << "the Open button keeps its mode";
+
+    for (unsigned id : { 334u, 338u, 339u, 345u, 346u })
+        EXPECT_FALSE(qn::ui::LoadIconResource(id).isNull()) << id;
+    // A disabled Undo is drawn with its own picture, not an embossed copy of the enabled one.
+    CButtonST* undo = w->Button(kIdUndoButton);
+    ASSERT_FALSE(undo->isEnabled());
+    const QImage disabled = undo->grab().toImage();
+    undo->SetIcon(134, 0, 16, 16);
+    EXPECT_NE(disabled, undo->grab().toImage());
+}
+
+// The Effects button keeps its place and size; the size, depth and type buttons share the rest
+// of their row, a third each of what the window grows by. The value sliders give their value
+// the room the window names.
+TEST_F(MainWindowTest, TheReadoutRowGrowsInThirds)
+{
+    auto w = Open();
+    auto place = [&](int id) { return w->Button(id)->geometry(); };
+    const QRect effects = place(kIdEffectsButton);
+    const QRect size = place(kIdSizeButton), depth = place(kIdDepthButton), type = place(kIdTypeButton);
+    EXPECT_LT(effects.right(), size.left());
+    EXPECT_LT(size.right(), depth.left());
+    EXPECT_LT(depth.right(), type.left());
+    w->resize(w->width() + 300, w->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(place(kIdEffectsButton), effects);
+    EXPECT_EQ(place(kIdSizeButton).left(), size.left());
+    EXPECT_NEAR(place(kIdSizeButton).right() - size.right(), 99, 1);
+    EXPECT_NEAR(place(kIdDepthButton).left() - depth.left(), 99, 1);
+    EXPECT_NEAR(place(kIdDepthButton).right() - depth.right(), 201, 1);
+    EXPECT_NEAR(place(kIdTypeButton).left() - type.left(), 201, 1);
+    EXPECT_EQ(place(kIdTypeButton).right() - type.right(), 300);
+
+    auto slider = [&](int id) { return static_cast<CIconSlider*>(qn::ui::FindControl(w.get(), id)); };
+    EXPECT_EQ(slider(kIdAlphaSlider)->m_thumbLength, 0);
+    EXPECT_EQ(slider(kIdRateSlider)->m_thumbLength, 0);
+    EXPECT_EQ(slider(kIdSpeedSlider)->m_thumbLength, 20);
+    EXPECT_FALSE(slider(kIdAlphaSlider)->ValueTextShown());
+}
+
 // A double click on the caption icon is Exit: it asks about unsaved changes first.
 TEST_F(MainWindowTest, CaptionIconDoubleClickExits)
 {
