@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Tried as a new user would: the real program on a real X server opens an icon, the user selects
-part of it with the mouse, takes the pen, and presses the screen-capture button. The selection is
-filled with the screen around the pointer, which the user has moved to the screen's corner, where
+part of it with the mouse, takes the pen, and presses the screen-capture button, which switches
+the capture on as it goes down: holding it, the user moves the pointer to the screen's corner and
+lets go there. The selection is filled with the screen around the pointer in that corner, where
 another program (ImageMagick's display) shows a picture: a copy (Ctrl+C, read back by xclip) is
 that part of the screen. Once the capture is switched off again, the saved icon is the opened one
 outside the selection and opaque inside it.
@@ -89,8 +90,10 @@ def main():
             wait_for("the picture in the corner", window_named("corner.png"))
             corner, expected = wait_for("the picture on the screen", lambda: many_coloured_corner(size))
             xdotool("mousemove", origin[0] + CAPTURE_BUTTON[0], origin[1] + CAPTURE_BUTTON[1])
-            xdotool("click", 1)
+            # Let go far from the button: a button that acted only on its release would not act.
+            xdotool("mousedown", 1)
             xdotool("mousemove", *corner)
+            xdotool("mouseup", 1)
 
             # Each copy takes the selection as the capture has filled it so far.
             def captured():
