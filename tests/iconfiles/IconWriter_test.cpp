@@ -472,8 +472,35 @@ TEST(IconWriter, ValueWritersReportWhyTheyFail)
     EXPECT_EQ(WriteIconStreamData(out, blank, {}).failure, IoFailure::Unsupported);
     SIconFileData many;
     many.kept.resize(UINT16_MAX + 1);
+    for (SIconRawEntry& kept : many.kept)
+        kept.data = { 0 };
     EXPECT_EQ(WriteIconStreamData(out, many, {}).failure, IoFailure::TooLarge);
     EXPECT_TRUE(out.empty());
+}
+
+TEST(IconWriter, AKeptEntryOfNoBytesIsNoImageOfTheFile)
+{
+    // A library may hold an image of no bytes; an icon file has no entry for it.
+    SIconFileData data;
+    data.images.emplace_back();
+    ASSERT_TRUE(data.images[0].image.Create(16, 16, true));
+    data.images[0].image.Fill(0xFF102030);
+    data.images[0].bitCount = 32;
+    data.kept.resize(2);
+    data.kept[0].imagesBefore = 0;
+    data.kept[1].width = data.kept[1].height = 48;
+    data.kept[1].bitCount = 32;
+    data.kept[1].data = MakeDibBlock32({ 48, 48, 0xFF405060 });
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(WriteIconStreamData(out, data, {}));
+    ASSERT_EQ(LoadU16(&out[4]), 2);
+    EXPECT_EQ(out[6], 16);
+    EXPECT_EQ(out[6 + 16], 48);
+    SIconFileData again;
+    ASSERT_TRUE(ReadIconStreamData(out, 256, again));
+    EXPECT_EQ(again.images.size(), 1u);
+    ASSERT_EQ(again.kept.size(), 1u);
+    EXPECT_EQ(again.kept[0].data, data.kept[1].data);
 }
 
 namespace {
