@@ -6,9 +6,9 @@
 // The first icon of a recent library, which a history menu shows: a library of
 // 3.9 MB (the most a menu reads) of 256-pixel icons, whose first icon costs
 // what its one group costs, beside opening the whole library. Target: the
-// first icon in under 10 ms and 2 MB; the whole library within the bound the
-// reader holds every library to (32 MB plus 256 times its size: peak_MB under
-// bound_MB).
+// first icon in under 10 ms and no more memory than the file read plus 2 MB;
+// the whole library within the bound the reader holds every library to (32 MB
+// plus 256 times its size: peak_MB under bound_MB).
 
 #include "SharedGroupExecutable.h"
 #include "iconfiles/FirstIcon.h"
@@ -194,8 +194,8 @@ const std::filesystem::path& LargeLibrary()
             for (int x = 0; x < 256; ++x) {
                 const int dx = x - 128, dy = y - 128;
                 image.GetPixels()[y * image.GetStride() + x]
-                    = (dx * dx + dy * dy < 110 * 110 ? 0xFF000000u : 0u) | uint32_t(x ^ icon) << 16
-                    | uint32_t(y * 3 + icon) << 8 | uint32_t((x * y) >> 8);
+                    = (dx * dx + dy * dy < 110 * 110 ? 0xFF000000u : 0u) | uint32_t((x ^ icon) & 0xFF) << 16
+                    | uint32_t((y * 3 + icon) & 0xFF) << 8 | uint32_t((x * y) >> 8 & 0xFF);
             }
         block.clear();
         WritePngIconImage(block, image, 32, {});
@@ -214,8 +214,22 @@ const std::filesystem::path& LargeLibrary()
     return path;
 }
 
-void ReportFirstIcon(benchmark::State& state, const std::filesystem::path& path, int64_t peak)
+// Runs read(path) over the large library once an iteration, as opening its
+// menu or the library would; reports the heap's peak beside the bound.
+template <class Read> void OnLargeLibrary(benchmark::State& state, Read read)
 {
+    const auto& path = LargeLibrary();
+    if (path.empty()) {
+        state.SkipWithError("cannot write the library");
+        return;
+    }
+    int64_t peak = 0;
+    for (auto _ : state) {
+        g_peak = g_live.load();
+        const int64_t before = g_live;
+        read(path.string());
+        peak = std::max(peak, g_peak - before);
+    }
     const double size = static_cast<double>(std::filesystem::file_size(path));
     state.counters["file_MB"] = size / (1 << 20);
     state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
@@ -224,43 +238,22 @@ void ReportFirstIcon(benchmark::State& state, const std::filesystem::path& path,
 
 void BM_FirstIconOfLargeLibrary(benchmark::State& state)
 {
-    const auto& path = LargeLibrary();
-    if (path.empty()) {
-        state.SkipWithError("cannot write the library");
-        return;
-    }
-    int64_t peak = 0;
     bool shown = false;
-    for (auto _ : state) {
-        g_peak = g_live.load();
-        const int64_t before = g_live;
+    OnLargeLibrary(state, [&](const std::string& path) {
         CDib image;
-        shown = ReadFirstIconImage(path.string(), image);
-        peak = std::max(peak, g_peak - before);
-    }
-    ReportFirstIcon(state, path, peak);
+        shown = ReadFirstIconImage(path, image);
+    });
     state.counters["shown"] = shown;
 }
 BENCHMARK(BM_FirstIconOfLargeLibrary)->Unit(benchmark::kMillisecond);
 
 void BM_OpenLargeLibrary(benchmark::State& state)
 {
-    const auto& path = LargeLibrary();
-    if (path.empty()) {
-        state.SkipWithError("cannot write the library");
-        return;
-    }
-    int64_t peak = 0;
     int icons = 0;
-    for (auto _ : state) {
-        g_peak = g_live.load();
-        const int64_t before = g_live;
+    OnLargeLibrary(state, [&](const std::string& path) {
         IconRecords records;
-        icons = LoadLibraryFile(path.string(), records, 0xFFFFFF);
-        records.clear();
-        peak = std::max(peak, g_peak - before);
-    }
-    ReportFirstIcon(state, path, peak);
+        icons = LoadLibraryFile(path, records, 0xFFFFFF);
+    });
     state.counters["icons"] = icons;
 }
 BENCHMARK(BM_OpenLargeLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);

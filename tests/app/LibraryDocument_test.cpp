@@ -322,13 +322,6 @@ TEST(LibraryDocument, OpeningAFileTellsHowManyImagesItKeepsInWordsThatFitTheCoun
 
 namespace {
 
-uint32_t PngPixel(const std::filesystem::path& png, int x, int y)
-{
-    CDib image;
-    if (!image.LoadPng(png.string(), 0, true))
-        return 0xDEADBEEF;
-    return Pixel(image, x, y);
-}
 
 std::vector<size_t> ImageCounts(const std::vector<std::vector<std::filesystem::path>>& groups)
 {
@@ -401,10 +394,10 @@ TEST(LibraryDocument, AStoredIconGivesBackEveryImageTheUserLeftAsItsOwnBlock)
     ASSERT_FALSE(groups.empty());
     ASSERT_EQ(groups[0].size(), 5u);
     // The 1-bit image in its own colours; the edited pixel in the 4-bit one.
-    EXPECT_EQ(PngPixel(groups[0][0], 5, 5), 0xFFC02030u);
-    EXPECT_EQ(PngPixel(groups[0][0], 2, 5), 0xFF3040D0u);
-    EXPECT_EQ(PngPixel(groups[0][1], 5, 5), 0xFFFF0000u);
-    EXPECT_EQ(PngPixel(groups[0][3], 10, 10) >> 24, 0u) << "the clear 64 px image";
+    EXPECT_EQ(PngFilePixel(groups[0][0].string(), 5, 5), 0xFFC02030u);
+    EXPECT_EQ(PngFilePixel(groups[0][0].string(), 2, 5), 0xFF3040D0u);
+    EXPECT_EQ(PngFilePixel(groups[0][1].string(), 5, 5), 0xFFFF0000u);
+    EXPECT_EQ(PngFilePixel(groups[0][3].string(), 10, 10) >> 24, 0u) << "the clear 64 px image";
     const auto icoImages = IcotoolExtract(ico, dir / "icon", &said);
     EXPECT_EQ(icoImages.size(), 5u) << said;
 }

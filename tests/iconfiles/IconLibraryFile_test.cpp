@@ -134,13 +134,6 @@ template <class F> std::vector<uint8_t> WithStatedLengths(std::vector<uint8_t> f
     return file;
 }
 
-uint32_t PngPixel(const std::filesystem::path& png, int x, int y)
-{
-    CDib image;
-    if (!image.LoadPng(png.string(), 0, true))
-        return 0xDEADBEEF;
-    return image.GetPixels()[y * image.GetStride() + x];
-}
 
 } // namespace
 
@@ -348,8 +341,8 @@ TEST(IconLibraryFile, ExecutablesAsLibrariesAndWritingBack)
         ASSERT_EQ(groups.size(), 2u) << said;
         ASSERT_EQ(groups[0].size(), 2u) << said;
         EXPECT_EQ(groups[1].size(), 1u) << said;
-        EXPECT_EQ(PngPixel(groups[0][0], 3, 3), 0xFF112233u);
-        EXPECT_EQ(PngPixel(groups[0][1], 3, 3), 0xFF445566u);
+        EXPECT_EQ(PngFilePixel(groups[0][0].string(), 3, 3), 0xFF112233u);
+        EXPECT_EQ(PngFilePixel(groups[0][1].string(), 3, 3), 0xFF445566u);
     }
 
     // Another size or depth, or a block that no longer fits, is refused and nothing changes.
@@ -623,9 +616,9 @@ TEST(IconLibraryFile, ALibrarySavedAgainGivesBackEveryBlockAsTheOtherToolsReadIt
     EXPECT_EQ(groups[1].size(), 3u) << said;
     // The 1-bit image shows its own two colours, its clear border clear.
     ASSERT_FALSE(groups[0].empty());
-    EXPECT_EQ(PngPixel(groups[0][0], 5, 5), 0xFFC02030u);
-    EXPECT_EQ(PngPixel(groups[0][0], 2, 5), 0xFF3040D0u);
-    EXPECT_EQ(PngPixel(groups[0][0], 0, 5) >> 24, 0u);
+    EXPECT_EQ(PngFilePixel(groups[0][0].string(), 5, 5), 0xFFC02030u);
+    EXPECT_EQ(PngFilePixel(groups[0][0].string(), 2, 5), 0xFF3040D0u);
+    EXPECT_EQ(PngFilePixel(groups[0][0].string(), 0, 5) >> 24, 0u);
 }
 
 TEST(IconLibraryFile, AnImageOfNoBytesGoesBackAsItCameAndTheRestIsSaved)

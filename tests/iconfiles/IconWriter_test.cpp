@@ -232,6 +232,29 @@ TEST(IconWriter, IndependentToolsAgree)
                 EXPECT_EQ(it->str().find("--cursor"), std::string::npos);
         }
         EXPECT_EQ(n, std::size(cases)) << listing;
+
+        // icotool takes every image out, each with the pixels our reader finds in it.
+        std::string said;
+        const auto pngs = IcotoolExtract(path, dir / ("out" + std::to_string(type)), &said);
+        ASSERT_EQ(pngs.size(), std::size(cases)) << said;
+        const auto file = ReadBytes(path);
+        for (size_t i = 0; i < pngs.size(); ++i) {
+            SCOPED_TRACE(pngs[i].filename().string());
+            CDib ours, theirs;
+            const ByteSpan block = ByteSpan(file).subspan(
+                EntryField32(file, static_cast<int>(i), 12), EntryField32(file, static_cast<int>(i), 8));
+            ASSERT_GT(DecodeIconImage(block, ours), 0);
+            ASSERT_TRUE(theirs.LoadPng(pngs[i].string(), 0, true));
+            ASSERT_EQ(theirs.GetWidth(), ours.GetWidth());
+            ASSERT_EQ(theirs.GetHeight(), ours.GetHeight());
+            for (int p = 0; p < ours.GetWidth() * ours.GetHeight(); ++p) {
+                const uint32_t mine = ours.GetPixels()[p], other = theirs.GetPixels()[p];
+                if (mine >> 24 == 0)
+                    ASSERT_EQ(other >> 24, 0u) << p;
+                else
+                    ASSERT_EQ(other, mine) << p;
+            }
+        }
     }
 
     // Pillow decodes our 32-bit images to the same pixels.

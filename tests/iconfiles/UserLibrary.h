@@ -92,6 +92,15 @@ inline std::vector<UserImage> UserLibraryImages()
     };
 }
 
+// A pixel (colour word) of a PNG file another tool wrote; 0xDEADBEEF when it cannot be read.
+inline uint32_t PngFilePixel(const std::string& path, int x, int y)
+{
+    CDib image;
+    if (!image.LoadPng(path, 0, true) || x >= image.GetWidth() || y >= image.GetHeight())
+        return 0xDEADBEEF;
+    return image.GetPixels()[y * image.GetStride() + x];
+}
+
 // The images as an .icl file of two icons at path, each block as it is.
 inline bool WriteUserLibrary(const std::string& path, const std::vector<UserImage>& images)
 {
