@@ -53,10 +53,11 @@ bool TakenByEditor(const CIconInfo& item)
         && item.m_nHeight <= kMaxReadIconSide;
 }
 
-// An image with no visible pixel (the add command's empty 48 x 48 one) holds nothing to keep.
+// An image the add command made, with no visible pixel, holds nothing to keep.
+// An image read from a file is kept whatever it shows.
 bool WorthKeeping(const CIconInfo& item)
 {
-    if (!item.m_pPixels)
+    if (!item.m_pPixels || item.m_blockData)
         return true;
     const size_t count = static_cast<size_t>(item.m_nWidth) * static_cast<size_t>(item.m_nHeight);
     return std::any_of(
@@ -80,7 +81,14 @@ std::optional<SIconRawEntry> KeptEntryOf(
     entry.height = DirectorySide(item.m_nHeight);
     entry.colorCount = item.m_nBitCount == 1 ? 2 : item.m_nBitCount == 4 ? 16 : 0;
     entry.bitCount = static_cast<uint16_t>(item.m_nBitCount);
-    if (item.m_blockData && !item.m_blockData->empty()) {
+    if (item.m_blockData) {
+        // A block that does not decode tells nothing of itself: its group entry does.
+        if (!item.m_pPixels && item.m_groupEntry.known) {
+            entry.width = item.m_groupEntry.width;
+            entry.height = item.m_groupEntry.height;
+            entry.colorCount = item.m_groupEntry.colorCount;
+            entry.bitCount = item.m_groupEntry.bitCount;
+        }
         entry.data = *item.m_blockData;
         return entry;
     }
@@ -98,6 +106,7 @@ std::unique_ptr<CIconInfo> LibraryRecordOf(const SIconRawEntry& entry, int icon,
 {
     auto record = std::make_unique<CIconInfo>();
     DecodeLibraryImage(*record, entry.data, windowColor);
+    record->m_groupEntry = { true, entry.width, entry.height, entry.colorCount, entry.bitCount };
     record->m_nIndex = icon;
     record->m_nHotspotX = kLibraryHotspotX;
     record->m_nKind = kIconKindIcon;
@@ -112,6 +121,7 @@ void CQuindelDlg::RememberAsLoaded(int index)
     const int w = slot.image.GetWidth(), h = slot.image.GetHeight();
     slot.loadedWidth = w;
     slot.loadedDepth = slot.depth;
+    slot.loadedRecord.reset();
     slot.loadedPixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     const uint32_t* pixels = slot.image.GetPixels();
     for (int y = 0; y < h; ++y)
@@ -169,6 +179,7 @@ bool CQuindelDlg::OpenLibraryIcon(int iconId)
         slot.hotspot = { 0, 0 };
         slot.keptEntries.clear();
         RememberAsLoaded(count);
+        slot.loadedRecord = CopyIconInfo(*item);
         ++count;
     }
     // An icon with no image the editor takes (the add command's 48 x 48 one) opens
@@ -179,6 +190,7 @@ bool CQuindelDlg::OpenLibraryIcon(int iconId)
         Slot(0).hotspot = { 0, 0 };
         Slot(0).keptEntries.clear();
         Slot(0).loadedPixels.clear();
+        Slot(0).loadedRecord.reset();
         count = 1;
     }
     for (int i = 0; i < kMaxImages; ++i) {
@@ -223,6 +235,13 @@ std::vector<std::unique_ptr<CIconInfo>> CQuindelDlg::LibraryIconRecords(COLORREF
 std::unique_ptr<CIconInfo> CQuindelDlg::LibraryRecordOfSlot(int k) const
 {
     const SImageSlot& slot = Slot(k);
+    if (IsAsReadFromLibrary(k)) {
+        // Untouched: its block goes back as it came, colour table, colours
+        // under clear pixels and PNG or bitmap form included.
+        auto record = CopyIconInfo(*slot.loadedRecord);
+        record->m_nIndex = m_nLibraryIconId;
+        return record;
+    }
     CDib copy;
     // Only an image the user changed goes through the reduction to its depth:
     // one that came at that depth holds no colour the depth lacks.

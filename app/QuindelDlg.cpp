@@ -67,6 +67,7 @@ void CQuindelDlg::NewDocument(int type)
     m_slots[0].depth = kMinimalDocumentDepth;
     m_slots[0].hotspot = POINT { 0, 0 };
     m_slots[0].loadedPixels.clear();
+    m_slots[0].loadedRecord.reset();
     m_strAniTitle.clear();
     m_strAniAuthor.clear();
     m_strFileName.clear();
@@ -98,6 +99,7 @@ bool CQuindelDlg::AddImage(int width, int height, unsigned depth, const CDib* so
     image.Create(width, height, false);
     slot.depth = depth;
     slot.loadedPixels.clear();
+    slot.loadedRecord.reset();
     const int from = std::max(m_nCurrentImage, 0);
     slot.rate = n > 0 ? Slot(from).rate : 0;
     slot.savedRate = n > 0 ? Slot(from).savedRate : 0;

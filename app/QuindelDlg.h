@@ -82,6 +82,10 @@ struct SImageSlot
     std::vector<uint32_t> loadedPixels;
     int loadedWidth = 0;
     unsigned loadedDepth = 0;
+    // The library record the image came from, block and all: while the image
+    // is as it came, it goes back into the library as that record, byte for
+    // byte. Null for an image from anywhere else.
+    std::shared_ptr<const CIconInfo> loadedRecord;
     // Made on first use: most slots of a document never get one.
     std::unique_ptr<CUndoHistory> undo;
 };
@@ -231,14 +235,17 @@ public:
     // in its place among them. An image changed since it came is reduced to
     // its depth; below 32 bits every image is transparent below the alpha
     // level and opaque over the matte colour above it, as the icon writer
-    // makes it. Kept entries keep their blocks; their thumbnails show
-    // windowColor where they are transparent.
+    // makes it. An image as it came from the library goes back as the
+    // record it came from. Kept entries keep their blocks; their thumbnails
+    // show windowColor where they are transparent.
     std::vector<std::unique_ptr<CIconInfo>> LibraryIconRecords(COLORREF windowColor) const;
     // One image of the document as the library takes it.
     std::unique_ptr<CIconInfo> LibraryRecordOfSlot(int index) const;
-    // The slot's image and depth are those it came with.
+    // The slot's image and depth are those it came with (from no library record).
     void RememberAsLoaded(int index);
     bool IsAsLoaded(int index) const;
+    // The slot's image is as it came from a record of the library.
+    bool IsAsReadFromLibrary(int index) const { return Slot(index).loadedRecord && IsAsLoaded(index); }
 
     // ----- Saving.
     void DoSave(int command);

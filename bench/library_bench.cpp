@@ -2,9 +2,19 @@
 // reader look up, decode or hold far more than the file carries, beside an
 // honest library of the same size. Target: each loads in under 100 ms and
 // under 64 MB. The heap's peak during one load is reported as peak_MB.
+//
+// The first icon of a recent library, which a history menu shows: a library of
+// 3.9 MB (the most a menu reads) of 256-pixel icons, whose first icon costs
+// what its one group costs, beside opening the whole library. Target: the
+// first icon in under 10 ms and no more memory than the file read plus 2 MB;
+// the whole library within the bound the reader holds every library to (32 MB
+// plus 256 times its size: peak_MB under bound_MB).
 
 #include "SharedGroupExecutable.h"
+#include "iconfiles/FirstIcon.h"
+#include "iconfiles/IconEncoders.h"
 #include "iconfiles/IconLibraryFile.h"
+#include "image/Dib.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -152,5 +162,100 @@ void BM_LoadHonestLibrary(benchmark::State& state)
     LoadAndReport(state, file);
 }
 BENCHMARK(BM_LoadHonestLibrary)->Unit(benchmark::kMillisecond);
+
+// The library's file, removed when the benchmarks end.
+struct TemporaryFile
+{
+    std::filesystem::path path;
+    ~TemporaryFile()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove(path, ignored);
+    }
+} g_largeLibrary;
+
+// A library of 256-pixel PNG icons, each a disc on a clear ground in its own
+// colours, as large as a history menu still reads; kept in a file for the
+// first-icon reader, which takes a path.
+const std::filesystem::path& LargeLibrary()
+{
+    std::filesystem::path& path = g_largeLibrary.path;
+    if (!path.empty())
+        return path;
+    IconRecords images;
+    std::vector<const CIconInfo*> view;
+    std::vector<uint8_t> block;
+    uint64_t bytes = 0;
+    for (int icon = 0; bytes < kFirstIconFileLimit - (uint64_t(200) << 10); ++icon) {
+        CDib image;
+        image.Create(256, 256, true);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const int dx = x - 128, dy = y - 128;
+                image.GetPixels()[y * image.GetStride() + x]
+                    = (dx * dx + dy * dy < 110 * 110 ? 0xFF000000u : 0u) | uint32_t((x ^ icon) & 0xFF) << 16
+                    | uint32_t((y * 3 + icon) & 0xFF) << 8 | uint32_t((x * y) >> 8 & 0xFF);
+            }
+        block.clear();
+        WritePngIconImage(block, image, 32, {});
+        auto& r = images.emplace_back(std::make_unique<CIconInfo>());
+        r->m_nIndex = icon;
+        r->m_nWidth = r->m_nHeight = 256;
+        r->m_nBitCount = 32;
+        r->m_blockData = std::make_shared<const std::vector<uint8_t>>(block);
+        view.push_back(r.get());
+        bytes += (block.size() + 127) / 128 * 128 + 128 + 24; // its block, its group and table entries
+    }
+    path = std::filesystem::temp_directory_path()
+        / ("qn-large-library-bench-" + std::to_string(::getpid()) + ".icl");
+    if (!SaveIclFile(path.string(), static_cast<int>(view.size()), view, {}))
+        path.clear();
+    return path;
+}
+
+// Runs read(path) over the large library once an iteration, as opening its
+// menu or the library would; reports the heap's peak beside the bound.
+template <class Read> void OnLargeLibrary(benchmark::State& state, Read read)
+{
+    const auto& path = LargeLibrary();
+    if (path.empty()) {
+        state.SkipWithError("cannot write the library");
+        return;
+    }
+    int64_t peak = 0;
+    for (auto _ : state) {
+        g_peak = g_live.load();
+        const int64_t before = g_live;
+        read(path.string());
+        peak = std::max(peak, g_peak - before);
+    }
+    const double size = static_cast<double>(std::filesystem::file_size(path));
+    state.counters["file_MB"] = size / (1 << 20);
+    state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
+    state.counters["bound_MB"] = 32 + 256 * size / (1 << 20);
+}
+
+void BM_FirstIconOfLargeLibrary(benchmark::State& state)
+{
+    bool shown = false;
+    OnLargeLibrary(state, [&](const std::string& path) {
+        CDib image;
+        shown = ReadFirstIconImage(path, image);
+    });
+    state.counters["shown"] = shown;
+}
+BENCHMARK(BM_FirstIconOfLargeLibrary)->Unit(benchmark::kMillisecond);
+
+void BM_OpenLargeLibrary(benchmark::State& state)
+{
+    int icons = 0;
+    OnLargeLibrary(state, [&](const std::string& path) {
+        IconRecords records;
+        icons = LoadLibraryFile(path, records, 0xFFFFFF);
+    });
+    state.counters["icons"] = icons;
+}
+BENCHMARK(BM_OpenLargeLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

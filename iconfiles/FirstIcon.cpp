@@ -37,17 +37,20 @@ bool DecodeSmallestKept(const std::vector<SIconRawEntry>& kept, CDib& out)
     return best && DecodeIconImage(best->data, image) != 0 && image.CopyTo(&out);
 }
 
-// An executable or a library: the first group's smallest image, drawn from its record.
+// An executable or a library: the first group's smallest image, drawn from its record. Only
+// that group is decoded: the others cost nothing, and whatever they hold cannot refuse it.
 bool KeepSmallestOfFirstGroup(ByteSpan bytes, CDib& out)
 {
     IconRecords records;
-    if (LoadLibraryBytes(bytes, records, 0xFFFFFF) == 0)
+    if (LoadLibraryIconBytes(bytes, 0, records, 0xFFFFFF) == 0)
         return false;
     const CIconInfo* best = nullptr;
-    for (const CIconInfo* record : GetIconsWithId(records, 0))
+    for (const auto& owned : records) {
+        const CIconInfo* record = owned.get();
         if (record->m_pPixels
             && (!best || record->m_nWidth * record->m_nHeight < best->m_nWidth * best->m_nHeight))
             best = record;
+    }
     if (!best || !out.Create(best->m_nWidth, best->m_nHeight, true))
         return false;
     IconInfoToDib(&out, best);

@@ -119,6 +119,50 @@ int IconBlockBitCount(ByteSpan data)
     return ReadU16At(data, 14, bits) ? bits : 0;
 }
 
+namespace {
+
+constexpr size_t kPngSignatureSize = 8;
+constexpr size_t kPngChunkOverhead = 12; // length, type, CRC
+
+size_t PngImageLength(ByteSpan block)
+{
+    uint64_t at = kPngSignatureSize;
+    while (RangeInside(at, kPngChunkOverhead, block.size())) {
+        const uint64_t end = at + kPngChunkOverhead + LoadU32Be(block.data() + at);
+        if (end > block.size())
+            break;
+        if (std::equal(block.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                block.begin() + static_cast<std::ptrdiff_t>(at + 8), "IEND"))
+            return static_cast<size_t>(end);
+        at = end;
+    }
+    return block.size();
+}
+
+size_t DibImageLength(ByteSpan block)
+{
+    DibInfoHeader header;
+    // Only the plain layout the writers of icons use is measured: a 40-byte
+    // header, no compression, rows bottom-up, colour bits then a mask.
+    if (!ReadDibInfoHeader(block, 0, header) || header.size != kBitmapHeaderSize || header.compression != 0
+        || !DibBitCountSupported(header.bitCount) || header.width <= 0 || header.height <= 0)
+        return block.size();
+    const auto width = static_cast<uint64_t>(header.width);
+    const auto height = static_cast<uint64_t>(header.height / 2);
+    // A table shorter than the depth's full one still takes no more than the full one.
+    const uint64_t entries = std::max<uint64_t>(DibFullTableEntries(header.bitCount), header.colorsUsed);
+    const uint64_t length = kBitmapHeaderSize + 4 * entries + DibRowBytes(width, header.bitCount) * height
+        + DibRowBytes(width, 1) * height;
+    return length <= block.size() ? static_cast<size_t>(length) : block.size();
+}
+
+} // namespace
+
+size_t IconBlockImageLength(ByteSpan block)
+{
+    return IsPngBlock(block) ? PngImageLength(block) : DibImageLength(block);
+}
+
 int DecodeIconImage(ByteSpan data, CDib& image)
 {
     const int result = IsPngBlock(data) ? DecodePngBlock(data, image) : DecodeDibBlock(data, image);

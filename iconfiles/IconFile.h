@@ -86,6 +86,12 @@ bool ParseIconDirectory(ByteSpan stream, int maxEntries, uint16_t& type, std::ve
 // empty when the block is not a sound image held wholly inside `data`.
 int DecodeIconImage(ByteSpan data, CDib& image);
 
+// The bytes of a block that its image takes: a bitmap's header, colour table,
+// colour bits and mask; a PNG up to the end of its IEND chunk. Bytes after
+// that (an alignment's padding) are not the image's. The block's own length
+// when the image does not end inside it or its layout cannot be told.
+size_t IconBlockImageLength(ByteSpan block);
+
 // Reads one icon or cursor stream. Of its first maxImages entries, those of
 // at most 32 pixels (by the directory and by the image block itself) that
 // decode go to data.images, with their depth and, for cursors, the hotspot of

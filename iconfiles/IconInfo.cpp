@@ -82,6 +82,7 @@ std::unique_ptr<CIconInfo> CopyIconInfo(const CIconInfo& from)
     info->m_nDataOffset = from.m_nDataOffset;
     info->m_nDataSize = from.m_nDataSize;
     info->m_blockData = from.m_blockData;
+    info->m_groupEntry = from.m_groupEntry;
     if (from.m_pPixels) {
         const size_t count = static_cast<size_t>(from.m_nWidth) * static_cast<size_t>(from.m_nHeight);
         info->m_pPixels = std::make_unique_for_overwrite<uint32_t[]>(count);

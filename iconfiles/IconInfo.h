@@ -23,6 +23,17 @@ constexpr uint32_t kIconKindResource = 8; // taken out of an executable or libra
 // m_nHotspotX of library images; a negative x means "no hotspot".
 constexpr int kLibraryHotspotX = -2;
 
+// The fields of the group (directory) entry that listed a library image, as
+// its file held them.
+struct SIconGroupEntry
+{
+    bool known = false; // false for an image no group listed, or one made here
+    uint8_t width = 0; // 0 stands for 256
+    uint8_t height = 0;
+    uint8_t colorCount = 0;
+    uint16_t bitCount = 0;
+};
+
 class CIconInfo
 {
 public:
@@ -46,6 +57,9 @@ public:
     // that what the program cannot decode, or would encode otherwise, is
     // kept. Copies share it.
     std::shared_ptr<const std::vector<uint8_t>> m_blockData;
+    // Library only: the entry that listed the block. A block the program
+    // cannot decode goes back with it, since nothing else tells its size and depth.
+    SIconGroupEntry m_groupEntry;
     uint32_t m_bGroupHead = 0; // owned by the thumbnail grid
 };
 

@@ -150,9 +150,9 @@ void CIconLibrary::Saved(const std::string& path, const SLibrarySnapshot& snapsh
         m_bModified = false;
 }
 
-void CIconLibrary::Reload(int icon, COLORREF windowColor)
+IoResult CIconLibrary::Reload(int icon, COLORREF windowColor)
 {
-    ReloadIconImages(m_strPath, m_records, icon, windowColor);
+    return ReloadIconImages(m_strPath, m_records, icon, windowColor);
 }
 
 void CIconLibrary::SetModified(bool modified)

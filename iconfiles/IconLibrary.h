@@ -60,8 +60,9 @@ public:
         const SIconEncodeOptions& options, IoResult* result = nullptr);
     void Saved(const std::string& path, const SLibrarySnapshot& snapshot);
 
-    // Decodes the images of icon `icon` again from the library's file.
-    void Reload(int icon, COLORREF windowColor);
+    // Decodes the images of icon `icon` again from the library's file; on
+    // failure they stay as they were.
+    IoResult Reload(int icon, COLORREF windowColor);
 
     bool IsOpen() const { return m_open; }
     bool IsIcl() const { return m_bIcl; }

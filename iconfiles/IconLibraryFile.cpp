@@ -1,6 +1,7 @@
 #include "iconfiles/IconLibraryFile.h"
 
 #include "iconfiles/FileBytes.h"
+#include "iconfiles/IconFile.h"
 #include "iconfiles/MappedFile.h"
 #include "iconfiles/NEResourceFile.h"
 #include "iconfiles/PEResourceFile.h"
@@ -71,9 +72,12 @@ uint64_t HeldBytes(const CIconInfo& record)
 class RecordMaker
 {
 public:
-    RecordMaker(ByteSpan file, COLORREF windowColor)
+    // Only the records of icon `onlyIcon` are made (all with -1): the others
+    // are neither decoded nor held.
+    RecordMaker(ByteSpan file, COLORREF windowColor, int onlyIcon)
         : m_file(file)
         , m_windowColor(windowColor)
+        , m_onlyIcon(onlyIcon)
         , m_decoded(kDecodedBytesFloor + kDecodedBytesPerFileByte * file.size())
         , m_copied(kCopiedBytesFloor + kCopiedBytesPerFileByte * file.size())
         , m_memberLimit(kMembersPerFileByte * file.size())
@@ -81,11 +85,14 @@ public:
     }
 
     // Plans the record of icon `icon` for the block at offset (its bytes lie
-    // inside the file); false once the library would hold too much.
-    bool Add(int icon, uint64_t offset, uint64_t size)
+    // inside the file), listed by `entry`; false once the library would hold
+    // too much.
+    bool Add(int icon, uint64_t offset, uint64_t size, const SIconGroupEntry& entry)
     {
         if (m_failure)
             return false;
+        if (m_onlyIcon >= 0 && icon != m_onlyIcon)
+            return true;
         const auto [known, first] = m_blockIndex.try_emplace({ offset, size }, m_blocks.size());
         if (first) {
             auto info = std::make_unique<CIconInfo>();
@@ -102,7 +109,7 @@ public:
         }
         Block& b = m_blocks[known->second];
         ++b.uses;
-        m_plan.push_back({ icon, known->second });
+        m_plan.push_back({ icon, known->second, entry });
         return Spend(b.uses == 1 ? m_decoded : m_copied, HeldBytes(*b.image));
     }
 
@@ -138,6 +145,7 @@ public:
             Block& b = m_blocks[p.block];
             records.push_back(--b.uses == 0 ? std::move(b.image) : CopyIconInfo(*b.image));
             records.back()->m_nIndex = p.icon;
+            records.back()->m_groupEntry = p.entry;
         }
         Restart();
     }
@@ -152,6 +160,7 @@ private:
     {
         int icon;
         size_t block;
+        SIconGroupEntry entry;
     };
 
     struct Budget
@@ -174,6 +183,7 @@ private:
 
     ByteSpan m_file;
     COLORREF m_windowColor;
+    int m_onlyIcon;
     Budget m_decoded;
     Budget m_copied;
     uint64_t m_memberLimit;
@@ -183,6 +193,28 @@ private:
     std::vector<Planned> m_plan;
     std::optional<IoResult> m_failure;
 };
+
+SIconGroupEntry GroupEntryOf(ByteSpan entry)
+{
+    if (entry.size() < SGroupMembers::kEntrySize)
+        return {};
+    return { true, entry[0], entry[1], entry[2], LoadU16(entry.data() + 6) };
+}
+
+// The NE table counts a resource in alignment units, so its length runs on
+// past the image to the next unit. The group entry's byte count says where
+// the image ends (some writers leave it 0), and the image's own layout ends
+// it where an earlier save counted that padding in.
+size_t NEImageLength(ByteSpan resource, ByteSpan entry)
+{
+    size_t length = resource.size();
+    if (entry.size() >= SGroupMembers::kEntrySize) {
+        const uint32_t stated = LoadU32(entry.data() + 8);
+        if (stated > 0 && stated < length)
+            length = stated;
+    }
+    return IconBlockImageLength(resource.first(length));
+}
 
 IoResult NoIcon()
 {
@@ -214,8 +246,8 @@ int LoadFromPE(ByteSpan bytes, RecordMaker& maker, std::optional<IoResult>& why)
             const auto entry = index.FindEntry(groups[g].members.Id(k));
             if (!entry || !entry->GetData())
                 continue;
-            if (!maker.Add(
-                    static_cast<int>(g), static_cast<uint64_t>(entry->GetFileOffset()), entry->GetSize()))
+            if (!maker.Add(static_cast<int>(g), static_cast<uint64_t>(entry->GetFileOffset()),
+                    entry->GetSize(), GroupEntryOf(groups[g].members.Entry(k))))
                 return 0;
         }
     return static_cast<int>(groups.size());
@@ -242,10 +274,12 @@ int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why)
     const SNEResourceType* images = file.FindType(kNETypeIcon);
     if (!groups || !images)
         return 0;
-    // An image belongs to the first icon that lists its identifier; images
-    // carry identifiers with the top bit set, whatever the group's word holds.
+    // An image belongs to the first icon that lists its identifier, and is
+    // described by that listing; images carry identifiers with the top bit
+    // set, whatever the group's word holds.
     const size_t n = groups->resources.size();
     std::vector<size_t> firstIcon(kIdBit, n);
+    std::vector<ByteSpan> firstEntry(kIdBit);
     SGroupMembers members;
     for (size_t g = 0; g < n; ++g) {
         if (!ReadNEGroupMembers(bytes, groups->resources[g], members) || members.Count() > kMaxIclIconImages)
@@ -253,16 +287,22 @@ int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why)
         if (!maker.LookUp(members.Count()))
             return 0;
         for (size_t k = 0; k < members.Count(); ++k) {
-            size_t& icon = firstIcon[members.Id(k) & (kIdBit - 1)];
-            icon = std::min(icon, g);
+            const size_t id = members.Id(k) & (kIdBit - 1);
+            if (firstIcon[id] == n) {
+                firstIcon[id] = g;
+                firstEntry[id] = members.Entry(k);
+            }
         }
     }
     for (const auto& res : images->resources) {
         // An image whose data runs out of the file is not there to be shown or written.
         if (!RangeInside(res.offset, res.length, bytes.size()))
             continue;
-        const size_t icon = (res.id & kIdBit) ? firstIcon[res.id & (kIdBit - 1)] : n;
-        if (!maker.Add(static_cast<int>(icon), res.offset, res.length))
+        const bool named = (res.id & kIdBit) != 0;
+        const size_t icon = named ? firstIcon[res.id & (kIdBit - 1)] : n;
+        const ByteSpan entry = named ? firstEntry[res.id & (kIdBit - 1)] : ByteSpan {};
+        const size_t length = NEImageLength(bytes.subspan(res.offset, res.length), entry);
+        if (!maker.Add(static_cast<int>(icon), res.offset, length, GroupEntryOf(entry)))
             return 0;
     }
     return static_cast<int>(n);
@@ -281,9 +321,11 @@ void PutNameEntry(std::vector<uint8_t>& file, size_t at, uint32_t sector, uint32
     StoreU16(&file[at + 6], static_cast<uint16_t>(kIdBit | id));
 }
 
+// The length of the block appended for the record (0 for an image of no
+// bytes kept as it was read), -1 when it cannot be encoded.
 int EncodeRecordImage(std::vector<uint8_t>& out, const CIconInfo& record, const SIconEncodeOptions& options)
 {
-    if (record.m_blockData && !record.m_blockData->empty()) {
+    if (record.m_blockData) {
         out.insert(out.end(), record.m_blockData->begin(), record.m_blockData->end());
         return static_cast<int>(record.m_blockData->size());
     }
@@ -291,20 +333,27 @@ int EncodeRecordImage(std::vector<uint8_t>& out, const CIconInfo& record, const 
     if (!record.m_pPixels || !image.Create(record.m_nWidth, record.m_nHeight, true))
         return -1;
     IconInfoToDib(&image, &record);
+    int length = 0;
     switch (record.m_nBitCount) {
     case 1:
-        return WriteIconImage1Bit(out, image, options);
+        length = WriteIconImage1Bit(out, image, options);
+        break;
     case 4:
-        return WriteIconImage4Bit(out, image, options);
+        length = WriteIconImage4Bit(out, image, options);
+        break;
     case 8:
-        return WriteIconImage8Bit(out, image, options);
+        length = WriteIconImage8Bit(out, image, options);
+        break;
     case 24:
-        return WriteIconImage24Bit(out, image, options);
+        length = WriteIconImage24Bit(out, image, options);
+        break;
     case 32:
-        return WriteIconImage32Bit(out, image);
+        length = WriteIconImage32Bit(out, image);
+        break;
     default:
-        return -1;
+        break;
     }
+    return length > 0 ? length : -1;
 }
 
 // Stores the outcome where the caller asked for it; true when it is a success.
@@ -347,8 +396,14 @@ int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF wind
 
 int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result)
 {
+    return LoadLibraryIconBytes(file, -1, records, windowColor, result);
+}
+
+int LoadLibraryIconBytes(
+    ByteSpan file, int icon, IconRecords& records, COLORREF windowColor, IoResult* result)
+{
     records.clear();
-    RecordMaker maker(file, windowColor);
+    RecordMaker maker(file, windowColor, icon);
     std::optional<IoResult> fromPE;
     IoResult fromNE;
     int icons = LoadFromPE(file, maker, fromPE);
@@ -412,7 +467,7 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
     std::vector<size_t> blockStart(m + 1, 0);
     for (uint32_t j = 0; j < m; ++j) {
         blockStart[j] = blocks.size();
-        if (EncodeRecordImage(blocks, *records[j], options) <= 0)
+        if (EncodeRecordImage(blocks, *records[j], options) < 0)
             return Fail(result, IoFailure::Unsupported, "an image of the library could not be encoded");
     }
     blockStart[m] = blocks.size();
@@ -468,6 +523,13 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
             e[1] = static_cast<uint8_t>(r.m_nHeight);
             StoreU16(e + 4, 1);
             StoreU16(e + 6, static_cast<uint16_t>(r.m_nBitCount));
+            // An image kept undecoded is described as its file described it.
+            if (!r.m_pPixels && r.m_blockData && r.m_groupEntry.known) {
+                e[0] = r.m_groupEntry.width;
+                e[1] = r.m_groupEntry.height;
+                e[2] = r.m_groupEntry.colorCount;
+                StoreU16(e + 6, r.m_groupEntry.bitCount);
+            }
             // The real length: readers that extract an icon size its image by it.
             StoreU32(e + 8, static_cast<uint32_t>(blockStart[j + 1] - blockStart[j]));
             StoreU16(e + 12, static_cast<uint16_t>(j + 1));
@@ -543,18 +605,30 @@ bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> p
     return Tell(result, WriteBytesAtomically(path, copy));
 }
 
-void ReloadIconImages(const std::string& path, const IconRecords& records, int icon, COLORREF windowColor)
+IoResult ReloadIconImages(const std::string& path, const IconRecords& records, int icon, COLORREF windowColor)
 {
     MappedFile file;
-    if (!file.Open(path))
-        return;
+    if (IoResult opened = file.Open(path); !opened)
+        return opened;
+    std::vector<std::pair<CIconInfo*, CIconInfo>> decoded;
     for (CIconInfo* r : GetIconsWithId(records, icon)) {
         if (r->m_nDataOffset < 0
             || !RangeInside(static_cast<uint64_t>(r->m_nDataOffset), static_cast<uint64_t>(r->m_nDataSize),
                 file.Bytes().size()))
             continue;
-        DecodeLibraryImage(*r,
+        DecodeLibraryImage(decoded.emplace_back(r, CIconInfo {}).second,
             file.Bytes().subspan(static_cast<size_t>(r->m_nDataOffset), static_cast<size_t>(r->m_nDataSize)),
             windowColor);
     }
+    // Cut short while it was read: past the cut it read as zeros, which are no image of it.
+    if (IoResult whole = file.Result(); !whole)
+        return whole;
+    for (auto& [record, fresh] : decoded) {
+        record->m_pPixels = std::move(fresh.m_pPixels);
+        record->m_blockData = std::move(fresh.m_blockData);
+        record->m_nWidth = fresh.m_nWidth;
+        record->m_nHeight = fresh.m_nHeight;
+        record->m_nBitCount = fresh.m_nBitCount;
+    }
+    return IoResult::Success();
 }

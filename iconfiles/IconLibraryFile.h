@@ -27,7 +27,7 @@ constexpr size_t kMaxIclIconImages = 255;
 
 // Decodes one image block into a library record (size, bit count, thumbnail)
 // that keeps the block's bytes, so that the library writes it back as it
-// came, even when it does not decode.
+// came, even when it does not decode or holds no byte.
 void DecodeLibraryImage(CIconInfo& info, ByteSpan block, COLORREF windowColor);
 
 // Replaces `records` with the images of the file (read as a 32-bit or 64-bit
@@ -42,6 +42,12 @@ int LoadLibraryFile(
 
 // The same over a file held in memory.
 int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr);
+
+// The records of icon `icon` alone (none when the file has no such icon):
+// no other image of the file is decoded or counts against what a file of
+// its size may hold. The number of icons, or 0 as LoadLibraryBytes.
+int LoadLibraryIconBytes(
+    ByteSpan file, int icon, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr);
 
 // Writes the records (grid order) as an .icl file of `iconCount` icons
 // through a temporary file renamed over path: a record that keeps its
@@ -71,4 +77,7 @@ bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> p
     const SIconEncodeOptions& options, IoResult* result = nullptr);
 
 // Decodes again, from the file, every record of `icon` that has data there.
-void ReloadIconImages(const std::string& path, const IconRecords& records, int icon, COLORREF windowColor);
+// Fails, changing no record, when the file cannot be read or was cut short
+// while it was read.
+IoResult ReloadIconImages(
+    const std::string& path, const IconRecords& records, int icon, COLORREF windowColor);

@@ -52,7 +52,10 @@ uint16_t HotspotWord(int value, int side)
 IoResult WriteImages(std::vector<uint8_t>& out, uint16_t type, std::span<const ImageView> images,
     std::span<const SIconRawEntry> keptEntries, const SIconEncodeOptions& options)
 {
-    const size_t total = images.size() + keptEntries.size();
+    // A kept entry of no bytes (a library may hold one) is no image of an icon file.
+    const size_t total = images.size()
+        + static_cast<size_t>(std::count_if(keptEntries.begin(), keptEntries.end(),
+            [](const SIconRawEntry& kept) { return !kept.data.empty(); }));
     if (total == 0)
         return IoResult::Fail(IoFailure::Unsupported, "an icon or cursor file needs at least one image");
     if (total > UINT16_MAX)
@@ -71,7 +74,7 @@ IoResult WriteImages(std::vector<uint8_t>& out, uint16_t type, std::span<const I
     // fewer images are left), entries of one place in their own order.
     auto keptAt = [&](size_t place) {
         for (const SIconRawEntry& kept : keptEntries)
-            if (std::min(kept.imagesBefore, images.size()) == place)
+            if (std::min(kept.imagesBefore, images.size()) == place && !kept.data.empty())
                 blocks.push_back(KeptBlock(kept));
     };
     for (size_t i = 0; i < images.size(); ++i) {

@@ -31,7 +31,8 @@ IoResult CopyFileAtomically(const std::string& from, const std::string& to)
 
 // Each image of the document goes over the icon's image of its size and
 // depth: the icon may hold images the document never took (larger ones,
-// often before the smaller), so positions do not pair them.
+// often before the smaller), so positions do not pair them. An image the user
+// did not change takes its place but is not written: the file keeps its block.
 IoResult PairWithRecords(const std::vector<CIconInfo*>& records, const std::vector<SDocumentImage>& images,
     std::vector<SIconWriteBack>& pairs)
 {
@@ -49,7 +50,8 @@ IoResult PairWithRecords(const std::vector<CIconInfo*>& records, const std::vect
                     + " pixels at " + std::to_string(image.depth)
                     + " bits for the editor's image to replace");
         taken[k] = true;
-        pairs.push_back({ records[k], image.image, image.depth });
+        if (!image.asRead)
+            pairs.push_back({ records[k], image.image, image.depth });
     }
     return IoResult::Success();
 }

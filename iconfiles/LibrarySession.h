@@ -26,6 +26,8 @@ struct SDocumentImage
 {
     const CDib* image = nullptr;
     unsigned depth = 0;
+    // The image is as it came from the library's icon: its bytes in the file stay as they are.
+    bool asRead = false;
 };
 
 // The main window as the library sees it.

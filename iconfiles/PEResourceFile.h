@@ -138,6 +138,7 @@ struct SGroupMembers
 
     size_t Count() const { return entries.size() / kEntrySize; }
     uint16_t Id(size_t k) const { return LoadU16(entries.data() + kEntrySize * k + 12); }
+    ByteSpan Entry(size_t k) const { return entries.subspan(kEntrySize * k, kEntrySize); }
 };
 
 // One icon or cursor group resource: its name-or-identifier word and its

@@ -155,7 +155,7 @@ std::vector<SDocumentImage> CMainWindowLibrary::DocumentImages()
     CQuindelDlg& doc = m_window.Document();
     std::vector<SDocumentImage> images;
     for (int k = 0; k < doc.GetImageCount(); ++k)
-        images.push_back({ doc.GetImage(k), doc.GetImageDepth(k) });
+        images.push_back({ doc.GetImage(k), doc.GetImageDepth(k), doc.IsAsReadFromLibrary(k) });
     return images;
 }
 

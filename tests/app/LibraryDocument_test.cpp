@@ -3,6 +3,7 @@
 #include "iconfiles/IconBytes.h"
 #include "iconfiles/LibrarySession.h"
 #include "iconfiles/ToolRunner.h"
+#include "iconfiles/UserLibrary.h"
 #include "image/PaintOptions.h"
 #include "testutil/TempDir.h"
 
@@ -317,4 +318,86 @@ TEST(LibraryDocument, OpeningAFileTellsHowManyImagesItKeepsInWordsThatFitTheCoun
         ASSERT_EQ(f.host.messages.size(), 1u) << c.told;
         EXPECT_EQ(f.host.messages[0].text.rfind(c.told, 0), 0u) << f.host.messages[0].text;
     }
+}
+
+namespace {
+
+
+std::vector<size_t> ImageCounts(const std::vector<std::vector<std::filesystem::path>>& groups)
+{
+    std::vector<size_t> counts;
+    for (const auto& g : groups)
+        counts.push_back(g.size());
+    return counts;
+}
+
+} // namespace
+
+TEST(LibraryDocument, AStoredIconGivesBackEveryImageTheUserLeftAsItsOwnBlock)
+{
+    TempDir dir;
+    const auto images = UserLibraryImages();
+    const auto library = dir / "user.icl";
+    ASSERT_TRUE(WriteUserLibrary(library.string(), images));
+    DocumentFixture f;
+    ASSERT_EQ(LoadLibraryFile(library.string(), f.host.libraryImages, kWindowColor), 2);
+    ASSERT_TRUE(f.doc.OpenLibraryIcon(0));
+    ASSERT_EQ(f.doc.GetImageCount(), 2); // 16 px at 1 bit, 32 px at 4 bits
+    ASSERT_EQ(f.doc.GetImageDepth(0), 1u);
+
+    // Untouched: every image goes back as its block, the fully clear 64 px one included.
+    auto records = f.doc.LibraryIconRecords(kWindowColor);
+    ASSERT_EQ(records.size(), 5u);
+    for (size_t j = 0; j < records.size(); ++j) {
+        ASSERT_TRUE(records[j]->m_blockData) << j;
+        EXPECT_EQ(*records[j]->m_blockData, images[j].block) << j;
+    }
+
+    // One image edited: only it is encoded again.
+    f.doc.GetImage(1)->SetPixel(5, 5, 0xFFFF0000);
+    f.doc.m_bModified = true;
+    records = f.doc.LibraryIconRecords(kWindowColor);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_FALSE(records[1]->m_blockData);
+    EXPECT_EQ(records[1]->m_nBitCount, 4);
+    for (size_t j : { 0u, 2u, 3u, 4u })
+        EXPECT_EQ(*records[j]->m_blockData, images[j].block) << j;
+
+    // Stored into the library, which is saved: the blocks left alone are there as they came.
+    IconRecords stored = std::move(records);
+    for (const auto& r : f.host.libraryImages)
+        if (r->m_nIndex == 1)
+            stored.push_back(CopyIconInfo(*r));
+    std::vector<const CIconInfo*> view;
+    for (const auto& r : stored)
+        view.push_back(r.get());
+    const auto saved = dir / "stored.icl";
+    ASSERT_TRUE(SaveIclFile(saved.string(), 2, view, {}));
+    IconRecords read;
+    ASSERT_EQ(LoadLibraryFile(saved.string(), read, kWindowColor), 2);
+    ASSERT_EQ(read.size(), images.size());
+    for (size_t j = 0; j < read.size(); ++j)
+        if (j != 1) {
+            EXPECT_EQ(*read[j]->m_blockData, images[j].block) << j;
+        }
+
+    // The icon saved as an icon file, its images larger than the editor takes among them.
+    const auto ico = dir / "icon.ico";
+    f.doc.m_filePath.SetPath(ico.string());
+    ASSERT_TRUE(f.doc.WriteDocument(false, false));
+
+    if (!ToolPresent(kWrestool) || !ToolPresent(kIcotool))
+        GTEST_SKIP() << "icoutils missing";
+    std::string said;
+    const auto groups = ExtractIconGroups(saved, dir / "library", &said);
+    EXPECT_EQ(ImageCounts(groups), (std::vector<size_t> { 5, 3 })) << said;
+    ASSERT_FALSE(groups.empty());
+    ASSERT_EQ(groups[0].size(), 5u);
+    // The 1-bit image in its own colours; the edited pixel in the 4-bit one.
+    EXPECT_EQ(PngFilePixel(groups[0][0].string(), 5, 5), 0xFFC02030u);
+    EXPECT_EQ(PngFilePixel(groups[0][0].string(), 2, 5), 0xFF3040D0u);
+    EXPECT_EQ(PngFilePixel(groups[0][1].string(), 5, 5), 0xFFFF0000u);
+    EXPECT_EQ(PngFilePixel(groups[0][3].string(), 10, 10) >> 24, 0u) << "the clear 64 px image";
+    const auto icoImages = IcotoolExtract(ico, dir / "icon", &said);
+    EXPECT_EQ(icoImages.size(), 5u) << said;
 }

@@ -25,6 +25,7 @@ public:
     std::vector<std::string> subjects; // each question's subject, beside asked
     bool modified = false;
     std::vector<std::unique_ptr<CDib>> images; // the document, 32-bit
+    std::vector<bool> asRead; // beside images: as it came from the library; none when empty
     std::string savePath; // what the save dialog answers
     std::vector<int> opened; // icons the document took
     std::string caption;
@@ -76,8 +77,8 @@ public:
     std::vector<SDocumentImage> DocumentImages() override
     {
         std::vector<SDocumentImage> v;
-        for (const auto& image : images)
-            v.push_back({ image.get(), 32 });
+        for (size_t k = 0; k < images.size(); ++k)
+            v.push_back({ images[k].get(), 32, k < asRead.size() && asRead[k] });
         return v;
     }
     SIconEncodeOptions EncodeOptions() const override { return {}; }

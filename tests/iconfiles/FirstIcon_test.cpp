@@ -2,6 +2,7 @@
 #include "SharedGroupExecutable.h"
 #include "iconfiles/AniFile.h"
 #include "iconfiles/FirstIcon.h"
+#include "iconfiles/IconEncoders.h"
 #include "iconfiles/IconLibraryFile.h"
 #include "image/Dib.h"
 #include "testutil/TempDir.h"
@@ -104,4 +105,42 @@ TEST(FirstIcon, NothingFromFilesWithoutAnIconOrTooLargeToRead)
         EXPECT_FALSE(ReadFirstIconImage((dir / name).string(), image)) << name;
         EXPECT_EQ(image.GetWidth(), 0) << name;
     }
+}
+
+TEST(FirstIcon, ALibraryGivesItsFirstIconWhateverItsOtherIconsHold)
+{
+    // Icons after the first that decode to more than a library of this size may
+    // hold: the library does not open, but its first icon is sound.
+    TempDir dir;
+    CDib large;
+    ASSERT_TRUE(large.Create(1024, 1024, true));
+    large.Fill(0xFF3366AA);
+    std::vector<uint8_t> png;
+    ASSERT_GT(WritePngIconImage(png, large, 32, {}), 0);
+    IconRecords records;
+    records.push_back(Record(0, 16, 0xFF00FF00));
+    constexpr int kLargeIcons = 16;
+    for (int icon = 1; icon <= kLargeIcons; ++icon) {
+        auto r = std::make_unique<CIconInfo>();
+        r->m_nIndex = icon;
+        r->m_nWidth = r->m_nHeight = 1024;
+        r->m_nBitCount = 32;
+        r->m_blockData = std::make_shared<const std::vector<uint8_t>>(png);
+        records.push_back(std::move(r));
+    }
+    std::vector<const CIconInfo*> view;
+    for (const auto& r : records)
+        view.push_back(r.get());
+    const auto path = dir / "large.icl";
+    ASSERT_TRUE(SaveIclFile(path.string(), kLargeIcons + 1, view, {}));
+
+    IconRecords all;
+    IoResult result;
+    EXPECT_EQ(LoadLibraryFile(path.string(), all, 0xFFFFFF, &result), 0);
+    EXPECT_EQ(result.failure, IoFailure::TooLarge);
+    CDib image;
+    ASSERT_TRUE(ReadFirstIconImage(path.string(), image));
+    ASSERT_EQ(image.GetWidth(), 16);
+    EXPECT_EQ(image.GetPixels()[255], 0xFF00FF00u);
+    EXPECT_EQ(image.GetPixels()[0], 0u);
 }

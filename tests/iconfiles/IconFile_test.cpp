@@ -349,3 +349,49 @@ TEST(IconFile, CutShortFilesCountTheImagesTheyLack)
         EXPECT_EQ(data.missing, c.missing) << c.what;
     }
 }
+
+TEST(IconFile, AnImageEndsWhereItsLayoutEndsNotWherePaddingEnds)
+{
+    const std::vector<uint32_t> palette { 0xC02030, 0x3040D0 };
+    auto values = [](int side) {
+        std::vector<uint32_t> v(static_cast<size_t>(side * side));
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+        return v;
+    };
+    auto padded = [](std::vector<uint8_t> block, size_t by) {
+        block.resize(block.size() + by, 0);
+        return block;
+    };
+    std::vector<uint8_t> header108 = MakeDibBlock(16, 16, 32, {}, values(16), {});
+    StoreU32(header108.data(), 108);
+    std::vector<uint8_t> compressed = MakeDibBlock(16, 16, 8, palette, values(16), {});
+    StoreU32(&compressed[16], 1);
+    const std::vector<uint8_t> png = MakeGreyAlphaPng(8, 8, std::vector<std::pair<uint8_t, uint8_t>>(64));
+    const std::vector<uint8_t> noEnd(png.begin(), png.end() - 12);
+    std::vector<uint8_t> shortMask = MakeDibBlock(16, 16, 32, {}, values(16), {});
+    shortMask.resize(shortMask.size() - 32); // a 32-bit image whose mask was shortened to fit
+
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> block;
+        size_t length;
+    };
+    const Case cases[] = {
+        { "1 bit", padded(MakeDibBlock(16, 16, 1, palette, values(16), {}), 80), 40 + 8 + 64 + 64 },
+        { "4 bits", padded(MakeDibBlock(20, 10, 4, palette, values(20), {}), 128), 40 + 64 + 120 + 40 },
+        { "8 bits", padded(MakeDibBlock(32, 32, 8, palette, values(32), {}), 7), 40 + 1024 + 1024 + 128 },
+        { "24 bits", padded(MakeDibBlock(24, 24, 24, {}, values(24), {}), 100), 40 + 72 * 24 + 96 },
+        { "32 bits", padded(MakeDibBlock(48, 48, 32, {}, values(48), {}), 1), 40 + 9216 + 384 },
+        { "exact", MakeDibBlock(16, 16, 4, palette, values(16), {}), 40 + 64 + 128 + 64 },
+        { "a PNG up to its IEND chunk", padded(png, 90), png.size() },
+        { "a PNG cut before its end", noEnd, noEnd.size() },
+        { "a mask shorter than the layout", shortMask, shortMask.size() },
+        { "another header", padded(header108, 30), header108.size() + 30 },
+        { "compressed", padded(compressed, 30), compressed.size() + 30 },
+        { "nothing", {}, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IconBlockImageLength(c.block), c.length) << c.what;
+}

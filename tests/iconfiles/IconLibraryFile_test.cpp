@@ -1,17 +1,44 @@
 #include "IconBytes.h"
 #include "SharedGroupExecutable.h"
 #include "ToolRunner.h"
+#include "UserLibrary.h"
 #include "iconfiles/IconFile.h"
 #include "iconfiles/IconLibraryFile.h"
 #include "iconfiles/NEResourceFile.h"
 #include "image/Dib.h"
 #include "testutil/TempDir.h"
 
+#include <atomic>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <regex>
 #include <set>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace qn::test;
+
+namespace {
+
+// Armed with a path, the next mapping of a file cuts that file short as soon as
+// it is mapped, as another program may while the file is read.
+std::atomic<const char*> g_cutWhenMapped { nullptr };
+
+} // namespace
+
+void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) noexcept
+{
+    using Map = void* (*)(void*, size_t, int, int, int, off_t);
+    static const auto next = reinterpret_cast<Map>(::dlsym(RTLD_NEXT, "mmap"));
+    void* mapped = next(address, length, protection, flags, fd, offset);
+    if (fd >= 0 && mapped != MAP_FAILED) {
+        if (const char* path = g_cutWhenMapped.exchange(nullptr)) {
+            EXPECT_EQ(::truncate(path, 0), 0);
+        }
+    }
+    return mapped;
+}
 
 namespace {
 
@@ -36,6 +63,77 @@ std::vector<const CIconInfo*> View(const IconRecords& records)
         v.push_back(r.get());
     return v;
 }
+
+} // namespace
+
+namespace {
+
+// One image of an .icl file as its tables tell it: the bytes of its resource as
+// far as the group entry that lists it says, and that entry's fields.
+struct IclImage
+{
+    std::vector<uint8_t> bytes;
+    uint32_t stated = 0; // the group entry's byte count
+    uint64_t resourceLength = 0; // the resource table's, in whole sectors
+    uint8_t width = 0, height = 0, colours = 0;
+    uint16_t bits = 0;
+};
+
+// The group entries of an .icl file (their offsets in it), by image identifier.
+std::map<uint16_t, size_t> GroupEntries(const std::vector<uint8_t>& file)
+{
+    std::map<uint16_t, size_t> entries;
+    const CNEResourceFile table(file);
+    const SNEResourceType* groups = table.FindType(kNETypeGroupIcon);
+    if (!groups)
+        return entries;
+    for (const SNEResource& group : groups->resources) {
+        const size_t count = LoadU16(&file[group.offset + 4]);
+        for (size_t k = 0; k < count; ++k) {
+            const size_t at = group.offset + 6 + 14 * k;
+            entries.emplace(static_cast<uint16_t>(LoadU16(&file[at + 12]) | 0x8000), at);
+        }
+    }
+    return entries;
+}
+
+std::vector<IclImage> IclImages(const std::vector<uint8_t>& file)
+{
+    std::vector<IclImage> images;
+    const CNEResourceFile table(file);
+    const auto entries = GroupEntries(file);
+    const SNEResourceType* type = table.FindType(kNETypeIcon);
+    if (!type)
+        return images;
+    for (const SNEResource& res : type->resources) {
+        IclImage& image = images.emplace_back();
+        image.resourceLength = res.length;
+        const auto e = entries.find(res.id);
+        if (e == entries.end())
+            continue;
+        const uint8_t* entry = &file[e->second];
+        image.width = entry[0];
+        image.height = entry[1];
+        image.colours = entry[2];
+        image.bits = LoadU16(entry + 6);
+        image.stated = LoadU32(entry + 8);
+        const uint64_t end = std::min<uint64_t>(res.offset + image.stated, file.size());
+        image.bytes.assign(
+            file.begin() + static_cast<long>(res.offset), file.begin() + static_cast<long>(end));
+    }
+    return images;
+}
+
+// Every group entry's byte count made what f gives for its image's resource length.
+template <class F> std::vector<uint8_t> WithStatedLengths(std::vector<uint8_t> file, F f)
+{
+    const CNEResourceFile table(file);
+    const auto entries = GroupEntries(file);
+    for (const SNEResource& res : table.FindType(kNETypeIcon)->resources)
+        StoreU32(&file[entries.at(res.id) + 8], f(static_cast<uint32_t>(res.length)));
+    return file;
+}
+
 
 } // namespace
 
@@ -237,6 +335,15 @@ TEST(IconLibraryFile, ExecutablesAsLibrariesAndWritingBack)
             ASSERT_TRUE(inside) << i;
         }
     EXPECT_GT(changed, 0u);
+    if (ToolPresent(kWrestool) && ToolPresent(kIcotool)) {
+        std::string said;
+        const auto groups = ExtractIconGroups(exe, dir / "tools", &said);
+        ASSERT_EQ(groups.size(), 2u) << said;
+        ASSERT_EQ(groups[0].size(), 2u) << said;
+        EXPECT_EQ(groups[1].size(), 1u) << said;
+        EXPECT_EQ(PngFilePixel(groups[0][0].string(), 3, 3), 0xFF112233u);
+        EXPECT_EQ(PngFilePixel(groups[0][1].string(), 3, 3), 0xFF445566u);
+    }
 
     // Another size or depth, or a block that no longer fits, is refused and nothing changes.
     CDib other;
@@ -394,9 +501,10 @@ TEST(IconLibraryFile, ABlockThatDoesNotDecodeIsWrittenBackAsItCame)
     IconRecords read;
     ASSERT_EQ(LoadLibraryFile(first.string(), read, kWhite), 1);
     ASSERT_EQ(read.size(), 2u);
-    // A 16-bit bitmap, which the program does not decode.
+    // A 16-bit bitmap, which the program does not decode, listed with a colour count.
     auto bytes = ReadBytes(first);
     StoreU16(&bytes[static_cast<size_t>(read[1]->m_nDataOffset) + 14], 16);
+    bytes[GroupEntries(bytes).at(0x8002) + 2] = 7;
     WriteBytes(first, bytes);
     const std::vector<uint8_t> block(bytes.begin() + read[1]->m_nDataOffset,
         bytes.begin() + read[1]->m_nDataOffset + read[1]->m_nDataSize);
@@ -411,10 +519,14 @@ TEST(IconLibraryFile, ABlockThatDoesNotDecodeIsWrittenBackAsItCame)
     ASSERT_EQ(LoadLibraryFile(second.string(), again, kWhite), 1);
     ASSERT_EQ(again.size(), 2u);
     const auto written = ReadBytes(second);
-    ASSERT_GE(again[1]->m_nDataSize, static_cast<int64_t>(block.size()));
-    EXPECT_EQ(std::vector<uint8_t>(written.begin() + again[1]->m_nDataOffset,
-                  written.begin() + again[1]->m_nDataOffset + static_cast<int64_t>(block.size())),
-        block);
+    // The block as it came, listed as its group listed it: nothing else tells its size and depth.
+    const IclImage undecoded = IclImages(written).at(1);
+    EXPECT_EQ(undecoded.bytes, block);
+    EXPECT_EQ(undecoded.stated, block.size());
+    EXPECT_EQ(undecoded.width, 16);
+    EXPECT_EQ(undecoded.height, 16);
+    EXPECT_EQ(undecoded.colours, 7);
+    EXPECT_EQ(undecoded.bits, 24);
     EXPECT_EQ(again[0]->m_pPixels[5], 0xFF808080u);
 
     // A record with neither pixels nor bytes cannot be written: the save says so and writes nothing.
@@ -449,4 +561,129 @@ TEST(IconLibraryFile, AnIconOfMoreImagesThanAGroupKeepsIsRefusedNotLost)
         EXPECT_EQ(GetIconsWithId(read, 1).size(), images);
     }
     EXPECT_NE(ReadBytes(path), (std::vector<uint8_t> { 'o', 'l', 'd' })) << "the whole icon was written";
+}
+
+TEST(IconLibraryFile, ALibrarySavedAgainGivesBackEveryBlockAsTheOtherToolsReadIt)
+{
+    TempDir dir;
+    const auto images = UserLibraryImages();
+    const auto original = dir / "user.icl";
+    ASSERT_TRUE(WriteUserLibrary(original.string(), images));
+    const auto sound = ReadBytes(original);
+
+    // Saved by earlier versions, libraries counted the sector padding in their
+    // group entries; the first writers left the count 0.
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {
+        { "sound", sound },
+        { "padded", WithStatedLengths(sound, [](uint32_t length) { return length; }) },
+        { "zero-counts", WithStatedLengths(sound, [](uint32_t) { return 0u; }) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir / (std::string(c.what) + ".icl");
+        WriteBytes(path, c.file);
+        IconRecords read;
+        ASSERT_EQ(LoadLibraryFile(path.string(), read, kWhite), 2);
+        ASSERT_EQ(read.size(), images.size());
+        for (size_t j = 0; j < read.size(); ++j) {
+            ASSERT_TRUE(read[j]->m_blockData) << j;
+            EXPECT_EQ(*read[j]->m_blockData, images[j].block) << j;
+            EXPECT_EQ(read[j]->m_nDataSize, static_cast<int64_t>(images[j].block.size())) << j;
+        }
+        const auto again = dir / (std::string(c.what) + "-again.icl");
+        ASSERT_TRUE(SaveIclFile(again.string(), 2, View(read), {}));
+        const auto saved = ReadBytes(again);
+        const auto written = IclImages(saved);
+        ASSERT_EQ(written.size(), images.size());
+        for (size_t j = 0; j < written.size(); ++j) {
+            EXPECT_EQ(written[j].stated, images[j].block.size()) << j;
+            EXPECT_EQ(written[j].bytes, images[j].block) << j;
+        }
+        EXPECT_EQ(saved, sound) << "the whole file as first written";
+    }
+
+    if (!ToolPresent(kWrestool) || !ToolPresent(kIcotool))
+        GTEST_SKIP() << "icoutils missing";
+    std::string said;
+    const auto groups = ExtractIconGroups(dir / "padded-again.icl", dir / "tools", &said);
+    ASSERT_EQ(groups.size(), 2u) << said;
+    EXPECT_EQ(groups[0].size(), 5u) << said;
+    EXPECT_EQ(groups[1].size(), 3u) << said;
+    // The 1-bit image shows its own two colours, its clear border clear.
+    ASSERT_FALSE(groups[0].empty());
+    EXPECT_EQ(PngFilePixel(groups[0][0].string(), 5, 5), 0xFFC02030u);
+    EXPECT_EQ(PngFilePixel(groups[0][0].string(), 2, 5), 0xFF3040D0u);
+    EXPECT_EQ(PngFilePixel(groups[0][0].string(), 0, 5) >> 24, 0u);
+}
+
+TEST(IconLibraryFile, AnImageOfNoBytesGoesBackAsItCameAndTheRestIsSaved)
+{
+    TempDir dir;
+    const auto images = UserLibraryImages();
+    const auto path = dir / "user.icl";
+    ASSERT_TRUE(WriteUserLibrary(path.string(), images));
+    // The 24-bit image's resource is made 0 sectors long.
+    auto file = ReadBytes(path);
+    const size_t imageTable = 0xC0 + 2 + 8 + 2 * 12 + 8;
+    StoreU16(&file[imageTable + 6 * 12 + 2], 0);
+    WriteBytes(path, file);
+
+    IconRecords read;
+    ASSERT_EQ(LoadLibraryFile(path.string(), read, kWhite), 2);
+    ASSERT_EQ(read.size(), images.size());
+    ASSERT_TRUE(read[6]->m_blockData);
+    EXPECT_TRUE(read[6]->m_blockData->empty());
+    EXPECT_FALSE(read[6]->m_pPixels);
+    const auto saved = dir / "saved.icl";
+    IoResult error;
+    ASSERT_TRUE(SaveIclFile(saved.string(), 2, View(read), {}, &error)) << error.reason;
+    const auto written = IclImages(ReadBytes(saved));
+    ASSERT_EQ(written.size(), images.size());
+    for (size_t j = 0; j < written.size(); ++j)
+        EXPECT_EQ(written[j].bytes, j == 6 ? std::vector<uint8_t> {} : images[j].block) << j;
+    EXPECT_EQ(written[6].resourceLength, 0u);
+    EXPECT_EQ(written[6].width, 24) << "its group entry as read";
+    EXPECT_EQ(written[6].bits, 24);
+}
+
+TEST(IconLibraryFile, ImagesReadAgainFromAFileCutWhileItIsReadStayAsTheyWere)
+{
+    TempDir dir;
+    const auto path = dir / "user.icl";
+    ASSERT_TRUE(WriteUserLibrary(path.string(), UserLibraryImages()));
+    IconRecords read;
+    ASSERT_EQ(LoadLibraryFile(path.string(), read, kWhite), 2);
+    const auto before = GetIconsWithId(read, 1);
+    ASSERT_EQ(before.size(), 3u);
+    std::vector<std::unique_ptr<CIconInfo>> copies;
+    for (const CIconInfo* r : before)
+        copies.push_back(CopyIconInfo(*r));
+
+    const std::string cut = path.string();
+    g_cutWhenMapped = cut.c_str();
+    const IoResult result = ReloadIconImages(path.string(), read, 1, kWhite);
+    g_cutWhenMapped = nullptr;
+    EXPECT_EQ(result.failure, IoFailure::CannotRead);
+    EXPECT_EQ(ReadBytes(path).size(), 0u) << "the file was cut";
+    for (size_t k = 0; k < copies.size(); ++k) {
+        const CIconInfo& now = *before[k];
+        EXPECT_EQ(now.m_nWidth, copies[k]->m_nWidth) << k;
+        EXPECT_EQ(now.m_nBitCount, copies[k]->m_nBitCount) << k;
+        ASSERT_TRUE(now.m_pPixels) << k;
+        EXPECT_TRUE(std::equal(now.m_pPixels.get(), now.m_pPixels.get() + now.m_nWidth * now.m_nHeight,
+            copies[k]->m_pPixels.get()))
+            << k;
+        EXPECT_EQ(now.m_blockData, copies[k]->m_blockData) << k;
+    }
+
+    // From the whole file, the images are read again.
+    ASSERT_TRUE(WriteUserLibrary(path.string(), UserLibraryImages()));
+    EXPECT_TRUE(ReloadIconImages(path.string(), read, 1, kWhite));
+    EXPECT_NE(before[0]->m_blockData, copies[0]->m_blockData) << "a fresh copy of the same bytes";
+    EXPECT_EQ(*before[0]->m_blockData, *copies[0]->m_blockData);
 }

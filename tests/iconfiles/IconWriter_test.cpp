@@ -232,6 +232,29 @@ TEST(IconWriter, IndependentToolsAgree)
                 EXPECT_EQ(it->str().find("--cursor"), std::string::npos);
         }
         EXPECT_EQ(n, std::size(cases)) << listing;
+
+        // icotool takes every image out, each with the pixels our reader finds in it.
+        std::string said;
+        const auto pngs = IcotoolExtract(path, dir / ("out" + std::to_string(type)), &said);
+        ASSERT_EQ(pngs.size(), std::size(cases)) << said;
+        const auto file = ReadBytes(path);
+        for (size_t i = 0; i < pngs.size(); ++i) {
+            SCOPED_TRACE(pngs[i].filename().string());
+            CDib ours, theirs;
+            const ByteSpan block = ByteSpan(file).subspan(
+                EntryField32(file, static_cast<int>(i), 12), EntryField32(file, static_cast<int>(i), 8));
+            ASSERT_GT(DecodeIconImage(block, ours), 0);
+            ASSERT_TRUE(theirs.LoadPng(pngs[i].string(), 0, true));
+            ASSERT_EQ(theirs.GetWidth(), ours.GetWidth());
+            ASSERT_EQ(theirs.GetHeight(), ours.GetHeight());
+            for (int p = 0; p < ours.GetWidth() * ours.GetHeight(); ++p) {
+                const uint32_t mine = ours.GetPixels()[p], other = theirs.GetPixels()[p];
+                if (mine >> 24 == 0)
+                    ASSERT_EQ(other >> 24, 0u) << p;
+                else
+                    ASSERT_EQ(other, mine) << p;
+            }
+        }
     }
 
     // Pillow decodes our 32-bit images to the same pixels.
@@ -472,8 +495,35 @@ TEST(IconWriter, ValueWritersReportWhyTheyFail)
     EXPECT_EQ(WriteIconStreamData(out, blank, {}).failure, IoFailure::Unsupported);
     SIconFileData many;
     many.kept.resize(UINT16_MAX + 1);
+    for (SIconRawEntry& kept : many.kept)
+        kept.data = { 0 };
     EXPECT_EQ(WriteIconStreamData(out, many, {}).failure, IoFailure::TooLarge);
     EXPECT_TRUE(out.empty());
+}
+
+TEST(IconWriter, AKeptEntryOfNoBytesIsNoImageOfTheFile)
+{
+    // A library may hold an image of no bytes; an icon file has no entry for it.
+    SIconFileData data;
+    data.images.emplace_back();
+    ASSERT_TRUE(data.images[0].image.Create(16, 16, true));
+    data.images[0].image.Fill(0xFF102030);
+    data.images[0].bitCount = 32;
+    data.kept.resize(2);
+    data.kept[0].imagesBefore = 0;
+    data.kept[1].width = data.kept[1].height = 48;
+    data.kept[1].bitCount = 32;
+    data.kept[1].data = MakeDibBlock32({ 48, 48, 0xFF405060 });
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(WriteIconStreamData(out, data, {}));
+    ASSERT_EQ(LoadU16(&out[4]), 2);
+    EXPECT_EQ(out[6], 16);
+    EXPECT_EQ(out[6 + 16], 48);
+    SIconFileData again;
+    ASSERT_TRUE(ReadIconStreamData(out, 256, again));
+    EXPECT_EQ(again.images.size(), 1u);
+    ASSERT_EQ(again.kept.size(), 1u);
+    EXPECT_EQ(again.kept[0].data, data.kept[1].data);
 }
 
 namespace {

@@ -209,6 +209,20 @@ TEST(LibrarySession, WritingIntoAnExecutableAsksAndKeepsABackup)
     ASSERT_EQ(icon.size(), 2u);
     EXPECT_EQ(icon[1]->m_pPixels[0], 0xFF445566u);
 
+    // An image the user left as it came stays as the file holds it.
+    const auto written = ReadBytes(exe);
+    host.Document({ { 16, 0xFF778899 }, { 32, 0xFF0A0B0C } });
+    host.asRead = { true, false };
+    host.modified = true;
+    ASSERT_TRUE(session.SaveChanges(false));
+    const auto now = ReadBytes(exe);
+    const auto start = static_cast<std::ptrdiff_t>(icon[0]->m_nDataOffset);
+    EXPECT_TRUE(
+        std::equal(now.begin() + start, now.begin() + start + icon[0]->m_nDataSize, written.begin() + start));
+    EXPECT_EQ(icon[0]->m_pPixels[0], 0xFF112233u);
+    EXPECT_EQ(icon[1]->m_pPixels[0], 0xFF0A0B0Cu);
+    host.asRead.clear();
+
     // With no change in the document nothing is asked or written.
     host.asked.clear();
     EXPECT_TRUE(session.SaveChanges(true));

@@ -3,8 +3,10 @@
 // Running the independent tools (icoutils, Pillow, MinGW binutils) that the
 // conformance tests hold our files against.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,6 +59,55 @@ inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t
 inline constexpr const char* kPython = "/usr/bin/python3";
 inline constexpr const char* kIcotool = "/usr/bin/icotool";
 inline constexpr const char* kWrestool = "/usr/bin/wrestool";
+
+// What icotool makes of an icon or cursor file: the PNG files of the images it
+// extracts into `into` (made when missing), in the file's order, with what it
+// says about the images it does not extract in `messages`.
+inline std::vector<std::filesystem::path> IcotoolExtract(
+    const std::filesystem::path& file, const std::filesystem::path& into, std::string* messages = nullptr)
+{
+    std::filesystem::create_directories(into);
+    std::string said;
+    RunTool("(" + std::string(kIcotool) + " -x -o " + Quote(into) + " " + Quote(file) + " 2>&1)", &said);
+    if (messages)
+        *messages += said;
+    // Named <file>_<index>_<width>x<height>x<depth>.png, the index counting from 1.
+    const std::string stem = file.stem().string() + "_";
+    std::vector<std::pair<long, std::filesystem::path>> found;
+    for (const auto& entry : std::filesystem::directory_iterator(into)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".png" && name.rfind(stem, 0) == 0)
+            found.emplace_back(std::strtol(name.c_str() + stem.size(), nullptr, 10), entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::filesystem::path> pngs;
+    for (auto& f : found)
+        pngs.push_back(std::move(f.second));
+    return pngs;
+}
+
+// What wrestool and icotool make of an executable or icon library: per icon
+// group (in the order of its names), the PNG files of the images icotool
+// extracts from the icon file wrestool takes out.
+inline std::vector<std::vector<std::filesystem::path>> ExtractIconGroups(
+    const std::filesystem::path& file, const std::filesystem::path& into, std::string* messages = nullptr)
+{
+    const auto groups = into / "groups";
+    std::filesystem::create_directories(groups);
+    std::string said;
+    RunTool("(" + std::string(kWrestool) + " -x --type=14 -o " + Quote(groups) + " " + Quote(file) + " 2>&1)",
+        &said);
+    if (messages)
+        *messages += said;
+    std::vector<std::filesystem::path> icons;
+    for (const auto& entry : std::filesystem::directory_iterator(groups))
+        icons.push_back(entry.path());
+    std::sort(icons.begin(), icons.end());
+    std::vector<std::vector<std::filesystem::path>> images;
+    for (const auto& icon : icons)
+        images.push_back(IcotoolExtract(icon, into / "images", messages));
+    return images;
+}
 
 // Builds a PE executable holding the resources of `rcText` (its files named
 // relative to `dir`) with the MinGW resource compiler and linker, without a
