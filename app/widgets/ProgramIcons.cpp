@@ -96,7 +96,8 @@ void RegisterProgramIcons()
     // Looked up in the icon theme when a message first needs one, not at start.
     for (auto [id, pixmap] : { std::pair { kIconWarning, QStyle::SP_MessageBoxWarning },
              std::pair { kIconQuestion, QStyle::SP_MessageBoxQuestion },
-             std::pair { kIconInformation, QStyle::SP_MessageBoxInformation } }) {
+             std::pair { kIconInformation, QStyle::SP_MessageBoxInformation },
+             std::pair { kIconError, QStyle::SP_MessageBoxCritical } }) {
         RegisterIconResource(id, [pixmap] {
             QStyle* style = QApplication::style();
             return style ? style->standardIcon(pixmap) : QIcon();
@@ -193,6 +194,21 @@ void RegisterProgramIcons()
         p.drawPolyline(QPolygonF({ QPointF(3.5, 8.5), QPointF(6.5, 11.5), QPointF(12.5, 4.5) }));
     }));
     RegisterIconResource(qn::ui::kIconHelpButton, qn::ui::LoadIconResource(kIconHelp));
+    // The captioned Help button: the question mark in white on a blue disc, to stand beside the
+    // OK tick and the Cancel cross.
+    RegisterIconResource(qn::ui::kIconHelpCaptionButton, Glyph([](QPainter& p) {
+        p.setPen(Pen(kBlue.darker(130), 1));
+        p.setBrush(kBlue);
+        p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+        p.setPen(Pen(kPaper, 1.8));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath hook;
+        hook.moveTo(5.8, 6.2);
+        hook.cubicTo(5.8, 3.4, 10.2, 3.4, 10.2, 6.2);
+        hook.cubicTo(10.2, 8, 8, 8, 8, 9.6);
+        p.drawPath(hook);
+        p.drawPoint(QPointF(8, 12));
+    }));
     RegisterIconResource(kIconMenuRadio, Glyph([](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(kInk);
