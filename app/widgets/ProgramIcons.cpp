@@ -58,6 +58,17 @@ void Board(QPainter& p)
     p.drawRect(QRectF(6, 1.5, 4, 2));
 }
 
+void QuestionMark(QPainter& p, const QColor& colour)
+{
+    p.setPen(Pen(colour, 1.8));
+    QPainterPath hook;
+    hook.moveTo(5, 6);
+    hook.cubicTo(5, 2, 11, 2, 11, 6);
+    hook.cubicTo(11, 8.5, 8, 8.5, 8, 10.5);
+    p.drawPath(hook);
+    p.drawPoint(QPointF(8, 13.5));
+}
+
 void Page(QPainter& p)
 {
     QPainterPath page;
@@ -175,15 +186,7 @@ void RegisterProgramIcons()
         p.setPen(Pen(kInk, 1.8));
         p.drawLine(QPointF(4, 12), QPointF(12, 12));
     }));
-    RegisterIconResource(kIconHelp, Glyph([](QPainter& p) {
-        p.setPen(Pen(kBlue, 1.8));
-        QPainterPath hook;
-        hook.moveTo(5, 6);
-        hook.cubicTo(5, 2, 11, 2, 11, 6);
-        hook.cubicTo(11, 8.5, 8, 8.5, 8, 10.5);
-        p.drawPath(hook);
-        p.drawPoint(QPointF(8, 13.5));
-    }));
+    RegisterIconResource(kIconHelp, Glyph([](QPainter& p) { QuestionMark(p, kBlue); }));
     RegisterIconResource(kIconAniPreview, Glyph([](QPainter& p) {
         p.setPen(Pen(kInk, 1));
         p.setBrush(kGreen);
@@ -200,14 +203,12 @@ void RegisterProgramIcons()
         p.setPen(Pen(kBlue.darker(130), 1));
         p.setBrush(kBlue);
         p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
-        p.setPen(Pen(kPaper, 1.8));
         p.setBrush(Qt::NoBrush);
-        QPainterPath hook;
-        hook.moveTo(5.8, 6.2);
-        hook.cubicTo(5.8, 3.4, 10.2, 3.4, 10.2, 6.2);
-        hook.cubicTo(10.2, 8, 8, 8, 8, 9.6);
-        p.drawPath(hook);
-        p.drawPoint(QPointF(8, 12));
+        // The mark a little smaller, inside the disc.
+        p.translate(8, 8);
+        p.scale(0.75, 0.75);
+        p.translate(-8, -8);
+        QuestionMark(p, kPaper);
     }));
     RegisterIconResource(kIconMenuRadio, Glyph([](QPainter& p) {
         p.setPen(Qt::NoPen);
