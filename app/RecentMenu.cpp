@@ -24,11 +24,6 @@ constexpr SListTexts kLists[] = {
     { 768, "no_exe", "-- no executables --", "other_exe", "Other executables" },
 };
 
-bool IsContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 void AppendList(std::vector<SOpenMenuEntry>& menu, const CHistoryList& list, const SListTexts& texts,
     const CLanguageManager& language)
 {
@@ -46,20 +41,6 @@ void AppendList(std::vector<SOpenMenuEntry>& menu, const CHistoryList& list, con
 }
 
 } // namespace
-
-std::string ShortenPath(const std::string& path)
-{
-    size_t chars = 0;
-    size_t kept = path.size(); // where the last `chars` characters start
-    for (size_t at = path.size(); at > 0; --at) {
-        if (IsContinuationByte(path[at - 1]))
-            continue;
-        if (++chars > kShortPathChars)
-            return "..." + path.substr(kept);
-        kept = at - 1;
-    }
-    return path;
-}
 
 std::string EmptyRecentListText(int list, const CLanguageManager& language)
 {

@@ -4,6 +4,8 @@
 // per recent-file list with the newest files first, the fifth and later under
 // an overflow item. The window turns it into a menu; tests read it directly.
 
+#include "support/FilePath.h"
+
 #include <string>
 #include <vector>
 
@@ -20,13 +22,8 @@ struct SOpenMenuEntry
     std::vector<SOpenMenuEntry> children; // Kind::Overflow
 };
 
-// Paths of more characters than this are shown by their end.
-constexpr size_t kShortPathChars = 80;
 // Files shown directly before the overflow item.
 constexpr int kDirectRecentFiles = 4;
-
-// The path itself when it has at most 80 characters, else "..." and its last 80.
-std::string ShortenPath(const std::string& path);
 
 // The greyed item of an empty recent list: 0 icons, 1 cursors, 2 executables.
 std::string EmptyRecentListText(int list, const CLanguageManager& language);

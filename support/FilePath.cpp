@@ -183,3 +183,18 @@ std::string GetCurrentFolder()
         folder += '/';
     return folder;
 }
+
+std::string ShortenPath(const std::string& path)
+{
+    auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    size_t chars = 0;
+    size_t kept = path.size(); // where the last `chars` characters start
+    for (size_t at = path.size(); at > 0; --at) {
+        if (continuation(path[at - 1]))
+            continue;
+        if (++chars > kShortPathChars)
+            return "..." + path.substr(kept);
+        kept = at - 1;
+    }
+    return path;
+}

@@ -5,6 +5,7 @@
 // are no drive letters (the drive part is always empty), no short names and no
 // length limit.
 
+#include <cstddef>
 #include <string>
 
 class CFilePath
@@ -60,5 +61,11 @@ bool FileExists(const std::string& path);
 std::string GetLongName(const std::string& path);
 // No short names here: empty for an existing entry, else the text after the last "/".
 std::string GetShortName(const std::string& path);
+// Paths of more characters than this are shown in menus by their end.
+constexpr size_t kShortPathChars = 80;
+// A path as the menus show it: the path itself when it has at most 80 characters, else "..."
+// and its last 80. Characters, not bytes: a UTF-8 character is never cut.
+std::string ShortenPath(const std::string& path);
+
 // The working folder with "/" appended.
 std::string GetCurrentFolder();

@@ -71,6 +71,14 @@ public:
         });
     }
 
+    // Asks the job to stop and returns at once: the owner's thread goes on answering while the
+    // job ends, and the finished notice tells it when it has.
+    void RequestStop()
+    {
+        if (m_thread.joinable())
+            m_thread.request_stop();
+    }
+
     // Asks the job to stop and waits for its thread to end.
     void Stop()
     {

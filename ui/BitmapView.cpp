@@ -151,15 +151,24 @@ int CTranspStatic::TextFlags() const
         = (style & SS_CENTER) ? Qt::AlignHCenter : ((style & SS_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
     if (m_style & SS_CENTERIMAGE)
         flags |= Qt::TextSingleLine | Qt::AlignVCenter;
+    else if (m_style & SS_PATHELLIPSIS)
+        flags |= Qt::TextSingleLine | Qt::AlignTop;
     else
         flags |= Qt::TextWordWrap | Qt::AlignTop;
     return flags;
 }
 
+QString CTranspStatic::ShownText() const
+{
+    if (!(m_style & SS_PATHELLIPSIS))
+        return text();
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, width());
+}
+
 void CTranspStatic::paintEvent(QPaintEvent*)
 {
     QPainter target(this);
-    QString content = text();
+    QString content = ShownText();
     if (content.isEmpty()) {
         if (!m_icon.isNull()) {
             QList<QSize> sizes = m_icon.availableSizes();

@@ -46,6 +46,7 @@ constexpr unsigned SS_CENTER = 0x1;
 constexpr unsigned SS_RIGHT = 0x2;
 constexpr unsigned SS_PANEL = 0x80; // drawn as a framed panel on the background colour
 constexpr unsigned SS_CENTERIMAGE = 0x200;
+constexpr unsigned SS_PATHELLIPSIS = 0x8000; // one line; a text too wide loses its middle to "..."
 
 // The label and icon control of the own-drawn windows: its icon, or its text embossed on the
 // interface background of the main window.
@@ -64,6 +65,9 @@ public:
     unsigned StaticStyle() const;
     // The text flags the control's style gives.
     int TextFlags() const;
+    // The text as drawn: with SS_PATHELLIPSIS a path too wide for the control keeps its
+    // beginning and its file name, and its middle gives way to an ellipsis.
+    QString ShownText() const;
     // The per-channel mean of the main window's top and bottom colours.
     static COLORREF BackgroundColor();
 

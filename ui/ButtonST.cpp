@@ -170,7 +170,10 @@ unsigned CButtonST::TrackMenu(QMenu* menu, QWidget*)
 {
     if (!menu)
         return 0;
-    menu->setStyle(&MenuStyle());
+    // Translated wherever it opens from: the arrow zone, or an owner asking from the face.
+    if (m_languageManager)
+        TranslateMenu(*m_languageManager, m_languageSection, menu);
+    ApplyMenuStyle(menu);
     QAction* chosen = menu->exec(mapToGlobal(rect().bottomLeft()));
     return static_cast<unsigned>(CommandId(chosen));
 }
@@ -270,8 +273,6 @@ void CButtonST::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_menu && event->button() == Qt::LeftButton && ArrowZone().contains(event->position().toPoint())) {
         setDown(false);
-        if (m_languageManager)
-            TranslateMenu(*m_languageManager, m_languageSection, m_menu);
         m_nMenuResult = TrackMenu(m_menu, nullptr);
         m_hot = false;
         update();

@@ -52,9 +52,10 @@ public:
     // The menu stays the caller's. cornerArrow: the arrow zone is the square in the bottom-right
     // corner instead of a strip along the right edge.
     void SetMenu(QMenu* menu, unsigned defaultCommand, bool cornerArrow);
-    // Opens the menu under the button and answers the chosen command, 0 when dismissed.
+    // Opens the menu under the button, translated from the button's section when it has one, and
+    // answers the chosen command, 0 when dismissed.
     virtual unsigned TrackMenu(QMenu* menu, QWidget* owner);
-    // Translate the drop-down menu from this section before it opens.
+    // Translate the menus the button opens from this section.
     void SetMenuLanguage(CLanguageManager* manager, const std::string& section);
     // Caption drawn from the left instead of centred.
     void SetLeftAligned(bool left) { m_leftAligned = left; }

@@ -69,8 +69,7 @@ std::array<uint8_t, kButtonStyleBytes> ButtonStyleToBytes(const SButtonStyle& st
 
 std::optional<SButtonStyle> ButtonStyleFromBytes(const uint8_t* data, size_t size)
 {
-    // Only the exact record: a value of another length was not written as one.
-    if (!data || size != kButtonStyleBytes)
+    if (!data || size < kButtonStyleBytes)
         return std::nullopt;
     SButtonStyle style;
     size_t at = 0;

@@ -38,7 +38,8 @@ extern const std::array<SButtonStylePreset, kButtonStylePresetCount> g_buttonSty
 // six first, then hot's, then pressed's.
 constexpr size_t kButtonStyleBytes = 72;
 std::array<uint8_t, kButtonStyleBytes> ButtonStyleToBytes(const SButtonStyle& style);
-// The style held by exactly 72 bytes; nothing for a value of another length (the caller keeps its style).
+// The style held by the first 72 bytes of a value (the record's own length; a longer value carries
+// more after it); nothing for a shorter one, which holds no whole style (the caller keeps its own).
 std::optional<SButtonStyle> ButtonStyleFromBytes(const uint8_t* data, size_t size);
 
 // Fill styles of a button face.

@@ -76,6 +76,7 @@ QIcon LoadIconResource(unsigned id)
     case kIconSwitchOff:
         return style->standardIcon(QStyle::SP_DialogNoButton);
     case kIconHelpButton:
+    case kIconHelpCaptionButton:
         return style->standardIcon(QStyle::SP_DialogHelpButton);
     default:
         return {};

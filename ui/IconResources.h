@@ -18,6 +18,8 @@ constexpr unsigned kIconReset = 187;
 constexpr unsigned kIconSwitchOn = 188;
 constexpr unsigned kIconSwitchOff = 189;
 constexpr unsigned kIconHelpButton = 332;
+// The Help button with a caption of the resizable dialogs (the search and import windows).
+constexpr unsigned kIconHelpCaptionButton = 333;
 
 QIcon LoadIconResource(unsigned id);
 void RegisterIconResource(unsigned id, const QIcon& icon);

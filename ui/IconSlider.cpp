@@ -143,8 +143,28 @@ void CIconSlider::OnTimer(int id)
         m_delayTimer.stop();
         m_repeatTimer.start();
     } else if (id == kTimerSliderRepeat) {
-        StepFromPoint(mapFromGlobal(QCursor::pos()), true);
+        const QPoint at = mapFromGlobal(QCursor::pos());
+        if (m_pageDirection != 0)
+            PageFromPoint(at);
+        else
+            StepFromPoint(at, true);
     }
+}
+
+bool CIconSlider::PageFromPoint(QPoint point)
+{
+    // Paging goes on toward the pointer until the thumb has reached it, as long as the button
+    // is held; a pointer moved back past the thumb stops it.
+    const RECT thumb = GetThumbRect();
+    const int along = Along(point);
+    const bool beyond = m_pageDirection < 0 ? along < (Vertical() ? thumb.top : thumb.left)
+                                            : along >= (Vertical() ? thumb.bottom : thumb.right);
+    if (!beyond)
+        return false;
+    setValue(value() + m_pageDirection * pageStep());
+    Notify();
+    update();
+    return true;
 }
 
 void CIconSlider::mousePressEvent(QMouseEvent* event)
@@ -153,6 +173,7 @@ void CIconSlider::mousePressEvent(QMouseEvent* event)
         QSlider::mousePressEvent(event);
         return;
     }
+    m_pageDirection = 0;
     QPoint p = event->position().toPoint();
     if (PtInRect(GetThumbRect(), POINT { p.x(), p.y() })) {
         RECT thumb = GetThumbRect();
@@ -166,12 +187,15 @@ void CIconSlider::mousePressEvent(QMouseEvent* event)
         m_delayTimer.start();
         return;
     }
-    // A click on the channel pages toward the point, as the plain slider does.
+    // A click on the channel pages toward the point, as the plain slider does, and keeps paging
+    // while the button is held, with the end buttons' delay and repeat.
     RECT thumb = GetThumbRect();
     int thumbStart = Vertical() ? thumb.top : thumb.left;
-    setValue(value() + (Along(p) < thumbStart ? -pageStep() : pageStep()));
+    m_pageDirection = Along(p) < thumbStart ? -1 : 1;
+    setValue(value() + m_pageDirection * pageStep());
     Notify();
     update();
+    m_delayTimer.start();
 }
 
 void CIconSlider::mouseMoveEvent(QMouseEvent* event)
@@ -213,6 +237,7 @@ void CIconSlider::mouseReleaseEvent(QMouseEvent* event)
     Q_UNUSED(event);
     m_repeatTimer.stop();
     m_delayTimer.stop();
+    m_pageDirection = 0;
     if (m_dragging && !m_hotParts && m_captured) {
         releaseMouse();
         m_captured = false;

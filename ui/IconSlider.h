@@ -27,6 +27,9 @@ public:
     void OnTimer(int id);
     // -1 near the start, +1 near the end, 0 elsewhere; with apply the position moves by it.
     int StepFromPoint(QPoint point, bool apply);
+    // While a click on the channel pages: one more page toward the point, unless the thumb has
+    // reached it; whether it paged.
+    bool PageFromPoint(QPoint point);
     int HotParts() const { return m_hotParts; }
     bool IsDragging() const { return m_dragging; }
     bool DelayTimerRunning() const { return m_delayTimer.isActive(); }
@@ -64,6 +67,7 @@ private:
     QString ValueText() const;
 
     int m_dragOffset = 0;
+    int m_pageDirection = 0; // -1 or +1 while a click on the channel pages
     int m_hotParts = 0;
     bool m_dragging = false;
     bool m_captured = false;

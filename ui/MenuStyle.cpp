@@ -6,6 +6,8 @@
 #include "ui/SysColors.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
@@ -39,7 +41,34 @@ void DrawSubmenuArrow(QPainter& dc, const RECT& item, COLORREF colour)
     dc.restore();
 }
 
+// A '~' item of the bar paints the rest of its row in the bar's background. The bar clips each
+// item's painting to the item, so the empty part of the row is painted here.
+void FillBarRest(QPainter& dc, const QRect& area, const QMenuBar* bar)
+{
+    if (!bar)
+        return;
+    for (QAction* action : bar->actions()) {
+        if (!action->isVisible() || !action->text().startsWith(QLatin1Char('~')))
+            continue;
+        const QRect item = bar->actionGeometry(action);
+        if (item.isValid())
+            dc.fillRect(QRect(item.left(), item.top(), area.right() + 1 - item.left(), item.height()),
+                ToQColor(CMenuStyle::MenuBarBackground()));
+        return;
+    }
+}
+
 } // namespace
+
+void ApplyMenuStyle(QMenu* menu)
+{
+    if (!menu)
+        return;
+    menu->setStyle(&MenuStyle());
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->menu() != menu)
+            ApplyMenuStyle(action->menu());
+}
 
 CMenuStyle::CMenuStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
@@ -97,6 +126,7 @@ void CMenuStyle::drawControl(
         return;
     case CE_MenuBarEmptyArea:
         painter->fillRect(option->rect, ToQColor(GetSysColor(SysColor::Menu)));
+        FillBarRest(*painter, option->rect, qobject_cast<const QMenuBar*>(widget));
         return;
     default:
         break;

@@ -4,6 +4,7 @@
 
 #include <QProxyStyle>
 
+class QMenu;
 class QStyleOptionMenuItem;
 
 // Menus in the interface colours: the highlighted item on a pressed button face, outlined white
@@ -40,3 +41,6 @@ private:
 
 // The one menu style of the program, for menu.setStyle(&MenuStyle()).
 CMenuStyle& MenuStyle();
+// The menu and every sub-menu under it in that style: a widget's style does not pass to the
+// sub-menus it opens.
+void ApplyMenuStyle(QMenu* menu);

@@ -33,6 +33,7 @@ public:
     const std::array<int, 3>& ButtonResults() const { return m_results; }
     CButtonST* Button(int index) const { return m_buttons[static_cast<size_t>(index)]; }
     CTranspStatic* TextStatic() const { return m_text; }
+    unsigned IconId() const { return m_iconId; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

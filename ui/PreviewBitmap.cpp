@@ -99,13 +99,8 @@ void CPreviewBitmap::ShowContextMenu(QPoint at)
         OnMenuCommand(qn::ui::CommandId(chosen));
 }
 
-void CPreviewBitmap::paintEvent(QPaintEvent* event)
+void CPreviewBitmap::paintEvent(QPaintEvent*)
 {
-    // The navigator has no picture of its own: without an image it shows its background.
-    if (!HasImage() && !m_bNavigator) {
-        CButtonST::paintEvent(event);
-        return;
-    }
     SPreviewPicture picture;
     picture.image = m_pImage;
     picture.background = m_backgroundColor;
@@ -118,6 +113,17 @@ void CPreviewBitmap::paintEvent(QPaintEvent* event)
     DrawPreviewPicture(&rendered, width(), height(), picture);
     QPainter dc(this);
     dc.drawImage(0, 0, qn::ui::DibImage(rendered));
+    // Without an image the picture goes in the middle, inside the sunken border. The navigator
+    // has no picture of its own: it shows its background alone.
+    if (!HasImage() && !m_bNavigator && !m_noImageIcon.isNull()) {
+        const QList<QSize> sizes = m_noImageIcon.availableSizes();
+        const QSize size = m_noImageIconSize.isValid() ? m_noImageIconSize
+            : sizes.isEmpty()                          ? QSize(kUnknownIconSide, kUnknownIconSide)
+                                                       : sizes.first();
+        dc.setClipRect(rect().adjusted(1, 1, -1, -1));
+        dc.drawPixmap(
+            (width() - size.width()) / 2, (height() - size.height()) / 2, m_noImageIcon.pixmap(size));
+    }
 }
 
 void CPreviewBitmap::mousePressEvent(QMouseEvent* event)

@@ -2,8 +2,8 @@
 
 // The image preview button (the animated cursor's, the import window's result): the image it
 // is pointed at, at its real size, centred on a background colour the user can change (a right
-// click offers five and the colour popup, a double click opens the popup), or the button's own
-// picture while it is pointed at nothing. In navigator mode it shows the image as the save
+// click offers five and the colour popup, a double click opens the popup), or a picture of its
+// own on that colour while it is pointed at nothing. In navigator mode it shows the image as the save
 // will keep it (its background alone without one), and pressing or dragging on it centres the
 // canvas on the point under the mouse.
 
@@ -11,6 +11,8 @@
 #include "platform/WinTypes.h"
 #include "ui/ButtonST.h"
 
+#include <QIcon>
+#include <QSize>
 #include <functional>
 
 class CDib;
@@ -20,6 +22,7 @@ class CPreviewBitmap : public CButtonST
     Q_OBJECT
 
 public:
+    static constexpr int kUnknownIconSide = 32;
     // The context menu's commands.
     static constexpr int kCmdWhite = 33070;
     static constexpr int kCmdGray = 33071;
@@ -36,8 +39,12 @@ public:
     // A command of the context menu.
     void OnMenuCommand(int id);
 
-    // Not owned; null shows the button's own picture.
+    // Not owned; null shows the picture below.
     const CDib* m_pImage = nullptr;
+    // Shown in the middle while there is no image, at this size, or else at its own (32 x 32
+    // when it tells none).
+    QIcon m_noImageIcon;
+    QSize m_noImageIconSize;
     COLORREF m_backgroundColor = 0xD2D2D2;
     bool m_bFrame = true;
     bool m_bDragging = false;

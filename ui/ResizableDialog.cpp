@@ -524,8 +524,18 @@ void CResizableDialog::mousePressEvent(QMouseEvent* event)
     QDialog::mousePressEvent(event);
 }
 
+bool CResizableDialog::OnHelpInfo()
+{
+    if (!qn::ui::FindControl(this, qn::ui::kIdHelpCommand))
+        return false;
+    OnCommand(qn::ui::kIdHelpCommand);
+    return true;
+}
+
 void CResizableDialog::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && OnHelpInfo())
+        return;
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         switch (event->key()) {
         case Qt::Key_Escape:

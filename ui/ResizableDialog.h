@@ -56,6 +56,8 @@ public:
     // The dialog's one command path: buttons with an identifier and posted notifications.
     void OnCommand(int id) override;
     virtual void OnOK() { accept(); }
+    // F1: the dialog's help, as its help button gives it; false when it has none.
+    virtual bool OnHelpInfo();
     virtual void OnCancel() { reject(); }
     // Ends a modal run with this result code.
     void EndDialog(int result) { done(result); }

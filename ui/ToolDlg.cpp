@@ -139,11 +139,13 @@ void CToolDlg::keyPressEvent(QKeyEvent* event)
 {
     if (qn::ui::PassKeyToMainWindow(*this, *event))
         return;
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowHelp("");
-        return;
-    }
     CResizableDialog::keyPressEvent(event);
+}
+
+bool CToolDlg::OnHelpInfo()
+{
+    ShowHelp("");
+    return true;
 }
 
 void CToolDlg::ShowHelp(const std::string& topic)

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <string>
 
+struct SInterfaceColors;
+
 // The caption strip of a tool window: it holds the caption text; the window paints it.
 class CCaptionControl : public QLabel
 {
@@ -49,6 +51,8 @@ public:
     void LoadPosition(QPoint unstored);
     void SavePosition();
     void ShowHelp(const std::string& topic);
+    // F1 shows the window's own topic, with or without a help button.
+    bool OnHelpInfo() override;
     void RedrawCaption();
 
     // The window's event handlers, public so that tests drive them.
@@ -84,6 +88,10 @@ protected:
 
     // The rectangle of a control in client coordinates; empty when there is none.
     QRect ControlRect(int id) const;
+    // The background inside the border (inner), where the caption and the menu strip do not
+    // paint: rows from the top colour down to the bottom colour, lined by the "Linear
+    // interface" setting.
+    virtual void PaintBackground(QPainter& dc, const RECT& inner, const SInterfaceColors& colours) const;
 
 private:
     // A resizable window keeps its minimum track size against every change of size, the

@@ -53,20 +53,16 @@ void FillGradient(QPainter& dc, const RECT& r, COLORREF top, COLORREF bottom, in
     }
 }
 
-// The background inside the border, where the caption and the menu strip do not paint.
-void PaintBody(QPainter& dc, const RECT& inner, const QRegion& clip, const SInterfaceColors& colours)
+} // namespace
+
+void CToolDlg::PaintBackground(QPainter& dc, const RECT& inner, const SInterfaceColors& colours) const
 {
-    dc.save();
-    dc.setClipRegion(clip);
     int lines = GetProfileInt("", "Linear interface", 0);
     if (colours.top == colours.bottom)
         FillLined(dc, inner, colours.top, lines);
     else
         FillGradient(dc, inner, colours.top, colours.bottom, lines);
-    dc.restore();
 }
-
-} // namespace
 
 void CToolDlg::paintEvent(QPaintEvent*)
 {
@@ -81,7 +77,10 @@ void CToolDlg::paintEvent(QPaintEvent*)
     QRegion body(ToQRect(inner));
     body -= caption;
     body -= strip;
-    PaintBody(dc, inner, body, colours);
+    dc.save();
+    dc.setClipRegion(body);
+    PaintBackground(dc, inner, colours);
+    dc.restore();
     if (!strip.isEmpty())
         FillSolidRect(dc, Deflated(ToRect(strip), 1), colours.top);
     if (m_bResizable && !m_bMinimized)

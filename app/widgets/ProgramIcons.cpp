@@ -89,6 +89,17 @@ void BoardWithPlus(QPainter& p)
     p.drawLine(QPointF(5.5, 8.5), QPointF(10.5, 8.5));
 }
 
+void QuestionMark(QPainter& p, const QColor& colour)
+{
+    p.setPen(Pen(colour, 1.8));
+    QPainterPath hook;
+    hook.moveTo(5, 6);
+    hook.cubicTo(5, 2, 11, 2, 11, 6);
+    hook.cubicTo(11, 8.5, 8, 8.5, 8, 10.5);
+    p.drawPath(hook);
+    p.drawPoint(QPointF(8, 13.5));
+}
+
 void Page(QPainter& p)
 {
     QPainterPath page;
@@ -127,7 +138,8 @@ void RegisterProgramIcons()
     // Looked up in the icon theme when a message first needs one, not at start.
     for (auto [id, pixmap] : { std::pair { kIconWarning, QStyle::SP_MessageBoxWarning },
              std::pair { kIconQuestion, QStyle::SP_MessageBoxQuestion },
-             std::pair { kIconInformation, QStyle::SP_MessageBoxInformation } }) {
+             std::pair { kIconInformation, QStyle::SP_MessageBoxInformation },
+             std::pair { kIconError, QStyle::SP_MessageBoxCritical } }) {
         RegisterIconResource(id, [pixmap] {
             QStyle* style = QApplication::style();
             return style ? style->standardIcon(pixmap) : QIcon();
@@ -212,15 +224,7 @@ void RegisterProgramIcons()
         p.setPen(Pen(kInk, 1.8));
         p.drawLine(QPointF(4, 12), QPointF(12, 12));
     }));
-    RegisterIconResource(kIconHelp, Glyph([](QPainter& p) {
-        p.setPen(Pen(kBlue, 1.8));
-        QPainterPath hook;
-        hook.moveTo(5, 6);
-        hook.cubicTo(5, 2, 11, 2, 11, 6);
-        hook.cubicTo(11, 8.5, 8, 8.5, 8, 10.5);
-        p.drawPath(hook);
-        p.drawPoint(QPointF(8, 13.5));
-    }));
+    RegisterIconResource(kIconHelp, Glyph([](QPainter& p) { QuestionMark(p, kBlue); }));
     RegisterIconResource(kIconAniPreview, Glyph([](QPainter& p) {
         p.setPen(Pen(kInk, 1));
         p.setBrush(kGreen);
@@ -231,6 +235,19 @@ void RegisterProgramIcons()
         p.drawPolyline(QPolygonF({ QPointF(3.5, 8.5), QPointF(6.5, 11.5), QPointF(12.5, 4.5) }));
     }));
     RegisterIconResource(qn::ui::kIconHelpButton, qn::ui::LoadIconResource(kIconHelp));
+    // The captioned Help button: the question mark in white on a blue disc, to stand beside the
+    // OK tick and the Cancel cross.
+    RegisterIconResource(qn::ui::kIconHelpCaptionButton, Glyph([](QPainter& p) {
+        p.setPen(Pen(kBlue.darker(130), 1));
+        p.setBrush(kBlue);
+        p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+        p.setBrush(Qt::NoBrush);
+        // The mark a little smaller, inside the disc.
+        p.translate(8, 8);
+        p.scale(0.75, 0.75);
+        p.translate(-8, -8);
+        QuestionMark(p, kPaper);
+    }));
     RegisterIconResource(kIconMenuRadio, Glyph([](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(kInk);

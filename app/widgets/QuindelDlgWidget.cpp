@@ -180,7 +180,8 @@ void CQuindelDlgWidget::SetUpControls()
     ConnectStrip();
     ConnectCanvas();
     auto* preview = static_cast<CPreviewBitmap*>(FindControl(this, kIdAniPreview));
-    preview->SetIcon(kIconAniPreview, 0, kIconSide, kIconSide);
+    preview->m_noImageIcon = qn::ui::LoadIconResource(kIconAniPreview);
+    preview->m_noImageIconSize = QSize(kIconSide, kIconSide);
     connect(m_rateEdit, &CEditEx::Changed, this, [this] { OnCommand(kIdRateEdit); });
 
     CButtonST* open = Button(kIdOpenButton);

@@ -3,6 +3,7 @@
 // executable bitmap of a picked row loaded into the area view.
 
 #include "canvas/widgets/ImportFromImageDlgWidget.h"
+#include "platform/MessageBoxCodes.h"
 #include "support/FilePath.h"
 #include "support/LanguageManager.h"
 #include "support/TextFormat.h"
@@ -180,7 +181,7 @@ void CImportFromImageDlgWidget::OnFileSelected(int row)
         if (bits == 0) {
             RunMessageDlg(why.failure == IoFailure::CannotRead ? "Loading error (can't extract from resource)"
                                                                : "Loading error (unknown format)",
-                qn::ui::kIconMessageWarning, qn::ui::kMessageButtonsOk, this);
+                kIconError, qn::ui::kMessageButtonsOk, this);
             return;
         }
         ShowPicture(bitmap, bits, full);

@@ -31,8 +31,6 @@ using qn::ui::SControlLayout;
 
 namespace {
 
-constexpr unsigned kIconHelp = 333;
-
 // Labels and the up-down arrows beside the number edits.
 constexpr int kAreaLabel = 1077, kAreaXLabel = 1084, kAreaYLabel = 1085, kAreaWLabel = 1087,
               kAreaHLabel = 1088;
@@ -106,7 +104,7 @@ constexpr SControlLayout kTrailingRows[] = {
         "Open action" },
     { kOpenActionCombo, ControlKind::Custom, { 208, 274, 104, 14 }, { 90, 100 }, kBottomRight },
     { qn::ui::kIdHelpCommand, ControlKind::Button, { 316, 274, 50, 14 }, kBottomRight, kBottomRight,
-        kIconHelp, "Help" },
+        qn::ui::kIconHelpCaptionButton, "Help" },
     { qn::ui::kIdOk, ControlKind::Button, { 369, 274, 50, 14 }, kBottomRight, kBottomRight,
         qn::ui::kIconButtonOk, "OK" },
     { qn::ui::kIdCancel, ControlKind::Button, { 423, 274, 50, 14 }, kBottomRight, kBottomRight,

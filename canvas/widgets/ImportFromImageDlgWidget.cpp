@@ -202,10 +202,8 @@ void CImportFromImageDlgWidget::OnSetSizeButton()
 void CImportFromImageDlgWidget::OnFilterButton()
 {
     unsigned command = m_filter->m_nMenuResult;
-    if (command == 0) {
-        qn::ui::TranslateMenu(g_languageManager, kFilterSection, m_filterMenu.get());
+    if (command == 0)
         command = m_filter->TrackMenu(m_filterMenu.get(), this);
-    }
     m_filter->m_nMenuResult = 0;
     if (command != 0)
         ApplyToCore([&] { m_core.OnFilterCommand(int(command)); }, EArea::Stays);
@@ -270,10 +268,6 @@ void CImportFromImageDlgWidget::ShowImageInfo(int bitDepth)
 
 void CImportFromImageDlgWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        OnCommand(qn::ui::kIdHelpCommand);
-        return;
-    }
     // Browsing, Enter scans the folder, unless the list or the picture has the focus; a
     // window without the browse controls has no scan to start, and Enter means OK there.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -2,10 +2,12 @@
 
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"
+#include "ui/ButtonFace.h"
 #include "ui/ButtonST.h"
 #include "ui/CommandTarget.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
+#include "ui/GdiPaint.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
 #include "ui/MainWindowPort.h"
@@ -45,6 +47,23 @@ CEffectDlg::CEffectDlg(QWidget* parent, CEffectTarget* target)
 }
 
 CEffectDlg::~CEffectDlg() = default;
+
+void CEffectDlg::PaintBackground(QPainter& dc, const RECT& inner, const SInterfaceColors& colours) const
+{
+    const int lines = GetProfileInt("", "Linear interface", 0);
+    const int rows = height();
+    for (int y = 0; y < rows; ++y) {
+        // One row high: the top colour alone, rather than a division by zero.
+        const double t = rows > 1 ? 1.0 - static_cast<double>(y) / (rows - 1) : 1.0;
+        auto mix = [&](int shift) {
+            return static_cast<int>(
+                ((colours.top >> shift) & 0xFF) * t + ((colours.bottom >> shift) & 0xFF) * (1.0 - t));
+        };
+        const COLORREF row = qn::ui::Rgb(mix(0), mix(8), mix(16));
+        qn::ui::FillSolidRect(dc, RECT { inner.left, y, inner.right, y + 1 },
+            qn::ui::OffsetColor(row, y % 2 == 1 ? lines : -lines));
+    }
+}
 
 bool CEffectDlg::IsEffectDialog() const
 {

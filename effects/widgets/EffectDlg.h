@@ -72,6 +72,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The window system knows the dialog by its caption.
     void showEvent(QShowEvent* event) override;
+    // The dialogs' own background: rows from the top colour at the first row to the bottom
+    // colour at the last, odd rows lighter and even rows darker by the "Linear interface" setting.
+    void PaintBackground(QPainter& dc, const RECT& inner, const SInterfaceColors& colours) const override;
 
 private:
     void DrawPendingPreview();

@@ -3,10 +3,12 @@
 #include "effects/widgets/EffectLayoutRows.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
+#include "ui/ButtonStyle.h"
 #include "ui/ColorButton.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
+#include "ui/MainWindowPort.h"
 #include "ui/Translate.h"
 #include "ui/WindowLayout.h"
 
@@ -97,6 +99,10 @@ void CShapeShadowDlg::StyleShape(int blur, int x, int y, int transparency, bool 
     StyleSlider(Slider(kIdShadowTransparency), 0, kTransparencyMax, transparency);
     ShowSwitch(InnerButton(), inner);
     ShowLink(link);
+    // The link between the offsets looks like a tool button.
+    LinkButton()->SetFaceColor(g_toolbarColor, false);
+    LinkButton()->SetHotFaceColor(
+        g_pMainDlg ? g_pMainDlg->InterfaceColors().onToolbar : SInterfaceColors {}.onToolbar, false);
     StyleApplyCancel();
     StyleHelpButton();
 }

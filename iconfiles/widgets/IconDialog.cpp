@@ -3,6 +3,7 @@
 #include "iconfiles/IconSearchFilters.h"
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
 #include "platform/AppProfile.h"
+#include "support/FilePath.h"
 #include "support/HistoryList.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
@@ -32,7 +33,6 @@
 namespace {
 
 constexpr int kFolderCommandBase = 10;
-constexpr size_t kMenuPathLength = 80;
 
 template <size_t N>
 void SetChecks(CChoiceWindowBtn& button, const SSearchChoice (&choices)[N], uint32_t queryMask)
@@ -47,11 +47,6 @@ std::vector<bool> Checks(const CChoiceWindowBtn& button, size_t count)
     for (size_t i = 0; i < count; ++i)
         checked.push_back(button.GetChoiceCheck(static_cast<int>(i)));
     return checked;
-}
-
-std::string ShortMenuPath(const std::string& path)
-{
-    return path.size() > kMenuPathLength ? "..." + path.substr(path.size() - kMenuPathLength) : path;
 }
 
 } // namespace
@@ -332,7 +327,7 @@ void CIconDialog::BuildFoldersMenu()
     m_foldersMenu = std::make_unique<QMenu>();
     const int count = m_pFolderHistory ? m_pFolderHistory->GetCount() : 0;
     for (int i = 0; i < count; ++i) {
-        QAction* action = m_foldersMenu->addAction(qn::ui::ToQt(ShortMenuPath(m_pFolderHistory->GetAt(i))));
+        QAction* action = m_foldersMenu->addAction(qn::ui::ToQt(ShortenPath(m_pFolderHistory->GetAt(i))));
         qn::ui::SetCommandId(action, kFolderCommandBase + i);
     }
     if (count == 0) {

@@ -7,6 +7,7 @@
 
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,10 @@ public:
 
     // A scan of the root with the window's settings; a file name scans that one file alone.
     void StartScan(const std::string& fileName);
-    // Asks the worker to stop and waits for its thread: no result arrives afterwards.
+    // Asks the worker to stop and returns at once; the scan button stays disabled until the
+    // worker has ended, and the next refresh tick ends the scan.
     void StopScan();
-    bool IsScanning() const { return m_refreshTimer.isActive(); }
+    bool IsScanning() const { return m_refreshTimer.isActive() || m_pendingScan.has_value(); }
     void OnTimer(int id);
 
     // After OK: the chosen images (at most 256, valid while the window object lives) and
@@ -129,6 +131,7 @@ private:
     void ClearResults();
     void AddResultToViews(CIconInfo* result);
     void OnScanFinished();
+    void OnWorkerEnded();
     void BuildImagesFilter();
     void BuildFoldersMenu();
     void SetToggle(CButtonST* button, bool on);
@@ -156,6 +159,8 @@ private:
     std::string m_pendingFolder;
     bool m_folderChanged = false;
     bool m_workerEnded = false;
+    // A scan asked for while the stopped worker still ends, with its file name.
+    std::optional<std::string> m_pendingScan;
 
     CButtonST* m_btnSubfolders;
     CButtonST* m_btnScan;

@@ -24,8 +24,6 @@ namespace {
 using qn::ui::ControlKind;
 using C = CIconDialog;
 
-constexpr unsigned kIconHelp = 333;
-
 // Template: 393 x 273 dialog units, resizable.
 constexpr qn::ui::SControlLayout kControls[] = {
     { .id = C::kIdSubfolders, .kind = ControlKind::Button, .rect = { 7, 4, 68, 14 }, .text = "Subfolders" },
@@ -102,7 +100,8 @@ constexpr qn::ui::SControlLayout kControls[] = {
         .kind = ControlKind::Static,
         .rect = { 7, 257, 8, 8 },
         .topLeft = { 0, 100 },
-        .bottomRight = { 80, 100 } },
+        .bottomRight = { 80, 100 },
+        .style = SS_PATHELLIPSIS },
     { .id = C::kIdOpenActionLabel,
         .kind = ControlKind::Static,
         .rect = { 18, 257, 58, 8 },
@@ -119,7 +118,7 @@ constexpr qn::ui::SControlLayout kControls[] = {
         .rect = { 203, 254, 58, 14 },
         .topLeft = { 100, 100 },
         .bottomRight = { 100, 100 },
-        .icon = kIconHelp,
+        .icon = qn::ui::kIconHelpCaptionButton,
         .text = "Help" },
     { .id = qn::ui::kIdOk,
         .kind = ControlKind::Button,

@@ -20,6 +20,13 @@ void CIconDialog::StartScan(const std::string& fileName)
         m_refreshTimer.stop();
         StopScan();
     }
+    // The worker asked to stop may still be reading a file: the new scan starts once it has
+    // ended, so the window never waits for it.
+    if (m_worker.IsRunning()) {
+        m_pendingScan = fileName;
+        return;
+    }
+    m_pendingScan.reset();
     ReadControls();
     PrepareScan();
     SIconSearchQuery query;
@@ -34,7 +41,7 @@ void CIconDialog::StartScan(const std::string& fileName)
     m_worker.Start(
         [query](std::stop_token stop, const auto& report) { RunIconSearchInBatches(query, stop, report); },
         [this](std::shared_ptr<SIconSearchBatch> batch) { TakeBatch(std::move(batch)); },
-        [this] { m_workerEnded = true; });
+        [this] { OnWorkerEnded(); });
 }
 
 void CIconDialog::StopScan()
@@ -42,8 +49,17 @@ void CIconDialog::StopScan()
     if (!m_worker.IsRunning())
         return;
     m_btnScan->setEnabled(false);
-    m_worker.Stop();
+    m_worker.RequestStop();
+}
+
+void CIconDialog::OnWorkerEnded()
+{
+    m_workerEnded = true;
     m_btnScan->setEnabled(true);
+    if (m_pendingScan && !m_destroyed) {
+        const std::string fileName = *m_pendingScan;
+        StartScan(fileName);
+    }
 }
 
 void CIconDialog::PrepareScan()

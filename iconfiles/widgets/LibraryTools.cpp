@@ -4,6 +4,7 @@
 #include "iconfiles/widgets/LibraryGlyphs.h"
 #include "iconfiles/widgets/RecentFileIcon.h"
 #include "platform/AppProfile.h"
+#include "support/FilePath.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
 #include "ui/ButtonStyle.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr const char* kSection = "Libtools";
 constexpr const char* kWindowName = "Library toolbar";
-constexpr size_t kShortPathChars = 80;
 
 using qn::ui::ControlKind;
 
@@ -57,11 +57,6 @@ QIcon ButtonIcon(int id)
     default:
         return LibraryGlyph(ELibraryGlyph::DeleteIcon);
     }
-}
-
-std::string ShortenPath(const std::string& path)
-{
-    return path.size() > kShortPathChars ? "..." + path.substr(path.size() - kShortPathChars) : path;
 }
 
 } // namespace

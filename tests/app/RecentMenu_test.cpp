@@ -8,18 +8,6 @@ namespace {
 
 using Kind = SOpenMenuEntry::Kind;
 
-TEST(RecentMenuTest, LongPathsShowTheirLast80Characters)
-{
-    const std::string eighty(80, 'a');
-    EXPECT_EQ(ShortenPath(eighty), eighty);
-    EXPECT_EQ(ShortenPath("b" + eighty), "..." + eighty);
-    // Characters, not bytes: a two-byte letter counts once and is never split.
-    const std::string wide = "\xC3\xA9" + std::string(79, 'a');
-    EXPECT_EQ(ShortenPath(wide), wide);
-    EXPECT_EQ(ShortenPath("x\xC3\xA9" + wide), "..." + wide);
-    EXPECT_EQ(ShortenPath(""), "");
-}
-
 TEST(RecentMenuTest, ListsShowFourFilesAndTheRestUnderTheOverflowItem)
 {
     CHistoryList icons, cursors, executables;

@@ -113,6 +113,42 @@ TEST(Worker, StopEndsTheJobAndKeepsWhatItFoundSoFar)
     EXPECT_EQ(got.finished, 1);
 }
 
+// The owner asks the job to stop and goes on with its own work while the job still holds on to
+// what it reads; the finished notice says when the job has ended.
+TEST(Worker, ARequestToStopReturnsAtOnceAndTheFinishedNoticeFollowsTheJobsEnd)
+{
+    FakeOwner owner;
+    CWorker<int> worker(owner.Post());
+    Received got;
+    std::mutex reading;
+    std::unique_lock held(reading);
+    std::atomic<bool> asked { false };
+    Start(
+        worker,
+        [&](std::stop_token stop, const CWorker<int>::Report& report) {
+            report(1);
+            while (!stop.stop_requested())
+                std::this_thread::yield();
+            asked = true;
+            std::lock_guard slow(reading); // a file that takes its time to read
+            report(2);
+        },
+        got);
+    owner.WaitForCalls(1);
+    worker.RequestStop();
+    while (!asked)
+        std::this_thread::yield();
+    EXPECT_TRUE(worker.IsRunning());
+    owner.RunAll();
+    EXPECT_EQ(got.finished, 0);
+    held.unlock();
+    owner.WaitForCalls(2);
+    owner.RunAll();
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_EQ(got.results, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ(got.finished, 1);
+}
+
 TEST(Worker, ARestartDropsWhatTheEarlierJobLeftUndeliveredAndRunsTheNewOne)
 {
     FakeOwner owner;

@@ -143,9 +143,10 @@ TEST_F(ButtonFaceTest, StoredStyleRoundTripsAndOtherLengthsAreRejected)
     EXPECT_EQ(bytes[0], 0xF6); // -10 little-endian
     EXPECT_EQ(bytes[3], 0xFF);
     EXPECT_FALSE(ButtonStyleFromBytes(bytes.data(), 71));
+    // A longer value gives its first 72 bytes, whatever follows them.
     std::vector<uint8_t> longer(bytes.begin(), bytes.end());
-    longer.push_back(0);
-    EXPECT_FALSE(ButtonStyleFromBytes(longer.data(), longer.size()));
+    longer.insert(longer.end(), { 0x01, 0x02, 0x03, 0x04 });
+    EXPECT_TRUE(ButtonStyleFromBytes(longer.data(), longer.size()) == g_buttonStylePresets[0].style);
     EXPECT_FALSE(ButtonStyleFromBytes(nullptr, 0));
 }
 
@@ -169,13 +170,16 @@ TEST_F(ButtonFaceTest, InterfaceSettingsAreReadFromTheProgramKey)
     EXPECT_EQ(g_fadeInterface, 0);
     EXPECT_EQ(g_controlsColor, 0xF1D8C0u);
 
-    // A value of another length than the record is not one: the style in use stays.
+    // A longer value gives its first 72 bytes; a shorter one holds no whole style, and the
+    // style in use stays.
     std::vector<uint8_t> longer(bytes.begin(), bytes.end());
-    longer.push_back(0x55);
-    for (const std::vector<uint8_t>& other : { std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40), longer }) {
-        WriteProfileBinary("", "Buttons style", other);
-        g_buttonsStyle = g_buttonStylePresets[2].style;
-        LoadInterfaceSettings();
-        EXPECT_EQ(g_buttonsStyle, g_buttonStylePresets[2].style) << other.size();
-    }
+    longer.insert(longer.end(), 28, 0x55);
+    WriteProfileBinary("", "Buttons style", longer);
+    g_buttonsStyle = g_buttonStylePresets[2].style;
+    LoadInterfaceSettings();
+    EXPECT_EQ(g_buttonsStyle, g_buttonStylePresets[7].style);
+    WriteProfileBinary("", "Buttons style", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40));
+    g_buttonsStyle = g_buttonStylePresets[2].style;
+    LoadInterfaceSettings();
+    EXPECT_EQ(g_buttonsStyle, g_buttonStylePresets[2].style);
 }

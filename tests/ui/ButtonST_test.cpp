@@ -1,9 +1,12 @@
+#include "LanguageFolder.h"
+#include "support/LanguageManager.h"
+#include "tests/ui/MenuProbe.h"
+#include "tests/ui/RecordingDialog.h"
 #include "ui/ButtonST.h"
 #include "ui/ButtonStyle.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
-#include "tests/ui/RecordingDialog.h"
 #include "ui/ResizableDialog.h"
 
 #include <QAction>
@@ -204,4 +207,35 @@ TEST_F(ButtonSTTest, FacePaintsInTheFaceColourAndTheHotColourOnHover)
     QTest::mouseMove(button, QPoint(30, 15));
     ASSERT_TRUE(button->IsHot());
     EXPECT_EQ(button->grab().toImage().pixelColor(30, 15), QColor(125, 135, 145));
+}
+
+// An owner that opens the menu from the button's face (no default command) shows it translated,
+// as a click on the arrow does.
+TEST_F(ButtonSTTest, AMenuOpenedFromTheFaceIsTranslatedAsFromTheArrow)
+{
+    LanguageFolder folder;
+    folder.Add("Testish", "[Sizes]\n500=&Small\n501=&Large\n");
+    CLanguageManager manager("Quindel", 840);
+    ASSERT_TRUE(manager.SelectLanguage("Testish"));
+    RecordingDialog dialog;
+    dialog.resize(200, 100);
+    auto* button = new CButtonST(&dialog);
+    button->setGeometry(10, 10, 100, 24);
+    button->SetMenuLanguage(&manager, "Sizes");
+    QMenu menu;
+    SetCommandId(menu.addAction("16 x 16"), 500);
+    SetCommandId(menu.addAction("32 x 32"), 501);
+    button->SetMenu(&menu, 0, false);
+    dialog.show();
+
+    unsigned chosen = 0;
+    const qn::test::SOpenedMenu fromFace
+        = qn::test::ReadContextMenu([&] { chosen = button->TrackMenu(&menu, &dialog); }, "&Large");
+    EXPECT_EQ(fromFace.items, "&Small|&Large");
+    EXPECT_EQ(chosen, 501u);
+
+    menu.actions()[0]->setText("16 x 16");
+    const qn::test::SOpenedMenu fromArrow = qn::test::ReadContextMenu(
+        [&] { QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(95, 12)); });
+    EXPECT_EQ(fromArrow.items, "&Small|&Large");
 }

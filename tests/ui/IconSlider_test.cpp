@@ -89,6 +89,43 @@ TEST_F(IconSliderTest, HoldingAnEndButtonStepsThenRepeats)
     EXPECT_EQ(slider->value(), 52);
 }
 
+// A click in the channel pages at once and, while the button is held, goes on paging after the
+// same delay until the thumb reaches the pointer.
+TEST_F(IconSliderTest, HoldingTheButtonInTheChannelKeepsPagingUpToThePointer)
+{
+    const QPoint channel(200, 12); // right of the thumb at 50 (100 to 136)
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, channel);
+    EXPECT_EQ(slider->value(), 60);
+    EXPECT_EQ(Posted(), 1);
+    ASSERT_TRUE(slider->DelayTimerRunning());
+    slider->OnTimer(kTimerSliderDelay);
+    ASSERT_TRUE(slider->RepeatTimerRunning());
+    QCursor::setPos(slider->mapToGlobal(channel));
+    std::vector<int> values;
+    for (int tick = 0; tick < 4; ++tick) {
+        slider->OnTimer(kTimerSliderRepeat);
+        values.push_back(slider->value());
+    }
+    // At 90 the thumb (169 to 205) covers the pointer: the paging stops there.
+    EXPECT_EQ(values, (std::vector<int> { 70, 80, 90, 90 }));
+    EXPECT_EQ(Posted(), 3);
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, channel);
+    EXPECT_FALSE(slider->RepeatTimerRunning());
+
+    // Left of the thumb it pages down; a pointer taken back over the thumb stops it.
+    const QPoint left(40, 12);
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, left);
+    EXPECT_EQ(slider->value(), 80);
+    slider->OnTimer(kTimerSliderDelay);
+    QCursor::setPos(slider->mapToGlobal(left));
+    slider->OnTimer(kTimerSliderRepeat);
+    EXPECT_EQ(slider->value(), 70);
+    QCursor::setPos(slider->mapToGlobal(QPoint(150, 12)));
+    slider->OnTimer(kTimerSliderRepeat);
+    EXPECT_EQ(slider->value(), 70);
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, left);
+}
+
 TEST_F(IconSliderTest, DraggingBeyondEitherEndStopsAtTheLimit)
 {
     RECT thumb = slider->GetThumbRect();

@@ -1,9 +1,14 @@
 #include "FakeMainWindow.h"
+#include "tests/ui/MenuProbe.h"
 #include "ui/ButtonFace.h"
+#include "ui/ButtonST.h"
 #include "ui/ButtonStyle.h"
 #include "ui/GdiPaint.h"
 #include "ui/MenuStyle.h"
+#include "ui/SysColors.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 #include <gtest/gtest.h>
@@ -97,6 +102,45 @@ TEST_F(MenuStyleTest, ATildeItemPaintsTheRestOfTheBar)
     QStyleOptionMenuItem plain = Item("Help", QStyle::State_Enabled);
     plain.rect = QRect(0, 0, 60, 22);
     EXPECT_EQ(Draw(plain, true, 300).pixelColor(290, 11), QColor(Qt::magenta));
+}
+
+// On a real bar, which paints each item inside its own place, the rest of the row after a '~'
+// item takes the bar's background too; a bar without one keeps the menu colour there.
+TEST_F(MenuStyleTest, OnTheBarTheRestOfTheRowAfterATildeItemTakesTheBarsBackground)
+{
+    for (const bool tilde : { true, false }) {
+        QWidget window;
+        window.resize(400, 60);
+        auto* bar = new QMenuBar(&window);
+        bar->setStyle(&MenuStyle());
+        bar->setNativeMenuBar(false);
+        bar->addMenu("File");
+        bar->addMenu(tilde ? "~Help" : "Help");
+        bar->setGeometry(0, 0, 400, 24);
+        window.show();
+        const QImage image = bar->grab().toImage();
+        const QRect help = bar->actionGeometry(bar->actions()[1]);
+        const QColor rest = image.pixelColor(390, help.center().y());
+        EXPECT_EQ(rest, ToQColor(tilde ? CMenuStyle::MenuBarBackground() : GetSysColor(SysColor::Menu)))
+            << tilde;
+    }
+}
+
+// A sub-menu opened from a button's menu is drawn in the interface colours like its parent.
+TEST_F(MenuStyleTest, SubMenusOfAButtonsMenuTakeTheMenuStyle)
+{
+    QWidget window;
+    auto* button = new CButtonST(&window);
+    button->setGeometry(0, 0, 80, 24);
+    window.show();
+    QMenu menu;
+    QMenu* languages = menu.addMenu("Language");
+    QMenu* deeper = languages->addMenu("More");
+    deeper->addAction("English");
+    qn::test::ReadContextMenu([&] { button->TrackMenu(&menu, &window); });
+    EXPECT_EQ(menu.style(), &MenuStyle());
+    EXPECT_EQ(languages->style(), &MenuStyle());
+    EXPECT_EQ(deeper->style(), &MenuStyle());
 }
 
 TEST_F(MenuStyleTest, SeparatorLine)

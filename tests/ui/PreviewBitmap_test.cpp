@@ -1,8 +1,11 @@
 #include "ui/PreviewBitmap.h"
 
 #include "image/Dib.h"
+#include "ui/ButtonFace.h"
+#include "ui/GdiPaint.h"
 #include "ui/Ports.h"
 
+#include <QPixmap>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -70,4 +73,29 @@ TEST(PreviewBitmap, NavigatorCentresTheCanvasOnThePressedPixel)
     EXPECT_EQ(centred.front(), (POINT { 0, 15 }));
     EXPECT_EQ(centred.back(), (POINT { 10, 5 }));
     EXPECT_FALSE(button.m_bDragging);
+}
+
+// With no image: the background colour, the picture at its size in the middle, and a border
+// sunken from the background; a new background colour shows at the next paint.
+TEST(PreviewBitmap, WithoutAnImageItShowsItsPictureOnTheBackgroundInASunkenBorder)
+{
+    CPreviewBitmap button;
+    button.resize(40, 30);
+    QPixmap red(8, 8);
+    red.fill(Qt::red);
+    button.m_noImageIcon = QIcon(red);
+    button.show();
+    for (const COLORREF background : { COLORREF(0xC08040), COLORREF(0x204060) }) {
+        button.m_backgroundColor = background;
+        button.update();
+        const QImage shown = button.grab().toImage();
+        EXPECT_EQ(shown.pixelColor(3, 3), qn::ui::ToQColor(background));
+        EXPECT_EQ(shown.pixelColor(0, 0), qn::ui::ToQColor(qn::ui::OffsetColor(background, -48)));
+        EXPECT_EQ(shown.pixelColor(39, 29), qn::ui::ToQColor(qn::ui::OffsetColor(background, 48)));
+        // An 8 x 8 picture in a 40 x 30 button: from (16, 11) to (23, 18).
+        EXPECT_EQ(shown.pixelColor(16, 11), QColor(Qt::red));
+        EXPECT_EQ(shown.pixelColor(23, 18), QColor(Qt::red));
+        EXPECT_EQ(shown.pixelColor(15, 11), qn::ui::ToQColor(background));
+        EXPECT_EQ(shown.pixelColor(24, 18), qn::ui::ToQColor(background));
+    }
 }

@@ -13,6 +13,7 @@
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/FakeMainWindow.h"
+#include "ui/GdiPaint.h"
 #include "ui/IconSlider.h"
 #include "ui/Ports.h"
 #include "ui/PreviewBitmap.h"
@@ -212,6 +213,8 @@ TEST_F(OptionsDialogTest, EveryColouredPartTakesItsOwnColourAndKeepsItAfterOk)
     auto* preview = qobject_cast<CPreviewBitmap*>(qn::ui::FindControl(w.get(), qn::app::kIdAniPreview));
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->m_backgroundColor, controls) << "the animated preview's background";
+    // With no image it shows that colour, not a button face.
+    EXPECT_EQ(preview->grab().toImage().pixelColor(3, 3), qn::ui::ToQColor(controls));
     EXPECT_EQ(fill->StopColorButton()->GetFaceColor(), stop) << "a colour swatch keeps its colour";
 }
 

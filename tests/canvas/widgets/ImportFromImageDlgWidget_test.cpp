@@ -2,6 +2,7 @@
 #include "canvas/widgets/ImportFromImageDlgWidget.h"
 #include "iconfiles/ToolRunner.h"
 #include "platform/AppProfile.h"
+#include "platform/MessageBoxCodes.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
 #include "ui/BitmapView.h"
@@ -269,8 +270,10 @@ TEST(ImportFromImageDlgWidget, PickingAnExecutablesBitmap)
     ASSERT_TRUE(Picture(60, 40).SaveBmp((dir / "a.bmp").string(), 24, false));
 
     std::vector<std::string> messages;
+    std::vector<unsigned> icons;
     ScriptedRunner runner([&](QDialog& message) {
         messages.push_back(dynamic_cast<CMessageDlg&>(message).TextStatic()->text().toStdString());
+        icons.push_back(dynamic_cast<CMessageDlg&>(message).IconId());
         message.reject();
     });
     CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
@@ -287,6 +290,7 @@ TEST(ImportFromImageDlgWidget, PickingAnExecutablesBitmap)
 
     list.setCurrentItem(list.topLevelItem(1));
     EXPECT_EQ(messages, (std::vector<std::string> { "Loading error (unknown format)" }));
+    EXPECT_EQ(icons, (std::vector<unsigned> { kIconError })) << "a failed load shows the stop sign";
     EXPECT_EQ(dialog.Core().Area().Picture().GetWidth(), 5);
     dialog.reject();
 }

@@ -1,8 +1,10 @@
 #include "EffectDlgDriver.h"
 #include "effects/widgets/ShadowDlg.h"
 #include "ui/ButtonST.h"
+#include "ui/ButtonStyle.h"
 #include "ui/ColorButton.h"
 #include "ui/ControlIds.h"
+#include "ui/FakeMainWindow.h"
 
 #include <QTest>
 
@@ -83,6 +85,25 @@ TEST_F(ShadowDlgTest, BevelResetKeepsColoursLinkAndInside)
     dialog->OnCommand(qn::ui::kIdCancel);
     EXPECT_EQ(FirstDifference(doc.canvas.image, Pattern(kSide, kSide, 0)), "");
     EXPECT_EQ(ReadBevelValues().blur, 30);
+}
+
+// The link between the offsets is coloured like a tool button, in both dialogs.
+TEST_F(ShadowDlgTest, TheLinkButtonTakesTheToolbarColours)
+{
+    FakeMainWindow fake;
+    fake.colours.onToolbar = 0x405060;
+    g_toolbarColor = 0x102030;
+    for (const bool bevel : { false, true }) {
+        std::unique_ptr<CShapeShadowDlg> dialog;
+        if (bevel)
+            dialog = Open<CBossDlg>();
+        else
+            dialog = Open<CShadowDlg>();
+        EXPECT_EQ(dialog->LinkButton()->GetFaceColor(), 0x102030u) << bevel;
+        EXPECT_EQ(dialog->LinkButton()->GetHotFaceColor(), 0x405060u) << bevel;
+        dialog->OnCommand(qn::ui::kIdCancel);
+    }
+    ResetInterfaceSettings();
 }
 
 } // namespace

@@ -3,16 +3,25 @@
 #include "iconfiles/widgets/IconDialog.h"
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
 #include "platform/AppProfile.h"
+#include "platform/ProgramPath.h"
 #include "support/HistoryList.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
+#include "ui/BitmapView.h"
+#include "ui/ButtonST.h"
 #include "ui/ChoiceWindowBtn.h"
+#include "ui/ControlIds.h"
+#include "ui/FakeMainWindow.h"
+#include "ui/IconResources.h"
 #include "ui/ListCtrlEx.h"
 #include "ui/ShellTreeCtrl.h"
+#include "ui/ToolDlg.h"
+#include "ui/WindowLayout.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
@@ -153,6 +162,83 @@ TEST_F(IconDialogTest, ClosingDuringAScanStopsTheWorkerFirst)
         dialog.reset(); // the results go right after the window: the worker must be done
         QCoreApplication::processEvents();
     }
+}
+
+// "Stop scanning" leaves the window answering: the button stays disabled while the worker ends,
+// and the scan ends with the folder's results so far.
+TEST_F(IconDialogTest, StoppingAScanKeepsTheWindowAnsweringWhileTheWorkerEnds)
+{
+    MakeIcons(dir.path(), 600);
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = dir.path().string();
+    dialog.show();
+    QTest::qWait(20);
+    ASSERT_TRUE(dialog.IsScanning());
+    auto* scan = qn::ui::LayoutControl<CButtonST>(&dialog, CIconDialog::kIdScan);
+    EXPECT_EQ(scan->text(), "Stop scanning");
+    dialog.OnCommand(CIconDialog::kIdScan);
+    // Back in the window's hands before the worker has told it that it ended.
+    EXPECT_FALSE(scan->isEnabled());
+    ASSERT_TRUE(WaitForScan(dialog));
+    EXPECT_TRUE(scan->isEnabled());
+    EXPECT_EQ(scan->text(), "Scan folder");
+    EXPECT_LT(dialog.Grid()->GetItemCount(), 3 + 2 * 600);
+    dialog.reject();
+}
+
+// The status line shows the folder being read; one too long for it loses its middle.
+TEST_F(IconDialogTest, TheStatusLineShortensALongFolderInTheMiddle)
+{
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = dir.path().string();
+    dialog.show();
+    ASSERT_TRUE(WaitForScan(dialog));
+    auto* status = qn::ui::LayoutControl<CTranspStatic>(&dialog, CIconDialog::kIdStatus);
+    EXPECT_TRUE(status->StaticStyle() & SS_PATHELLIPSIS);
+    status->resize(300, status->height()); // as a window made wider gives it
+    const QString path = QStringLiteral("/first/") + QString(40, 'x') + QStringLiteral("/")
+        + QString(200, 'y') + QStringLiteral("/last");
+    status->setText(path);
+    const QString shown = status->ShownText();
+    EXPECT_TRUE(shown.startsWith("/first/")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("y/last")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->width());
+    status->setText("/short");
+    EXPECT_EQ(status->ShownText(), "/short");
+    dialog.reject();
+}
+
+// F1 opens the window's help topic, as its Help button does, wherever the focus is; the button
+// has its picture even before the program registers its own.
+TEST_F(IconDialogTest, F1OpensTheHelpTopicAsTheHelpButtonDoes)
+{
+    fs::create_directory(dir / "help");
+    for (const char* page : { "searchicon.html", "index.html" })
+        WriteBytes(dir / "help" / page, { '<', 'p', '>' });
+    SetProgramFolder(dir.path());
+    struct Restore
+    {
+        ~Restore() { SetProgramFolder({}); }
+    } restore;
+    FakeMainWindow fake;
+    CToolDlg main(nullptr);
+    fake.window = &main;
+    RecordingUrlOpener opener;
+
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = dir.path().string();
+    dialog.show();
+    ASSERT_TRUE(WaitForScan(dialog));
+    dialog.OnCommand(qn::ui::kIdHelpCommand);
+    for (QWidget* focus : { static_cast<QWidget*>(dialog.Grid()), static_cast<QWidget*>(dialog.Tree()) })
+        QTest::keyClick(focus, Qt::Key_F1);
+    ASSERT_EQ(opener.urls.size(), 3u);
+    for (const QUrl& url : opener.urls)
+        EXPECT_TRUE(url.toLocalFile().endsWith("/help/searchicon.html")) << url.toString().toStdString();
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_FALSE(qn::ui::LoadIconResource(qn::ui::kIconHelpCaptionButton).isNull());
+    dialog.reject();
 }
 
 TEST_F(IconDialogTest, StartingAgainWhileScanningStartsOver)

@@ -81,6 +81,15 @@ TEST(LibraryTools, TheToolbarOffersWhatTheLibraryAllows)
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[1].first, int(T::kFirstRecent));
     EXPECT_EQ(tools.OpenMenu()->actions()[2]->text().toStdString(), "/nowhere/a.icl");
+
+    // A long path shows its last 80 characters, each whole however many bytes it takes.
+    std::string letters;
+    for (int i = 0; i < 100; ++i)
+        letters += "\xC3\xA9";
+    session.History().Add("/nowhere/" + letters + "s.icl");
+    tools.RefreshRecentLibraries();
+    const QString shown = tools.OpenMenu()->actions()[2]->text();
+    EXPECT_EQ(shown, QString::fromUtf8("...") + QString(75, QChar(0xE9)) + QStringLiteral("s.icl"));
 }
 
 TEST(LibraryTools, TheWindowShowsTheLibraryAndTheChosenImage)
