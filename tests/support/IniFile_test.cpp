@@ -116,8 +116,10 @@ TEST(IniFile, DoubleArraysAndWrittenIntLists)
     double values[4] = { 9, 9, 9, 9 };
     EXPECT_EQ(ini.GetDoubleArray("S", "d", values, 3), 3);
     EXPECT_EQ(std::vector<double>(values, values + 4), (std::vector<double> { 1.5, -2000, 0, 9 }));
-    EXPECT_EQ(ini.GetDoubleArray("S", "d", values, 9), 5);
-    EXPECT_EQ(values[3], 16.0);
+    double all[6] = {};
+    EXPECT_EQ(ini.GetDoubleArray("S", "d", all, 6), 5);
+    EXPECT_EQ(all[3], 16.0);
+    EXPECT_EQ(all[4], 7.0);
     double untouched = 9;
     for (const char* key : { "empty", "missing" })
         EXPECT_EQ(ini.GetDoubleArray("S", key, &untouched, 1), 0) << key;

@@ -259,6 +259,8 @@ TEST_F(ButtonSTTest, AFocusRectangleShowsOnlyWhenAskedFor)
     auto* button = new CButtonST(&dialog);
     button->setGeometry(0, 0, 60, 30);
     dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     button->setFocus();
     ASSERT_TRUE(button->hasFocus());
     const QImage plain = button->grab().toImage();

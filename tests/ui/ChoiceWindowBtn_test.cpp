@@ -76,6 +76,7 @@ TEST_F(ChoiceTest, ClosingThePopupCopiesTheChecksAndAlwaysTellsTheParentOnce)
     button->OnClicked();
     ASSERT_TRUE(button->Popup()->isVisible());
     ASSERT_EQ(List()->count(), 3);
+    EXPECT_EQ(button->GetListCtrl(), List()); // the owner reaches the popup's list
     List()->item(1)->setCheckState(Qt::Checked);
     QTest::keyClick(List(), Qt::Key_Return);
     EXPECT_FALSE(button->Popup()->isVisible());

@@ -1,5 +1,6 @@
 #include "effects/widgets/EffectDlgDriver.h"
 #include "effects/widgets/SetSizeDlg.h"
+#include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/EditControls.h"
 
