@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <optional>
 
@@ -459,15 +458,23 @@ void CButtonST::SetDrawText(bool draw)
     m_drawText = draw;
 }
 
+// A dotted frame, every other pixel of the outline in the text colour.
 void CButtonST::DrawFocusRectangle(QPainter& dc) const
 {
     QRect r = rect().adjusted(2, 2, -2, -2);
     if (m_menu && !m_cornerArrow)
         r.setRight(r.right() - kArrowStrip);
-    QStyleOptionFocusRect focus;
-    focus.initFrom(this);
-    focus.rect = r;
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &dc, this);
+    if (r.width() < 1 || r.height() < 1)
+        return;
+    const QColor colour = ToQColor(m_textColor);
+    for (int x = r.left(); x <= r.right(); x += 2) {
+        dc.fillRect(x, r.top(), 1, 1, colour);
+        dc.fillRect(x, r.bottom(), 1, 1, colour);
+    }
+    for (int y = r.top(); y <= r.bottom(); y += 2) {
+        dc.fillRect(r.left(), y, 1, 1, colour);
+        dc.fillRect(r.right(), y, 1, 1, colour);
+    }
 }
 
 void CButtonST::DrawRoundFrame(QPainter& dc, const RECT& rect, COLORREF first, COLORREF second, int inset)

@@ -117,8 +117,9 @@ TEST(Quantizer, LeafCountFollowsInsertionsAndMerges)
     EXPECT_EQ(q.LeafCount(), 2u);
     CDib dib = Row({ 0xFF000000, 0xFF000001, 0xFFFFFFFF });
     CQuantizer counted(2, 8);
-    EXPECT_EQ(counted.CountImage(&dib), counted.LeafCount());
-    EXPECT_EQ(counted.LeafCount(), 2u);
+    const unsigned leaves = counted.CountImage(&dib);
+    EXPECT_EQ(leaves, 2u);
+    EXPECT_EQ(counted.LeafCount(), leaves);
     counted.FreeTree();
     EXPECT_EQ(counted.LeafCount(), 0u);
 }

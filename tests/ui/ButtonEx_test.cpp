@@ -2,6 +2,7 @@
 #include "ui/GdiPaint.h"
 #include "ui/IconResources.h"
 #include "ui/SysColors.h"
+#include "ui/WindowDpi.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -315,7 +315,8 @@ TEST_F(ButtonSTTest, TheMenuShowsItsIconsBesideTheirCommands)
 TEST_F(ButtonSTTest, ACursorResourceOrTheUsualCursor)
 {
     RegisterCursorResource(4203, QCursor(Qt::PointingHandCursor));
-    CButtonST button;
+    QWidget window;
+    CButtonST& button = *new CButtonST(&window);
     EXPECT_TRUE(button.SetCursorResource(4203));
     EXPECT_TRUE(button.testAttribute(Qt::WA_SetCursor));
     EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);

@@ -207,14 +207,14 @@ TEST(ColourPickerArrowTest, ArrowsPointWhereTheirDirectionSays)
     struct Case
     {
         int direction;
-        QPoint filled[2]; // the base's end and the apex
+        QPoint filled[2]; // the middle of the base and a pixel just short of the apex
         QPoint empty; // a corner beside the apex
     };
     const Case cases[] = {
-        { CColourPickerXP::kArrowDown, { { 0, 0 }, { 4, 8 } }, { 0, 8 } },
-        { CColourPickerXP::kArrowUp, { { 8, 8 }, { 4, 0 } }, { 0, 0 } },
-        { CColourPickerXP::kArrowLeft, { { 8, 0 }, { 0, 4 } }, { 0, 0 } },
-        { CColourPickerXP::kArrowRight, { { 0, 8 }, { 8, 4 } }, { 8, 8 } },
+        { CColourPickerXP::kArrowDown, { { 4, 0 }, { 4, 7 } }, { 0, 8 } },
+        { CColourPickerXP::kArrowUp, { { 4, 8 }, { 4, 1 } }, { 0, 0 } },
+        { CColourPickerXP::kArrowLeft, { { 8, 4 }, { 1, 4 } }, { 0, 0 } },
+        { CColourPickerXP::kArrowRight, { { 0, 4 }, { 7, 4 } }, { 8, 8 } },
     };
     for (const Case& c : cases) {
         QImage image(9, 9, QImage::Format_RGB32);

@@ -111,9 +111,11 @@ TEST_F(SetSizeDlgTest, TheCallersCaptionRangesAndLabels)
         "Height");
     EXPECT_EQ(dialog->WidthSlider()->maximum(), 16);
     EXPECT_EQ(dialog->HeightSlider()->minimum(), 4);
-    EXPECT_EQ(dialog->WidthEdit()->text(), "20");
+    // Each slider reports its position as it is set, and its box follows.
     EXPECT_EQ(dialog->WidthSlider()->value(), 16);
+    EXPECT_EQ(dialog->WidthEdit()->text(), "16");
     EXPECT_EQ(dialog->HeightSlider()->value(), 4);
+    EXPECT_EQ(dialog->HeightEdit()->text(), "4");
 
     Paste(dialog->WidthEdit(), "0");
     EXPECT_EQ(dialog->WidthEdit()->text(), "32");
