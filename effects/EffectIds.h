@@ -9,6 +9,10 @@
     X(kCmdBrightnessContrast, 32887)                                                                         \
     /* F6: the dispatch runs no effect for it. */                                                            \
     X(kCmdEffectNone, 32888)                                                                                 \
+    /* Buttons of the effects panel that are never shown: no effect either. */                               \
+    X(kCmdHiddenEffect1, 32890)                                                                              \
+    X(kCmdHiddenEffect2, 32891)                                                                              \
+    X(kCmdHiddenEffect3, 33046)                                                                              \
     X(kCmdBlurEffect, 32892)                                                                                 \
     X(kCmdFlipHorizontal, 32894)                                                                             \
     X(kCmdFlipVertical, 32895)                                                                               \

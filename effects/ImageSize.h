@@ -17,12 +17,14 @@ public:
     static constexpr int kMinSide = 1;
     static constexpr int kMaxSide = 32;
 
-    // The boxes show the image's own size, the sliders the same within range.
-    CImageSizeValues(int width, int height);
+    // The boxes show the image's own size, the sliders the same within their ranges (1 to 32
+    // unless given; a range whose ends are the wrong way round is its lower end alone).
+    CImageSizeValues(int width, int height, SIZE minSlider = { kMinSide, kMinSide },
+        SIZE maxSlider = { kMaxSide, kMaxSide });
 
     // Typing in a box; a number is read as decimal, or as hexadecimal after
     // "0x". A width of 0 (or no number) stands for the largest width; other
-    // widths are brought into range.
+    // widths are brought within 1 to 32, and its slider within its range.
     void TypeWidth(std::string_view text);
     void TypeHeight(std::string_view text);
     // Moving a slider writes its position into its box.
@@ -37,6 +39,11 @@ public:
     SIZE Result() const { return { m_widthSlider, m_heightSlider }; }
 
 private:
+    int WidthInRange(int side) const;
+    int HeightInRange(int side) const;
+
+    SIZE m_minSlider;
+    SIZE m_maxSlider;
     std::string m_widthText;
     std::string m_heightText;
     int m_widthSlider;

@@ -17,6 +17,7 @@ using namespace qn::ui;
 namespace {
 
 constexpr int kIconDefaultSize = 32;
+constexpr const char* kBitmapResource = "BITMAP";
 
 void ReportLoadError()
 {
@@ -43,11 +44,10 @@ void CBitmapView::SetBitmap(const QImage& bitmap, int cx, int cy)
 
 bool CBitmapView::LoadFromResource(unsigned id, const char* type)
 {
-    QFile file(QStringLiteral(":/%1/%2").arg(QString::fromLatin1(type)).arg(id));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = FindPictureResource(type ? type : "", id);
+    if (!bytes)
         return false;
-    QByteArray bytes = file.readAll();
-    return LoadFromMemory(bytes.constData(), static_cast<int>(bytes.size()));
+    return LoadFromMemory(bytes->constData(), static_cast<int>(bytes->size()));
 }
 
 bool CBitmapView::LoadFromMemory(const void* data, int size)
@@ -76,6 +76,21 @@ bool CBitmapView::LoadFromFile(const QString& path)
     if (file.error() != QFileDevice::NoError)
         return false;
     return LoadFromMemory(bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+bool CBitmapView::LoadBitmap(unsigned id)
+{
+    m_bitmap = QImage();
+    m_cx = m_cy = 0;
+    const std::optional<QByteArray> bytes = FindPictureResource(kBitmapResource, id);
+    QImage decoded;
+    if (bytes && decoded.loadFromData(*bytes)) {
+        m_bitmap = decoded;
+        m_cx = decoded.width();
+        m_cy = decoded.height();
+    }
+    update();
+    return !m_bitmap.isNull();
 }
 
 void CBitmapView::DrawBitmap(QPainter& dc, int left, int top, int right, int bottom) const

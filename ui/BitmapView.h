@@ -18,12 +18,16 @@ public:
     explicit CBitmapView(QWidget* parent = nullptr);
 
     void SetBitmap(const QImage& bitmap, int cx, int cy);
-    // A picture of the program's resources: the Qt resource ":/<type>/<id>".
+    // A picture of the program's resources (RegisterPictureResource); false and the view as it
+    // was when there is none.
     bool LoadFromResource(unsigned id, const char* type);
     // Decodes the bytes as a picture; a picture that cannot be decoded is reported to the
     // user and leaves the view empty.
     bool LoadFromMemory(const void* data, int size);
     bool LoadFromFile(const QString& path);
+    // The program's bitmap resource id (type "BITMAP"); without one the view is left empty.
+    // Nothing is reported: a missing bitmap is the caller's to tell.
+    bool LoadBitmap(unsigned id);
     void DrawBitmap(QPainter& dc, int left, int top, int right, int bottom) const;
 
     const QImage& Bitmap() const { return m_bitmap; }

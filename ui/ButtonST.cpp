@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
+#include <optional>
 
 using namespace qn::ui;
 
@@ -173,6 +175,7 @@ unsigned CButtonST::TrackMenu(QMenu* menu, QWidget*)
     // Translated wherever it opens from: the arrow zone, or an owner asking from the face.
     if (m_languageManager)
         TranslateMenu(*m_languageManager, m_languageSection, menu);
+    AttachMenuIcons(menu);
     ApplyMenuStyle(menu);
     QAction* chosen = menu->exec(mapToGlobal(rect().bottomLeft()));
     return static_cast<unsigned>(CommandId(chosen));
@@ -286,11 +289,18 @@ void CButtonST::mouseReleaseEvent(QMouseEvent* event)
 void CButtonST::DrawIconImage(QPainter& dc, QRect& caption, bool pressed, bool disabled) const
 {
     int w = m_iconWidth, h = m_iconHeight;
-    bool hasCaption = !text().isEmpty();
-    int x = hasCaption ? caption.left() + 4 : caption.left() + (caption.width() - w) / 2;
+    bool hasCaption = m_drawText && !text().isEmpty();
+    int x = caption.left() + (caption.width() - w) / 2;
     int y = caption.top() + (caption.height() - h) / 2;
-    if (hasCaption)
+    if (m_iconAlign == kIconAbove) {
+        if (hasCaption) {
+            y = caption.top();
+            caption.setTop(caption.top() + h);
+        }
+    } else if (hasCaption) {
+        x = caption.left() + 4;
         caption.setLeft(caption.left() + w + 4);
+    }
     if (pressed) {
         ++x;
         ++y;
@@ -347,7 +357,7 @@ void CButtonST::paintEvent(QPaintEvent*)
         DrawIconImage(dc, caption, pressed, disabled);
 
     QString label = text();
-    if (!label.isEmpty()) {
+    if (m_drawText && !label.isEmpty()) {
         if (pressed)
             caption.translate(1, 1);
         caption.adjust(5, 0, -4, 0);
@@ -388,4 +398,101 @@ void CButtonST::paintEvent(QPaintEvent*)
             FillSolidRect(dc, RECT { x, 2 + 2, x + 1, height() - 2 - 3 }, light);
         }
     }
+    if (m_focusRectangle && hasFocus())
+        DrawFocusRectangle(dc);
+}
+
+void CButtonST::SetHotTextColor(COLORREF colour, bool redraw)
+{
+    m_hotTextColor = colour;
+    if (redraw)
+        update();
+}
+
+void CButtonST::SetDefaultHotTextColor(bool redraw)
+{
+    m_hotTextColor = GetSysColor(SysColor::ButtonText);
+    if (redraw)
+        update();
+}
+
+void CButtonST::SetMenuIcons(std::span<const unsigned> commandIds, std::span<const unsigned> iconIds)
+{
+    m_menuIcons.clear();
+    for (size_t i = 0; i < std::min(commandIds.size(), iconIds.size()); ++i)
+        m_menuIcons.emplace_back(commandIds[i], LoadIconResource(iconIds[i]));
+}
+
+void CButtonST::AttachMenuIcons(QMenu* menu) const
+{
+    for (const auto& [command, icon] : m_menuIcons) {
+        for (QAction* action : menu->actions()) {
+            if (CommandId(action) == static_cast<int>(command))
+                action->setIcon(icon);
+        }
+    }
+}
+
+bool CButtonST::SetCursorResource(int cursorId)
+{
+    unsetCursor();
+    if (cursorId == -1)
+        return true;
+    const std::optional<QCursor> cursor
+        = cursorId < 0 ? std::nullopt : FindCursorResource(unsigned(cursorId));
+    if (!cursor)
+        return false;
+    setCursor(*cursor);
+    return true;
+}
+
+void CButtonST::SetIconAlign(int align)
+{
+    if (align != kIconLeft && align != kIconAbove)
+        return;
+    m_iconAlign = align;
+    update();
+}
+
+void CButtonST::SetDrawText(bool draw)
+{
+    m_drawText = draw;
+}
+
+// A dotted frame, every other pixel of the outline in the text colour.
+void CButtonST::DrawFocusRectangle(QPainter& dc) const
+{
+    QRect r = rect().adjusted(2, 2, -2, -2);
+    if (m_menu && !m_cornerArrow)
+        r.setRight(r.right() - kArrowStrip);
+    if (r.width() < 1 || r.height() < 1)
+        return;
+    const QColor colour = ToQColor(m_textColor);
+    for (int x = r.left(); x <= r.right(); x += 2) {
+        dc.fillRect(x, r.top(), 1, 1, colour);
+        dc.fillRect(x, r.bottom(), 1, 1, colour);
+    }
+    for (int y = r.top(); y <= r.bottom(); y += 2) {
+        dc.fillRect(r.left(), y, 1, 1, colour);
+        dc.fillRect(r.right(), y, 1, 1, colour);
+    }
+}
+
+void CButtonST::DrawRoundFrame(QPainter& dc, const RECT& rect, COLORREF first, COLORREF second, int inset)
+{
+    // The outline a one-pixel pen draws inside the rectangle, right and bottom edges excluded.
+    const QRectF outline(rect.left + 0.5, rect.top + 0.5, rect.Width() - 1, rect.Height() - 1);
+    const double rx = (12 - inset) / 2.0, ry = (6 - inset) / 2.0;
+    dc.save();
+    dc.setRenderHint(QPainter::Antialiasing, false);
+    dc.setBrush(Qt::NoBrush);
+    dc.setPen(QPen(ToQColor(first), 1));
+    dc.drawRoundedRect(outline, rx, ry);
+    const int midX = (rect.left + rect.right) / 2, midY = (rect.top + rect.bottom) / 2;
+    QRegion lowerRight(midX, rect.top + 1, rect.right - midX, rect.Height() - 1);
+    lowerRight += QRegion(rect.left + 1, midY, rect.Width() - 1, rect.bottom - midY);
+    dc.setClipRegion(lowerRight, Qt::IntersectClip);
+    dc.setPen(QPen(ToQColor(second), 1));
+    dc.drawRoundedRect(outline, rx, ry);
+    dc.restore();
 }

@@ -6,7 +6,10 @@
 #include <QIcon>
 #include <QPushButton>
 #include <QTimer>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QMenu;
 class CLanguageManager;
@@ -36,8 +39,10 @@ public:
     void SetFaceColor(COLORREF colour, bool redraw = true);
     void SetHotFaceColor(COLORREF colour, bool redraw = true);
     void SetTextColor(COLORREF colour, bool redraw = true);
+    void SetHotTextColor(COLORREF colour, bool redraw = true);
     void SetDefaultFaceColors(bool redraw = true);
     void SetDefaultTextColor(bool redraw = true);
+    void SetDefaultHotTextColor(bool redraw = true);
     COLORREF GetFaceColor() const { return m_faceColor; }
     COLORREF GetHotFaceColor() const { return m_hotFaceColor; }
     COLORREF GetTextColor() const { return m_textColor; }
@@ -59,6 +64,27 @@ public:
     void SetMenuLanguage(CLanguageManager* manager, const std::string& section);
     // Caption drawn from the left instead of centred.
     void SetLeftAligned(bool left) { m_leftAligned = left; }
+    // Icons the drop-down menu shows beside the items of these commands, pair by pair.
+    void SetMenuIcons(std::span<const unsigned> commandIds, std::span<const unsigned> iconIds);
+    // The cursor over the button: a cursor resource, or -1 for the usual one. False, and the
+    // usual cursor, when the program has no such cursor.
+    bool SetCursorResource(int cursorId);
+
+    static constexpr int kIconLeft = 0; // left of the caption, or centred without one
+    static constexpr int kIconAbove = 1;
+    // Any other alignment is ignored.
+    void SetIconAlign(int align);
+    int GetIconAlign() const { return m_iconAlign; }
+    // Whether the caption is drawn.
+    void SetDrawText(bool draw);
+    bool GetDrawText() const { return m_drawText; }
+    // Whether a focus rectangle shows while the button has the focus.
+    void SetFocusRectangle(bool draw) { m_focusRectangle = draw; }
+    bool GetFocusRectangle() const { return m_focusRectangle; }
+
+    // A rounded outline (corners 12 - inset wide and 6 - inset high): its top and left in the
+    // first colour, its right and bottom in the second.
+    static void DrawRoundFrame(QPainter& dc, const RECT& rect, COLORREF first, COLORREF second, int inset);
 
     // The command of the last click: the chosen menu command, or the default command.
     unsigned m_nMenuResult = 0;
@@ -86,6 +112,8 @@ private:
     void BecomeCold();
     void DrawIconImage(QPainter& dc, QRect& caption, bool pressed, bool disabled) const;
     void DrawDropArrow(QPainter& dc, const QRect& r, COLORREF colour) const;
+    void AttachMenuIcons(QMenu* menu) const;
+    void DrawFocusRectangle(QPainter& dc) const;
 
     QIcon m_icon;
     QIcon m_disabledIcon;
@@ -97,6 +125,10 @@ private:
     CLanguageManager* m_languageManager = nullptr;
     std::string m_languageSection;
     bool m_leftAligned = false;
+    std::vector<std::pair<unsigned, QIcon>> m_menuIcons;
+    int m_iconAlign = kIconLeft;
+    bool m_drawText = true;
+    bool m_focusRectangle = false;
     bool m_hot = false;
     bool m_checked = false;
     COLORREF m_faceColor = 0;

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -211,7 +213,7 @@ bool CChoiceWindowBtn::GetChoiceCheck(int n) const
 void CChoiceWindowBtn::SetChoiceCheck(int n, bool checked)
 {
     if (n < 0 || n >= GetChoiceCount())
-        return;
+        throw std::invalid_argument("no choice " + std::to_string(n));
     m_choices[n].checked = checked;
     UpdateCaption();
 }
@@ -237,6 +239,11 @@ void CChoiceWindowBtn::SetMarkButtons(
     m_captions[0] = markAll.empty() ? "Mark all" : markAll;
     m_captions[1] = unmarkAll.empty() ? "Unmark all" : unmarkAll;
     m_captions[2] = invert.empty() ? "Invert" : invert;
+}
+
+QListWidget* CChoiceWindowBtn::GetListCtrl() const
+{
+    return m_popup->List();
 }
 
 void CChoiceWindowBtn::ClosePopup()

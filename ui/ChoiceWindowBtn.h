@@ -73,7 +73,7 @@ public:
     int GetChoiceCount() const { return static_cast<int>(m_choices.size()); }
     // False for an index out of range.
     bool GetChoiceCheck(int n) const;
-    // Ignored for an index out of range.
+    // An index out of range is refused with std::invalid_argument.
     void SetChoiceCheck(int n, bool checked);
     const std::string& GetChoiceText(int n) const { return m_choices.at(n).text; }
     void RemoveChoice(int n);
@@ -84,6 +84,8 @@ public:
     bool HasMarkButtons() const { return m_markButtons; }
     std::string MarkCaption(int i) const { return m_captions[i]; }
     void ClosePopup();
+    // The popup's list.
+    QListWidget* GetListCtrl() const;
     bool Changed() const { return m_changed; }
     // The caption mark follows the items; the button is enabled only while it has items.
     void UpdateState();

@@ -11,6 +11,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPolygon>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
@@ -173,20 +174,66 @@ void CColourPickerXP::keyPressEvent(QKeyEvent* event)
 void CColourPickerXP::enterEvent(QEnterEvent* event)
 {
     m_hot = true;
-    update();
+    // A drop-down list shows the pointer on its arrow only.
+    if (m_comboStyle)
+        RedrawArrow();
+    else
+        update();
     QPushButton::enterEvent(event);
 }
 
 void CColourPickerXP::leaveEvent(QEvent* event)
 {
     m_hot = false;
-    update();
+    if (m_comboStyle)
+        RedrawArrow();
+    else
+        update();
     QPushButton::leaveEvent(event);
+}
+
+QRect CColourPickerXP::ArrowRect() const
+{
+    const QRect all = rect();
+    return QRect(all.right() - m_arrowWidth + 1, all.top(), m_arrowWidth, all.height());
+}
+
+void CColourPickerXP::RedrawArrow()
+{
+    update(ArrowRect());
+}
+
+void CColourPickerXP::DrawArrow(QPainter& dc, const QRect& r, int direction, COLORREF colour)
+{
+    const int cx = r.left() + r.width() / 2, cy = r.top() + r.height() / 2;
+    QPolygon triangle;
+    switch (direction) {
+    case kArrowDown:
+        triangle << r.topLeft() << r.topRight() << QPoint(cx, r.bottom());
+        break;
+    case kArrowUp:
+        triangle << r.bottomLeft() << r.bottomRight() << QPoint(cx, r.top());
+        break;
+    case kArrowLeft:
+        triangle << r.topRight() << r.bottomRight() << QPoint(r.left(), cy);
+        break;
+    case kArrowRight:
+        triangle << r.topLeft() << r.bottomLeft() << QPoint(r.right(), cy);
+        break;
+    default:
+        return;
+    }
+    dc.save();
+    dc.setRenderHint(QPainter::Antialiasing, false);
+    dc.setPen(ToQColor(colour));
+    dc.setBrush(ToQColor(colour));
+    dc.drawPolygon(triangle);
+    dc.restore();
 }
 
 void CColourPickerXP::DrawFace(QPainter& dc, const QRect& all) const
 {
-    const QRect arrow(all.right() - m_arrowWidth + 1, all.top(), m_arrowWidth, all.height());
+    const QRect arrow = ArrowRect();
     QStyleOption arrowOption;
     arrowOption.initFrom(this);
     arrowOption.rect = arrow.adjusted(2, 2, -2, -2);
@@ -199,6 +246,8 @@ void CColourPickerXP::DrawFace(QPainter& dc, const QRect& all) const
         button.rect = arrow.adjusted(1, 1, -1, -1);
         if (IsOpen() || isDown())
             button.state |= QStyle::State_Sunken;
+        if (m_hot)
+            button.state |= QStyle::State_MouseOver;
         style()->drawControl(QStyle::CE_PushButtonBevel, &button, &dc, this);
         style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrowOption, &dc, this);
         return;

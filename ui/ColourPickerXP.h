@@ -7,6 +7,7 @@
 #include <string>
 
 class CColourPopupXP;
+class QPainter;
 
 // A drop-down colour button: its face shows the colour (in combo style as a swatch and its name
 // in a drop-down list field), and a click, Down or F4 opens the colour popup under it without
@@ -52,6 +53,16 @@ public:
 
     // Opens the popup under the button, as a click does.
     void OnClicked();
+
+    // The arrow part along the right edge, as wide as a drop-down list's arrow.
+    QRect ArrowRect() const;
+    // Repaints the arrow part alone.
+    virtual void RedrawArrow();
+    // Directions of DrawArrow.
+    enum EArrowDirection { kArrowDown = 0, kArrowUp, kArrowLeft, kArrowRight };
+    // A triangle filled in the colour, its apex at the middle of the side it points to and its
+    // base along the opposite side; any other direction draws nothing.
+    static void DrawArrow(QPainter& dc, const QRect& r, int direction, COLORREF colour);
 
 signals:
     // What the parent hears, each with the picker's identifier.

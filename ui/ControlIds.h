@@ -16,6 +16,7 @@ constexpr int kIdCaptionButton = 1015; // its presence lets a double-click colla
 constexpr int kIdMenuStrip = 1169; // a strip under the caption that holds a menu bar
 constexpr int kIdCloseButton = 1014;
 constexpr int kIdHelpCommand = 29999; // the help button of every window
+constexpr int kIdStatusBar = 0xE801; // a resizable dialog's optional status bar
 
 // The message box.
 constexpr int kIdMessageButton1 = 1138;

@@ -42,16 +42,18 @@ private:
     QCollator m_collator;
 };
 
-// The subfolders of a folder, sorted; none when it cannot be read.
-std::vector<std::string> ReadSubfolders(const std::string& folder, const CNameOrder& order)
+// The subfolders of a folder, sorted; none when it cannot be read. Hidden ones (a name
+// beginning with a dot) only when asked.
+std::vector<std::string> ReadSubfolders(const std::string& folder, bool hidden, const CNameOrder& order)
 {
     std::vector<std::string> names;
     std::error_code error;
     fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::error_code notFolder;
-        if (it->is_directory(notFolder))
-            names.push_back(it->path().filename().string());
+        std::string name = it->path().filename().string();
+        if (it->is_directory(notFolder) && (hidden || name.front() != '.'))
+            names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end(), order);
     return names;
@@ -97,6 +99,12 @@ void CFolderTreeModel::SetTop(const std::string& folder, const QString& text)
     m_root.listed = true;
     m_topText = text;
     endResetModel();
+}
+
+void CFolderTreeModel::SetListing(bool folders, bool hidden)
+{
+    m_listFolders = folders;
+    m_listHidden = hidden;
 }
 
 void CFolderTreeModel::SetTopText(const QString& text)
@@ -171,7 +179,8 @@ void CFolderTreeModel::List(SNode* node)
 void CFolderTreeModel::Reread(SNode* node)
 {
     const CNameOrder order;
-    const std::vector<std::string> names = ReadSubfolders(node->path, order);
+    const std::vector<std::string> names
+        = m_listFolders ? ReadSubfolders(node->path, m_listHidden, order) : std::vector<std::string>();
     const QModelIndex parent = IndexOf(node);
     auto& children = node->children;
     for (int row = static_cast<int>(children.size()) - 1; row >= 0; --row) {

@@ -28,6 +28,9 @@ public:
     // system's root), shown as text (empty: its name). Every item goes.
     void SetTop(const std::string& folder, const QString& text);
     void SetTopText(const QString& text);
+    // What a folder read from now on lists: its subfolders at all, and the hidden ones among
+    // them. Both at first.
+    void SetListing(bool folders, bool hidden);
     QModelIndex Top() const;
     // The item of an absolute folder path, the folders on the way read as needed; invalid for
     // a path outside the top folder or no folder.
@@ -66,6 +69,8 @@ private:
 
     SNode m_root; // invisible; its one child is the top folder
     QString m_topText;
+    bool m_listFolders = true;
+    bool m_listHidden = true;
     QIcon m_folderIcon;
     QFileSystemWatcher m_watcher;
     QHash<QString, SNode*> m_watched;

@@ -95,7 +95,12 @@ void RegisterIconResource(unsigned id, std::function<QIcon()> make)
 
 QCursor LoadCursorResource(unsigned id)
 {
-    return Cursors().Find(id).value_or(QCursor(Qt::CrossCursor));
+    return FindCursorResource(id).value_or(QCursor(Qt::CrossCursor));
+}
+
+std::optional<QCursor> FindCursorResource(unsigned id)
+{
+    return Cursors().Find(id);
 }
 
 void RegisterCursorResource(unsigned id, const QCursor& cursor)
@@ -106,6 +111,27 @@ void RegisterCursorResource(unsigned id, const QCursor& cursor)
 void RegisterCursorResource(unsigned id, std::function<QCursor()> make)
 {
     Cursors().Set(id, std::move(make));
+}
+
+namespace {
+
+std::map<std::pair<std::string, unsigned>, QByteArray>& Pictures()
+{
+    static std::map<std::pair<std::string, unsigned>, QByteArray> pictures;
+    return pictures;
+}
+
+} // namespace
+
+void RegisterPictureResource(const std::string& type, unsigned id, QByteArray bytes)
+{
+    Pictures()[{ type, id }] = std::move(bytes);
+}
+
+std::optional<QByteArray> FindPictureResource(const std::string& type, unsigned id)
+{
+    const auto found = Pictures().find({ type, id });
+    return found == Pictures().end() ? std::nullopt : std::optional<QByteArray>(found->second);
 }
 
 } // namespace qn::ui

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCursor>
 #include <QIcon>
 #include <functional>
+#include <optional>
+#include <string>
 
 // Icons by their resource number. The program registers its own pictures at start; the few the
 // framework's windows use have plain defaults.
@@ -31,5 +34,11 @@ QCursor LoadCursorResource(unsigned id);
 void RegisterCursorResource(unsigned id, const QCursor& cursor);
 // A cursor made by make when it is first loaded.
 void RegisterCursorResource(unsigned id, std::function<QCursor()> make);
+// The cursor registered under id; none when there is none.
+std::optional<QCursor> FindCursorResource(unsigned id);
+
+// Pictures by type ("LOGO", "BITMAP") and number, as the bytes of a picture file.
+void RegisterPictureResource(const std::string& type, unsigned id, QByteArray bytes);
+std::optional<QByteArray> FindPictureResource(const std::string& type, unsigned id);
 
 } // namespace qn::ui

@@ -101,6 +101,15 @@ int CListCtrlEx::GetFirstSelectedItem() const
     return -1;
 }
 
+void CListCtrlEx::SetRedrawAll(bool redraw)
+{
+    setUpdatesEnabled(redraw);
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->setUpdatesEnabled(redraw);
+    for (const SRowControl& row : m_controls)
+        row.control->setUpdatesEnabled(redraw);
+}
+
 void CListCtrlEx::InsertColumn(int column, const std::string& heading, int width)
 {
     if (column >= columnCount())

@@ -35,6 +35,8 @@ public:
     void SubItemHitTest(QPoint point, int* row, int* column) const;
     bool IsCellAt(QPoint point) const;
     int GetFirstSelectedItem() const;
+    // Holds or lets go the repainting of the list, its own children and the row controls.
+    void SetRedrawAll(bool redraw);
 
     // Rows as the owner fills them.
     void InsertColumn(int column, const std::string& heading, int width);

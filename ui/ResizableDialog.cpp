@@ -8,8 +8,10 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -43,17 +45,6 @@ CResizableDialog::~CResizableDialog()
 PackedDpi CResizableDialog::CurrentWindowDpi() const
 {
     return WindowPackedDpi(this);
-}
-
-RECT CResizableDialog::ToReferenceDpi(const RECT& r) const
-{
-    if (m_referenceDpi == 0)
-        return r;
-    PackedDpi now = CurrentWindowDpi();
-    int rx = static_cast<int>(PackedDpiX(m_referenceDpi)), ry = static_cast<int>(PackedDpiY(m_referenceDpi));
-    int nx = static_cast<int>(PackedDpiX(now)), ny = static_cast<int>(PackedDpiY(now));
-    return RECT { MulDivRound(r.left, rx, nx), MulDivRound(r.top, ry, ny), MulDivRound(r.right, rx, nx),
-        MulDivRound(r.bottom, ry, ny) };
 }
 
 RECT CResizableDialog::ChildRect(const QWidget* child) const
@@ -91,7 +82,37 @@ bool CResizableDialog::OnInitDialog()
             AnchorControl(child, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT, true, true);
     }
     ConnectButtons();
+    // Made after the children were recorded: the first layout pass moves what is anchored
+    // to the bottom up above it.
+    if (m_bStatusBar)
+        CreateStatusBar();
     return true;
+}
+
+void CResizableDialog::CreateStatusBar()
+{
+    m_sizeGrip = false;
+    UpdateGripRect();
+    m_statusBar = new QStatusBar(this);
+    qn::ui::SetControlId(m_statusBar, qn::ui::kIdStatusBar);
+    m_statusPane = new QLabel(m_statusBar);
+    m_statusPane->setTextFormat(Qt::PlainText);
+    m_statusBar->addWidget(m_statusPane, 1);
+    PlaceStatusBar();
+    m_statusBar->show();
+}
+
+void CResizableDialog::PlaceStatusBar()
+{
+    m_statusBarHeight = m_statusBar->sizeHint().height();
+    m_statusBar->setGeometry(0, height() - m_statusBarHeight, width(), m_statusBarHeight);
+}
+
+RECT CResizableDialog::AnchorArea() const
+{
+    RECT r = GetLayoutRect();
+    r.bottom -= m_statusBarHeight;
+    return r;
 }
 
 void CResizableDialog::ConnectButtons()
@@ -133,7 +154,7 @@ void CResizableDialog::AnchorControl(
     RemoveAnchor(child);
     SAnchorRule rule { .topLeft = topLeft, .bottomRight = bottomRight };
     if (topLeft != ANCHOR_NONE) {
-        RECT layout = ToReferenceDpi(m_initialised ? m_arrangedLayout : GetLayoutRect());
+        RECT layout = ToReferenceDpi(m_initialised ? m_arrangedLayout : AnchorArea());
         RECT c = ChildRect(child);
         c.top += m_scrollPos * kScrollUnit;
         c.bottom += m_scrollPos * kScrollUnit;
@@ -168,49 +189,12 @@ void CResizableDialog::RemoveAnchor(QWidget* child)
     std::erase_if(m_anchors, [child](const SAnchor& a) { return a.child == child; });
 }
 
-void CResizableDialog::SetMinTrackSize(const SIZE& size, bool enable)
+void CResizableDialog::SetAnchorInScrollExtent(QWidget* child, bool inScrollExtent)
 {
-    PackedDpi dpi = CurrentWindowDpi();
-    m_minTrackSize = SIZE { MulDivRound(size.cx, kDesignDpi, PackedDpiX(dpi)),
-        MulDivRound(size.cy, kDesignDpi, PackedDpiY(dpi)) };
-    m_minTrackInUse = enable;
-    ApplyTrackingSize();
-}
-
-void CResizableDialog::GetMinTrackSize(SIZE& size, bool& enabled) const
-{
-    PackedDpi dpi = CurrentWindowDpi();
-    size = SIZE { MulDivRound(m_minTrackSize.cx, PackedDpiX(dpi), kDesignDpi),
-        MulDivRound(m_minTrackSize.cy, PackedDpiY(dpi), kDesignDpi) };
-    enabled = m_minTrackInUse;
-}
-
-void CResizableDialog::SetMinSizeExtra(const SIZE& extra)
-{
-    PackedDpi dpi = CurrentWindowDpi();
-    m_minSizeExtra = SIZE { MulDivRound(std::max(extra.cx, 0), kDesignDpi, PackedDpiX(dpi)),
-        MulDivRound(std::max(extra.cy, 0), kDesignDpi, PackedDpiY(dpi)) };
-    ApplyTrackingSize();
-}
-
-// The user's tracking is limited through the window system only, so that the program can still
-// make the window smaller (and the content then scrolls).
-void CResizableDialog::ApplyTrackingSize()
-{
-    QWindow* window = windowHandle();
-    if (!window || !m_initialised)
-        return;
-    // A window that tracks the mouse itself holds its minimum as its own (CToolDlg).
-    if (!m_systemTrackingLimits)
-        return;
-    if (!m_minTrackInUse) {
-        window->setMinimumSize(QSize(0, 0));
-        return;
+    for (SAnchor& a : m_anchors) {
+        if (a.child == child)
+            a.inScrollExtent = inScrollExtent;
     }
-    PackedDpi dpi = CurrentWindowDpi();
-    window->setMinimumSize(
-        QSize(MulDivRound(m_minTrackSize.cx + m_minSizeExtra.cx, PackedDpiX(dpi), kDesignDpi),
-            MulDivRound(m_minTrackSize.cy + m_minSizeExtra.cy, PackedDpiY(dpi), kDesignDpi)));
 }
 
 void CResizableDialog::ShowSizeGrip(bool show)
@@ -254,6 +238,10 @@ void CResizableDialog::ArrangeControls(bool redraw)
     RECT area = ClientRect();
     if (m_scrollBar && m_scrollBar->isVisible())
         area.right -= m_scrollBar->width();
+    if (m_statusBar) {
+        PlaceStatusBar();
+        area.bottom -= m_statusBarHeight;
+    }
     if (area.Width() == m_lastLayoutSize.cx && area.Height() == m_lastLayoutSize.cy)
         return;
     m_lastLayoutSize = SIZE { area.Width(), area.Height() };
@@ -263,7 +251,7 @@ void CResizableDialog::ArrangeControls(bool redraw)
         UpdateGripRect();
         update(m_gripRect);
     }
-    area = GetLayoutRect();
+    area = AnchorArea();
     m_arrangedLayout = area;
     const SIZE areaSize { area.Width(), area.Height() };
     int scrolled = m_scrollPos * kScrollUnit;
@@ -289,7 +277,7 @@ void CResizableDialog::ScrollContentBy(int dy)
         return;
     for (QObject* object : children()) {
         auto* child = qobject_cast<QWidget*>(object);
-        if (child && !child->isWindow() && child != m_scrollBar)
+        if (child && !child->isWindow() && child != m_scrollBar && child != m_statusBar)
             child->move(child->x(), child->y() + dy);
     }
 }
@@ -324,7 +312,9 @@ void CResizableDialog::UpdateScrollRange(bool redraw)
         smallestLeft = std::min(smallestLeft, r.left);
         greatestBottom = std::max(greatestBottom, r.bottom);
     }
-    m_scrollOverflow = greatestBottom > 0 ? (greatestBottom + smallestLeft - height()) / kScrollUnit : 0;
+    // Content under the status bar is out of view as much as content below the window.
+    const int visibleHeight = height() - m_statusBarHeight;
+    m_scrollOverflow = greatestBottom > 0 ? (greatestBottom + smallestLeft - visibleHeight) / kScrollUnit : 0;
     bool hadRange = m_scrollRange > 0;
     m_scrollRange = std::max(0, m_scrollOverflow);
     m_scrollPos = std::min(m_scrollPos, m_scrollRange);
@@ -338,7 +328,7 @@ void CResizableDialog::UpdateScrollRange(bool redraw)
         m_scrollBar->setValue(m_scrollPos);
         PackedDpi dpi = CurrentWindowDpi();
         int w = MulDivRound(kGripMetric, PackedDpiX(dpi), kDesignDpi);
-        m_scrollBar->setGeometry(width() - w, 0, w, height() - (m_sizeGrip ? m_gripRect.height() : 0));
+        m_scrollBar->setGeometry(width() - w, 0, w, visibleHeight - (m_sizeGrip ? m_gripRect.height() : 0));
         m_scrollBar->setVisible(m_scrollRange > 0);
     }
     if (redraw || hadRange != (m_scrollRange > 0))

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QScrollBar;
+class QStatusBar;
 
 // An anchored child of a resizable dialog.
 struct SAnchor : SAnchorRule
@@ -67,15 +69,44 @@ public:
     void ReanchorControl(QWidget* child);
     void ReanchorAllControls();
     void RemoveAnchor(QWidget* child);
+    // Whether the child counts for the scroll range.
+    void SetAnchorInScrollExtent(QWidget* child, bool inScrollExtent);
     const std::vector<SAnchor>& Anchors() const { return m_anchors; }
 
     void SetMinTrackSize(const SIZE& size, bool enable);
     void GetMinTrackSize(SIZE& size, bool& enabled) const;
     void SetMinSizeExtra(const SIZE& extra);
+    void ResetMinTrackSize();
+    // In pixels, as the window system takes it.
+    void SetMaxTrackSize(const SIZE& size, bool enable);
+    void ResetMaxTrackSize();
+    // Where and how large the window stands when maximised.
+    void SetMaximizedRect(const RECT& rect, bool enable);
+    void ResetMaximizedRect();
+    // The window system's limits: each member the dialog holds in use replaces the value
+    // given; before the first showing everything is left as given.
+    struct SMinMaxInfo
+    {
+        SIZE maxSize {};
+        POINT maxPosition {};
+        SIZE minTrackSize {};
+        SIZE maxTrackSize {};
+    };
+    void OnGetMinMaxInfo(SMinMaxInfo& info) const;
     void ShowSizeGrip(bool show);
     bool IsSizeGripShown() const { return m_sizeGrip; }
     // Fixed-size dialogs store only their position and show no size grip.
     void SetModalFrameStyle(bool modalFrame) { m_modalFrame = modalFrame; }
+    // Gives the window the frame of a modal dialog, redrawn by the window system at once;
+    // the size grip and the stored placement stay as they were.
+    void SetModalFrame();
+    bool HasModalFrame() const { return m_dialogFrame; }
+
+    // The optional status bar along the bottom edge (null while off), with one pane that
+    // takes the whole width.
+    QStatusBar* StatusBar() const { return m_statusBar; }
+    QLabel* StatusPane() const { return m_statusPane; }
+    int StatusBarHeight() const { return m_statusBarHeight; }
 
     void EnablePlacementSave(const std::string& section, const std::string& entry, bool restoreNow);
     void SavePlacement();
@@ -110,6 +141,12 @@ public:
 protected:
     virtual PackedDpi CurrentWindowDpi() const;
     RECT ToReferenceDpi(const RECT& r) const;
+    // Values kept at the reference DPI, or at the DPI before the last change, brought to the
+    // window's present DPI; unchanged while that DPI is not known.
+    POINT FromReferenceDpi(POINT p) const;
+    RECT FromReferenceDpi(const RECT& r) const;
+    POINT FromPreviousDpi(POINT p) const;
+    RECT FromPreviousDpi(const RECT& r) const;
     RECT ClientRect() const { return RECT { 0, 0, width(), height() }; }
     RECT ChildRect(const QWidget* child) const;
     QRect GripRect() const { return m_gripRect; }
@@ -123,6 +160,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
     bool m_inSizeMove = false;
+    // A status bar along the bottom edge; set before the window first shows.
+    bool m_bStatusBar = false;
     // Windows with a system frame let the window system hold the minimum size while the user
     // drags; windows that track the mouse themselves limit it there.
     bool m_systemTrackingLimits = true;
@@ -130,6 +169,10 @@ protected:
 private:
     void OnSize();
     void UpdateGripRect();
+    void CreateStatusBar();
+    void PlaceStatusBar();
+    // The layout rectangle less the status bar: the area the children are anchored in.
+    RECT AnchorArea() const;
     void ApplyTrackingSize();
     void ScrollContentBy(int dy);
     void ApplyScrollStep(int step);
@@ -155,6 +198,9 @@ private:
     bool m_sizeGrip = true;
     bool m_modalFrame = false;
     bool m_minTrackInUse = true;
+    bool m_maxTrackInUse = false;
+    bool m_maximizedInUse = false;
+    bool m_dialogFrame = false;
     bool m_placementSave = false;
     bool m_placementRestored = false;
     std::string m_placementSection;
@@ -164,5 +210,11 @@ private:
     QRect m_gripRect;
     SIZE m_minSizeExtra {};
     SIZE m_minTrackSize {};
+    SIZE m_maxTrackSize {};
+    POINT m_maximizedPosition {};
+    SIZE m_maximizedSize {};
     QScrollBar* m_scrollBar = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_statusPane = nullptr;
+    int m_statusBarHeight = 0;
 };

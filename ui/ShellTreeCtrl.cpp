@@ -90,6 +90,19 @@ bool CMFCShellTreeCtrlEx::SetRootFolder(const std::string& path, bool showFullPa
     return true;
 }
 
+void CMFCShellTreeCtrlEx::SetFlags(uint32_t enumFlags, bool refresh)
+{
+    m_enumFlags = enumFlags;
+    m_model->SetListing((enumFlags & SHCONTF_FOLDERS) != 0, (enumFlags & SHCONTF_INCLUDEHIDDEN) != 0);
+    if (!refresh)
+        return;
+    ForgetAllRows();
+    m_discarded.clear();
+    collapseAll();
+    ShowRoot();
+    setCurrentIndex(m_model->Top());
+}
+
 bool CMFCShellTreeCtrlEx::SelectPath(const std::string& path)
 {
     const QModelIndex index = ItemOfPath(path);

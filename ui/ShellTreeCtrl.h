@@ -24,6 +24,11 @@ public:
     // With a start folder, every folder that appears is expanded at once.
     static constexpr uint32_t kExpandAll = 4;
 
+    // What a folder's enumeration lists: folders, and hidden ones among them. A tree lists
+    // folders only (so an archive never shows as one); files are never listed.
+    static constexpr uint32_t SHCONTF_FOLDERS = 0x20;
+    static constexpr uint32_t SHCONTF_INCLUDEHIDDEN = 0x80;
+
     explicit CMFCShellTreeCtrlEx(QWidget* parent = nullptr, uint32_t options = 0);
     ~CMFCShellTreeCtrlEx() override;
 
@@ -44,6 +49,11 @@ public:
     bool SetRootFolder(const std::string& path, bool showFullPath, const uint32_t* options = nullptr);
     const std::string& RootFolder() const { return m_rootFolder; }
     uint32_t Options() const { return m_options; }
+
+    // Folders read from now on are listed by these flags; with refresh the tree is filled anew
+    // from its start folder.
+    void SetFlags(uint32_t enumFlags, bool refresh);
+    uint32_t Flags() const { return m_enumFlags; }
 
     // The owner's value of an item: 0 and false for no item.
     uint32_t GetItemUserData(const QModelIndex& item) const;
@@ -81,6 +91,7 @@ private:
 
     CFolderTreeModel* m_model;
     uint32_t m_options;
+    uint32_t m_enumFlags = SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN;
     std::string m_rootFolder;
     bool m_showFullRootPath = false;
     // The value of every item the tree holds, by folder path: a path names a folder for as

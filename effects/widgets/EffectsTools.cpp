@@ -32,12 +32,17 @@ constexpr unsigned kIconFlipHorizontal = 159;
 constexpr unsigned kIconFlipVertical = 160;
 constexpr unsigned kIconRotateClockwise = 161;
 constexpr unsigned kIconRotateCounterClockwise = 162;
+constexpr unsigned kIconHiddenEffect1 = 154;
+constexpr unsigned kIconHiddenEffect2 = 155;
+constexpr unsigned kIconHiddenEffect3 = 156;
+constexpr unsigned kIconHiddenEffect4 = 158;
 
 struct SEffectButton
 {
     int control;
     unsigned icon;
     int command;
+    bool hidden = false;
 };
 constexpr SEffectButton kButtons[] = {
     { CEffectsTools::kIdBrightnessContrast, kIconBrightnessContrast, kCmdBrightnessContrast },
@@ -46,6 +51,10 @@ constexpr SEffectButton kButtons[] = {
     { CEffectsTools::kIdFlipVertical, kIconFlipVertical, kCmdFlipVertical },
     { CEffectsTools::kIdRotateClockwise, kIconRotateClockwise, kCmdRotateClockwise },
     { CEffectsTools::kIdRotateCounterClockwise, kIconRotateCounterClockwise, kCmdRotateCounterClockwise },
+    { CEffectsTools::kIdHiddenEffect1, kIconHiddenEffect1, kCmdEffectNone, true },
+    { CEffectsTools::kIdHiddenEffect2, kIconHiddenEffect2, kCmdHiddenEffect1, true },
+    { CEffectsTools::kIdHiddenEffect3, kIconHiddenEffect3, kCmdHiddenEffect2, true },
+    { CEffectsTools::kIdHiddenEffect4, kIconHiddenEffect4, kCmdHiddenEffect3, true },
 };
 
 // Template: 60 x 98 dialog units.
@@ -64,6 +73,10 @@ constexpr qn::ui::SControlLayout kControls[] = {
         .kind = ControlKind::Button,
         .rect = { 4, 78, 52, 15 },
         .text = "Other" },
+    { .id = CEffectsTools::kIdHiddenEffect1, .kind = ControlKind::Button, .rect = { 4, 78, 13, 15 } },
+    { .id = CEffectsTools::kIdHiddenEffect2, .kind = ControlKind::Button, .rect = { 17, 78, 13, 15 } },
+    { .id = CEffectsTools::kIdHiddenEffect3, .kind = ControlKind::Button, .rect = { 30, 78, 13, 15 } },
+    { .id = CEffectsTools::kIdHiddenEffect4, .kind = ControlKind::Button, .rect = { 43, 78, 13, 15 } },
 };
 constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 60, 98 }, kControls };
 
@@ -156,6 +169,9 @@ CEffectsTools::CEffectsTools(QWidget* parent, std::function<void(int command)> r
     m_strName = kWindowName;
     resize(kLayout.PixelSize());
     qn::ui::CreateLayoutControls(this, kLayout);
+    for (const SEffectButton& button : kButtons)
+        if (button.hidden)
+            qn::ui::FindControl(this, button.control)->hide();
     m_otherMenu = new QMenu(this);
     for (const auto& [command, text] : other) {
         if (command == 0) {

@@ -26,6 +26,11 @@ public:
     static constexpr int kIdRotateClockwise = 1072;
     static constexpr int kIdRotateCounterClockwise = 1071;
     static constexpr int kIdOther = 1160;
+    // In the layout, never shown.
+    static constexpr int kIdHiddenEffect1 = 1067;
+    static constexpr int kIdHiddenEffect2 = 141;
+    static constexpr int kIdHiddenEffect3 = 1075;
+    static constexpr int kIdHiddenEffect4 = 1068;
 
     // run: the main window's dispatch. other: the "Other" drop-down's items in order,
     // command and text (0 for a separator).

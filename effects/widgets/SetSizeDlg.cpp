@@ -1,12 +1,15 @@
 #include "effects/widgets/SetSizeDlg.h"
 
 #include "effects/widgets/EffectLayoutRows.h"
+#include "ui/BitmapView.h"
 #include "ui/ControlIds.h"
 #include "ui/EditControls.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
 #include "ui/UiText.h"
 #include "ui/WindowLayout.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -62,13 +65,16 @@ CSetSizeDlg::CSetSizeDlg(QWidget* parent)
 
 bool CSetSizeDlg::OnInitDialog()
 {
-    m_values.emplace(m_nWidth, m_nHeight);
+    m_values.emplace(
+        m_nWidth, m_nHeight, SIZE { m_nMinWidth, m_nMinHeight }, SIZE { m_nMaxWidth, m_nMaxHeight });
     CEffectDlg::OnInitDialog();
+    qn::ui::LayoutControl<CTranspStatic>(this, kIdWidthLabel)->setText(qn::ui::ToQt(m_strWidthLabel));
+    qn::ui::LayoutControl<CTranspStatic>(this, kIdHeightLabel)->setText(qn::ui::ToQt(m_strHeightLabel));
     Translate(kLanguageSection);
-    StyleSlider(
-        m_widthSlider, CImageSizeValues::kMinSide, CImageSizeValues::kMaxSide, m_values->WidthSlider());
-    StyleSlider(
-        m_heightSlider, CImageSizeValues::kMinSide, CImageSizeValues::kMaxSide, m_values->HeightSlider());
+    if (!m_strCaption.empty())
+        qn::ui::FindControl(this, qn::ui::kIdCaption)->setProperty("text", qn::ui::ToQt(m_strCaption));
+    StyleSlider(m_widthSlider, m_nMinWidth, std::max(m_nMaxWidth, m_nMinWidth), m_values->WidthSlider());
+    StyleSlider(m_heightSlider, m_nMinHeight, std::max(m_nMaxHeight, m_nMinHeight), m_values->HeightSlider());
     StyleApplyCancel();
     ShowWidth();
     ShowHeight();

@@ -8,6 +8,7 @@
 #include "effects/widgets/EffectDlg.h"
 
 #include <optional>
+#include <string>
 
 class CEditEx;
 
@@ -37,6 +38,15 @@ public:
     // Preset by the caller; after OK, the chosen size.
     int m_nWidth = 0;
     int m_nHeight = 0;
+    // Set by the caller before the dialog runs: the caption text (empty: the dialog's own),
+    // the sliders' ranges and the labels' texts (a language file's texts take their place).
+    std::string m_strCaption;
+    int m_nMaxWidth = CImageSizeValues::kMaxSide;
+    int m_nMaxHeight = CImageSizeValues::kMaxSide;
+    int m_nMinWidth = CImageSizeValues::kMinSide;
+    int m_nMinHeight = CImageSizeValues::kMinSide;
+    std::string m_strHeightLabel = "Height";
+    std::string m_strWidthLabel = "Width";
 
 private:
     // A side's box and slider show its values; each side changes alone.

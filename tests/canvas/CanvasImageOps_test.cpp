@@ -1,5 +1,6 @@
 #include "FakeCanvasHost.h"
 #include "canvas/ImagePaintArea.h"
+#include "image/ImageOps.h"
 #include "image/PaintOptions.h"
 
 #include <functional>
@@ -292,6 +293,38 @@ TEST(CanvasImageOps, FiltersWorkOnTheirTargetWithoutAnUndoStep)
             const bool whole = target == Target::WholeImage;
             EXPECT_EQ(f.At(7, 7) != 0xFF000000u, whole);
         }
+    }
+}
+
+// The edge-preserving blur changes its target area as the image library's blur of that area
+// does, in one undo step; a target area wholly off the image changes nothing.
+TEST(CanvasImageOps, SmartBlurChangesItsTargetAreaInOneUndoStep)
+{
+    for (Target target : { Target::WholeImage, Target::SelectedArea }) {
+        SCOPED_TRACE(int(target));
+        CanvasFixture f(8, 8, 0xFF000000);
+        if (target == Target::SelectedArea)
+            Select(f, RECT { 0, 0, 5, 5 }, true);
+        for (POINT dot : { POINT { 2, 2 }, POINT { 3, 2 }, POINT { 6, 6 } })
+            f.image.SetPixel(dot.x, dot.y, 0xFF202020);
+        f.image.SetPixel(1, 3, 0xFFFFFFFF); // too far from black to be mixed with it
+        CPaintDib expected;
+        f.image.CopyTo(&expected);
+        SmartBlurRect(
+            &expected, target == Target::WholeImage ? RECT { 0, 0, 8, 8 } : RECT { 0, 0, 5, 5 }, 100, 20);
+        CPaintDib before;
+        f.image.CopyTo(&before);
+        const int undoBefore = f.history.nCount;
+
+        f.canvas.SmartBlur(100, 20);
+        EXPECT_EQ(FirstDifference(f.image, [&](int x, int y) { return PixelOf(expected, x, y); }), "");
+        EXPECT_NE(f.At(2, 3), 0xFF000000u);
+        EXPECT_EQ(f.At(1, 3), 0xFFFFFFFFu);
+        EXPECT_EQ(f.At(7, 7) != 0xFF000000u, target == Target::WholeImage);
+        EXPECT_EQ(f.history.nCount, undoBefore + 1);
+
+        f.canvas.Undo(true, false);
+        EXPECT_EQ(FirstDifference(f.image, [&](int x, int y) { return PixelOf(before, x, y); }), "");
     }
 }
 

@@ -187,6 +187,47 @@ TEST(ImageAreaSelection, ScrollingALargePicture)
     EXPECT_EQ(exact.ScrollMaxX(), 2);
 }
 
+// Without scrolling the view keeps no bars and no scroll range, whatever the picture's size;
+// turned on again, the bars come back for the same area.
+TEST(ImageAreaSelection, ScrollingCanBeSwitchedOff)
+{
+    CImageAreaSelection view = View(1000, 800);
+    view.ScrollTo(100, 50);
+    view.SetScrolling(false);
+    EXPECT_FALSE(view.HorizontalBar());
+    EXPECT_FALSE(view.VerticalBar());
+    EXPECT_EQ(view.ClientSize(), (SIZE { 400, 300 }));
+    EXPECT_EQ(view.ScrollMaxX(), 0);
+    EXPECT_EQ(view.ScrollMaxY(), 0);
+    EXPECT_EQ(view.ScrollX(), 0);
+    EXPECT_EQ(view.ScrollY(), 0);
+    view.OnMouseWheel(-120, false);
+    EXPECT_EQ(view.ScrollY(), 0);
+    view.SetScrolling(true);
+    EXPECT_TRUE(view.HorizontalBar());
+    EXPECT_TRUE(view.VerticalBar());
+    EXPECT_EQ(view.ScrollMaxX(), 1000 + 2 - 384);
+}
+
+// A minimum size grows a smaller selection at once, and a new area starts at the minimum;
+// no minimum goes below one pixel.
+TEST(ImageAreaSelection, MinimumSelectionSize)
+{
+    CImageAreaSelection view = View(200, 100);
+    const POINT o = view.GetImageOrigin();
+    view.SetSelection({ 10, 10, 12, 12 }, 0, {}, false);
+    view.SetMinSelectionSize(8, 6);
+    EXPECT_TRUE(SameRect(view.GetSelection(), { 10, 10, 18, 16 }));
+    EXPECT_TRUE(view.OnLButtonDown({ o.x + 50, o.y + 40 }, false));
+    EXPECT_TRUE(SameRect(view.GetSelection(), { 50, 40, 58, 46 }));
+    view.OnMouseMove({ o.x + 52, o.y + 41 }); // a smaller drag keeps the minimum
+    EXPECT_TRUE(SameRect(view.GetSelection(), { 50, 40, 58, 46 }));
+    view.OnLButtonUp();
+    view.SetMinSelectionSize(0, -3);
+    EXPECT_TRUE(view.OnLButtonDown({ o.x + 100, o.y + 50 }, false));
+    EXPECT_TRUE(SameRect(view.GetSelection(), { 100, 50, 101, 51 }));
+}
+
 TEST(ImageAreaSelection, AutoScrollWhileDraggingOutside)
 {
     CImageAreaSelection view = View(1000, 800);

@@ -51,3 +51,23 @@ TEST(ImageSize, MovingASliderWritesItsBox)
     EXPECT_EQ(values.WidthText(), "32");
     EXPECT_EQ(values.Result(), (SIZE { 32, 12 }));
 }
+
+// Sliders with narrower ranges hold their sides within them; the width box still follows its
+// own rule, and a range given the wrong way round is its lower end.
+TEST(ImageSize, SlidersKeepTheirOwnRanges)
+{
+    CImageSizeValues values(20, 2, SIZE { 1, 4 }, SIZE { 16, 32 });
+    EXPECT_EQ(values.WidthText(), "20");
+    EXPECT_EQ(values.Result(), (SIZE { 16, 4 }));
+    values.TypeWidth("0");
+    EXPECT_EQ(values.WidthText(), "32");
+    EXPECT_EQ(values.WidthSlider(), 16);
+    values.TypeHeight("40");
+    EXPECT_EQ(values.HeightSlider(), 32);
+    values.MoveWidthSlider(30);
+    EXPECT_EQ(values.WidthText(), "16");
+    EXPECT_EQ(values.Result(), (SIZE { 16, 32 }));
+
+    const CImageSizeValues backwards(20, 20, SIZE { 8, 8 }, SIZE { 4, 4 });
+    EXPECT_EQ(backwards.Result(), (SIZE { 8, 8 }));
+}

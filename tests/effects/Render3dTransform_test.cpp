@@ -78,6 +78,24 @@ TEST(Render3dTransform, OrderOfTurnsAndMovesOnAnObject)
     ExpectNear(TransformPoint(scene.Objects()[3].placement, { 6, 5, 0 }), 5, 4, 0);
 }
 
+// The scene's turns, moves and scales each come after what the scene matrix already does.
+TEST(Render3dTransform, OrderOfTurnsAndMovesOfTheScene)
+{
+    Created turnedFirst;
+    turnedFirst.scene.RotateScene(0, 0, 90);
+    turnedFirst.scene.TransformScene(10, 0, 0);
+    ExpectNear(TransformPoint(turnedFirst.scene.SceneMatrix(), { 1, 0, 0 }), 10, -1, 0);
+
+    Created movedFirst;
+    movedFirst.scene.TransformScene(10, 0, 0);
+    movedFirst.scene.TransformScene(0, 2, -3);
+    ExpectNear(TransformPoint(movedFirst.scene.SceneMatrix(), { 1, 0, 0 }), 11, 2, -3);
+    movedFirst.scene.RotateScene(0, 0, 90); // turns the moved scene about the origin
+    ExpectNear(TransformPoint(movedFirst.scene.SceneMatrix(), { 1, 0, 0 }), 2, -11, -3);
+    movedFirst.scene.ScaleScene(2);
+    ExpectNear(TransformPoint(movedFirst.scene.SceneMatrix(), { 1, 0, 0 }), 4, -22, -6);
+}
+
 TEST(Render3dTransform, ProjectionOfAKnownPointAndTheDepthClamp)
 {
     Created c;

@@ -111,6 +111,49 @@ TEST(IconsListCtrl, ContinuingTheLayoutInBatchesEqualsLayingOutEverything)
     }
 }
 
+// An inserted image of an object already shown joins its group; the layout follows the insert
+// only when asked. A removal lays nothing out, and leaves no current item past the end.
+TEST(IconsListCtrl, InsertingAndRemovingItems)
+{
+    Records r;
+    r.AddObject("a.ico", 0, { 16 });
+    r.AddObject("c.ico", 0, { 16 });
+    r.AddObject("a.ico", 0, { 32 }); // a second image of a.ico
+    r.AddObject("b.ico", 0, { 16 });
+    CIconsListCtrl grid = Grid(400, 200);
+    grid.AddItem(r.owned[0].get());
+    grid.AddItem(r.owned[1].get());
+    grid.RecalcLayout();
+
+    grid.InsertItem(1, r.owned[2].get(), true);
+    ASSERT_EQ(
+        grid.Items(), (std::vector<CIconInfo*> { r.owned[0].get(), r.owned[2].get(), r.owned[1].get() }));
+    ASSERT_EQ(grid.Cells().size(), 3u);
+    EXPECT_EQ(grid.Cells()[1].x, 3 + 22); // beside the first image, in its group
+    EXPECT_EQ(grid.Cells()[0].groupWidth, 22 + 38);
+    EXPECT_EQ(grid.Cells()[2].x, 3 + 60 + 10);
+
+    grid.InsertItem(99, r.owned[3].get(), false); // past the end: appended, not laid out yet
+    EXPECT_EQ(grid.Items().back(), r.owned[3].get());
+    EXPECT_EQ(grid.Cells().size(), 3u);
+    grid.RecalcLayout();
+    EXPECT_EQ(grid.Cells().size(), 4u);
+
+    ASSERT_TRUE(grid.SetCurSel(3));
+    grid.RemoveItem(0);
+    EXPECT_EQ(grid.GetItemCount(), 3);
+    EXPECT_EQ(grid.Items().front(), r.owned[2].get());
+    EXPECT_EQ(grid.Cells().size(), 4u);
+    EXPECT_EQ(grid.GetCurSel(), -1);
+    ASSERT_TRUE(grid.SetCurSel(0));
+    grid.RemoveItem(2);
+    grid.RemoveItem(-1);
+    grid.RemoveItem(5);
+    EXPECT_EQ(grid.GetItemCount(), 2);
+    EXPECT_EQ(grid.GetCurSel(), 0);
+    EXPECT_EQ(r.owned[0]->m_strFileName, "a.ico"); // removed records stay their owner's
+}
+
 TEST(IconsListCtrl, CaptionsAreLowerCaseWithFormatsPerImage)
 {
     Records r;

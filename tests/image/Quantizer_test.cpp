@@ -98,6 +98,32 @@ TEST(Quantizer, MergesTheNewestNodeOfTheDeepestLevel)
     EXPECT_EQ(entry, Q(0x10, 0x20, 0x30)); // (0x30 + 2 * 0x31) / 3 truncated
 }
 
+// The leaf count is the number of palette entries the tree would give now: one per exact colour
+// until the maximum is passed, then what the merges leave.
+TEST(Quantizer, LeafCountFollowsInsertionsAndMerges)
+{
+    CQuantizer q(2, 8);
+    EXPECT_EQ(q.LeafCount(), 0u);
+    q.InsertColor(0, 0, 0);
+    q.InsertColor(0, 0, 0);
+    EXPECT_EQ(q.LeafCount(), 1u);
+    q.InsertColor(0, 0, 1);
+    EXPECT_EQ(q.LeafCount(), 2u);
+    q.InsertColor(255, 255, 255); // past the maximum until the count merges
+    EXPECT_EQ(q.LeafCount(), 3u);
+    ASSERT_TRUE(q.MergeDeepest()); // the newest deepest node: white's own chain, one child
+    EXPECT_EQ(q.LeafCount(), 3u);
+    ASSERT_TRUE(q.MergeDeepest()); // the two blacks' node: two children become one leaf
+    EXPECT_EQ(q.LeafCount(), 2u);
+    CDib dib = Row({ 0xFF000000, 0xFF000001, 0xFFFFFFFF });
+    CQuantizer counted(2, 8);
+    const unsigned leaves = counted.CountImage(&dib);
+    EXPECT_EQ(leaves, 2u);
+    EXPECT_EQ(counted.LeafCount(), leaves);
+    counted.FreeTree();
+    EXPECT_EQ(counted.LeafCount(), 0u);
+}
+
 TEST(Quantizer, ClipRectangleAndInvisiblePixelsStayOutOfThePalette)
 {
     CDib dib = Row({ 0xFFFF0000, 0x00FFFFFF, 0xFF00FF00 });

@@ -275,6 +275,37 @@ TEST(ArchiveFile, ADamagedSolidBlockIsDecodedOnceAndFailsEachOfItsMembers)
     EXPECT_EQ(archive.ReadMemberAsString("m1"), "member one");
 }
 
+// A member from a file holds the file's bytes as they are; a file that cannot be read adds
+// nothing and leaves the members already there.
+TEST(ArchiveFile, AddsAMemberFromAFile)
+{
+    qn::test::TempDir dir;
+    const fs::path path = dir / "f.dat";
+    const Bytes content = sample(7000, 9);
+    std::ofstream(dir / "source.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+    {
+        CArchiveFile archive(path, true);
+        const ArchiveEntry* entry
+            = archive.AddMemberFromFile((dir / "source.bin").string(), "packed", kAddCompress);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->size, content.size());
+        ASSERT_NE(archive.AddMemberFromFile((dir / "source.bin").string(), "stored", 0), nullptr);
+        EXPECT_EQ(archive.AddMemberFromFile((dir / "missing.bin").string(), "missing", 0), nullptr);
+        EXPECT_TRUE(archive.Failed());
+        EXPECT_EQ(archive.AddMemberFromFile(dir.path().string(), "folder", 0), nullptr);
+    }
+    CArchiveFile archive(path, false);
+    ASSERT_FALSE(archive.Failed());
+    EXPECT_EQ(archive.GetEntryCount(), 2);
+    for (const char* name : { "packed", "stored" }) {
+        Bytes read;
+        ASSERT_TRUE(archive.ReadMember(name, true, read)) << name;
+        EXPECT_EQ(read, content) << name;
+    }
+    EXPECT_EQ(archive.FindEntry("missing"), nullptr);
+}
+
 TEST(ArchiveFile, ExtractsOnlyInsideTheFolder)
 {
     qn::test::TempDir dir;

@@ -108,6 +108,34 @@ TEST(IniFile, NumbersAndLists)
     EXPECT_EQ(items.size(), size_t(CIniFile::kMaxNumberedItems));
 }
 
+// Fixed-size arrays take the first fields only; the fields not read leave the caller's values,
+// and a list written is read back as the same numbers.
+TEST(IniFile, DoubleArraysAndWrittenIntLists)
+{
+    CIniFile ini = parsed("[S]\nd=1.5, -2e3,x,0x10,7\nempty=\n");
+    double values[4] = { 9, 9, 9, 9 };
+    EXPECT_EQ(ini.GetDoubleArray("S", "d", values, 3), 3);
+    EXPECT_EQ(std::vector<double>(values, values + 4), (std::vector<double> { 1.5, -2000, 0, 9 }));
+    double all[6] = {};
+    EXPECT_EQ(ini.GetDoubleArray("S", "d", all, 6), 5);
+    EXPECT_EQ(all[3], 16.0);
+    EXPECT_EQ(all[4], 7.0);
+    double untouched = 9;
+    for (const char* key : { "empty", "missing" })
+        EXPECT_EQ(ini.GetDoubleArray("S", key, &untouched, 1), 0) << key;
+    EXPECT_EQ(ini.GetDoubleArray("S", "d", nullptr, 3), 0);
+    EXPECT_EQ(ini.GetDoubleArray("S", "d", &untouched, 0), 0);
+    EXPECT_EQ(untouched, 9);
+
+    EXPECT_TRUE(ini.WriteIntList("S", "ints", { 3, -40, 0, 2147483647 }));
+    EXPECT_EQ(ini.GetString("S", "ints", "?"), "3,-40,0,2147483647");
+    std::vector<int> back;
+    EXPECT_EQ(ini.GetIntList("S", "ints", back, true), 4);
+    EXPECT_EQ(back, (std::vector<int> { 3, -40, 0, 2147483647 }));
+    EXPECT_TRUE(ini.WriteIntList("S", "ints", {}));
+    EXPECT_EQ(ini.GetString("S", "ints", "?"), "");
+}
+
 // The windows library takes the process locale from the user's environment; a
 // decimal comma there must change neither the text written nor what is read.
 TEST(IniFile, NumbersIgnoreADecimalCommaLocale)

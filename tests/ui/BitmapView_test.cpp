@@ -60,6 +60,54 @@ TEST(BitmapViewTest, UndecodableBytesAreReportedAndLeaveTheViewEmpty)
     EXPECT_EQ(runner.runs, 1);
 }
 
+namespace {
+
+QByteArray PngOf(QSize size, QColor colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+// A logo is found by its type and number; a bitmap by its number alone. Neither a missing
+// resource nor a bitmap that cannot be decoded puts up a message.
+TEST(BitmapViewTest, PicturesAndBitmapsComeFromTheProgramsResources)
+{
+    int messages = 0;
+    ScriptedRunner runner([&](QDialog& dialog) {
+        ++messages;
+        dialog.accept();
+    });
+    RegisterPictureResource("LOGO", 4101, PngOf(QSize(30, 20), Qt::green));
+    RegisterPictureResource("BITMAP", 4102, PngOf(QSize(6, 7), Qt::blue));
+    RegisterPictureResource("BITMAP", 4103, QByteArray("not a picture"));
+
+    CBitmapView view;
+    view.resize(60, 40);
+    ASSERT_TRUE(view.LoadFromResource(4101, "LOGO"));
+    EXPECT_EQ(view.BitmapSize(), QSize(30, 20));
+    EXPECT_EQ(view.grab().toImage().pixelColor(59, 39), QColor(Qt::green));
+    EXPECT_FALSE(view.LoadFromResource(4101, "BITMAP")); // another type: none, view kept
+    EXPECT_FALSE(view.LoadFromResource(4999, "LOGO"));
+    EXPECT_EQ(view.BitmapSize(), QSize(30, 20));
+
+    ASSERT_TRUE(view.LoadBitmap(4102));
+    EXPECT_EQ(view.BitmapSize(), QSize(6, 7));
+    EXPECT_EQ(view.grab().toImage().pixelColor(0, 0), QColor(Qt::blue));
+    for (unsigned missing : { 4103u, 4101u }) {
+        EXPECT_FALSE(view.LoadBitmap(missing)) << missing;
+        EXPECT_TRUE(view.Bitmap().isNull()) << missing;
+        EXPECT_EQ(view.BitmapSize(), QSize(0, 0)) << missing;
+    }
+    EXPECT_EQ(messages, 0);
+}
+
 TEST(TranspStaticTest, BackgroundIsTheMeanOfTopAndBottom)
 {
     FakeMainWindow fake;

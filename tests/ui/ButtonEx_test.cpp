@@ -1,6 +1,8 @@
 #include "ui/ButtonEx.h"
 #include "ui/GdiPaint.h"
+#include "ui/IconResources.h"
 #include "ui/SysColors.h"
+#include "ui/WindowDpi.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -54,4 +56,20 @@ TEST(ButtonExTest, WithoutAClientEdgeThePanelIsAllClient)
     const QImage image = panel.grab().toImage();
     EXPECT_EQ(ToColorRef(image.pixelColor(0, 0)), Rgb(1, 2, 3));
     EXPECT_EQ(ToColorRef(image.pixelColor(19, 9)), Rgb(1, 2, 3));
+}
+
+// The icon's size is given at 96 DPI; an icon the program lacks leaves the button without one.
+TEST(ButtonExTest, AnIconResourceScaledToTheWindowsDpi)
+{
+    QPixmap green(32, 32);
+    green.fill(Qt::green);
+    RegisterIconResource(4301, QIcon(green));
+    CButtonEx button;
+    button.SetIcon(4301, 16, 12);
+    EXPECT_FALSE(button.icon().isNull());
+    const PackedDpi dpi = WindowPackedDpi(&button);
+    EXPECT_EQ(button.iconSize(),
+        QSize(MulDivRound(16, int(PackedDpiX(dpi)), 96), MulDivRound(12, int(PackedDpiY(dpi)), 96)));
+    button.SetIcon(4399, 16, 16);
+    EXPECT_TRUE(button.icon().isNull());
 }

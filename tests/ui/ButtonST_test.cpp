@@ -7,10 +7,13 @@
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
+#include "ui/IconResources.h"
 #include "ui/ResizableDialog.h"
+#include "ui/SysColors.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <vector>
@@ -32,6 +35,13 @@ public:
     unsigned answer = 0;
     int tracked = 0;
 };
+
+QIcon RedIcon()
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    return QIcon(red);
+}
 
 class ButtonSTTest : public ::testing::Test
 {
@@ -101,34 +111,6 @@ TEST_F(ButtonSTTest, AButtonCheckedBeforeItShowsTakesItsLookAtOnce)
     button->SetCheck(false);
     EXPECT_FALSE(button->FadeRunning());
     EXPECT_EQ(button->FadeStep(), 0);
-}
-
-// A button may act when it goes down instead of when it comes up: it still acts once a click.
-TEST_F(ButtonSTTest, AButtonActingOnPressSendsItsCommandOnceWhenPressed)
-{
-    RecordingDialog dialog;
-    dialog.resize(200, 100);
-    auto* onPress = new CButtonST(&dialog);
-    SetControlId(onPress, 1025);
-    onPress->setGeometry(10, 10, 40, 24);
-    auto* onRelease = new CButtonST(&dialog);
-    SetControlId(onRelease, 1026);
-    onRelease->setGeometry(60, 10, 40, 24);
-    dialog.show();
-    onPress->m_commandOnPress = true;
-    for (CButtonST* button : { onPress, onRelease }) {
-        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 12));
-        const std::vector<int> pressed = dialog.commands;
-        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 12));
-        if (button == onPress) {
-            EXPECT_EQ(pressed, std::vector<int>({ 1025 }));
-            EXPECT_EQ(dialog.commands, std::vector<int>({ 1025 }));
-        } else {
-            EXPECT_TRUE(pressed.empty());
-            EXPECT_EQ(dialog.commands, std::vector<int>({ 1026 }));
-        }
-        dialog.commands.clear();
-    }
 }
 
 TEST_F(ButtonSTTest, TheArrowZoneOpensTheMenuAndPostsTheChosenCommandOnce)
@@ -207,6 +189,144 @@ TEST_F(ButtonSTTest, FacePaintsInTheFaceColourAndTheHotColourOnHover)
     QTest::mouseMove(button, QPoint(30, 15));
     ASSERT_TRUE(button->IsHot());
     EXPECT_EQ(button->grab().toImage().pixelColor(30, 15), QColor(125, 135, 145));
+}
+
+TEST_F(ButtonSTTest, SettersOfColoursAlignmentTextAndFocus)
+{
+    CButtonST button;
+    button.SetTextColor(Rgb(1, 2, 3));
+    button.SetHotTextColor(Rgb(4, 5, 6));
+    EXPECT_EQ(button.GetTextColor(), Rgb(1, 2, 3));
+    EXPECT_EQ(button.GetHotTextColor(), Rgb(4, 5, 6));
+    button.SetDefaultHotTextColor();
+    EXPECT_EQ(button.GetHotTextColor(), GetSysColor(SysColor::ButtonText));
+    EXPECT_EQ(button.GetTextColor(), Rgb(1, 2, 3));
+
+    EXPECT_EQ(button.GetIconAlign(), CButtonST::kIconLeft);
+    button.SetIconAlign(CButtonST::kIconAbove);
+    EXPECT_EQ(button.GetIconAlign(), CButtonST::kIconAbove);
+    for (int bad : { 2, -1 }) {
+        button.SetIconAlign(bad);
+        EXPECT_EQ(button.GetIconAlign(), CButtonST::kIconAbove) << bad;
+    }
+    EXPECT_TRUE(button.GetDrawText());
+    button.SetDrawText(false);
+    EXPECT_FALSE(button.GetDrawText());
+    EXPECT_FALSE(button.GetFocusRectangle());
+    button.SetFocusRectangle(true);
+    EXPECT_TRUE(button.GetFocusRectangle());
+}
+
+// The icon sits left of the caption, above it, or in the middle when no caption is drawn.
+TEST_F(ButtonSTTest, TheIconStandsWhereItsAlignmentAndTheCaptionPutIt)
+{
+    g_buttonsBackground = 0;
+    g_fadeInterface = 0;
+    RegisterIconResource(4201, RedIcon());
+    RecordingDialog dialog;
+    dialog.resize(100, 60);
+    auto* button = new CButtonST(&dialog);
+    button->setGeometry(0, 0, 60, 40);
+    button->setText("A");
+    button->SetFaceColor(Rgb(100, 110, 120));
+    button->SetIcon(4201, 0, 16, 16);
+    dialog.show();
+    struct Case
+    {
+        int align;
+        bool drawText;
+        QPoint inIcon; // inside the icon here, and nowhere else among the cases
+    };
+    const Case cases[] = {
+        { CButtonST::kIconLeft, true, { 10, 20 } }, // 4 from the left, centred vertically
+        { CButtonST::kIconAbove, true, { 30, 5 } }, // centred, at the top
+        { CButtonST::kIconLeft, false, { 30, 20 } }, // no caption drawn: in the middle
+        { CButtonST::kIconAbove, false, { 30, 20 } },
+    };
+    for (const Case& c : cases) {
+        button->SetIconAlign(c.align);
+        button->SetDrawText(c.drawText);
+        const QImage shot = button->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(c.inIcon), QColor(Qt::red)) << c.align << c.drawText;
+        for (const Case& other : cases)
+            if (other.inIcon != c.inIcon)
+                EXPECT_NE(shot.pixelColor(other.inIcon), QColor(Qt::red)) << c.align << c.drawText;
+    }
+}
+
+TEST_F(ButtonSTTest, AFocusRectangleShowsOnlyWhenAskedFor)
+{
+    RecordingDialog dialog;
+    dialog.resize(100, 60);
+    auto* button = new CButtonST(&dialog);
+    button->setGeometry(0, 0, 60, 30);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    const QImage plain = button->grab().toImage();
+    button->SetFocusRectangle(true);
+    const QImage framed = button->grab().toImage();
+    EXPECT_NE(plain, framed);
+    button->clearFocus();
+    EXPECT_EQ(button->grab().toImage(), plain);
+}
+
+TEST_F(ButtonSTTest, ARoundFrameIsLitTopLeftAndShadedBottomRight)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter dc(&image);
+        CButtonST::DrawRoundFrame(dc, RECT { 0, 0, 40, 20 }, Rgb(255, 0, 0), Rgb(0, 0, 255), 0);
+    }
+    struct Case
+    {
+        QPoint at;
+        QColor colour;
+    };
+    for (Case c : { Case { { 20, 0 }, Qt::red }, Case { { 0, 10 }, Qt::red }, Case { { 39, 10 }, Qt::blue },
+             Case { { 20, 19 }, Qt::blue }, Case { { 0, 0 }, Qt::white }, Case { { 39, 19 }, Qt::white },
+             Case { { 20, 10 }, Qt::white } })
+        EXPECT_EQ(image.pixelColor(c.at), c.colour) << c.at.x() << "," << c.at.y();
+}
+
+TEST_F(ButtonSTTest, TheMenuShowsItsIconsBesideTheirCommands)
+{
+    RegisterIconResource(4202, RedIcon());
+    RecordingDialog dialog;
+    dialog.resize(200, 100);
+    auto* button = new CButtonST(&dialog);
+    button->setGeometry(10, 10, 100, 24);
+    QMenu menu;
+    SetCommandId(menu.addAction("First"), 500);
+    SetCommandId(menu.addAction("Second"), 501);
+    button->SetMenu(&menu, 500, false);
+    const unsigned commands[] = { 501, 777 };
+    const unsigned icons[] = { 4202, 4202, 4202 }; // the longer list's extra entry is not used
+    button->SetMenuIcons(commands, icons);
+    dialog.show();
+    const qn::test::SOpenedMenu opened
+        = qn::test::ReadContextMenu([&] { button->TrackMenu(&menu, nullptr); });
+    EXPECT_TRUE(opened.opened);
+    EXPECT_TRUE(menu.actions()[0]->icon().isNull());
+    EXPECT_FALSE(menu.actions()[1]->icon().isNull());
+}
+
+TEST_F(ButtonSTTest, ACursorResourceOrTheUsualCursor)
+{
+    RegisterCursorResource(4203, QCursor(Qt::PointingHandCursor));
+    QWidget window;
+    CButtonST& button = *new CButtonST(&window);
+    EXPECT_TRUE(button.SetCursorResource(4203));
+    EXPECT_TRUE(button.testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(button.SetCursorResource(4299));
+    EXPECT_FALSE(button.testAttribute(Qt::WA_SetCursor));
+    EXPECT_TRUE(button.SetCursorResource(4203));
+    EXPECT_TRUE(button.SetCursorResource(-1));
+    EXPECT_FALSE(button.testAttribute(Qt::WA_SetCursor));
 }
 
 // An owner that opens the menu from the button's face (no default command) shows it translated,

@@ -11,6 +11,7 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using qn::test::RecordingDialog;
 
@@ -57,7 +58,10 @@ TEST_F(ChoiceTest, CaptionIsMarkedWhileAnyItemIsUnchecked)
     button->SetChoiceCheck(1, true);
     button->SetChoiceCheck(3, true);
     EXPECT_EQ(button->text(), "Size");
-    button->SetChoiceCheck(9, false); // out of range: nothing
+    // Out of range: refused, and nothing changes.
+    for (int bad : { 9, 4, -1 })
+        EXPECT_THROW(button->SetChoiceCheck(bad, false), std::invalid_argument) << bad;
+    EXPECT_EQ(button->text(), "Size");
     EXPECT_FALSE(button->GetChoiceCheck(9));
     button->RemoveAllChoices();
     EXPECT_FALSE(button->isEnabled());
@@ -72,6 +76,7 @@ TEST_F(ChoiceTest, ClosingThePopupCopiesTheChecksAndAlwaysTellsTheParentOnce)
     button->OnClicked();
     ASSERT_TRUE(button->Popup()->isVisible());
     ASSERT_EQ(List()->count(), 3);
+    EXPECT_EQ(button->GetListCtrl(), List()); // the owner reaches the popup's list
     List()->item(1)->setCheckState(Qt::Checked);
     QTest::keyClick(List(), Qt::Key_Return);
     EXPECT_FALSE(button->Popup()->isVisible());

@@ -7,6 +7,8 @@
 #include "ui/GdiPaint.h"
 
 #include <QApplication>
+#include <QEnterEvent>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace qn::ui;
@@ -162,4 +164,75 @@ TEST_F(ColourPickerTest, DialogDataExchangeGoesBothWays)
     EXPECT_EQ(value, 0x778899u);
     DDX_ColourPicker(&exchange, 999, value);
     EXPECT_EQ(value, 0x778899u) << "no such control: nothing changes";
+}
+
+namespace {
+
+class ArrowCountingPicker : public CColourPickerXP
+{
+public:
+    using CColourPickerXP::CColourPickerXP;
+    void RedrawArrow() override
+    {
+        ++arrowRedraws;
+        CColourPickerXP::RedrawArrow();
+    }
+    int arrowRedraws = 0;
+};
+
+} // namespace
+
+// A drop-down list shows the pointer on its arrow: only that part is repainted as the pointer
+// comes and goes; a plain button repaints whole.
+TEST(ColourPickerArrowTest, HoveringADropDownListRepaintsItsArrowOnly)
+{
+    for (bool combo : { false, true }) {
+        ArrowCountingPicker picker;
+        picker.resize(80, 24);
+        picker.SetComboStyle(combo);
+        QEnterEvent enter(QPointF(70, 10), QPointF(70, 10), QPointF(70, 10));
+        QApplication::sendEvent(&picker, &enter);
+        EXPECT_TRUE(picker.IsHot());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&picker, &leave);
+        EXPECT_FALSE(picker.IsHot());
+        EXPECT_EQ(picker.arrowRedraws, combo ? 2 : 0);
+        EXPECT_EQ(picker.ArrowRect().right(), picker.width() - 1);
+        EXPECT_EQ(picker.ArrowRect().width(), picker.ArrowWidth());
+    }
+}
+
+TEST(ColourPickerArrowTest, ArrowsPointWhereTheirDirectionSays)
+{
+    struct Case
+    {
+        int direction;
+        QPoint filled[2]; // the middle of the base and a pixel just short of the apex
+        QPoint empty; // a corner beside the apex
+    };
+    const Case cases[] = {
+        { CColourPickerXP::kArrowDown, { { 4, 0 }, { 4, 7 } }, { 0, 8 } },
+        { CColourPickerXP::kArrowUp, { { 4, 8 }, { 4, 1 } }, { 0, 0 } },
+        { CColourPickerXP::kArrowLeft, { { 8, 4 }, { 1, 4 } }, { 0, 0 } },
+        { CColourPickerXP::kArrowRight, { { 0, 4 }, { 7, 4 } }, { 8, 8 } },
+    };
+    for (const Case& c : cases) {
+        QImage image(9, 9, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter dc(&image);
+            CColourPickerXP::DrawArrow(dc, QRect(0, 0, 9, 9), c.direction, Rgb(0, 0, 255));
+        }
+        for (QPoint p : c.filled)
+            EXPECT_EQ(image.pixelColor(p), QColor(Qt::blue)) << c.direction << " " << p.x() << "," << p.y();
+        EXPECT_EQ(image.pixelColor(c.empty), QColor(Qt::white)) << c.direction;
+    }
+    QImage untouched(9, 9, QImage::Format_RGB32);
+    untouched.fill(Qt::white);
+    QImage drawn = untouched;
+    {
+        QPainter dc(&drawn);
+        CColourPickerXP::DrawArrow(dc, QRect(0, 0, 9, 9), 4, Rgb(0, 0, 255));
+    }
+    EXPECT_EQ(drawn, untouched);
 }

@@ -183,3 +183,26 @@ TEST(ListCtrlEx, EditingACellInPlace)
     EXPECT_EQ(list->EditBox(), nullptr);
     EXPECT_EQ(list->GetItemText(0, 1), "scrolled");
 }
+
+TEST(ListCtrlEx, RepaintingIsHeldForTheListItsPartsAndItsRow)
+{
+    QWidget window;
+    auto* list = new CListCtrlEx(&window);
+    list->setGeometry(10, 60, 300, 200);
+    auto* button = new QWidget(&window);
+    button->setGeometry(10, 20, 30, 30);
+    ASSERT_TRUE(list->AddControl(button, CListCtrlEx::kControlLeft, false));
+    auto* outside = new QWidget(&window);
+    window.show();
+    auto held = [&](bool expected) {
+        EXPECT_EQ(list->updatesEnabled(), !expected);
+        EXPECT_EQ(list->viewport()->updatesEnabled(), !expected);
+        EXPECT_EQ(list->header()->updatesEnabled(), !expected);
+        EXPECT_EQ(button->updatesEnabled(), !expected);
+        EXPECT_TRUE(outside->updatesEnabled());
+    };
+    list->SetRedrawAll(false);
+    held(true);
+    list->SetRedrawAll(true);
+    held(false);
+}

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace qn::ui;
@@ -39,6 +41,8 @@ public:
         return true;
     }
     PackedDpi CurrentWindowDpi() const override { return dpi; }
+    using CResizableDialog::FromPreviousDpi;
+    using CResizableDialog::FromReferenceDpi;
     void OnOK() override { ++oks; }
     void OnCancel() override { ++cancels; }
     void PostDpiChange() override { ++postDpiChanges; }
@@ -48,6 +52,12 @@ public:
     QLabel* stretch;
     QPushButton* corner;
     int oks = 0, cancels = 0, postDpiChanges = 0;
+};
+
+class StatusBarDialog : public TestDialog
+{
+public:
+    StatusBarDialog() { m_bStatusBar = true; }
 };
 
 } // namespace
@@ -220,4 +230,123 @@ TEST(PlacementTest, RestoredPlacementStaysOnScreenAboveTheMinimumAndNeverMinimis
         EXPECT_EQ(QRect(dialog.pos(), dialog.size()), c.expected) << c.stored;
         EXPECT_FALSE(dialog.isMinimized());
     }
+}
+
+// The status bar takes the bottom of the window: what is anchored to the bottom stands above it,
+// at every size, and the size grip gives way to it.
+TEST(ResizableDialogTest, AStatusBarPushesTheBottomOfTheLayoutUp)
+{
+    StatusBarDialog dialog;
+    dialog.show();
+    QStatusBar* bar = dialog.StatusBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(ControlId(bar), 0xE801);
+    EXPECT_FALSE(dialog.IsSizeGripShown());
+    const int h = dialog.StatusBarHeight();
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(bar->geometry(), QRect(0, 200 - h, 300, h));
+    EXPECT_EQ(dialog.corner->geometry(), QRect(220, 160 - h, 70, 30));
+    EXPECT_EQ(dialog.fixed->geometry(), QRect(10, 10, 80, 20));
+    dialog.resize(400, 260);
+    EXPECT_EQ(bar->geometry(), QRect(0, 260 - h, 400, h));
+    EXPECT_EQ(dialog.corner->geometry(), QRect(320, 220 - h, 70, 30));
+    EXPECT_EQ(dialog.stretch->geometry(), QRect(10, 40, 380, 160 - h));
+    dialog.StatusPane()->setText("ready");
+    EXPECT_EQ(dialog.StatusPane()->parentWidget(), bar);
+
+    TestDialog plain;
+    plain.show();
+    EXPECT_EQ(plain.StatusBar(), nullptr);
+    EXPECT_EQ(plain.StatusBarHeight(), 0);
+}
+
+// Each limit the dialog holds in use replaces what the window system offers; reset, it leaves
+// the offer alone. Nothing is answered before the dialog first shows.
+TEST(ResizableDialogTest, TrackingLimitsAndTheMaximisedRectangle)
+{
+    TestDialog dialog;
+    const CResizableDialog::SMinMaxInfo offered { { 1, 2 }, { 3, 4 }, { 5, 6 }, { 7, 8 } };
+    auto answer = [&] {
+        CResizableDialog::SMinMaxInfo info = offered;
+        dialog.OnGetMinMaxInfo(info);
+        return info;
+    };
+    dialog.SetMaxTrackSize(SIZE { 500, 400 }, true);
+    EXPECT_EQ(answer().maxTrackSize, (SIZE { 7, 8 }));
+    dialog.show();
+    EXPECT_EQ(answer().minTrackSize, (SIZE { 300, 200 }));
+    EXPECT_EQ(answer().maxTrackSize, (SIZE { 500, 400 }));
+    ASSERT_NE(dialog.windowHandle(), nullptr);
+    EXPECT_EQ(dialog.windowHandle()->maximumSize(), QSize(500, 400));
+    EXPECT_EQ(dialog.windowHandle()->minimumSize(), QSize(300, 200));
+    dialog.SetMinSizeExtra(SIZE { 20, 10 });
+    EXPECT_EQ(answer().minTrackSize, (SIZE { 320, 210 }));
+
+    dialog.SetMaximizedRect(RECT { 10, 20, 610, 420 }, true);
+    EXPECT_EQ(answer().maxPosition, (POINT { 10, 20 }));
+    EXPECT_EQ(answer().maxSize, (SIZE { 600, 400 }));
+
+    dialog.ResetMinTrackSize();
+    dialog.ResetMaxTrackSize();
+    dialog.ResetMaximizedRect();
+    const CResizableDialog::SMinMaxInfo reset = answer();
+    EXPECT_EQ(reset.minTrackSize, offered.minTrackSize);
+    EXPECT_EQ(reset.maxTrackSize, offered.maxTrackSize);
+    EXPECT_EQ(reset.maxPosition, offered.maxPosition);
+    EXPECT_EQ(reset.maxSize, offered.maxSize);
+    EXPECT_EQ(dialog.windowHandle()->minimumSize(), QSize(0, 0));
+    EXPECT_EQ(dialog.windowHandle()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    // Limits tell the window system what the user may do; the program still sizes the window.
+    dialog.SetMaxTrackSize(SIZE { 320, 220 }, true);
+    dialog.resize(350, 230);
+    EXPECT_EQ(dialog.size(), QSize(350, 230));
+}
+
+TEST(ResizableDialogTest, AChildLeftOutOfTheScrollExtentGivesNoRange)
+{
+    TestDialog dialog;
+    dialog.show();
+    dialog.resize(300, 150);
+    EXPECT_EQ(dialog.ScrollRange(), 12); // the button's bottom 190 is out of view
+    dialog.SetAnchorInScrollExtent(dialog.corner, false);
+    dialog.UpdateScrollRange(false);
+    EXPECT_EQ(dialog.ScrollRange(), 0); // the stretching label ends at 140
+    dialog.SetAnchorInScrollExtent(dialog.corner, true);
+    dialog.UpdateScrollRange(false);
+    EXPECT_EQ(dialog.ScrollRange(), 12);
+}
+
+TEST(ResizableDialogTest, ValuesComeFromTheReferenceAndThePreviousDpi)
+{
+    TestDialog dialog;
+    dialog.dpi = PackDpi(144, 144);
+    EXPECT_EQ(dialog.FromReferenceDpi(POINT { 10, -3 }), (POINT { 10, -3 })); // no reference yet
+    dialog.dpi = PackDpi(96, 96);
+    dialog.show();
+    dialog.dpi = PackDpi(144, 120);
+    EXPECT_EQ(dialog.FromReferenceDpi(POINT { 10, -3 }), (POINT { 15, -4 })); // -3.75 to the nearest
+    EXPECT_EQ(dialog.FromReferenceDpi(RECT { 2, 4, 10, 8 }), (RECT { 3, 5, 15, 10 }));
+    EXPECT_EQ(dialog.FromPreviousDpi(POINT { 10, 10 }), (POINT { 10, 10 })); // no change seen yet
+    dialog.OnDpiChanged(PackDpi(96, 96), dialog.WindowRect());
+    dialog.OnDpiChanged(PackDpi(144, 120), dialog.WindowRect());
+    EXPECT_EQ(dialog.FromPreviousDpi(POINT { 10, -10 }), (POINT { 15, -13 }));
+    EXPECT_EQ(dialog.FromPreviousDpi(RECT { 1, 1, 3, 3 }), (RECT { 2, 1, 5, 4 })); // halves away from zero
+}
+
+// The modal frame is the window system's frame of a dialog: the window stays where it was, and
+// keeps its size grip and its way of storing its placement.
+TEST(ResizableDialogTest, AModalFrameKeepsTheWindowWhereItIs)
+{
+    TestDialog dialog;
+    dialog.setWindowFlags(Qt::Window);
+    dialog.show();
+    dialog.move(40, 50);
+    const QRect before = dialog.geometry();
+    dialog.SetModalFrame();
+    EXPECT_TRUE(dialog.HasModalFrame());
+    EXPECT_EQ(dialog.windowType(), Qt::Dialog);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.geometry(), before);
+    EXPECT_TRUE(dialog.IsSizeGripShown());
+    EXPECT_EQ(dialog.corner->geometry(), QRect(220, 160, 70, 30));
 }

@@ -240,3 +240,30 @@ TEST(ShellTreeCtrl, FoldersWhateverTheirNamesAreListedAndChosen)
         EXPECT_EQ(tree.GetSelectedPath(), (dir / name).string() + "/") << name;
     }
 }
+
+// The enumeration flags choose what a folder lists once it is read again: a refresh reads the
+// tree anew at once, otherwise the flags wait for the next reading.
+TEST(ShellTreeCtrl, EnumerationFlagsChooseHiddenFoldersOrNone)
+{
+    qn::test::TempDir dir;
+    fs::create_directory(dir / "sub");
+    fs::create_directory(dir / ".hidden");
+    CMFCShellTreeCtrlEx tree;
+    ASSERT_TRUE(tree.SetRootFolder(dir.path().string(), false));
+    EXPECT_EQ(
+        tree.Flags(), CMFCShellTreeCtrlEx::SHCONTF_FOLDERS | CMFCShellTreeCtrlEx::SHCONTF_INCLUDEHIDDEN);
+    WaitForChildren(tree, dir.path(), 2);
+
+    tree.SetFlags(CMFCShellTreeCtrlEx::SHCONTF_FOLDERS, true);
+    WaitForChildren(tree, dir.path(), 1);
+    EXPECT_EQ(tree.model()->index(0, 0, tree.ItemOfPath(dir.path().string())).data().toString(), "sub");
+    EXPECT_FALSE(tree.ItemOfPath((dir / ".hidden").string()).isValid());
+    EXPECT_EQ(tree.GetSelectedPath(), dir.path().string() + "/");
+
+    tree.SetFlags(0, true);
+    WaitForChildren(tree, dir.path(), 0);
+    tree.SetFlags(CMFCShellTreeCtrlEx::SHCONTF_FOLDERS | CMFCShellTreeCtrlEx::SHCONTF_INCLUDEHIDDEN, false);
+    EXPECT_EQ(tree.model()->rowCount(tree.ItemOfPath(dir.path().string())), 0);
+    tree.SetFlags(tree.Flags(), true);
+    WaitForChildren(tree, dir.path(), 2);
+}

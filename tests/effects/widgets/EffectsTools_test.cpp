@@ -72,6 +72,33 @@ TEST_F(EffectsToolsTest, EachButtonHandsItsCommandToTheDispatchAndCloseHidesIt)
     EXPECT_EQ(GetProfileInt("Effects toolbar", "Show", 1), 0);
 }
 
+// Four buttons of the layout never show; they hand on commands for which the dispatch runs no
+// effect, and they take the panel's colours like the others.
+TEST_F(EffectsToolsTest, TheHiddenButtonsAreThereAndNeverShow)
+{
+    auto panel = Panel();
+    const std::pair<int, int> hidden[] = {
+        { CEffectsTools::kIdHiddenEffect1, kCmdEffectNone },
+        { CEffectsTools::kIdHiddenEffect2, kCmdHiddenEffect1 },
+        { CEffectsTools::kIdHiddenEffect3, kCmdHiddenEffect2 },
+        { CEffectsTools::kIdHiddenEffect4, kCmdHiddenEffect3 },
+    };
+    const auto* visible = qn::ui::LayoutControl<CButtonST>(panel.get(), CEffectsTools::kIdBlur);
+    for (const auto& [id, command] : hidden) {
+        const auto* button = qn::ui::LayoutControl<CButtonST>(panel.get(), id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_FALSE(button->isVisible()) << id;
+        EXPECT_EQ(button->GetFaceColor(), visible->GetFaceColor()) << id;
+        run.clear();
+        panel->OnCommand(id);
+        EXPECT_EQ(run, std::vector<int> { command }) << id;
+    }
+    panel->hide();
+    panel->show();
+    for (const auto& [id, command] : hidden)
+        EXPECT_FALSE(qn::ui::FindControl(panel.get(), id)->isVisible()) << id;
+}
+
 // Only what the user picks runs: a key on "Other" opens its menu even after a choice made
 // with the arrow.
 TEST_F(EffectsToolsTest, OtherRunsWhatIsPickedFromItsMenuAndAKeyOpensTheMenuAgain)

@@ -1,5 +1,6 @@
 #include "effects/widgets/EffectDlgDriver.h"
 #include "effects/widgets/SetSizeDlg.h"
+#include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/EditControls.h"
 
@@ -82,6 +83,46 @@ TEST_F(SetSizeDlgTest, MovingASliderWritesItsBox)
     Settle();
     EXPECT_EQ(dialog->HeightEdit()->text(), "12");
     EXPECT_EQ(dialog->WidthEdit()->text(), "5");
+}
+
+// A caller may give the dialog its own caption, slider ranges and labels. The width box keeps
+// its own rule (0 stands for 32); the sliders, and so the size returned, keep their ranges.
+TEST_F(SetSizeDlgTest, TheCallersCaptionRangesAndLabels)
+{
+    auto dialog = std::make_unique<CSetSizeDlg>(nullptr);
+    EXPECT_EQ(dialog->m_nMinWidth, 1);
+    EXPECT_EQ(dialog->m_nMaxHeight, 32);
+    EXPECT_EQ(dialog->m_strWidthLabel, "Width");
+    EXPECT_EQ(dialog->m_strHeightLabel, "Height");
+    dialog->m_nWidth = 20;
+    dialog->m_nHeight = 2;
+    dialog->m_strCaption = "Set the hotspot area";
+    dialog->m_nMaxWidth = 16;
+    dialog->m_nMinHeight = 4;
+    dialog->m_strWidthLabel = "Across";
+    dialog->show();
+    Settle();
+    EXPECT_EQ(qn::ui::FindControl(dialog.get(), qn::ui::kIdCaption)->property("text").toString(),
+        "Set the hotspot area");
+    EXPECT_EQ(dialog->windowTitle(), "Set the hotspot area");
+    EXPECT_EQ(
+        qn::ui::FindControl(dialog.get(), CSetSizeDlg::kIdWidthLabel)->property("text").toString(), "Across");
+    EXPECT_EQ(qn::ui::FindControl(dialog.get(), CSetSizeDlg::kIdHeightLabel)->property("text").toString(),
+        "Height");
+    EXPECT_EQ(dialog->WidthSlider()->maximum(), 16);
+    EXPECT_EQ(dialog->HeightSlider()->minimum(), 4);
+    // Each slider reports its position as it is set, and its box follows.
+    EXPECT_EQ(dialog->WidthSlider()->value(), 16);
+    EXPECT_EQ(dialog->WidthEdit()->text(), "16");
+    EXPECT_EQ(dialog->HeightSlider()->value(), 4);
+    EXPECT_EQ(dialog->HeightEdit()->text(), "4");
+
+    Paste(dialog->WidthEdit(), "0");
+    EXPECT_EQ(dialog->WidthEdit()->text(), "32");
+    EXPECT_EQ(dialog->WidthSlider()->value(), 16);
+    dialog->OnCommand(qn::ui::kIdOk);
+    EXPECT_EQ(dialog->m_nWidth, 16);
+    EXPECT_EQ(dialog->m_nHeight, 4);
 }
 
 } // namespace
