@@ -6,7 +6,7 @@
 // written under 2 x file_MB + 2 MB: the frame goes once with the document's steps and once
 // with the steps it keeps).
 
-#include "HeapPeak.h"
+#include "CountedHeap.h"
 #include "IconBytes.h"
 #include "app/QuindelDlg.h"
 #include "iconfiles/AniFile.h"
@@ -14,30 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
-#include <new>
 #include <random>
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    if (void* p = std::malloc(size ? size : 1)) {
-        noteHeap(int64_t(malloc_usable_size(p)));
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    if (p)
-        noteHeap(-int64_t(malloc_usable_size(p)));
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    operator delete(p);
-}
 
 namespace fs = std::filesystem;
 using namespace qn::test;
