@@ -12,6 +12,7 @@
 #include "support/TextFormat.h"
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 using namespace qn::app;
@@ -52,10 +53,11 @@ struct CQuindelDlg::SLoadedImages
     int type = kDocumentIcon;
     std::vector<SIconImage> images;
     std::vector<uint32_t> rates;
-    std::vector<std::vector<SIconRawEntry>> frameKept;
+    std::vector<SharedRawEntries> frameKept;
     std::vector<SIconRawEntry> kept;
     uint16_t keptType = kIconType;
     size_t missing = 0; // images the file announces but does not hold
+    size_t frames = 0; // the frames an animated cursor holds
     SAniRawSteps keptSteps; // animation steps past the room for images
     std::string title;
     std::string author;
@@ -131,12 +133,19 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
             "'%s' is damaged: only %d of its %d images could be read. Saving it writes only these.",
             kIconWarning, kButtonsOk, { name, int(read), int(read + loaded.missing) });
     }
-    if (keptSteps > 0)
+    const size_t steps = loaded.images.size() + keptSteps;
+    if (keptSteps > 0 && loaded.frames == steps)
         ShowMessage("kept_ani_steps",
             "'%s' holds %d frames, and the last %d of them do not fit in a document's %d images. They are "
             "kept and saved back after the others in an animated cursor, but they cannot be edited.",
+            kIconInformation, kButtonsOk, { name, int(loaded.frames), int(keptSteps), kMaxImages });
+    else if (keptSteps > 0)
+        ShowMessage("kept_ani_sequence_steps",
+            "'%s' holds %d frames shown over %d steps, and the last %d steps do not fit in a document's %d "
+            "images. They are kept and saved back after the others in an animated cursor, but they cannot be "
+            "edited.",
             kIconInformation, kButtonsOk,
-            { name, int(loaded.images.size() + keptSteps), int(keptSteps), kMaxImages });
+            { name, int(loaded.frames), int(steps), int(keptSteps), kMaxImages });
     if (kept == 1)
         ShowMessage("kept_entry",
             "'%s' holds one image larger than 32 pixels or in a form this program does not edit. It is kept "
@@ -184,6 +193,7 @@ IoResult CQuindelDlg::ReadAni(const std::string& path, int room, SLoadedImages& 
     }
     loaded.rates = std::move(data.rates);
     loaded.keptSteps = std::move(data.rest);
+    loaded.frames = data.frames;
     loaded.missing = data.missing;
     loaded.title = std::move(data.title);
     loaded.author = std::move(data.author);
@@ -271,6 +281,9 @@ void CQuindelDlg::AppendLoaded(SLoadedImages& loaded)
         entry.imagesBefore = size_t(first) + std::min(entry.imagesBefore, loaded.images.size());
     m_keptEntries.insert(m_keptEntries.end(), std::make_move_iterator(loaded.kept.begin()),
         std::make_move_iterator(loaded.kept.end()));
+    // So do the steps it kept, after the document's steps and its own images.
+    for (size_t& place : loaded.keptSteps.imagesBefore)
+        place = size_t(first) + std::min(place, loaded.images.size());
     m_keptSteps.Append(std::move(loaded.keptSteps));
     // Appended images are a change the user has not saved yet.
     m_bModified = true;
@@ -279,9 +292,12 @@ void CQuindelDlg::AppendLoaded(SLoadedImages& loaded)
 
 size_t CQuindelDlg::KeptCount(const SLoadedImages& loaded)
 {
+    // The steps of one frame share its entries: the file holds them once.
     size_t kept = loaded.kept.size();
+    std::set<const void*> counted;
     for (const auto& frame : loaded.frameKept)
-        kept += frame.size();
+        if (counted.insert(frame.Key()).second)
+            kept += frame.size();
     return kept;
 }
 

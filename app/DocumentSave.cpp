@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 using namespace qn::app;
 
@@ -224,8 +225,11 @@ bool CQuindelDlg::ConfirmDroppedEntries(int kind)
     if (kind == kDocumentAniCursor || m_keptType != type)
         dropped += m_keptEntries.size();
     if (kind != kDocumentAniCursor) {
+        // The images of one frame shown at several steps are one set of images.
+        std::set<const void*> counted;
         for (int i = 0; i < m_nImageCount; ++i)
-            dropped += Slot(i).keptEntries.size();
+            if (counted.insert(Slot(i).keptEntries.Key()).second)
+                dropped += Slot(i).keptEntries.size();
         dropped += m_keptSteps.frames.size();
     }
     if (dropped == 0)

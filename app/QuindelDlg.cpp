@@ -236,6 +236,7 @@ void CQuindelDlg::RemoveSlot(int k)
     for (SIconRawEntry& entry : m_keptEntries)
         if (entry.imagesBefore > size_t(k) && entry.imagesBefore != SIZE_MAX)
             --entry.imagesBefore;
+    m_keptSteps.StepRemoved(size_t(k));
 }
 
 void CQuindelDlg::SortForWindowsXP()

@@ -75,7 +75,7 @@ struct SImageSlot
     unsigned savedRate = 0;
     POINT hotspot { 0, 0 };
     // The other sizes of an animated-cursor frame, written back with it.
-    std::vector<SIconRawEntry> keptEntries;
+    SharedRawEntries keptEntries;
     // The pixels (rows of loadedWidth) and depth the image came with from a
     // file, a search or a library: while it still holds them, the library
     // takes it as it came, not reduced to its depth again.

@@ -4,7 +4,8 @@
 // - listing without thumbnails, beside `wrestool -l` given the same files in one process; the
 //   counters compare the images each found (equal when the sets agree);
 // - the full scan with thumbnails, beside the input floor: `find` reading every file;
-// - the listing of one large executable whose resources lie at its end.
+// - the listing of one large executable whose resources lie at its end;
+// - a mask list of 100,000 commas.
 // The same files are read by each in the same run, from the page cache after the first.
 
 #include "SearchTree.h"
@@ -143,5 +144,26 @@ void BM_ListingOneLargeExecutable(benchmark::State& state)
     state.SetLabel(std::to_string(found) + " images");
 }
 BENCHMARK(BM_ListingOneLargeExecutable)->Arg(6)->Arg(15)->Unit(benchmark::kMicrosecond);
+
+// A mask list of the given number of commas before one mask, over a folder of one cursor, as a
+// pasted list may hold: its splitting costs its length (target: well under 50 ms at 100,000).
+void BM_ManyMaskSeparators(benchmark::State& state)
+{
+    TempDir dir;
+    fs::create_directories(dir / "tree");
+    WriteBytes(dir / "tree" / "p.cur", MakeIconFile({ { 32, 32 } }, 2, 1, 2));
+    SIconSearchQuery query;
+    query.root = (dir / "tree").string();
+    query.masks = std::string(size_t(state.range(0)), ',') + "*.cur";
+    size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        std::stop_source stop;
+        CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo>) { ++found; }).Run();
+    }
+    if (found != 1)
+        state.SkipWithError("the cursor was not found");
+}
+BENCHMARK(BM_ManyMaskSeparators)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,7 +6,7 @@
 // 80,000 commas, as a language file from outside may hold, read by each list
 // reader (well under 50 ms).
 
-#include "HeapPeak.h"
+#include "CountedHeap.h"
 #include "platform/ProgramPath.h"
 #include "platform/SettingsStore.h"
 #include "platform/SettingsTextFormat.h"
@@ -24,32 +24,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Counts heap allocations, to show that a lookup allocates nothing but its
-// result, and the bytes they hold, for the most one call holds at once.
-static std::atomic<long> g_allocations { 0 };
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        noteHeap(int64_t(malloc_usable_size(p)));
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    if (p)
-        noteHeap(-int64_t(malloc_usable_size(p)));
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    operator delete(p);
-}
 
 namespace {
 

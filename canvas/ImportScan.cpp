@@ -202,8 +202,8 @@ bool ScanImportFolder(const SImportScanRequest& request, std::stop_token stop, c
     const CStringEx text(request.masks);
     if (text.empty())
         masks.push_back("*.*");
-    for (int i = 0, count = text.empty() ? 0 : text.GetFieldCount(','); i < count; ++i)
-        masks.push_back(text.GetField(',', i));
+    else
+        masks = text.GetFields(','); // in one pass: a long list costs its length, not its square
     return ScanFolder(root, request, masks, stop, found, entered);
 }
 

@@ -18,6 +18,11 @@ constexpr uint64_t kChunkHeader = 8;
 constexpr uint32_t kAnihSize = 36;
 constexpr uint64_t kAnihReadSize = 32; // up to the default rate
 constexpr uint32_t kAnihFlagIcons = 1; // frames are icon or cursor streams, not raw bitmaps
+// A "seq " chunk names the frame of each step. Readers that go by the flags (gdk-pixbuf)
+// take the steps to be the frames without it, and refuse the chunk as malformed.
+constexpr uint32_t kAnihFlagSequence = 2;
+// Held for each step kept past the room: its frame, its rate and its place.
+constexpr uint64_t kKeptStepBytes = 2 * sizeof(uint32_t) + sizeof(size_t);
 
 struct Chunk
 {
@@ -118,10 +123,39 @@ IoResult Damaged(std::string reason)
     return IoResult::Fail(IoFailure::Damaged, std::move(reason));
 }
 
+// What reading one file holds, against the bound its size sets.
+class HeldBytes
+{
+public:
+    explicit HeldBytes(size_t fileSize)
+        : m_limit(kHeldBytesFloor + kHeldBytesPerFileByte * uint64_t(fileSize))
+    {
+    }
+
+    IoResult Take(uint64_t bytes)
+    {
+        m_held += bytes;
+        if (m_held > m_limit)
+            return IoResult::Fail(IoFailure::TooLarge, "the animation's steps would take too much memory");
+        return IoResult::Success();
+    }
+
+private:
+    uint64_t m_limit;
+    uint64_t m_held = 0;
+};
+
+uint64_t ImageBytes(const CDib& image)
+{
+    return uint64_t(std::max(image.GetWidth(), 0)) * uint64_t(std::max(image.GetHeight(), 0)) * 4;
+}
+
 // The frame's image is the first entry of its stream that decodes; every
 // other entry stays raw, in file order.
-IoResult ReadFrame(ByteSpan stream, SAniFrame& frame, uint16_t& type)
+IoResult ReadFrame(ByteSpan stream, SAniFrame& frame, uint16_t& type, HeldBytes& held)
 {
+    if (IoResult room = held.Take(IconEntryBytes(stream, UINT16_MAX)); !room)
+        return room;
     SIconFileData data;
     const IoResult read = ReadIconEntries(stream, UINT16_MAX, 1, data);
     if (!read)
@@ -129,7 +163,7 @@ IoResult ReadFrame(ByteSpan stream, SAniFrame& frame, uint16_t& type)
     type = data.type;
     frame.image = std::move(data.images.front());
     frame.otherEntries = std::move(data.kept);
-    return read;
+    return held.Take(ImageBytes(frame.image.image));
 }
 
 // An animated cursor's chunks found and checked, its frames not yet decoded.
@@ -220,9 +254,9 @@ ByteSpan FrameStream(ByteSpan file, const AniLayout& layout, size_t frame)
     return file.subspan(layout.icons[frame].data, layout.icons[frame].length);
 }
 
-IoResult ReadNumberedFrame(ByteSpan stream, size_t index, SAniFrame& frame, uint16_t& type)
+IoResult ReadNumberedFrame(ByteSpan stream, size_t index, SAniFrame& frame, uint16_t& type, HeldBytes& held)
 {
-    IoResult read = ReadFrame(stream, frame, type);
+    IoResult read = ReadFrame(stream, frame, type, held);
     if (!read)
         read.reason = "frame " + std::to_string(index + 1) + ": " + read.reason;
     return read;
@@ -245,13 +279,14 @@ IoResult ReadAni(ByteSpan file, int maxFrames, SAniFileData& data, POINT* firstW
     data.sequence = std::move(layout.sequence);
     data.rates = std::move(layout.rates);
     data.frames.resize(layout.frameCount);
+    HeldBytes held(file.size());
     for (size_t i = 0; i < layout.frameCount; ++i) {
         const ByteSpan stream = FrameStream(file, layout, i);
         if (i == 0 && firstWords && stream.size() >= 14)
             *firstWords = { static_cast<int16_t>(LoadU16(stream.data() + 10)),
                 static_cast<int16_t>(LoadU16(stream.data() + 12)) };
         uint16_t type = kCursorType;
-        if (IoResult frame = ReadNumberedFrame(stream, i, data.frames[i], type); !frame)
+        if (IoResult frame = ReadNumberedFrame(stream, i, data.frames[i], type, held); !frame)
             return frame;
         if (i == 0)
             data.frameType = type;
@@ -260,7 +295,8 @@ IoResult ReadAni(ByteSpan file, int maxFrames, SAniFileData& data, POINT* firstW
 }
 
 // The steps up to the room, each decoded from its frame (a frame shown at several steps is
-// decoded once); the steps past it keep their frames' bytes.
+// decoded once, and its steps share its other entries); the steps past it keep their frames'
+// bytes, each frame once.
 IoResult ReadSteps(ByteSpan file, size_t room, SAniSteps& out)
 {
     out = SAniSteps {};
@@ -273,10 +309,11 @@ IoResult ReadSteps(ByteSpan file, size_t room, SAniSteps& out)
         out.missing = layout.frameCount - held;
         layout.frameCount = held;
     }
+    out.frames = held;
     out.title = std::move(layout.title);
     out.author = std::move(layout.author);
+    HeldBytes budget(file.size());
     std::map<uint32_t, SAniFrame> decoded;
-    // A frame that several kept steps show is kept once, so that the copies never outgrow the file.
     std::map<uint32_t, uint32_t> keptAt;
     const size_t steps = layout.StepCount();
     for (size_t s = 0; s < steps; ++s) {
@@ -285,12 +322,14 @@ IoResult ReadSteps(ByteSpan file, size_t room, SAniSteps& out)
             return Damaged("a step of the animation names a frame the file does not hold");
         if (s >= room) {
             const auto [at, added] = keptAt.emplace(frame, uint32_t(out.rest.frames.size()));
-            if (added) {
-                const ByteSpan stream = FrameStream(file, layout, frame);
+            const ByteSpan stream = FrameStream(file, layout, frame);
+            if (IoResult taken = budget.Take(kKeptStepBytes + (added ? stream.size() : 0)); !taken)
+                return taken;
+            if (added)
                 out.rest.frames.emplace_back(stream.begin(), stream.end());
-            }
             out.rest.sequence.push_back(at->second);
             out.rest.rates.push_back(layout.rates[s]);
+            out.rest.imagesBefore.push_back(out.steps.size());
             continue;
         }
         auto known = decoded.find(frame);
@@ -298,13 +337,15 @@ IoResult ReadSteps(ByteSpan file, size_t room, SAniSteps& out)
             uint16_t type = kCursorType;
             known = decoded.emplace(frame, SAniFrame {}).first;
             if (IoResult read
-                = ReadNumberedFrame(FrameStream(file, layout, frame), frame, known->second, type);
+                = ReadNumberedFrame(FrameStream(file, layout, frame), frame, known->second, type, budget);
                 !read)
                 return read;
             if (s == 0)
                 out.frameType = type;
         }
         SAniFrame& step = out.steps.emplace_back();
+        if (IoResult taken = budget.Take(ImageBytes(known->second.image.image)); !taken)
+            return taken;
         if (!known->second.image.image.CopyTo(&step.image.image))
             return IoResult::Fail(IoFailure::TooLarge, "not enough memory for the animation");
         step.image.bitCount = known->second.image.bitCount;
@@ -396,15 +437,31 @@ int ReadAniFile(const std::string& path, CDib* const* frames, int maxFrames, uin
         title, artist, result);
 }
 
+SharedRawEntries::SharedRawEntries(std::vector<SIconRawEntry> entries)
+{
+    if (!entries.empty())
+        m_entries = std::make_shared<const std::vector<SIconRawEntry>>(std::move(entries));
+}
+
 void SAniRawSteps::Append(SAniRawSteps&& more)
 {
     const auto offset = static_cast<uint32_t>(frames.size());
-    for (uint32_t frame : more.sequence)
-        sequence.push_back(offset + frame);
+    imagesBefore.resize(sequence.size(), SIZE_MAX);
+    for (size_t k = 0; k < more.sequence.size(); ++k) {
+        sequence.push_back(offset + more.sequence[k]);
+        imagesBefore.push_back(more.PlaceOf(k));
+    }
     rates.insert(rates.end(), more.rates.begin(), more.rates.end());
     frames.insert(frames.end(), std::make_move_iterator(more.frames.begin()),
         std::make_move_iterator(more.frames.end()));
     more = SAniRawSteps {};
+}
+
+void SAniRawSteps::StepRemoved(size_t index)
+{
+    for (size_t& place : imagesBefore)
+        if (place > index && place != SIZE_MAX)
+            --place;
 }
 
 uint32_t WrittenAniRate(uint32_t rate)
@@ -436,23 +493,11 @@ IoResult WriteAni(std::vector<uint8_t>& out, size_t frameCount, std::span<const 
     AppendU32(file, 0);
     AppendId(file, "ACON");
 
-    const std::string name = BoundedText(title), author = BoundedText(artist);
-    if (!name.empty() || !author.empty()) {
-        const size_t list = file.size();
-        AppendId(file, "LIST");
-        AppendU32(file, 0);
-        AppendId(file, "INFO");
-        if (!name.empty())
-            AppendTextChunk(file, "INAM", name);
-        if (!author.empty())
-            AppendTextChunk(file, "IART", author);
-        PatchLength(file, list);
-    }
-
     AppendId(file, "anih");
     AppendU32(file, kAnihSize);
+    const uint32_t flags = kAnihFlagIcons | (sequence.empty() ? 0 : kAnihFlagSequence);
     const uint32_t header[9] = { kAnihSize, static_cast<uint32_t>(frameCount), static_cast<uint32_t>(steps),
-        0, 0, 0, 0, kAniDefaultRate, kAnihFlagIcons };
+        0, 0, 0, 0, kAniDefaultRate, flags };
     for (uint32_t v : header)
         AppendU32(file, v);
 
@@ -486,9 +531,163 @@ IoResult WriteAni(std::vector<uint8_t>& out, size_t frameCount, std::span<const 
         PadToEven(file); // RIFF readers step over odd chunks by their pad byte
     }
     PatchLength(file, fram);
+
+    // The title and author come last: readers that take chunks in file order (gdk-pixbuf)
+    // refuse them before the header, and readers that stop at the first LIST after the
+    // header would take them for the frames.
+    const std::string name = BoundedText(title), author = BoundedText(artist);
+    if (!name.empty() || !author.empty()) {
+        const size_t list = file.size();
+        AppendId(file, "LIST");
+        AppendU32(file, 0);
+        AppendId(file, "INFO");
+        if (!name.empty())
+            AppendTextChunk(file, "INAM", name);
+        if (!author.empty())
+            AppendTextChunk(file, "IART", author);
+        PatchLength(file, list);
+    }
+    if (file.size() > UINT32_MAX)
+        return IoResult::Fail(IoFailure::TooLarge, "the frames are too large for an animated cursor");
     PatchLength(file, 0);
-    out.insert(out.end(), file.begin(), file.end());
+    if (out.empty())
+        out.swap(file);
+    else
+        out.insert(out.end(), file.begin(), file.end());
     return IoResult::Success();
+}
+
+} // namespace
+
+namespace {
+
+bool SamePixels(const CDib& a, const CDib& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return false;
+    for (int y = 0; y < a.GetHeight(); ++y) {
+        const uint32_t* ra = a.GetPixels() + size_t(y) * size_t(a.GetStride());
+        const uint32_t* rb = b.GetPixels() + size_t(y) * size_t(b.GetStride());
+        if (!std::equal(ra, ra + a.GetWidth(), rb))
+            return false;
+    }
+    return true;
+}
+
+// Frames that show the same picture with the very same kept entries: the steps of one frame
+// of a read file that nothing changed since.
+bool SameFrame(const SAniFrame& a, const SAniFrame& b)
+{
+    return a.otherEntries.SameAs(b.otherEntries) && a.image.bitCount == b.image.bitCount
+        && a.image.hotspot == b.image.hotspot && SamePixels(a.image.image, b.image.image);
+}
+
+// A kept frame's stream as a frame of `type`: an icon's entries turned into cursor entries
+// click at their top-left pixel, as the editor's own cursor frames without a hotspot do; a
+// cursor's entries turned into icon entries give their depth. A stream without a directory
+// we know goes as it came.
+void AppendFrameAs(std::vector<uint8_t>& out, const std::vector<uint8_t>& frame, uint16_t type)
+{
+    uint16_t was = 0;
+    std::vector<SIconDirEntry> entries;
+    const ByteSpan stream(frame.data(), frame.size());
+    const size_t at = out.size();
+    AppendBytes(out, frame.data(), frame.size());
+    if (!ParseIconDirectory(stream, UINT16_MAX, was, entries) || was == type)
+        return;
+    StoreU16(out.data() + at + 2, type);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        uint8_t* e = out.data() + at + kIconHeaderSize + kIconEntrySize * i;
+        uint16_t planes = 0, bitCount = 0;
+        if (type == kIconType) {
+            planes = 1;
+            if (RangeInside(entries[i].imageOffset, entries[i].bytesInRes, stream.size()))
+                bitCount = static_cast<uint16_t>(
+                    IconBlockBitCount(stream.subspan(entries[i].imageOffset, entries[i].bytesInRes)));
+        }
+        StoreU16(e + 4, planes);
+        StoreU16(e + 6, bitCount);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Where a written step's frame comes from: a frame of the data, or a kept one.
+struct SStepSource
+{
+    bool kept;
+    size_t frame;
+    auto operator<=>(const SStepSource&) const = default;
+};
+
+// For each frame of the data, the first frame the same as it (itself when none is).
+std::vector<size_t> FirstOfSame(const SAniFileData& data)
+{
+    std::vector<size_t> first(data.frames.size());
+    for (size_t f = 0; f < data.frames.size(); ++f) {
+        first[f] = f;
+        for (size_t earlier = 0; earlier < f; ++earlier)
+            if (SameFrame(data.frames[earlier], data.frames[f])) {
+                first[f] = first[earlier];
+                break;
+            }
+    }
+    return first;
+}
+
+// Every step of the data in playing order with its rate: its own steps (each frame taken as
+// the first the same as it), and the kept ones in their places among them.
+void StepsInPlayingOrder(const SAniFileData& data, const std::vector<size_t>& firstOfSame,
+    std::vector<SStepSource>& steps, std::vector<uint32_t>& rates)
+{
+    const SAniRawSteps& raw = data.rawSteps;
+    std::vector<size_t> keptOrder(raw.sequence.size());
+    for (size_t k = 0; k < keptOrder.size(); ++k)
+        keptOrder[k] = k;
+    std::sort(keptOrder.begin(), keptOrder.end(),
+        [&](size_t a, size_t b) { return std::pair(raw.PlaceOf(a), a) < std::pair(raw.PlaceOf(b), b); });
+    size_t nextKept = 0;
+    auto keptUpTo = [&](size_t place) {
+        for (; nextKept < keptOrder.size() && raw.PlaceOf(keptOrder[nextKept]) <= place; ++nextKept) {
+            const size_t k = keptOrder[nextKept];
+            steps.push_back({ true, raw.sequence[k] });
+            rates.push_back(k < raw.rates.size() ? raw.rates[k] : 0);
+        }
+    };
+    for (size_t s = 0; s < data.StepCount(); ++s) {
+        keptUpTo(s);
+        steps.push_back({ false, firstOfSame[data.sequence.empty() ? s : data.sequence[s]] });
+        rates.push_back(s < data.rates.size() ? data.rates[s] : 0);
+    }
+    keptUpTo(SIZE_MAX);
+}
+
+// Each frame the steps show, once: a sequence's own frames in the data's order (those the
+// steps never show too), the others in the order the steps first show them; and the frame of
+// each step, left empty when the steps are simply the frames in turn.
+void FramesOfSteps(const SAniFileData& data, const std::vector<size_t>& firstOfSame,
+    const std::vector<SStepSource>& steps, std::vector<SStepSource>& frames, std::vector<uint32_t>& sequence)
+{
+    std::map<SStepSource, uint32_t> written;
+    auto add = [&](const SStepSource& source) {
+        const auto [at, added] = written.emplace(source, static_cast<uint32_t>(frames.size()));
+        if (added)
+            frames.push_back(source);
+        return at->second;
+    };
+    if (!data.sequence.empty())
+        for (size_t f = 0; f < firstOfSame.size(); ++f)
+            if (firstOfSame[f] == f)
+                add({ false, f });
+    for (const SStepSource& step : steps)
+        sequence.push_back(add(step));
+    bool inTurn = frames.size() == steps.size();
+    for (size_t s = 0; inTurn && s < sequence.size(); ++s)
+        inTurn = sequence[s] == s;
+    if (inTurn)
+        sequence.clear();
 }
 
 } // namespace
@@ -497,38 +696,32 @@ IoResult WriteAniStreamData(
     std::vector<uint8_t>& out, const SAniFileData& data, const SIconEncodeOptions& options)
 {
     const SAniRawSteps& raw = data.rawSteps;
-    const size_t encoded = data.frames.size();
+    if (data.frames.empty())
+        return IoResult::Fail(IoFailure::Unsupported, "an animated cursor needs at least one frame");
+    for (uint32_t frame : data.sequence)
+        if (frame >= data.frames.size())
+            return IoResult::Fail(
+                IoFailure::Unsupported, "a step of the animation names a frame that does not exist");
+    for (uint32_t frame : raw.sequence)
+        if (frame >= raw.frames.size())
+            return IoResult::Fail(
+                IoFailure::Unsupported, "a kept step of the animation names a frame that does not exist");
+
+    std::vector<SStepSource> steps, frames;
+    std::vector<uint32_t> rates, sequence;
+    const std::vector<size_t> firstOfSame = FirstOfSame(data);
+    StepsInPlayingOrder(data, firstOfSame, steps, rates);
+    FramesOfSteps(data, firstOfSame, steps, frames, sequence);
     auto writeFrame = [&](std::vector<uint8_t>& file, size_t i) {
-        if (i >= encoded) {
-            AppendBytes(file, raw.frames[i - encoded].data(), raw.frames[i - encoded].size());
+        const SStepSource& source = frames[i];
+        if (source.kept) {
+            AppendFrameAs(file, raw.frames[source.frame], data.frameType);
             return IoResult::Success();
         }
-        const SAniFrame& frame = data.frames[i];
+        const SAniFrame& frame = data.frames[source.frame];
         return WriteIconStreamData(file, data.frameType, { &frame.image, 1 }, frame.otherEntries, options);
     };
-    if (raw.empty())
-        return WriteAni(out, encoded, data.sequence, data.rates, data.title, data.author, writeFrame);
-    if (encoded == 0)
-        return IoResult::Fail(IoFailure::Unsupported, "an animated cursor needs at least one frame");
-    // The kept steps follow the others, their frames after the encoded ones.
-    const size_t steps = data.StepCount();
-    std::vector<uint32_t> rates(data.rates.begin(), data.rates.begin() + std::min(steps, data.rates.size()));
-    rates.resize(steps, 0);
-    rates.insert(rates.end(), raw.rates.begin(), raw.rates.end());
-    rates.resize(steps + raw.sequence.size(), 0);
-    std::vector<uint32_t> sequence;
-    bool inOrder = data.sequence.empty();
-    for (size_t k = 0; k < raw.sequence.size(); ++k)
-        inOrder = inOrder && raw.sequence[k] == k;
-    if (!inOrder || raw.frames.size() != raw.sequence.size()) {
-        sequence = data.sequence;
-        if (sequence.empty())
-            for (size_t i = 0; i < encoded; ++i)
-                sequence.push_back(static_cast<uint32_t>(i));
-        for (uint32_t frame : raw.sequence)
-            sequence.push_back(static_cast<uint32_t>(encoded + frame));
-    }
-    return WriteAni(out, encoded + raw.frames.size(), sequence, rates, data.title, data.author, writeFrame);
+    return WriteAni(out, frames.size(), sequence, rates, data.title, data.author, writeFrame);
 }
 
 IoResult WriteAniFileData(

@@ -8,6 +8,8 @@
 #include "iconfiles/IconEncoders.h"
 #include "iconfiles/IconFile.h"
 
+#include <memory>
+#include <span>
 #include <string>
 
 // Room of the title and author texts, terminating zero included.
@@ -18,13 +20,37 @@ constexpr uint32_t kAniDefaultRate = 10;
 // The rate written for a frame whose rate is 0.
 constexpr uint32_t kAniZeroRateReplacement = 12;
 
+// Entries of a frame kept as they came, shared by every step that shows the frame: a file that
+// shows one frame at many steps holds its other sizes once, however many steps there are.
+class SharedRawEntries
+{
+public:
+    SharedRawEntries() = default;
+    SharedRawEntries(std::vector<SIconRawEntry> entries);
+
+    size_t size() const { return m_entries ? m_entries->size() : 0; }
+    bool empty() const { return size() == 0; }
+    void clear() { m_entries.reset(); }
+    const SIconRawEntry& operator[](size_t i) const { return (*m_entries)[i]; }
+    const SIconRawEntry* begin() const { return m_entries ? m_entries->data() : nullptr; }
+    const SIconRawEntry* end() const { return begin() + size(); }
+    operator std::span<const SIconRawEntry>() const { return { begin(), size() }; }
+    // The very same entries (those of one frame, shared), not merely equal ones.
+    bool SameAs(const SharedRawEntries& other) const { return m_entries && m_entries == other.m_entries; }
+    // Equal for entries shared with one another: frames that share them count them once.
+    const void* Key() const { return m_entries.get(); }
+
+private:
+    std::shared_ptr<const std::vector<SIconRawEntry>> m_entries;
+};
+
 // One frame: the image the document edits and the frame's other entries as
 // they came (real animated cursors carry every frame in several sizes), so
 // that a frame written back holds every size it had.
 struct SAniFrame
 {
     SIconImage image;
-    std::vector<SIconRawEntry> otherEntries;
+    SharedRawEntries otherEntries;
 };
 
 // Steps of an animation kept as the file holds them, past those an editor took: each step
@@ -34,10 +60,16 @@ struct SAniRawSteps
     std::vector<std::vector<uint8_t>> frames;
     std::vector<uint32_t> sequence; // per step, an index into frames
     std::vector<uint32_t> rates; // per step
+    // Per step, how many of the steps an editor took play before it; SIZE_MAX (or none given):
+    // after all of them.
+    std::vector<size_t> imagesBefore;
 
     bool empty() const { return sequence.empty(); }
-    // The steps of more follow these.
+    size_t PlaceOf(size_t step) const { return step < imagesBefore.size() ? imagesBefore[step] : SIZE_MAX; }
+    // The steps of more follow these, each keeping its place.
     void Append(SAniRawSteps&& more);
+    // The editor's step at index is gone: the steps kept after it stay before the step that followed it.
+    void StepRemoved(size_t index);
 };
 
 // A whole animated cursor as the file holds it.
@@ -49,7 +81,7 @@ struct SAniFileData
     std::vector<uint32_t> sequence; // the frame of each step; empty when the steps are the frames
     std::string title;
     std::string author;
-    // Written after the steps above, their frames after the frames above.
+    // Steps kept as they came, each written in its place among the steps above.
     SAniRawSteps rawSteps;
 
     size_t StepCount() const { return sequence.empty() ? frames.size() : sequence.size(); }
@@ -62,7 +94,8 @@ struct SAniSteps
     uint16_t frameType = kCursorType; // that of the first step's frame
     std::vector<SAniFrame> steps;
     std::vector<uint32_t> rates; // one per step
-    SAniRawSteps rest;
+    SAniRawSteps rest; // placed after the steps above
+    size_t frames = 0; // the frames the file holds
     size_t missing = 0; // frames the header announces that the frame list does not hold
     std::string title;
     std::string author;
@@ -78,18 +111,23 @@ IoResult ReadAniStreamData(ByteSpan file, int maxFrames, SAniFileData& data);
 // ReadAniStreamData over the whole file at path; CannotRead when it cannot be read.
 IoResult ReadAniFileData(const std::string& path, int maxFrames, SAniFileData& data);
 
-// Reads every step of an animated cursor: the first `room` decoded, the others kept. A file
-// whose frame list holds fewer frames than its header announces (and no sequence) gives the
-// frames it holds and counts the others as missing. Fails as ReadAniStreamData does.
+// Reads every step of an animated cursor: the first `room` decoded, the others kept. A frame
+// shown at several steps is read once, and its steps share its other entries. A file whose
+// frame list holds fewer frames than its header announces (and no sequence) gives the
+// frames it holds and counts the others as missing. Fails as ReadAniStreamData does, and
+// with TooLarge when its steps would hold far more than the file's size.
 IoResult ReadAniSteps(ByteSpan file, size_t room, SAniSteps& steps);
 IoResult ReadAniStepsFile(const std::string& path, size_t room, SAniSteps& steps);
 
 // The whole file in memory: every frame a stream of its image and then its
-// other entries, each entry with its own hotspot; a "seq " chunk only when the
-// data has a sequence. Rates of 0 are written as WrittenAniRate gives them.
-// Fails, with `out` as it was, when there is no frame, a step names a missing
-// frame (Unsupported), a frame cannot be encoded or the file would outgrow
-// RIFF's 32-bit lengths (TooLarge).
+// other entries, each entry with its own hotspot; the kept steps (rawSteps) in
+// their places among the others, their frames turned into frames of frameType.
+// Steps that show one frame (the same shared entries under an equal image) are
+// written as one frame, and a "seq " chunk names each step's frame whenever
+// the steps are not the frames in order. Rates of 0 are written as
+// WrittenAniRate gives them. Fails, with `out` as it was, when there is no
+// frame, a step names a missing frame (Unsupported), a frame cannot be encoded
+// or the file would outgrow RIFF's 32-bit lengths (TooLarge).
 IoResult WriteAniStreamData(
     std::vector<uint8_t>& out, const SAniFileData& data, const SIconEncodeOptions& options);
 

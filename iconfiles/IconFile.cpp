@@ -196,6 +196,26 @@ bool ParseIconDirectory(ByteSpan stream, int maxEntries, uint16_t& type, std::ve
 
 namespace {
 
+uint64_t BlockBytes(const std::vector<SIconDirEntry>& entries, size_t streamSize)
+{
+    uint64_t bytes = 0;
+    for (const SIconDirEntry& entry : entries)
+        if (RangeInside(entry.imageOffset, entry.bytesInRes, streamSize))
+            bytes += entry.bytesInRes;
+    return bytes;
+}
+
+} // namespace
+
+uint64_t IconEntryBytes(ByteSpan stream, int maxEntries)
+{
+    uint16_t type = 0;
+    std::vector<SIconDirEntry> entries;
+    return ParseIconDirectory(stream, maxEntries, type, entries) ? BlockBytes(entries, stream.size()) : 0;
+}
+
+namespace {
+
 SIconRawEntry RawEntryOf(uint16_t type, const SIconDirEntry& entry, ByteSpan block)
 {
     SIconRawEntry raw;
@@ -258,6 +278,11 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
         return IoResult::Fail(IoFailure::NotThisFormat, "not an icon or cursor file");
     if (maxEntries <= 0)
         return IoResult::Fail(IoFailure::TooLarge, "no room for another image");
+    // Entries that name one block again and again would be kept as so many copies.
+    if (BlockBytes(entries, stream.size())
+        > kHeldBytesFloor + kHeldBytesPerFileByte * uint64_t(stream.size()))
+        return IoResult::Fail(
+            IoFailure::TooLarge, "the entries of the file name far more bytes than it holds");
     // Entries cut off with the end of the directory are missing too.
     const size_t announced = std::min<size_t>(LoadU16(stream.data() + 4), static_cast<size_t>(maxEntries));
     data.missing = announced - entries.size();

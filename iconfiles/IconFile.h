@@ -81,6 +81,10 @@ struct SIconFileData
 // False unless reserved is 0, the type is 1 or 2 and the count is not 0.
 bool ParseIconDirectory(ByteSpan stream, int maxEntries, uint16_t& type, std::vector<SIconDirEntry>& entries);
 
+// The bytes the blocks of the first maxEntries entries add up to, each block counted as often
+// as entries name it: what keeping them as they came holds. 0 without a directory.
+uint64_t IconEntryBytes(ByteSpan stream, int maxEntries);
+
 // Decodes one image block. Returns the block's bit count (for a PNG, its bits
 // per pixel, 32 for any PNG with an alpha channel), or 0 with the image left
 // empty when the block is not a sound image held wholly inside `data`.
@@ -97,7 +101,10 @@ size_t IconBlockImageLength(ByteSpan block);
 // decode go to data.images, with their depth and, for cursors, the hotspot of
 // their own entry; the others (larger, or non-empty blocks that do not
 // decode) go to data.kept. Fails with NotThisFormat when the header is not an
-// icon or cursor header, TooLarge when maxImages leaves no room, Unsupported
+// icon or cursor header, TooLarge when maxImages leaves no room or the entries
+// name their blocks so often that keeping them would hold far more than the
+// stream (IconEntryBytes past kHeldBytesFloor + kHeldBytesPerFileByte times the
+// stream's size), Unsupported
 // when every entry is too large to read, Damaged when no entry decodes or
 // entries are missing and none decodes; data.type, data.kept and data.missing
 // are filled even then.

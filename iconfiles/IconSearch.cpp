@@ -110,6 +110,13 @@ CIconSearch::CIconSearch(SIconSearchQuery query, std::stop_token stop, Accept ac
 {
     if (m_query.root.empty() || m_query.root.back() != '/')
         m_query.root += '/';
+    // Split once for the whole walk, in one pass: a list of many masks (or of many commas)
+    // costs its length, not its length times its number of masks.
+    if (m_query.masks.empty())
+        m_masks = { "*.*" };
+    for (std::string& mask : CStringEx(m_query.masks).GetFields(','))
+        if (!mask.empty())
+            m_masks.push_back(std::move(mask));
 }
 
 bool CIconSearch::Run()
@@ -143,18 +150,9 @@ bool CIconSearch::WalkSearchFolder(const std::string& folder)
     // Listed once and in name order, then filtered by each mask in turn.
     std::sort(
         entries.begin(), entries.end(), [](const SEntry& a, const SEntry& b) { return a.name < b.name; });
-    const CStringEx masks = m_query.masks;
-    if (masks.empty()) {
-        if (!ScanSearchFolder(folder, entries, "*.*"))
+    for (const std::string& mask : m_masks)
+        if (!ScanSearchFolder(folder, entries, mask))
             return false;
-    } else {
-        const int count = masks.GetFieldCount(',');
-        for (int i = 0; i < count; ++i) {
-            const std::string mask = masks.GetField(',', i);
-            if (!mask.empty() && !ScanSearchFolder(folder, entries, mask))
-                return false;
-        }
-    }
     if (!m_query.subfolders)
         return true;
     for (const SEntry& entry : entries) {

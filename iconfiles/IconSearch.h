@@ -90,6 +90,7 @@ private:
     bool Stopped() const { return m_stop.stop_requested(); }
 
     SIconSearchQuery m_query;
+    std::vector<std::string> m_masks; // the query's masks, each one in the order given
     std::stop_token m_stop;
     Accept m_accept;
     Progress m_progress;

@@ -30,3 +30,12 @@ constexpr int kMaxReadIconSide = 32;
 // blocks the document does not take): the format's directory tops out at 256
 // pixels, and PNG blocks of a few larger sizes exist in the wild.
 constexpr int kMaxDecodedIconSide = 1024;
+
+// What reading an icon or cursor stream, or an animated cursor, may hold beside its file: the
+// entries it keeps as they came and the images it decodes. An honest file names each block
+// from one entry and each frame of an animation once for every step; a crafted one names one
+// large block from thousands of entries, or one large frame from thousands of steps, so that
+// a small file would claim gigabytes. The floor lets a small file with its 256 decoded
+// animation steps and a few shared blocks through.
+constexpr uint64_t kHeldBytesPerFileByte = 16;
+constexpr uint64_t kHeldBytesFloor = uint64_t(8) << 20;

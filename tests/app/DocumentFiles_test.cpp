@@ -1,12 +1,13 @@
 #include "app/CommandIds.h"
 #include "app/FakeDocumentHost.h"
-#include "platform/ByteOrder.h"
+#include "app/Globals.h"
 #include "iconfiles/AniFile.h"
 #include "iconfiles/IconBytes.h"
 #include "iconfiles/IconWriter.h"
-#include "app/Globals.h"
-#include "support/LanguageManager.h"
+#include "iconfiles/PixbufAni.h"
 #include "iconfiles/ToolRunner.h"
+#include "platform/ByteOrder.h"
+#include "support/LanguageManager.h"
 #include "testutil/TempDir.h"
 #include "ui/LanguageFolder.h"
 
@@ -90,14 +91,16 @@ SAniFileData AniData(const std::vector<uint32_t>& rates)
         frame.image.hotspot = POINT { 15, 15 };
         // The other sizes keep their places around the frame's image.
         size_t place = 0;
+        std::vector<SIconRawEntry> others;
         for (SIconRawEntry& entry : raw.kept) {
             if (entry.width == 32) {
                 place = 1;
                 continue;
             }
             entry.imagesBefore = place;
-            frame.otherEntries.push_back(entry);
+            others.push_back(entry);
         }
+        frame.otherEntries = std::move(others);
         ani.rates.push_back(rates[f]);
     }
     return ani;
@@ -329,6 +332,146 @@ TEST_F(DocumentFilesTest, FramesPastTheImagesAreToldKeptAndSavedBack)
     f.host.messages.clear();
     ASSERT_TRUE(f.doc.LoadFile(At("short.ani"), false));
     EXPECT_EQ(MessagesWith("only 258 of its 260 images could be read"), 1u);
+}
+
+// The frame type of every frame stream of an animated cursor, by an independent walk of its chunks.
+std::vector<uint16_t> FrameTypes(const std::string& path)
+{
+    const std::vector<uint8_t> file = qn::test::ReadBytes(path);
+    std::vector<uint16_t> types;
+    auto walk = [&](size_t at, size_t end, auto&& self) -> void {
+        while (at + 8 <= end) {
+            const std::string id(file.begin() + long(at), file.begin() + long(at) + 4);
+            const size_t length = LoadU32(&file[at + 4]);
+            if (id == "LIST" && at + 12 <= end
+                && std::string(file.begin() + long(at) + 8, file.begin() + long(at) + 12) == "fram")
+                self(at + 12, std::min(end, at + 8 + length), self);
+            else if (id == "icon" && at + 12 <= end)
+                types.push_back(LoadU16(&file[at + 10]));
+            at += 8 + length + (length & 1);
+        }
+    };
+    walk(12, file.size(), walk);
+    return types;
+}
+
+// One frame of an animated cursor: two by two pixels of one colour.
+SAniFrame SmallFrame(uint32_t colour)
+{
+    SAniFrame frame;
+    frame.image.image.Create(2, 2, true);
+    frame.image.image.Fill(colour);
+    frame.image.bitCount = 32;
+    return frame;
+}
+
+// An animated cursor of more steps than a document takes images, of icon frames, the last
+// steps showing frames again; some of its images deleted and a cursor animation appended:
+// opening says how many frames the file holds, and the saved file plays in gdk-pixbuf the
+// first file's steps (less those deleted) and then the second's, with their times, every
+// frame a cursor frame.
+TEST_F(DocumentFilesTest, StepsPastTheImagesKeepTheirPlaceAndPlayInGdkPixbuf)
+{
+    SAniFileData first;
+    first.frameType = kIconType;
+    for (uint32_t i = 0; i < 300; ++i) {
+        first.frames.push_back(SmallFrame(0xFF000000u + i));
+        first.sequence.push_back(i);
+    }
+    for (uint32_t repeat : { 299u, 298u, 297u, 296u })
+        first.sequence.push_back(repeat);
+    for (size_t s = 0; s < first.sequence.size(); ++s)
+        first.rates.push_back(uint32_t(1 + s % 9));
+    ASSERT_TRUE(WriteAniFileData(At("a.ani"), first, {}));
+    SAniFileData second;
+    for (uint32_t i = 0; i < 5; ++i) {
+        second.frames.push_back(SmallFrame(0xFFAA0000u + i));
+        second.frames.back().image.hotspot = POINT { 1, 1 };
+        second.rates.push_back(20 + i);
+    }
+    ASSERT_TRUE(WriteAniFileData(At("c.ani"), second, {}));
+
+    ASSERT_TRUE(f.doc.LoadFile(At("a.ani"), false));
+    ASSERT_EQ(f.doc.GetImageCount(), kMaxImages);
+    EXPECT_EQ(MessagesWith("'a.ani' holds 300 frames shown over 304 steps, and the last 48 steps"), 1u);
+    f.doc.SelectImage(246);
+    f.host.answers = { IDYES };
+    f.doc.DeleteSelectedImages({ 247, 248, 249, 250, 251, 252, 253, 254, 255 });
+    ASSERT_EQ(f.doc.GetImageCount(), 246);
+    ASSERT_TRUE(f.doc.LoadFile(At("c.ani"), true));
+    ASSERT_EQ(f.doc.GetImageCount(), 251);
+    const std::string saved = At("saved.ani");
+    f.host.saveChoice = { saved, 1 };
+    ASSERT_TRUE(f.doc.SaveObjectAs());
+
+    struct SStep
+    {
+        uint32_t colour, rate;
+    };
+    std::vector<SStep> expected;
+    for (size_t s = 0; s < first.sequence.size(); ++s)
+        if (s < 246 || s >= 256)
+            expected.push_back({ 0xFF000000u + first.sequence[s], first.rates[s] });
+    for (uint32_t i = 0; i < 5; ++i)
+        expected.push_back({ 0xFFAA0000u + i, 20 + i });
+
+    SAniSteps back;
+    ASSERT_TRUE(ReadAniStepsFile(saved, 1024, back));
+    ASSERT_EQ(back.steps.size(), expected.size());
+    EXPECT_EQ(back.frames, expected.size() - 4) << "the repeated frames once each";
+    for (size_t s = 0; s < expected.size(); ++s) {
+        EXPECT_EQ(back.steps[s].image.image.GetPixels()[0], expected[s].colour) << s;
+        EXPECT_EQ(back.rates[s], expected[s].rate) << s;
+    }
+    const std::vector<uint16_t> types = FrameTypes(saved);
+    EXPECT_EQ(types.size(), expected.size() - 4);
+    EXPECT_EQ(std::count(types.begin(), types.end(), kCursorType), std::ptrdiff_t(types.size()))
+        << "the kept icon frames are cursor frames too";
+
+    if (!qn::test::PixbufPresent())
+        GTEST_SKIP() << "gdk-pixbuf for Python is not installed";
+    std::vector<qn::test::PixbufStep> played;
+    ASSERT_TRUE(qn::test::PlayWithPixbuf(saved, expected.size(), played)) << "gdk-pixbuf refuses the file";
+    ASSERT_EQ(played.size(), expected.size() + 1);
+    for (size_t s = 0; s <= expected.size(); ++s) {
+        const SStep& step = expected[s % expected.size()];
+        EXPECT_EQ(played[s].delayMs, qn::test::PixbufDelay(step.rate)) << s;
+        ASSERT_EQ(played[s].pixels.size(), 4u) << s;
+        EXPECT_EQ(played[s].pixels[3], step.colour) << s;
+    }
+}
+
+// Steps that show one frame with its other sizes share them in the document, and saving writes
+// that frame once: a file shown over many steps saves back at its own size.
+TEST_F(DocumentFilesTest, AFrameShownAtSeveralStepsIsSavedOnce)
+{
+    SAniFileData ani = AniData({ 6, 7, 8 });
+    ani.sequence = { 0, 1, 0, 2, 0, 1, 0, 2 };
+    ani.rates = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    const std::string path = At("steps.ani");
+    ASSERT_TRUE(WriteAniFileData(path, ani, {}));
+    const auto size = std::filesystem::file_size(path);
+    ASSERT_TRUE(f.doc.LoadFile(path, false));
+    ASSERT_EQ(f.doc.GetImageCount(), 8);
+    EXPECT_EQ(MessagesWith("holds 12 images larger than 32 pixels"), 1u)
+        << "four sizes of each of three frames";
+    ASSERT_TRUE(f.doc.WriteDocument(false, true));
+    EXPECT_LE(std::filesystem::file_size(path), size);
+    SAniFileData back;
+    ASSERT_TRUE(ReadAniFileData(path, 256, back));
+    EXPECT_EQ(back.frames.size(), 3u);
+    EXPECT_EQ(back.sequence, ani.sequence);
+    EXPECT_EQ(back.rates, ani.rates);
+
+    // A step the user changed becomes a frame of its own, with the sizes it had.
+    f.doc.SelectImage(4);
+    f.doc.SetRate(9);
+    f.doc.m_slots[4].image.Fill(0xFF123456);
+    ASSERT_TRUE(f.doc.WriteDocument(false, true));
+    ASSERT_TRUE(ReadAniFileData(path, 256, back));
+    ASSERT_EQ(back.frames.size(), 4u);
+    EXPECT_EQ(back.frames[3].otherEntries.size(), 4u);
+    EXPECT_EQ(back.rates[4], 9u);
 }
 
 TEST_F(DocumentFilesTest, AnimatedCursorKeepsFramesRatesHotspotsAndOtherSizes)

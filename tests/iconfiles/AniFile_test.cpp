@@ -1,10 +1,11 @@
 #include "IconBytes.h"
-#include "testutil/LargestAllocation.h"
 #include "IconSlots.h"
+#include "PixbufAni.h"
 #include "ToolRunner.h"
 #include "iconfiles/AniFile.h"
 #include "iconfiles/IconFile.h"
 #include "image/Dib.h"
+#include "testutil/LargestAllocation.h"
 #include "testutil/TempDir.h"
 
 #include <cstring>
@@ -145,11 +146,17 @@ TEST(AniFile, WrittenLayout)
     }
     EXPECT_EQ(top[2].data + top[2].length, file.size());
 
-    // Titles: text, zero byte, and a pad byte when that makes the length odd.
+    // Titles: text, zero byte, and a pad byte when that makes the length odd; the list that
+    // holds them follows the frames.
     for (auto [title, length, padded] : { std::tuple { "four", 5u, true }, { "five!", 6u, false } }) {
         const auto f = frames.Write(title, "me");
-        const auto list = Chunks(f, 12, f.size())[0];
+        const auto chunks = Chunks(f, 12, f.size());
+        ASSERT_EQ(chunks.size(), 4u);
+        EXPECT_EQ(chunks[0].id, "anih");
+        const auto list = chunks.back();
         ASSERT_EQ(list.id, "LIST");
+        EXPECT_EQ(std::string(f.begin() + long(list.data), f.begin() + long(list.data) + 4), "INFO");
+        EXPECT_EQ(list.data + list.length, f.size());
         const auto info = Chunks(f, list.data + 4, list.data + list.length);
         ASSERT_EQ(info.size(), 2u);
         EXPECT_EQ(info[0].id, "INAM");
@@ -263,10 +270,15 @@ TEST(AniFile, DamagedFilesFailCleanly)
     ASSERT_EQ(r.count, 2);
     EXPECT_EQ(r.title.size(), kAniTextRoom - 1); // the writer bounds what readers can hold
 
+    // Cut anywhere up to the end of its frames, nothing is read; cut in the title that follows
+    // them, every frame is.
+    const auto chunks = Chunks(file, 12, file.size());
+    ASSERT_EQ(chunks.back().id, "LIST");
+    const size_t framesEnd = chunks.back().data - 8;
     for (size_t n = 0; n < file.size(); n += 53) {
         const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<long>(n));
         Read(cut, r);
-        EXPECT_EQ(r.count, 0) << n;
+        EXPECT_EQ(r.count, n < framesEnd ? 0 : 2) << n;
     }
     auto huge = file;
     StoreU32(&huge[4], 0xFFFFFFFF);
@@ -405,6 +417,9 @@ TEST(AniFile, SequencesSurviveAValueRoundTrip)
     EXPECT_EQ(data.rates, (std::vector<uint32_t> { 1, 2, 3 }));
     std::vector<uint8_t> written;
     ASSERT_TRUE(WriteAniStreamData(written, data, {}));
+    // Readers that go by the header's flags (gdk-pixbuf) take the steps to be the frames
+    // unless the sequence bit is set beside the icon bit.
+    EXPECT_EQ(LoadU32(&written[Find(Chunks(written, 12, written.size()), "anih")->data + 32]), 3u);
     SAniFileData again;
     ASSERT_TRUE(ReadAniStreamData(written, 256, again));
     EXPECT_EQ(again.sequence, data.sequence);
@@ -534,4 +549,330 @@ TEST(AniFile, StepsOfAShortFrameList)
     auto sequenced = Edit(file, "", MakeChunk("seq ", { 0, 4 }), "rate");
     StoreU32(&sequenced[Find(Chunks(sequenced, 12, sequenced.size()), "anih")->data + 8], 2);
     EXPECT_EQ(ReadAniSteps(sequenced, 256, read).failure, IoFailure::Damaged);
+}
+
+namespace {
+
+// An animated cursor put together without our writer: its frame streams, one rate per step and
+// the frame of each step (none: the steps are the frames).
+std::vector<uint8_t> BuildAni(const std::vector<std::vector<uint8_t>>& streams,
+    const std::vector<uint32_t>& rates, const std::vector<uint32_t>& sequence = {})
+{
+    const uint32_t steps = uint32_t(sequence.empty() ? streams.size() : sequence.size());
+    std::vector<uint8_t> file { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'C', 'O', 'N' };
+    for (const auto& chunk :
+        { MakeChunk(
+              "anih", { 36, uint32_t(streams.size()), steps, 0, 0, 0, 0, 10, sequence.empty() ? 1u : 3u }),
+            MakeChunk("rate", rates) })
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    if (!sequence.empty()) {
+        const auto seq = MakeChunk("seq ", sequence);
+        file.insert(file.end(), seq.begin(), seq.end());
+    }
+    std::vector<uint8_t> list { 'f', 'r', 'a', 'm' };
+    for (const auto& stream : streams) {
+        list.insert(list.end(), { 'i', 'c', 'o', 'n' });
+        AppendU32(list, static_cast<uint32_t>(stream.size()));
+        list.insert(list.end(), stream.begin(), stream.end());
+        if (stream.size() & 1)
+            list.push_back(0);
+    }
+    file.insert(file.end(), { 'L', 'I', 'S', 'T' });
+    AppendU32(file, static_cast<uint32_t>(list.size()));
+    file.insert(file.end(), list.begin(), list.end());
+    StoreU32(&file[4], static_cast<uint32_t>(file.size() - 8));
+    return file;
+}
+
+// The frame streams of a file, in order, by an independent walk.
+std::vector<std::vector<uint8_t>> FrameStreams(const std::vector<uint8_t>& file)
+{
+    std::vector<std::vector<uint8_t>> streams;
+    for (const auto& c : Chunks(file, 12, file.size()))
+        if (c.id == "LIST"
+            && std::string(file.begin() + long(c.data), file.begin() + long(c.data) + 4) == "fram")
+            for (const auto& icon : Chunks(file, c.data + 4, c.data + c.length))
+                streams.emplace_back(
+                    file.begin() + long(icon.data), file.begin() + long(icon.data + icon.length));
+    return streams;
+}
+
+uint32_t AnihFlags(const std::vector<uint8_t>& file)
+{
+    return LoadU32(&file[Find(Chunks(file, 12, file.size()), "anih")->data + 32]);
+}
+
+// A frame as the document holds a step: a copy of the step's image, sharing its other entries.
+SAniFrame StepCopy(const SAniFrame& step)
+{
+    SAniFrame frame;
+    step.image.image.CopyTo(&frame.image.image);
+    frame.image.bitCount = step.image.bitCount;
+    frame.image.hotspot = step.image.hotspot;
+    frame.otherEntries = step.otherEntries;
+    return frame;
+}
+
+} // namespace
+
+// A frame shown at many steps is read once, its steps share its other sizes, and writing the
+// steps back writes that frame once with a sequence: what a file holds never grows with the
+// number of its steps.
+TEST(AniFile, AFrameShownAtManyStepsIsHeldAndWrittenOnce)
+{
+    const auto large = MakeDibBlock32({ 128, 128, 0x80FF8000 });
+    const std::vector<std::vector<uint8_t>> streams {
+        MakeIconFileFromBlocks(
+            { { 32, 32, 4, 5, MakeDibBlock32({ 32, 32, 0xFF0000FF }) }, { 128, 128, 16, 20, large } },
+            kCursorType),
+        MakeIconFileFromBlocks({ { 32, 32, 4, 5, MakeDibBlock32({ 32, 32, 0xFF00FF00 }) } }, kCursorType),
+    };
+    constexpr size_t kSteps = 250;
+    std::vector<uint32_t> sequence, rates;
+    for (size_t s = 0; s < kSteps; ++s) {
+        sequence.push_back(s % 5 == 4 ? 1 : 0);
+        rates.push_back(uint32_t(1 + s % 7));
+    }
+    const auto file = BuildAni(streams, rates, sequence);
+
+    SAniSteps read;
+    ASSERT_TRUE(ReadAniSteps(file, 256, read));
+    ASSERT_EQ(read.steps.size(), kSteps);
+    EXPECT_EQ(read.frames, 2u);
+    for (size_t s = 0; s < kSteps; ++s)
+        EXPECT_EQ(read.steps[s].otherEntries.SameAs(read.steps[0].otherEntries), sequence[s] == 0) << s;
+
+    SAniFileData steps;
+    for (const SAniFrame& step : read.steps)
+        steps.frames.push_back(StepCopy(step));
+    steps.rates = read.rates;
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(WriteAniStreamData(written, steps, {}));
+    // The large frame once; each step of the small one its own frame, as the editor keeps them.
+    EXPECT_LT(written.size(), file.size() + kSteps * (4 + 4) + kSteps / 5 * streams[1].size());
+    EXPECT_EQ(AnihFlags(written), 3u);
+    const auto frames = FrameStreams(written);
+    ASSERT_EQ(frames.size(), 1 + kSteps / 5);
+    EXPECT_GT(frames[0].size(), large.size());
+
+    SAniSteps back;
+    ASSERT_TRUE(ReadAniSteps(written, 256, back));
+    ASSERT_EQ(back.steps.size(), kSteps);
+    EXPECT_EQ(back.rates, rates);
+    for (size_t s = 0; s < kSteps; ++s)
+        EXPECT_EQ(StepPixel(back, s), sequence[s] == 0 ? 0xFF0000FFu : 0xFF00FF00u) << s;
+
+    // A step whose image changed is a frame of its own, with the same other sizes.
+    steps.frames[3].image.image.Fill(0xFFFFFFFF);
+    written.clear();
+    ASSERT_TRUE(WriteAniStreamData(written, steps, {}));
+    EXPECT_EQ(FrameStreams(written).size(), 2 + kSteps / 5);
+}
+
+// Entries of a frame that name one large block over and over would be held as so many
+// copies: a file whose steps would hold far more than its size is refused as too large,
+// before the copies are made, and so is such a cursor file. A large frame shown at every
+// step is no such file.
+TEST(AniFile, StepsThatWouldHoldFarMoreThanTheFileAreRefused)
+{
+    const auto large = MakeDibBlock32({ 128, 128, 0x80FF8000 });
+    std::vector<RawEntry> entries { { 32, 32, 0, 0, MakeDibBlock32({ 32, 32, 0xFF0000FF }) },
+        { 128, 128, 0, 0, large } };
+    auto stream = MakeIconFileFromBlocks(entries, kCursorType);
+    // 4,000 more entries name the large block: a quarter of a gigabyte from a few hundred KB.
+    constexpr uint16_t kRepeats = 4000;
+    std::vector<uint8_t> directory(stream.begin(), stream.begin() + 6 + 2 * 16);
+    const std::vector<uint8_t> largeEntry(directory.begin() + 6 + 16, directory.begin() + 6 + 32);
+    for (int i = 0; i < kRepeats; ++i)
+        directory.insert(directory.end(), largeEntry.begin(), largeEntry.end());
+    StoreU16(&directory[4], uint16_t(2 + kRepeats));
+    for (size_t e = 0; e < size_t(2 + kRepeats); ++e) {
+        uint8_t* offset = &directory[6 + 16 * e + 12];
+        StoreU32(offset, LoadU32(offset) + 16u * kRepeats);
+    }
+    std::vector<uint8_t> crafted = directory;
+    crafted.insert(crafted.end(), stream.begin() + 6 + 2 * 16, stream.end());
+    const auto file = BuildAni({ crafted }, { 5 });
+
+    g_largestAllocation = 0;
+    SAniSteps steps;
+    EXPECT_EQ(ReadAniSteps(file, 256, steps).failure, IoFailure::TooLarge);
+    SAniFileData data;
+    EXPECT_EQ(ReadAniStreamData(file, 256, data).failure, IoFailure::TooLarge);
+    ReadResult r;
+    Read(file, r);
+    EXPECT_EQ(r.count, 0);
+    // The frame alone, as a cursor file, is refused the same way.
+    SIconFileData cursor;
+    EXPECT_EQ(ReadIconStreamData(crafted, 0xFFFF, cursor).failure, IoFailure::TooLarge);
+    EXPECT_LT(g_largestAllocation.load(), size_t(1) << 20);
+
+    // The honest frame with its large size, shown at 256 steps, opens with the size held once.
+    const std::vector<uint32_t> rates(256, 3), sequence(256, 0);
+    ASSERT_TRUE(ReadAniSteps(BuildAni({ stream }, rates, sequence), 256, steps));
+    ASSERT_EQ(steps.steps.size(), 256u);
+    ASSERT_EQ(steps.steps[255].otherEntries.size(), 1u);
+    EXPECT_TRUE(steps.steps[255].otherEntries.SameAs(steps.steps[0].otherEntries));
+}
+
+// The steps kept past the room play in their places among the others, and their frames are
+// written as frames of the file's kind: an icon frame kept in a cursor clicks at its top-left
+// pixel as the editor's own frames without a hotspot do, a cursor frame kept in an icon
+// animation gives its depth.
+TEST(AniFile, KeptStepsAreWrittenInTheirPlacesAsFramesOfTheFilesKind)
+{
+    for (const uint16_t kind : { kCursorType, kIconType }) {
+        SCOPED_TRACE(kind);
+        const uint16_t other = kind == kCursorType ? kIconType : kCursorType;
+        Frames frames(4);
+        frames.rates = { 1, 2, 3, 4 };
+        SAniSteps source;
+        ASSERT_TRUE(ReadAniSteps(frames.Write("", "", other), 2, source));
+        ASSERT_EQ(source.rest.sequence.size(), 2u);
+        EXPECT_EQ(source.rest.imagesBefore, (std::vector<size_t> { 2, 2 }));
+
+        SAniFileData data;
+        data.frameType = kind;
+        for (const SAniFrame& step : source.steps) {
+            data.frames.push_back(StepCopy(step));
+            data.frames.back().image.hotspot = POINT { 0, 0 };
+        }
+        data.rates = source.rates;
+        data.rawSteps = source.rest;
+        data.rawSteps.imagesBefore = { 1, 1 }; // as if a step were added at the end
+        std::vector<uint8_t> written;
+        ASSERT_TRUE(WriteAniStreamData(written, data, {}));
+        EXPECT_EQ(AnihFlags(written), 1u) << "the frames play in order";
+        const auto streams = FrameStreams(written);
+        ASSERT_EQ(streams.size(), 4u);
+        TempDir dir;
+        for (size_t f = 0; f < streams.size(); ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_EQ(LoadU16(&streams[f][2]), kind);
+            EXPECT_EQ(LoadU16(&streams[f][10]), kind == kCursorType ? 0 : 1);
+            EXPECT_EQ(LoadU16(&streams[f][12]), kind == kCursorType ? 0 : 32);
+            if (!ToolPresent(kIcotool))
+                continue;
+            const auto path = dir / (std::to_string(f) + (kind == kCursorType ? ".cur" : ".ico"));
+            WriteBytes(path, streams[f]);
+            std::string listing;
+            ASSERT_EQ(RunTool(std::string(kIcotool) + " -l " + Quote(path), &listing), 0);
+            EXPECT_NE(listing.find(kind == kCursorType ? "--hotspot-x=0 --hotspot-y=0" : "--icon"),
+                std::string::npos)
+                << listing;
+        }
+        SAniSteps back;
+        ASSERT_TRUE(ReadAniSteps(written, 256, back));
+        ASSERT_EQ(back.steps.size(), 4u);
+        const uint32_t order[] = { 0, 2, 3, 1 };
+        for (size_t s = 0; s < 4; ++s) {
+            EXPECT_EQ(StepPixel(back, s), 0xFF336699u + order[s]) << s;
+            EXPECT_EQ(back.rates[s], order[s] + 1) << s;
+            EXPECT_EQ(back.steps[s].image.hotspot, (POINT { 0, 0 })) << s;
+        }
+    }
+}
+
+namespace {
+
+// Frames as a user draws them: shapes of several colours over transparent pixels that still
+// carry a colour, at several depths, with a click point.
+SAniFileData UserAnimation()
+{
+    SAniFileData data;
+    data.title = "Hourglass";
+    data.author = "Quindel tests";
+    const uint32_t depths[] = { 32, 8, 4, 32, 1 };
+    const uint32_t inks[] = { 0xFFC03020, 0xFF2060E0, 0xFF20A040, 0xC0F0C000, 0xFF000000 };
+    for (size_t f = 0; f < std::size(depths); ++f) {
+        SAniFrame& frame = data.frames.emplace_back();
+        CDib& image = frame.image.image;
+        image.Create(32, 32, true);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const int dx = x - 16, dy = y - 16;
+                const bool inside = dx * dx + dy * dy < int(60 + 40 * f);
+                const bool rim = inside && dx * dx + dy * dy > int(30 + 40 * f);
+                uint32_t pixel = 0x00FF00FFu + uint32_t(x); // transparent, with a colour under it
+                if (rim)
+                    pixel = 0xFFFFFFFF;
+                else if (inside)
+                    pixel = inks[f];
+                image.GetPixels()[size_t(y) * size_t(image.GetStride()) + size_t(x)] = pixel;
+            }
+        frame.image.bitCount = depths[f];
+        frame.image.hotspot = POINT { 15, 2 };
+    }
+    return data;
+}
+
+// gdk-pixbuf plays the file with the steps and times the data gives, each step the picture
+// our own reader reads (the same pixels where they show, transparent where they do not).
+void ExpectPlaysInPixbuf(const std::vector<uint8_t>& file, const SAniFileData& data)
+{
+    TempDir dir;
+    const auto path = dir / "played.ani";
+    WriteBytes(path, file);
+    const size_t steps = data.StepCount();
+    std::vector<PixbufStep> played;
+    ASSERT_TRUE(PlayWithPixbuf(path, steps, played)) << "gdk-pixbuf refuses the file";
+    ASSERT_EQ(played.size(), steps + 1);
+    SAniSteps ours;
+    ASSERT_TRUE(ReadAniSteps(file, 256, ours));
+    ASSERT_EQ(ours.steps.size(), steps);
+    for (size_t s = 0; s <= steps; ++s) {
+        SCOPED_TRACE(s);
+        const size_t step = s % steps;
+        EXPECT_EQ(played[s].delayMs, PixbufDelay(WrittenAniRate(data.rates[step])));
+        const CDib& image = ours.steps[step].image.image;
+        ASSERT_EQ(played[s].width, image.GetWidth());
+        ASSERT_EQ(played[s].height, image.GetHeight());
+        const SAniFrame& source = data.frames[data.sequence.empty() ? step : data.sequence[step]];
+        for (size_t p = 0; p < played[s].pixels.size(); ++p) {
+            const uint32_t theirs = played[s].pixels[p], mine = image.GetPixels()[p];
+            ASSERT_EQ(theirs >> 24, mine >> 24) << "alpha of pixel " << p;
+            if (mine >> 24) {
+                ASSERT_EQ(theirs, mine) << "pixel " << p;
+            }
+            if (source.image.bitCount == 32 && (mine >> 24)) {
+                ASSERT_EQ(theirs, source.image.image.GetPixels()[p]) << "pixel " << p;
+            }
+        }
+    }
+}
+
+} // namespace
+
+// Every animated cursor we write plays in gdk-pixbuf: steps that are the frames, a sequence that
+// shows frames again (its flag set beside the chunk), a title and an author, the arrays' writer.
+TEST(AniFile, WrittenFilesPlayInGdkPixbuf)
+{
+    if (!PixbufPresent())
+        GTEST_SKIP() << "gdk-pixbuf for Python is not installed";
+    SAniFileData frames = UserAnimation();
+    frames.rates = { 6, 12, 0, 20, 1 };
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(WriteAniStreamData(file, frames, {}));
+    EXPECT_EQ(AnihFlags(file), 1u);
+    ExpectPlaysInPixbuf(file, frames);
+
+    SAniFileData sequenced = UserAnimation();
+    sequenced.sequence = { 0, 1, 2, 1, 3, 4, 0, 3 };
+    sequenced.rates = { 6, 12, 3, 20, 1, 9, 30, 2 };
+    file.clear();
+    ASSERT_TRUE(WriteAniStreamData(file, sequenced, {}));
+    EXPECT_EQ(AnihFlags(file), 3u);
+    ExpectPlaysInPixbuf(file, sequenced);
+
+    std::vector<const CDib*> images;
+    std::vector<uint32_t> depths;
+    for (const SAniFrame& frame : frames.frames) {
+        images.push_back(&frame.image.image);
+        depths.push_back(frame.image.bitCount);
+    }
+    std::vector<uint32_t> rates = frames.rates;
+    file.clear();
+    ASSERT_TRUE(WriteAniStream(file, images.data(), depths.data(), rates.data(), int(images.size()),
+        kCursorType, 15, 2, "Hourglass", "Quindel tests", {}));
+    ExpectPlaysInPixbuf(file, frames);
 }

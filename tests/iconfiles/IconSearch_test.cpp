@@ -225,6 +225,10 @@ TEST(IconSearch, FiltersAndMasks)
         { "*.ani", kSearchEverything & ~kSearchCursors, {} },
         { "p.cur", kSearchEverything, { "p.cur 32" } },
         { "*.c?r", kSearchEverything, { "p.cur 32" } },
+        // Each mask in the order given, empty ones passed over; a file two masks name is read twice.
+        { "*.ani,*.cur", kSearchEverything, { "m.ani 32", "p.cur 32" } },
+        { ",,*.cur,,P.CUR,", kSearchEverything, { "p.cur 32", "p.cur 32" } },
+        { ",,,", kSearchEverything, {} },
     };
     for (const Case& c : cases) {
         SIconSearchQuery query;

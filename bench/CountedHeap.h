@@ -1,0 +1,36 @@
+#pragma once
+
+// Included by one source file of a benchmark program: it replaces the program's operator new
+// and delete so that they count the allocations made and report the heap they hand out and
+// take back (HeapPeak.h).
+
+#include "HeapPeak.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+inline std::atomic<long> g_allocations { 0 };
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) {
+        noteHeap(int64_t(malloc_usable_size(p)));
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    if (p)
+        noteHeap(-int64_t(malloc_usable_size(p)));
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}

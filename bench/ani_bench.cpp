@@ -1,0 +1,128 @@
+// Opening and saving crafted animated cursors through the document, as the Open and Save
+// commands run them: one frame whose other size is a block of the given number of megabytes,
+// shown at 256 steps and then at 100,000 more steps past the document's images. What opening
+// holds at once (peak_MB), the time it takes and what a save writes (written_MB) grow with
+// the file's size, not with its steps times its frame (target: peak under 6 x file_MB + 8 MB,
+// written under 2 x file_MB + 2 MB: the frame goes once with the document's steps and once
+// with the steps it keeps).
+
+#include "CountedHeap.h"
+#include "IconBytes.h"
+#include "app/QuindelDlg.h"
+#include "iconfiles/AniFile.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+using namespace qn::test;
+
+namespace {
+
+constexpr uint32_t kDecodedSteps = 256;
+constexpr uint32_t kKeptSteps = 100000;
+
+// A window that answers every question with Yes and shows nothing.
+class SilentHost : public qn::app::CDocumentPrompt
+{
+public:
+    int ShowMessage(const std::string&, unsigned, int) override { return IDYES; }
+};
+
+void AppendChunk(std::vector<uint8_t>& file, const char* id, const std::vector<uint8_t>& data)
+{
+    file.insert(file.end(), id, id + 4);
+    AppendU32(file, uint32_t(data.size()));
+    file.insert(file.end(), data.begin(), data.end());
+    if (data.size() & 1)
+        file.push_back(0);
+}
+
+// One cursor frame: its 32-pixel image and a 256-pixel entry of `megabytes` of bytes, which
+// the editor keeps as they are; every step shows it.
+std::vector<uint8_t> CraftedAni(int megabytes)
+{
+    std::vector<uint8_t> large(size_t(megabytes) << 20);
+    std::mt19937 random(1);
+    for (uint8_t& byte : large)
+        byte = uint8_t(random());
+    const std::vector<uint8_t> frame = MakeIconFileFromBlocks(
+        { { 32, 32, 4, 4, MakeDibBlock32({ 32, 32, 0xFF2080C0 }) }, { 256, 256, 9, 9, large } }, 2);
+    const uint32_t steps = kDecodedSteps + kKeptSteps;
+    std::vector<uint8_t> anih, rates, sequence(size_t(4) * steps, 0), list { 'f', 'r', 'a', 'm' };
+    for (uint32_t word : { 36u, 1u, steps, 0u, 0u, 0u, 0u, 6u, 3u })
+        AppendU32(anih, word);
+    for (uint32_t s = 0; s < steps; ++s)
+        AppendU32(rates, 1 + s % 20);
+    AppendChunk(list, "icon", frame);
+    std::vector<uint8_t> file { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'C', 'O', 'N' };
+    AppendChunk(file, "anih", anih);
+    AppendChunk(file, "rate", rates);
+    AppendChunk(file, "seq ", sequence);
+    AppendChunk(file, "LIST", list);
+    StoreU32(&file[4], uint32_t(file.size() - 8));
+    return file;
+}
+
+struct Fixture
+{
+    explicit Fixture(int megabytes)
+    {
+        folder = fs::temp_directory_path() / ("qn-ani-bench-" + std::to_string(std::random_device {}()));
+        fs::create_directories(folder);
+        path = (folder / "crafted.ani").string();
+        const std::vector<uint8_t> file = CraftedAni(megabytes);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        fileBytes = file.size();
+    }
+    ~Fixture()
+    {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    fs::path folder;
+    std::string path;
+    size_t fileBytes = 0;
+};
+
+void BM_OpenCraftedAni(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    SilentHost host;
+    CQuindelDlg doc(qn::app::SDocumentPorts { &host });
+    double peak = 0;
+    bool opened = false;
+    for (auto _ : state)
+        peak = std::max(peak, peakMegabytes([&] { opened = doc.LoadFile(fixture.path, false); }));
+    if (!opened || doc.GetImageCount() != int(kDecodedSteps))
+        state.SkipWithError("the document did not open the file");
+    state.counters["file_MB"] = double(fixture.fileBytes) / (1 << 20);
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_OpenCraftedAni)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_SaveCraftedAni(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    SilentHost host;
+    CQuindelDlg doc(qn::app::SDocumentPorts { &host });
+    if (!doc.LoadFile(fixture.path, false)) {
+        state.SkipWithError("the document did not open the file");
+        return;
+    }
+    double peak = 0;
+    bool saved = false;
+    for (auto _ : state)
+        peak = std::max(peak, peakMegabytes([&] { saved = doc.WriteDocument(false, true); }));
+    if (!saved)
+        state.SkipWithError("the document was not saved");
+    state.counters["file_MB"] = double(fixture.fileBytes) / (1 << 20);
+    state.counters["written_MB"] = double(fs::file_size(fixture.path)) / (1 << 20);
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_SaveCraftedAni)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+} // namespace
