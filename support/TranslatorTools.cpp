@@ -6,6 +6,7 @@
 #include "support/FilePath.h"
 #include "support/LanguageManager.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -149,24 +150,58 @@ IoResult verify(
     return IoResult::Success();
 }
 
+// The files this tool writes beside a language F are F_NEW and F_DIFFS; once there, they are
+// listed languages too, and taken for targets they would give F_NEW_NEW and more on each run.
+bool writtenByTheTool(const std::string& title, const std::vector<std::string>& titles)
+{
+    for (const char* suffix : { "_NEW", "_DIFFS" })
+        for (const std::string& other : titles)
+            if (title == other + suffix)
+                return true;
+    return false;
+}
+
+std::vector<std::string> languageTitles(const CLanguageManager& languages)
+{
+    std::vector<std::string> titles;
+    for (int i = 0; i < languages.GetLanguageCount(); ++i)
+        titles.push_back(CFilePath(languages.GetLanguagePath(i)).GetFileTitle());
+    return titles;
+}
+
+// The reference: the last language of that title; -1 when none.
+int referenceIndex(const std::vector<std::string>& titles, const std::string& referenceTitle)
+{
+    const auto last = std::find(titles.rbegin(), titles.rend(), referenceTitle);
+    return last == titles.rend() ? -1 : int(titles.rend() - last) - 1;
+}
+
+// The languages to complete from the reference, in list order.
+std::vector<int> diffTargets(
+    const std::vector<std::string>& titles, int reference, const std::string& targetTitle)
+{
+    std::vector<int> targets;
+    for (int i = 0; i < int(titles.size()); ++i) {
+        const std::string& title = titles[size_t(i)];
+        if (i != reference && (targetTitle == "*" ? !writtenByTheTool(title, titles) : title == targetTitle))
+            targets.push_back(i);
+    }
+    return targets;
+}
+
 } // namespace
 
 IoResult CLanguageManager::FindDiffs(
     const std::string& referenceTitle, const std::string& targetTitle, const DiffPrompt& askCancel) const
 {
-    const int count = GetLanguageCount();
-    int reference = -1;
-    for (int i = 0; i < count; ++i)
-        if (CFilePath(GetLanguagePath(i)).GetFileTitle() == referenceTitle)
-            reference = i;
+    const std::vector<std::string> titles = languageTitles(*this);
+    const int reference = referenceIndex(titles, referenceTitle);
     if (reference < 0)
         return IoResult::Success();
     const std::string referencePath = GetLanguagePath(reference);
     IoResult result;
-    for (int i = 0; i < count; ++i) {
+    for (const int i : diffTargets(titles, reference, targetTitle)) {
         const std::string path = GetLanguagePath(i);
-        if (i == reference || (targetTitle != "*" && CFilePath(path).GetFileTitle() != targetTitle))
-            continue;
         const std::string newPath = besideWith(path, "_NEW");
         IoResult r = complete(referencePath, path, newPath, besideWith(path, "_DIFFS"));
         if (r.ok())
@@ -189,6 +224,18 @@ int RunTranslatorTool(
     const CLanguageManager languages(CLanguageManager::kProgramWord, CLanguageManager::kMinFileVersion);
     if (languages.GetLanguageCount() == 0) {
         err << "quindel-translator: no language files beside the program\n";
+        return 1;
+    }
+    // A title that names no language would do nothing: the translator is told which one.
+    const std::vector<std::string> titles = languageTitles(languages);
+    const int reference = referenceIndex(titles, args[1]);
+    if (reference < 0) {
+        err << "quindel-translator: no language file titled " << args[1] << " to take as the reference\n";
+        return 1;
+    }
+    if (diffTargets(titles, reference, args[2]).empty()) {
+        err << "quindel-translator: no language file "
+            << (args[2] == "*" ? "other than " + args[1] : "titled " + args[2]) << " to complete\n";
         return 1;
     }
     // Yes ends the check of this language; the end of the answers says no.

@@ -10,9 +10,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 using namespace qn::ui;
@@ -59,14 +61,22 @@ double CEditEx::GetDouble() const
     return std::atof(GetText().c_str());
 }
 
+// A number typed beyond what an int holds is taken as the nearest value it holds, never as
+// a wrapped one of the other sign.
 int CEditEx::GetInt() const
 {
-    return static_cast<int>(std::strtol(GetText().c_str(), nullptr, 10));
+    const long value = std::strtol(GetText().c_str(), nullptr, 10);
+    return static_cast<int>(
+        std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int CEditEx::GetRoundedInt() const
 {
-    return static_cast<int>(std::lround(GetDouble()));
+    const double value = GetDouble();
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::lround(
+        std::clamp<double>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
 }
 
 namespace {

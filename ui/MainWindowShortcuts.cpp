@@ -27,6 +27,21 @@ bool AltCommandKey(const QKeyEvent& key)
     return (key.modifiers() & Qt::AltModifier) && !(key.modifiers() & Qt::ControlModifier);
 }
 
+// A control that handles a key itself claims it before any shortcut, the way Qt asks its
+// widgets: by accepting a shortcut-override event for it. The focused control is asked
+// first, then the controls holding it.
+bool FocusClaimsKey(const QKeyEvent& key)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    QKeyEvent claim(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.nativeScanCode(),
+        key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count());
+    claim.ignore();
+    QCoreApplication::sendEvent(focus, &claim);
+    return claim.isAccepted();
+}
+
 } // namespace
 
 bool PassKeyToMainWindow(const QWidget& window, QEvent& event)
@@ -35,7 +50,8 @@ bool PassKeyToMainWindow(const QWidget& window, QEvent& event)
         return false;
     const auto& key = static_cast<const QKeyEvent&>(event);
     // An open menu takes its own keys: Enter chooses its item, not the end of a figure.
-    if (QApplication::activePopupWidget() || (TypingIntoAField() && !AltCommandKey(key)))
+    if (QApplication::activePopupWidget() || (TypingIntoAField() && !AltCommandKey(key))
+        || FocusClaimsKey(key))
         return false;
     return g_pMainDlg->TranslateAccelerator(key);
 }

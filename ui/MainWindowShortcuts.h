@@ -10,8 +10,10 @@ namespace qn::ui {
 
 // True when the event was a key that the main window's shortcuts took. A key goes there while
 // `window` is the active window and modeless (a tool window, or the main window itself), no
-// menu is open and the focus is not in a text field (Alt keys reach it from a field too). A modal window
-// holds the program until it closes, so no key pressed in it changes the document underneath.
+// menu is open, the focus is not in a text field (Alt keys reach it from a field too) and the
+// focused control does not claim the key as its own (it accepts the key's shortcut-override
+// event, as the gradient strip does with Delete). A modal window holds the program until it
+// closes, so no key pressed in it changes the document underneath.
 bool PassKeyToMainWindow(const QWidget& window, QEvent& event);
 
 } // namespace qn::ui

@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTextBoundaryFinder>
+#include <algorithm>
 
 using namespace qn::ui;
 
@@ -64,6 +66,33 @@ template <typename T> T* Place(T* control, const SControlLayout& layout)
     SetControlId(control, layout.id);
     control->setGeometry(DluRect(layout.x, layout.y, layout.width, layout.height));
     return control;
+}
+
+// A word wider than the text may grow (a long file name) gets an invisible break opportunity
+// between each two of its characters, so that word wrapping breaks it where it must rather
+// than widen the box past the screen. Other words keep breaking only between words.
+QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int widest)
+{
+    QString result;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = at;
+        const bool space = text[at].isSpace();
+        while (end < text.size() && text[end].isSpace() == space)
+            ++end;
+        const QString run = text.mid(at, end - at);
+        if (space || metrics.horizontalAdvance(run) <= widest) {
+            result += run;
+        } else {
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, run);
+            for (qsizetype from = 0, to; (to = characters.toNextBoundary()) > 0; from = to) {
+                if (from > 0)
+                    result += QChar(0x200B);
+                result += run.mid(from, to - from);
+            }
+        }
+        at = end;
+    }
+    return result;
 }
 
 } // namespace
@@ -143,11 +172,23 @@ bool CMessageDlg::OnInitDialog()
         child->installEventFilter(this);
     installEventFilter(this);
 
-    // Centred on the parent's window, or on the screen.
+    // Centred on the parent's window, or on the screen, and kept within the screen's work area.
+    const QRect screenArea = WorkArea();
     QRect area = parentWidget() ? parentWidget()->window()->frameGeometry()
-                                : (screen() ? screen()->availableGeometry() : QRect(0, 0, width(), height()));
-    move(area.center() - QPoint(width() / 2, height() / 2));
+                                : (screenArea.isValid() ? screenArea : QRect(0, 0, width(), height()));
+    QPoint at = area.center() - QPoint(width() / 2, height() / 2);
+    if (screenArea.isValid()) {
+        at.setX(std::max(screenArea.left(), std::min(at.x(), screenArea.right() + 1 - width())));
+        at.setY(std::max(screenArea.top(), std::min(at.y(), screenArea.bottom() + 1 - height())));
+    }
+    move(at);
     return true;
+}
+
+QRect CMessageDlg::WorkArea() const
+{
+    const QScreen* shown = parentWidget() ? parentWidget()->window()->screen() : screen();
+    return shown ? shown->availableGeometry() : QRect();
 }
 
 void CMessageDlg::FitText()
@@ -155,6 +196,13 @@ void CMessageDlg::FitText()
     QRect t = m_text->geometry();
     int gap = m_buttons[0]->x() - t.left();
     QRect client(0, 0, t.width(), t.height());
+    const QRect workArea = WorkArea();
+    if (workArea.isValid()) {
+        const int widest = std::max(client.width(), workArea.width() - (width() - client.width()));
+        const QString text = BreakLongWords(m_text->text(), m_text->fontMetrics(), widest);
+        if (text != m_text->text())
+            m_text->setText(text);
+    }
     QRect m = m_text->fontMetrics().boundingRect(client, Qt::TextWordWrap | Qt::AlignHCenter, m_text->text());
     if (m.size() == client.size())
         return;

@@ -40,6 +40,8 @@ protected:
 
 private:
     void FitText();
+    // The available area of the screen the box opens on; empty without a screen.
+    QRect WorkArea() const;
     int EnterResult() const;
     // A key pressed in another window (the one whose end brought this box up) answers nothing
     // here: its repeats and its release are swallowed. True for such an event.

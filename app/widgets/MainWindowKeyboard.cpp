@@ -1,5 +1,6 @@
 // The main window's keys: every key goes through the one keyboard table, so a key reaches
-// its command once, whichever window of the program has the focus.
+// its command once, whichever window of the program has the focus, and runs it there without
+// making the main window active.
 
 #include "app/commands/MenuTable.h"
 #include "app/commands/WindowCommands.h"
@@ -20,5 +21,11 @@ bool CQuindelDlgWidget::TranslateAccelerator(const QKeyEvent& key)
             RunEffectKey(command);
         return true;
     }
-    return command != kCmdNone && RouteWindowCommand(*m_menuPort, command);
+    if (command == kCmdNone)
+        return false;
+    const bool held = m_menuPort->ActivationHeld();
+    m_menuPort->HoldActivation(true);
+    const bool routed = RouteWindowCommand(*m_menuPort, command);
+    m_menuPort->HoldActivation(held);
+    return routed;
 }

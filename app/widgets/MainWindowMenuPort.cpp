@@ -93,7 +93,8 @@ void CMainWindowMenuPort::OpenRecentLibrary(int index)
 }
 void CMainWindowMenuPort::ActivateMainWindow()
 {
-    m_window.activateWindow();
+    if (!m_activationHeld)
+        m_window.activateWindow();
 }
 void CMainWindowMenuPort::CommandRouted()
 {

@@ -18,6 +18,10 @@ public:
     SMenuState MenuState() const override;
     int HistoryCount(int list) const override;
     void ActivateMainWindow() override;
+    // While a key's command runs the main window is not made active: the window the key was
+    // pressed in keeps the focus, so the next keys go on where the user is.
+    void HoldActivation(bool hold) { m_activationHeld = hold; }
+    bool ActivationHeld() const { return m_activationHeld; }
     void CommandRouted() override;
     void OnExit() override;
     void ShowHelp(const std::string& topic) override;
@@ -46,6 +50,7 @@ public:
 private:
     CQuindelDlgWidget& m_window;
     CQtClipboard m_clipboard;
+    bool m_activationHeld = false;
 };
 
 } // namespace qn::app

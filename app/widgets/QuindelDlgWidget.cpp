@@ -37,6 +37,7 @@
 #include "ui/UiText.h"
 #include "ui/WindowLayout.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -352,7 +353,9 @@ void CQuindelDlgWidget::OnDestroy()
 int CQuindelDlgWidget::ShowMessage(const std::string& text, unsigned iconId, int buttonSet)
 {
     bool disabled = false;
-    if (isVisible() && isEnabled()) {
+    // A modal dialog of the program (an effect's) holds the interface disabled until it
+    // closes; Qt's modality leaves the main window enabled, so that is asked as well.
+    if (isVisible() && isEnabled() && !QApplication::activeModalWidget()) {
         EnableInterface(false);
         disabled = true;
     }

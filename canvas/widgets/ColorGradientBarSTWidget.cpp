@@ -76,27 +76,43 @@ void CColorGradientBarSTWidget::mouseReleaseEvent(QMouseEvent* event)
         m_bar.OnRButtonUp(p.x(), p.y());
 }
 
-void CColorGradientBarSTWidget::keyPressEvent(QKeyEvent* event)
+namespace {
+
+EGradientKey GradientKeyOf(const QKeyEvent& event)
 {
-    EGradientKey key = EGradientKey::Other;
-    switch (event->key()) {
+    switch (event.key()) {
     case Qt::Key_Left:
-        key = EGradientKey::Left;
-        break;
+        return EGradientKey::Left;
     case Qt::Key_Right:
-        key = EGradientKey::Right;
-        break;
+        return EGradientKey::Right;
     case Qt::Key_Plus:
         // Only the keypad's plus adds a stop.
-        if (event->modifiers() & Qt::KeypadModifier)
-            key = EGradientKey::Add;
-        break;
+        return (event.modifiers() & Qt::KeypadModifier) ? EGradientKey::Add : EGradientKey::Other;
     case Qt::Key_Delete:
-        key = EGradientKey::Delete;
-        break;
+        return EGradientKey::Delete;
     default:
-        break;
+        return EGradientKey::Other;
     }
-    if (!m_bar.OnKeyDown(key, event->modifiers() & Qt::ControlModifier))
+}
+
+} // namespace
+
+bool CColorGradientBarSTWidget::event(QEvent* event)
+{
+    // Delete and the keypad's plus are always the strip's own: they never reach the main
+    // window's keys (which would clear the image or zoom) while the strip has the focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const EGradientKey key = GradientKeyOf(*static_cast<QKeyEvent*>(event));
+        if (key == EGradientKey::Delete || key == EGradientKey::Add) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void CColorGradientBarSTWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_bar.OnKeyDown(GradientKeyOf(*event), event->modifiers() & Qt::ControlModifier))
         QWidget::keyPressEvent(event);
 }

@@ -197,6 +197,37 @@ void CIconsListCtrlWidget::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+namespace {
+
+bool GridKey(int key)
+{
+    switch (key) {
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool CIconsListCtrlWidget::event(QEvent* event)
+{
+    // A grid with items moves in itself on these keys, whatever the modifiers: End and Home
+    // (and Ctrl with the arrows) never reach the main window's keys from here.
+    if (event->type() == QEvent::ShortcutOverride && m_grid.GetItemCount() > 0
+        && GridKey(static_cast<QKeyEvent*>(event)->key())) {
+        event->accept();
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void CIconsListCtrlWidget::keyPressEvent(QKeyEvent* event)
 {
     if (m_grid.GetItemCount() == 0) {

@@ -9,19 +9,17 @@ Run under xvfb-run; argument: the program."""
 import os
 import subprocess
 import sys
-import time
 
 from PIL import Image
 
-from xprogram import (close_window, geometry, mapped_windows, new_home, new_mapped_window, shown_colour, started,
-                      visible_windows, wait_for, window_named, xdotool)
+from xprogram import (close_window, drag_panel, geometry, mapped_windows, new_home, new_mapped_window, shown_colour,
+                      started, visible_windows, wait_for, window_named, xdotool)
 
 SAVE_BUTTON = (95, 61)
 # The image strip along the window's right edge also shows the icon: the canvas lies left of it.
 STRIP_WIDTH = 110
 BACKGROUND = (250, 240, 10, 255)
 # The panels' controls, in pixels from their windows' top-left corners.
-CAPTION = (30, 9)
 TEXT_EDIT = (60, 45)
 USE_GRADIENT = (60, 40)
 TYPE_COMBO = (170, 40)
@@ -58,18 +56,6 @@ def image_on_screen(home, main_window):
 def click(x, y):
     xdotool("mousemove", x, y)
     xdotool("click", 1)
-
-
-def drag_panel(window, to):
-    """Moves a tool window by its caption, out of the main window's way."""
-    x, y, _, _ = geometry(window)
-    xdotool("mousemove", x + CAPTION[0], y + CAPTION[1])
-    xdotool("mousedown", 1)
-    for step in range(1, 11):
-        xdotool("mousemove", x + CAPTION[0] + (to[0] - x) * step // 10, y + CAPTION[1] + (to[1] - y) * step // 10)
-        time.sleep(0.02)  # paces the drag: motion events sent at once may move the window as one
-    xdotool("mouseup", 1)
-    wait_for("the panel to move", lambda: abs(geometry(window)[0] - to[0]) < 20)
 
 
 def main():

@@ -18,6 +18,7 @@ SAVE_BUTTON = (95, 61)
 # window's width and height it does not take (the strip column, the rows above and below).
 CANVAS_AT = (53, 104)
 CANVAS_LESS = (159, 152)
+PANEL_CAPTION = (30, 9)  # a tool window's caption, from its top-left corner
 TIMEOUT = 20.0
 
 
@@ -124,6 +125,19 @@ def new_window(what, before, wide=0):
     are), wider than wide."""
     return wait_for(what, lambda: next((w for w in visible_windows() if w not in before and geometry(w)[2] > wide),
                                        None))
+
+
+def drag_panel(window, to):
+    """Moves a tool window by its caption, out of the main window's way."""
+    x, y, _, _ = geometry(window)
+    xdotool("mousemove", x + PANEL_CAPTION[0], y + PANEL_CAPTION[1])
+    xdotool("mousedown", 1)
+    for step in range(1, 11):
+        xdotool("mousemove", x + PANEL_CAPTION[0] + (to[0] - x) * step // 10,
+                y + PANEL_CAPTION[1] + (to[1] - y) * step // 10)
+        time.sleep(0.02)  # paces the drag: motion events sent at once may move the window as one
+    xdotool("mouseup", 1)
+    wait_for("the panel to move", lambda: abs(geometry(window)[0] - to[0]) < 20)
 
 
 def window_named(part):

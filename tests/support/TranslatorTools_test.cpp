@@ -125,6 +125,47 @@ TEST_F(TranslatorFolder, TheToolWorksOnTheFilesBesideIt)
     EXPECT_NE(usageErr.str().find("usage:"), std::string::npos);
 }
 
+// The files a run writes are language files too; a second run leaves them out of "*".
+TEST_F(TranslatorFolder, ASecondRunLeavesOutTheFilesTheFirstWrote)
+{
+    findDiffs("English", "*");
+    ASSERT_TRUE(fs::exists(m_dir / "German_NEW.lng"));
+    const std::string written = fileText(m_dir / "German_NEW.lng");
+    const std::vector<Prompt> again = findDiffs("English", "*");
+    EXPECT_EQ(again.size(), 3u);
+    for (const char* name : { "German_NEW_NEW.lng", "German_NEW_DIFFS.lng", "langs/French_NEW_NEW.lng" })
+        EXPECT_FALSE(fs::exists(m_dir / name)) << name;
+    EXPECT_EQ(fileText(m_dir / "German_NEW.lng"), written);
+}
+
+// A reference or target that names no language file is said, with a failing exit; nothing is written.
+TEST_F(TranslatorFolder, TheToolSaysWhatIsMissing)
+{
+    struct SCase
+    {
+        std::vector<std::string> args;
+        const char* said;
+    };
+    for (const SCase& c : { SCase { { "find-diffs", "Englisch", "*" }, "no language file titled Englisch" },
+             SCase { { "find-diffs", "English", "german" }, "no language file titled german" },
+             SCase {
+                 { "find-diffs", "English", "English" }, "no language file titled English to complete" } }) {
+        std::istringstream answers;
+        std::ostringstream out, err;
+        EXPECT_EQ(RunTranslatorTool(c.args, answers, out, err), 1) << c.said;
+        EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "German_NEW.lng"));
+
+    // Only the reference: "*" has nothing to complete.
+    fs::remove(m_dir / "German.lng");
+    fs::remove(m_dir / "langs/French.lng");
+    std::istringstream answers;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTranslatorTool({ "find-diffs", "English", "*" }, answers, out, err), 1);
+    EXPECT_NE(err.str().find("no language file other than English"), std::string::npos) << err.str();
+}
+
 TEST(TranslatorTool, SaysSoWhenNoLanguageFileLiesBesideIt)
 {
     qn::test::TempDir empty;

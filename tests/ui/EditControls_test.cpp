@@ -44,7 +44,11 @@ TEST(EditExTest, ReadsNumbersTheCLibraryWay)
     };
     CEditEx edit;
     for (Case c : { Case { "2.5", 2, 3 }, Case { "-2.5", -2, -3 }, Case { "12abc", 12, 12 },
-             Case { "  7", 7, 7 }, Case { "abc", 0, 0 }, Case { "", 0, 0 } }) {
+             Case { "  7", 7, 7 }, Case { "abc", 0, 0 }, Case { "", 0, 0 },
+             // Beyond an int: the largest or smallest one, never a wrapped one.
+             Case { "2147483648", 2147483647, 2147483647 }, Case { "99999999999", 2147483647, 2147483647 },
+             Case { "-99999999999", -2147483647 - 1, -2147483647 - 1 }, Case { "1e30", 1, 2147483647 },
+             Case { "nan", 0, 0 } }) {
         edit.SetText(c.text);
         EXPECT_EQ(edit.GetInt(), c.integer) << c.text;
         EXPECT_EQ(edit.GetRoundedInt(), c.rounded) << c.text;

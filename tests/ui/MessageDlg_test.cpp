@@ -169,6 +169,34 @@ TEST(MessageDlgTest, BoxFitsItsText)
     EXPECT_EQ(tiny.width(), 330 - 21);
 }
 
+// A word wider than the screen (a long file name) is broken where it must: the box stays within
+// the screen's work area, and the whole word is there to read, on lines the text field holds.
+TEST(MessageDlgTest, AWordWiderThanTheScreenIsBrokenToFitIt)
+{
+    const std::string name = "/home/user/" + std::string(253, 'W') + ".ico";
+    const std::string message = "The file could not be saved:\n" + name + "\nIt may be write-protected.";
+    Answer(
+        1,
+        [&](CMessageDlg& box) {
+            const QRect work = box.screen()->availableGeometry();
+            EXPECT_TRUE(work.contains(box.geometry())) << box.width() << " wide on " << work.width();
+            EXPECT_TRUE(work.contains(box.Button(2)->geometry().translated(box.pos())));
+            CTranspStatic& text = *box.TextStatic();
+            QString shown = text.text();
+            shown.remove(QChar(0x200B));
+            EXPECT_EQ(shown.toStdString(), message);
+            const QRect needed = text.fontMetrics().boundingRect(
+                QRect(0, 0, text.width(), 100000), text.TextFlags(), text.text());
+            EXPECT_LE(needed.width(), text.width());
+            EXPECT_LE(needed.height(), text.height());
+            // Words that fit are not broken.
+            EXPECT_TRUE(text.text().contains("write-protected."));
+            EXPECT_TRUE(text.text().contains("could not be saved:"));
+            box.EndDialog(IDOK);
+        },
+        message);
+}
+
 TEST(MessageDlgTest, CaptionsComeFromTheLanguageFile)
 {
     std::array<std::string, 3> english;

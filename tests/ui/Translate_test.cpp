@@ -12,7 +12,12 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <sstream>
 
 using namespace qn::ui;
 
@@ -166,6 +171,52 @@ TEST_F(TranslateTest, ToolTipsFromNumberedHints)
     EXPECT_TRUE(zeroCount->toolTip().isEmpty()); // hint_4 is missing: hint_5 is never read
     EXPECT_EQ(LookupHintText(*manager, "Test", 1010, "none"), " 16 colors");
     EXPECT_EQ(LookupHintText(*manager, "Test", 4242, "none"), "none");
+}
+
+// Every hint of the shipped English file shows its whole text: the format splits at the last
+// comma, so a comma inside a text would cut off what comes before it.
+TEST(ShippedHints, EveryHintShowsItsWholeText)
+{
+    const std::string english = std::string(QN_SOURCE_DIR) + "/res/langs/English.lng";
+    LanguageFolder folder;
+    std::filesystem::copy_file(english, folder.Path() / "English.lng");
+    CLanguageManager manager("Quindel", 840);
+    ASSERT_TRUE(manager.SelectLanguage("English"));
+
+    // Per section, each control's hint as the file's line gives it after the identifiers
+    // (a later hint of the same control replaces an earlier one).
+    std::map<std::string, std::map<int, std::string>> expected;
+    std::ifstream in(english);
+    std::string section;
+    int hints = 0;
+    const std::regex hintLine(R"(^hint_\d+=((?:\s*\d+\s*,)+)\s*(.*?)\s*$)");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.front() == '[')
+            section = line.substr(1, line.find(']') - 1);
+        std::smatch m;
+        if (!std::regex_match(line, m, hintLine))
+            continue;
+        ++hints;
+        std::string text = m[2];
+        if (const size_t tab = text.find("\\t"); tab != std::string::npos && tab > 0)
+            text = text.substr(0, tab) + (text[tab - 1] == ' ' ? "(" : " (") + text.substr(tab + 2) + ")";
+        std::stringstream ids(m[1].str());
+        for (std::string id; std::getline(ids, id, ',');)
+            if (id.find_first_not_of(" \t") != std::string::npos)
+                expected[section][std::stoi(id)] = text;
+    }
+    EXPECT_GT(hints, 200);
+    for (const auto& [name, controls] : expected) {
+        QWidget window;
+        std::map<int, QWidget*> made;
+        for (const auto& [id, text] : controls) {
+            made[id] = new QWidget(&window);
+            SetControlId(made[id], id);
+        }
+        TranslateTooltips(manager, name, &window);
+        for (const auto& [id, text] : controls)
+            EXPECT_EQ(made[id]->toolTip().toStdString(), text) << "[" << name << "] control " << id;
+    }
 }
 
 TEST_F(TranslateTest, MenusByCommandAndPopupsByTheirFirstCommand)

@@ -11,17 +11,22 @@
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "effects/Dither.h"
 #include "effects/widgets/BlurDlg.h"
+#include "effects/widgets/EffectDlg.h"
 #include "iconfiles/IconFile.h"
+#include "platform/ProgramPath.h"
 #include "testutil/TempDir.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/IconSlider.h"
+#include "ui/MessageDlg.h"
 #include "ui/Ports.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -131,6 +136,58 @@ TEST_F(MainWindowEffectsTest, BlurFromTheMenuChangesTheThreeImagesWithOneUndoSte
     EXPECT_TRUE(doc.m_bModified);
     w->Canvas()->Area().Undo(false, false);
     EXPECT_EQ(Pixel(*doc.GetImage(0), 8, 8), Pixel(before[0], 8, 8));
+}
+
+// A message shown while an effect dialog runs (F1 there, with no help pages installed) leaves
+// the tool windows and the menu disabled until the dialog itself ends. The dialog runs as the
+// program runs it, modally in its own loop.
+TEST_F(MainWindowEffectsTest, AMessageDuringAnEffectDialogKeepsTheInterfaceDisabled)
+{
+    qn::test::TempDir noHelp;
+    SetProgramFolder(noHelp.path());
+    auto w = OpenWindow();
+    QWidget* tools = w->ColorToolbar();
+    QWidget* menu = qn::ui::FindControl(w.get(), kIdMenuPlaceholder);
+    ASSERT_TRUE(tools && menu);
+    bool pressed = false, answered = false, closed = false;
+    int ticks = 0;
+    bool toolsAfterMessage = true, menuAfterMessage = true;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = dynamic_cast<CMessageDlg*>(modal)) {
+            answered = true;
+            box->EndDialog(IDOK);
+            return;
+        }
+        auto* effect = dynamic_cast<CEffectDlg*>(modal);
+        if (!effect || closed)
+            return;
+        if (++ticks > 250) { // no message came: the dialog is closed all the same
+            closed = true;
+            effect->OnCancel();
+        } else if (!pressed) {
+            pressed = true;
+            // Pressed from the dialog's own loop: the message's loop then runs inside it.
+            QMetaObject::invokeMethod(
+                effect, [effect] { QTest::keyClick(effect, Qt::Key_F1); }, Qt::QueuedConnection);
+        } else if (answered) {
+            toolsAfterMessage = tools->isEnabled();
+            menuAfterMessage = menu->isEnabled();
+            closed = true;
+            effect->OnCancel();
+        }
+    });
+    driver.start();
+    w->RunEffect(kCmdBlurEffect);
+    driver.stop();
+    SetProgramFolder({});
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(toolsAfterMessage);
+    EXPECT_FALSE(menuAfterMessage);
+    EXPECT_TRUE(tools->isEnabled());
+    EXPECT_TRUE(menu->isEnabled());
 }
 
 TEST_F(MainWindowEffectsTest, CancelledBlurLeavesEveryImageAndNoUndoStep)

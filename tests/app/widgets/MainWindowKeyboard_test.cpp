@@ -3,11 +3,15 @@
 #include "app/QuindelDlg.h"
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "app/widgets/ToolWindows.h"
+#include "canvas/widgets/ColorGradientBarSTWidget.h"
+#include "canvas/widgets/FillPropDlg.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QShortcut>
@@ -79,6 +83,48 @@ TEST_F(MainWindowKeys, AKeyRunsItsCommandOnceFromAnyControl)
     // Not in the table: nothing happens.
     QTest::keyClick(m_window.get(), Qt::Key_D);
     EXPECT_EQ(Doc().GetImageCount(), 4);
+}
+
+// With the fill panel's gradient strip focused, Delete takes away the chosen stop and the
+// keypad's plus adds one: neither clears the image nor zooms. A key the strip leaves (Ctrl+A,
+// the keypad's minus) runs its command, and the panel keeps the keyboard.
+TEST_F(MainWindowKeys, TheGradientStripTakesItsKeysBeforeTheMainWindow)
+{
+    auto* fill = dynamic_cast<CFillPropDlg*>(m_window->ToolWindows().Get(EToolWindow::FillOptions));
+    ASSERT_NE(fill, nullptr);
+    fill->show();
+    fill->activateWindow();
+    QApplication::setActiveWindow(fill);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fill));
+    CColorGradientBarSTWidget* bar = fill->Bar();
+    bar->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->hasFocus(); }));
+    Doc().GetCurrentImage()->Fill(0xFF2080C0);
+    CImagePaintArea& canvas = m_window->Canvas()->Area();
+    canvas.SetZoom(4);
+    const int zoom = canvas.GetZoomLevel();
+    const uint32_t colours[] = { 0xFF000000, 0xFF808080, 0xFFFFFFFF };
+    const double positions[] = { 0.0, 0.5, 1.0 };
+    bar->Bar().SetStops(3, colours, positions);
+    bar->Bar().OnKeyDown(EGradientKey::Right, false); // the middle stop
+
+    QTest::keyClick(bar, Qt::Key_Delete);
+    EXPECT_EQ(bar->Bar().Stops().size(), 2u);
+    QTest::keyClick(bar, Qt::Key_Delete); // no stop chosen any more, and two are the least
+    EXPECT_EQ(bar->Bar().Stops().size(), 2u);
+    QTest::keyClick(bar, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(bar->Bar().Stops().size(), 3u);
+    EXPECT_EQ(Doc().GetCurrentImage()->GetPixel(5, 5), 0xFF2080C0u);
+    EXPECT_EQ(canvas.GetZoomLevel(), zoom);
+
+    QTest::keyClick(bar, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(canvas.HasSelection());
+    QTest::keyClick(bar, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_NE(canvas.GetZoomLevel(), zoom);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), fill);
+    EXPECT_TRUE(bar->hasFocus());
+    EXPECT_EQ(bar->Bar().Stops().size(), 3u);
 }
 
 // The rate box takes digits only, and the window's Alt keys work while it has the focus.

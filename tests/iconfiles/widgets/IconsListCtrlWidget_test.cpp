@@ -1,6 +1,10 @@
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
+#include "testutil/TempSettings.h"
+#include "ui/FakeMainWindow.h"
 #include "ui/ResizableDialog.h"
+#include "ui/ToolDlg.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QTest>
@@ -88,6 +92,53 @@ TEST_F(GridWidgetTest, ClicksAndKeysMakeAnItemCurrentAndTellTheParent)
     QTest::keyClick(grid, Qt::Key_Home);
     EXPECT_EQ(grid->GetCurSel(), 0);
     EXPECT_EQ(Told(), 1);
+}
+
+// In a tool window the grid's own keys come before the main window's: End, Home and the arrows
+// move in the grid, whatever the modifiers; with no items, or for keys it does not take, they go on.
+TEST(GridInAToolWindow, MovesOnItsKeysBeforeTheMainWindowSeesThem)
+{
+    qn::test::TempSettings settings;
+    FakeMainWindow mainWindow;
+    CToolDlg tool;
+    tool.resize(220, 220);
+    auto* grid = new CIconsListCtrlWidget(&tool);
+    grid->setGeometry(0, 0, 200, 200);
+    tool.show();
+    tool.activateWindow();
+    QApplication::setActiveWindow(&tool);
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
+
+    struct SCase
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int items;
+        int current; // after the key; -1: the grid is empty
+        int reached; // how often the main window's keys took it
+    };
+    std::vector<std::unique_ptr<CIconInfo>> records;
+    for (int i = 0; i < 3; ++i)
+        records.push_back(Record(i, 16, 32, 0xFF0000FF));
+    for (const SCase& c :
+        { SCase { Qt::Key_End, Qt::NoModifier, 3, 2, 0 }, SCase { Qt::Key_Home, Qt::NoModifier, 3, 0, 0 },
+            SCase { Qt::Key_Down, Qt::ControlModifier, 3, 2, 0 },
+            SCase { Qt::Key_F2, Qt::NoModifier, 3, 0, 1 },
+            SCase { Qt::Key_End, Qt::NoModifier, 0, -1, 1 } }) {
+        grid->RemoveAll();
+        for (int i = 0; i < c.items; ++i)
+            grid->AddItem(records[size_t(i)].get(), false, false);
+        grid->UpdateLayout();
+        grid->SetCurSel(c.items > 0 ? (c.key == Qt::Key_Home ? 2 : 0) : -1);
+        mainWindow.acceleratorKey = c.key;
+        mainWindow.accelerators = 0;
+        QTest::keyClick(grid, c.key, c.modifiers);
+        EXPECT_EQ(mainWindow.accelerators, c.reached) << c.key;
+        if (c.items > 0)
+            EXPECT_EQ(grid->GetCurSel(), c.current) << c.key;
+    }
+    grid->RemoveAll();
 }
 
 TEST_F(GridWidgetTest, ThumbnailsBlendOnlyAt32Bits)
