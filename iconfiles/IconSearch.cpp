@@ -425,10 +425,11 @@ bool CIconSearch::ScanNEFile(const std::string& path, ByteSpan bytes, bool& foun
     // The member identifiers of each group of a kind, in table order.
     auto groupsOf = [&](uint16_t type) {
         std::vector<SGroupMembers> groups;
-        if (const SNEResourceType* block = ne.FindType(type)) {
+        if (const SNEResourceType* block = ne.FindTypeBeforeDamage(type)) {
             for (const SNEResource& group : block->resources) {
                 SGroupMembers members;
-                ReadNEGroupMembers(bytes, group, members);
+                if (!ReadNEGroupMembers(bytes, group, members) || members.Count() > kMaxNEGroupMembers)
+                    members = {};
                 groups.push_back(members);
             }
         }
@@ -440,7 +441,7 @@ bool CIconSearch::ScanNEFile(const std::string& path, ByteSpan bytes, bool& foun
     SCandidate c;
     SplitPath(path, c.folder, c.fileName);
     auto scan = [&](const std::vector<SGroupMembers>& groups, uint16_t imageType, bool cursor) {
-        const SNEResourceType* images = ne.FindType(imageType);
+        const SNEResourceType* images = ne.FindTypeBeforeDamage(imageType);
         if (!images)
             return true;
         c.kind = (cursor ? kIconKindCursor : kIconKindIcon) | kIconKindResource;

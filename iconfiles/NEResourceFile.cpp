@@ -95,6 +95,17 @@ const SNEResourceType* CNEResourceFile::FindType(uint16_t type) const
     return nullptr;
 }
 
+const SNEResourceType* CNEResourceFile::FindTypeBeforeDamage(uint16_t type) const
+{
+    for (const auto& t : m_types) {
+        if (t.reserved != 0)
+            return nullptr;
+        if (t.type == type)
+            return &t;
+    }
+    return nullptr;
+}
+
 bool ReadNEGroupMembers(ByteSpan file, const SNEResource& group, SGroupMembers& members)
 {
     return ParseGroupData(group.DataIn(file), members);

@@ -45,6 +45,9 @@ public:
     const std::vector<SNEResourceType>& Types() const { return m_types; }
     // The first type block of that type, or null.
     const SNEResourceType* FindType(uint16_t type) const;
+    // The first type block of that type met before any block whose reserved
+    // word is not 0 (from there on the table is not to be trusted), or null.
+    const SNEResourceType* FindTypeBeforeDamage(uint16_t type) const;
     ByteSpan Bytes() const { return m_file; }
 
 private:
@@ -57,6 +60,10 @@ private:
 };
 
 struct SGroupMembers;
+
+// The most members an icon or cursor group of an NE file lists; a group that
+// announces more lists none.
+constexpr size_t kMaxNEGroupMembers = 255;
 
 // The members of an icon or cursor group held in an NE resource; false when
 // the group cannot hold the entries it announces.

@@ -4,6 +4,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/TextEncoding.h"
 #include "support/StringEx.h"
+#include "support/archive/ArchiveFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -160,8 +161,10 @@ void CIniFile::Load(const std::string& name, bool inMemory, bool caseSensitive, 
     m_strFileName = name;
     m_strMember.clear();
     m_bArchiveMember = false;
+    // "|" is an ordinary character of a Linux path: a name is an archive member
+    // only when what stands before its last "|" is an archive.
     if (const size_t bar = name.rfind('|');
-        !name.empty() && name.front() != '|' && bar != std::string::npos) {
+        bar != std::string::npos && bar > 0 && IsArchiveFile(name.substr(0, bar))) {
         loadMember(name, bar, caseSensitive, result);
         return;
     }

@@ -6,11 +6,11 @@
 // writes the text out. Section and key names are folded to lower case (ASCII
 // letters) unless the store is case-sensitive; values never are.
 //
-// A name of the form archive|member (not starting with "|") names a member of
-// the program's archive container; it is split at its last "|", so that the
-// archive's path may hold one. Such a store is always in memory, and Save
-// writes its text back as that member (block-sorted), keeping the archive's
-// other members.
+// A name of the form archive|member names a member of the program's archive
+// container when the text before its last "|" is an archive file (so the
+// archive's path may hold a "|" too); any other name, a folder's "|" included,
+// is a plain file. A member store is always in memory, and Save writes its
+// text back as that member (block-sorted), keeping the archive's other members.
 
 #include "platform/IoResult.h"
 #include "platform/WinTypes.h"

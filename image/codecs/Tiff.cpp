@@ -104,36 +104,78 @@ struct OptionsFree
     void operator()(TIFFOpenOptions* o) const { tiffCalls().TIFFOpenOptionsFree(o); }
 };
 
-// Copies rows of one plane (samplesPerPixel 4 for interleaved data, 1 for a
-// separate plane) of a strip or tile into the CMYK raster.
-void placeBlock(const uint8_t* block, int blockStride, int x0, int y0, int columns, int rows, int plane,
-    bool separate, int width, uint8_t* raster)
+// Copies the rows of a strip or tile into the CMYK raster: the first four of the
+// pixelSamples interleaved samples of each pixel, or one separate plane.
+void placeBlock(const uint8_t* block, size_t blockStride, int x0, int y0, int columns, int rows, int plane,
+    bool separate, int pixelSamples, int width, uint8_t* raster)
 {
     for (int r = 0; r < rows; ++r) {
-        const uint8_t* src = block + size_t(r) * size_t(blockStride);
+        const uint8_t* src = block + size_t(r) * blockStride;
         uint8_t* dst = raster + (size_t(y0 + r) * size_t(width) + size_t(x0)) * kCmykSamples;
-        if (!separate) {
+        if (separate) {
+            for (int x = 0; x < columns; ++x)
+                dst[size_t(x) * kCmykSamples + size_t(plane)] = src[x];
+        } else if (pixelSamples == kCmykSamples) {
             std::memcpy(dst, src, size_t(columns) * kCmykSamples);
         } else {
             for (int x = 0; x < columns; ++x)
-                dst[size_t(x) * kCmykSamples + size_t(plane)] = src[x];
+                std::memcpy(
+                    dst + size_t(x) * kCmykSamples, src + size_t(x) * size_t(pixelSamples), kCmykSamples);
         }
     }
 }
 
-// The four 8-bit samples of every pixel, unconverted, from strips or tiles,
-// interleaved or in separate planes.
-bool readRawCmyk(TIFF* tif, int width, int height, bool separate, std::vector<uint8_t>& raster)
+// Turns the raster, stored in the file's own orientation, top row first, the way
+// libtiff's RGBA reading does for every other picture: the four orientations that
+// swap rows and columns are taken as their unswapped kin, so both paths give one
+// picture of the same size.
+void orientRaster(uint16_t orientation, int width, int height, uint8_t* raster)
+{
+    bool flipRows = false, flipColumns = false;
+    switch (orientation) {
+    case ORIENTATION_TOPRIGHT:
+    case ORIENTATION_RIGHTTOP:
+        flipColumns = true;
+        break;
+    case ORIENTATION_BOTRIGHT:
+    case ORIENTATION_RIGHTBOT:
+        flipRows = flipColumns = true;
+        break;
+    case ORIENTATION_BOTLEFT:
+    case ORIENTATION_LEFTBOT:
+        flipRows = true;
+        break;
+    default:
+        break;
+    }
+    const size_t rowBytes = size_t(width) * kCmykSamples;
+    if (flipRows)
+        for (int y = 0; y < height / 2; ++y)
+            std::swap_ranges(raster + size_t(y) * rowBytes, raster + size_t(y + 1) * rowBytes,
+                raster + size_t(height - 1 - y) * rowBytes);
+    if (flipColumns)
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = raster + size_t(y) * rowBytes;
+            for (int x = 0; x < width / 2; ++x)
+                std::swap_ranges(row + size_t(x) * kCmykSamples, row + size_t(x + 1) * kCmykSamples,
+                    row + size_t(width - 1 - x) * kCmykSamples);
+        }
+}
+
+// The first four 8-bit samples of every pixel, unconverted, from strips or tiles,
+// interleaved or in separate planes, in the file's own row order.
+bool readRawCmyk(
+    TIFF* tif, int width, int height, int pixelSamples, bool separate, std::vector<uint8_t>& raster)
 {
     raster.assign(size_t(width) * size_t(height) * kCmykSamples, 0);
     const int planes = separate ? kCmykSamples : 1;
-    const int samples = separate ? 1 : kCmykSamples;
+    const int samples = separate ? 1 : pixelSamples;
     if (tiffCalls().TIFFIsTiled(tif)) {
         uint32_t tw = 0, th = 0;
         tiffCalls().TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
         tiffCalls().TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
         const tmsize_t tileSize = tiffCalls().TIFFTileSize(tif);
-        if (tw == 0 || th == 0 || tileSize < tmsize_t(uint64_t(tw) * th * samples))
+        if (tw == 0 || th == 0 || uint64_t(tileSize) < uint64_t(tw) * th * uint64_t(samples))
             return false;
         std::vector<uint8_t> tile(static_cast<size_t>(tileSize));
         for (int plane = 0; plane < planes; ++plane)
@@ -142,9 +184,9 @@ bool readRawCmyk(TIFF* tif, int width, int height, bool separate, std::vector<ui
                     const ttile_t index = tiffCalls().TIFFComputeTile(tif, x, y, 0, uint16_t(plane));
                     if (tiffCalls().TIFFReadEncodedTile(tif, index, tile.data(), tileSize) < 0)
                         return false;
-                    placeBlock(tile.data(), int(tw * uint32_t(samples)), int(x), int(y),
+                    placeBlock(tile.data(), size_t(tw) * size_t(samples), int(x), int(y),
                         int(std::min(tw, uint32_t(width) - x)), int(std::min(th, uint32_t(height) - y)),
-                        plane, separate, width, raster.data());
+                        plane, separate, pixelSamples, width, raster.data());
                 }
         return true;
     }
@@ -165,8 +207,8 @@ bool readRawCmyk(TIFF* tif, int width, int height, bool separate, std::vector<ui
                 tif, uint32_t(plane) * stripsPerPlane + s, strip.data(), stripSize);
             if (got < 0 || uint64_t(got) < rowBytes * rows)
                 return false;
-            placeBlock(strip.data(), int(rowBytes), 0, int(y), width, int(rows), plane, separate, width,
-                raster.data());
+            placeBlock(strip.data(), size_t(rowBytes), 0, int(y), width, int(rows), plane, separate,
+                pixelSamples, width, raster.data());
         }
     return true;
 }
@@ -239,10 +281,11 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     tiffCalls().TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &iccSize, &iccData);
     const std::span<const uint8_t> icc(static_cast<const uint8_t*>(iccData), iccData ? iccSize : 0);
 
-    // Only 8-bit four-sample CMYK is read raw; a profile that cannot serve leaves
-    // the conversion to libtiff.
-    if (photometric == PHOTOMETRIC_SEPARATED && bits == 8 && samples == kCmykSamples
-        && orientation == ORIENTATION_TOPLEFT && (!icc.empty() || g_defaultIccProfile)) {
+    // 8-bit CMYK is read raw, its first four samples per pixel (an alpha or spot
+    // colour after them is left out, as the converted picture is opaque); a profile
+    // that cannot serve leaves the conversion to libtiff.
+    if (photometric == PHOTOMETRIC_SEPARATED && bits == 8 && samples >= kCmykSamples
+        && (!icc.empty() || g_defaultIccProfile)) {
         if (!icc.empty() && !Lcms2().Loaded())
             return Report(result, IoFailure::Unsupported, Lcms2().failure);
         SrgbTransform transform = SrgbTransform::FromIcc(icc, kCmykSamples, false);
@@ -250,8 +293,10 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
             transform = SrgbTransform::FromDefaultProfile(kCmykSamples, false);
         if (transform) {
             std::vector<uint8_t> raster;
-            if (!readRawCmyk(tif.get(), int(width), int(height), planar == PLANARCONFIG_SEPARATE, raster))
+            if (!readRawCmyk(
+                    tif.get(), int(width), int(height), samples, planar == PLANARCONFIG_SEPARATE, raster))
                 return damaged();
+            orientRaster(orientation, int(width), int(height), raster.data());
             uint32_t* pixels = sink.Allocate(int(width), int(height));
             if (!pixels)
                 return tooLarge();

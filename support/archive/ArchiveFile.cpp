@@ -75,6 +75,29 @@ void CArchiveFile::close()
     m_walk = m_directory.end();
 }
 
+bool IsArchiveFile(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    // Only a regular file is opened: opening a pipe or a device could block or act.
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    uint8_t tail[kArchiveTrailerSize] = {};
+    bool archive = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) >= kArchiveTrailerSize) {
+        const off_t at = off_t(uint64_t(st.st_size) - kArchiveTrailerSize);
+        ArchiveTrailer trailer;
+        archive = ::pread(fd, tail, kArchiveTrailerSize, at) == ssize_t(kArchiveTrailerSize)
+            && ParseArchiveTrailer(ByteSpan(tail, kArchiveTrailerSize), trailer);
+    }
+    ::close(fd);
+    return archive;
+}
+
 void CArchiveFile::Open(const std::string& path, bool writable)
 {
     if (m_open)

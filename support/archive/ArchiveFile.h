@@ -30,6 +30,10 @@ enum ArchiveAddOption : unsigned {
     kAddZlib = 0x10, // with kAddCompress, without kAddBlockSort
 };
 
+// True when path is a regular file that ends in an archive's trailer, whether
+// or not its directory is sound.
+bool IsArchiveFile(const std::string& path);
+
 class CArchiveFile
 {
 public:

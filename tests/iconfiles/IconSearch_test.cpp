@@ -1,10 +1,12 @@
 #include "SearchTree.h"
 #include "ToolRunner.h"
 #include "iconfiles/IconSearch.h"
+#include "iconfiles/NEResourceFile.h"
 #include "iconfiles/PEResourceFile.h"
 #include "testutil/TempDir.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <tuple>
@@ -332,4 +334,57 @@ TEST(IconSearch, ResultsReachTheWindowInBatchesInTheOrderFound)
     int reports = 0;
     EXPECT_FALSE(RunIconSearchInBatches(query, stopped.get_token(), [&](auto) { ++reports; }));
     EXPECT_EQ(reports, 0);
+}
+
+TEST(IconSearch, NeTablesBentGiveWhatTheirSoundPartsHold)
+{
+    TempDir dir;
+    const fs::path lib = dir / "lib.icl";
+    ASSERT_TRUE(WriteSearchLibrary(lib));
+    const std::vector<uint8_t> good = ReadBytes(lib);
+    const size_t table = LoadU16(&good[0x3C]) + size_t { LoadU16(&good[LoadU16(&good[0x3C]) + 0x24u]) };
+    const uint16_t shift = LoadU16(&good[table]);
+    const size_t groupBlock = table + 2;
+    ASSERT_EQ(LoadU16(&good[groupBlock]), kNETypeGroupIcon);
+    const size_t imageBlock = groupBlock + 8 + 12 * size_t { LoadU16(&good[groupBlock + 2]) };
+    ASSERT_EQ(LoadU16(&good[imageBlock]), kNETypeIcon);
+    const size_t group0 = groupBlock + 8;
+    const size_t group0Data = size_t { LoadU16(&good[group0]) } << shift;
+    auto indexes = [&] {
+        std::vector<int> found;
+        for (const Row& r : Search(dir.path()))
+            found.push_back(r.index);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    ASSERT_EQ(indexes(), (std::vector<int> { 0, 0, 1 }));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> bend;
+        std::vector<int> indexes;
+    };
+    const Case cases[] = {
+        { "reserved word of the groups' block", [&](auto& f) { StoreU16(&f[groupBlock + 4], 1); }, {} },
+        { "reserved word of the images' block", [&](auto& f) { StoreU16(&f[imageBlock + 6], 1); }, {} },
+        // The data really holds 256 entries: the group still lists none, so its
+        // images belong to no group.
+        { "a group announcing 256 images",
+            [&](auto& f) {
+                const size_t bytes = 6 + 256 * 14;
+                StoreU16(&f[group0 + 2], static_cast<uint16_t>((bytes >> shift) + 1));
+                StoreU16(&f[group0Data + 4], 256);
+                f.resize(std::max(f.size(), group0Data + (((bytes >> shift) + 1) << shift)));
+            },
+            { 1, 2, 2 } },
+        { "a group announcing 255 images past its data", [&](auto& f) { StoreU16(&f[group0Data + 4], 255); },
+            { 1, 2, 2 } },
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bent = good;
+        c.bend(bent);
+        WriteBytes(lib, bent);
+        EXPECT_EQ(indexes(), c.indexes) << c.what;
+    }
 }

@@ -168,6 +168,63 @@ im.save('rgbprofile.tif', icc_profile=open('srgb.icc', 'rb').read())
     }
 }
 
+// A cyan block in the stored picture's first corner, white elsewhere, in every
+// orientation, with and without a profile; and with an alpha sample after the inks.
+TEST(Tiff, CmykInAnyOrientationOrWithAlphaKeepsItsProfile)
+{
+    if (!HavePythonPil() || !HaveImageMagick())
+        GTEST_SKIP() << "needs /usr/bin/python3 with PIL and /usr/bin/convert";
+    TempDir dir;
+    WriteBytes(dir / "swapped.icc", SwappedCmykProfile());
+    ASSERT_TRUE(RunPython(R"(
+icc = open('swapped.icc', 'rb').read()
+im = Image.new('CMYK', (20, 9), (0, 0, 0, 0))
+im.paste((255, 0, 0, 0), (0, 0, 5, 3))
+for o in range(1, 9):
+    im.save('plain%d.tif' % o, tiffinfo={274: o})
+    im.save('profiled%d.tif' % o, tiffinfo={274: o}, icc_profile=icc)
+)",
+        dir.path()));
+    ASSERT_TRUE(magick(dir, "profiled1.tif -alpha set -channel A -evaluate set 50% +channel alpha.tif"));
+    ASSERT_TRUE(magick(dir, "alpha.tif -interlace Plane alphaplanar.tif"));
+    ASSERT_TRUE(magick(dir, "alpha.tif -define tiff:tile-geometry=16x16 alphatiled.tif"));
+    constexpr uint32_t kPlainCyan = 0xFF00FFFF, kProfiledCyan = 0xFFFFFF00, kWhite = 0xFFFFFFFF;
+    const auto decode = [&](const std::string& name) {
+        BufferPictureSink sink;
+        EXPECT_EQ(DecodeTiff(ReadBytes(dir / name), sink), 1) << name;
+        EXPECT_EQ(sink.width, 20) << name;
+        EXPECT_EQ(sink.height, 9) << name;
+        return sink;
+    };
+    // Where libtiff's own conversion puts the block, the profiled raw read puts it too.
+    for (int o = 1; o <= 8; ++o) {
+        const BufferPictureSink plain = decode("plain" + std::to_string(o) + ".tif");
+        const BufferPictureSink profiled = decode("profiled" + std::to_string(o) + ".tif");
+        if (plain.width != 20 || profiled.width != 20 || plain.height != 9 || profiled.height != 9)
+            continue;
+        int block = 0;
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const bool inBlock = channelDistance(plain.At(x, y), kPlainCyan) <= 12;
+                block += inBlock;
+                EXPECT_LE(channelDistance(profiled.At(x, y), inBlock ? kProfiledCyan : kWhite), 12)
+                    << "orientation " << o << " at " << x << "," << y << std::hex << " " << profiled.At(x, y);
+            }
+        EXPECT_EQ(block, 15) << "orientation " << o;
+    }
+    EXPECT_LE(channelDistance(decode("profiled3.tif").At(19, 8), kProfiledCyan), 12);
+    EXPECT_LE(channelDistance(decode("profiled8.tif").At(0, 8), kProfiledCyan), 12);
+    for (const char* name : { "alpha.tif", "alphaplanar.tif", "alphatiled.tif" }) {
+        const BufferPictureSink sink = decode(name);
+        if (sink.width != 20 || sink.height != 9)
+            continue;
+        EXPECT_EQ(sink.At(0, 0), sink.At(4, 2)) << name;
+        EXPECT_LE(channelDistance(sink.At(4, 2), kProfiledCyan), 12)
+            << name << std::hex << " " << sink.At(4, 2);
+        EXPECT_LE(channelDistance(sink.At(19, 8), kWhite), 12) << name << std::hex << " " << sink.At(19, 8);
+    }
+}
+
 TEST(Tiff, DamagedFilesAreRefusedAndLeaveTheImageEmpty)
 {
     if (!HavePythonPil())

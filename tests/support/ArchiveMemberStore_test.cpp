@@ -68,16 +68,47 @@ TEST(ArchiveMemberStore, MissingOrDamagedMembersGiveAnEmptyStore)
     }
     const std::pair<fs::path, std::string> cases[] = {
         { dir / "lang.dat", "" }, // the empty member name
-        { dir / "lang.dat", "German.lng" }, { dir / "lang.dat", "Damaged.lng" },
-        { dir / "nothing.dat", "English.lng" }, { dir / "English.lng", "English.lng" }, // not an archive
+        { dir / "lang.dat", "German.lng" },
+        { dir / "lang.dat", "Damaged.lng" },
     };
-    WriteFileAtomically(dir / "English.lng", kLanguage);
     for (const auto& [archive, member] : cases) {
         CIniFile ini;
         ini.Load(memberName(archive, member), false, false);
+        EXPECT_TRUE(ini.IsArchiveMember()) << archive << "|" << member;
         EXPECT_TRUE(ini.IsInMemory());
         EXPECT_TRUE(ini.IsEmpty()) << archive << "|" << member;
         EXPECT_EQ(ini.GetString("Main", "0", "none"), "none");
+    }
+}
+
+TEST(ArchiveMemberStore, ABarBeforeWhichNoArchiveStandsIsPartOfAPlainName)
+{
+    qn::test::TempDir dir;
+    makeArchive(dir / "lang.dat");
+    WriteFileAtomically(dir / "English.lng", kLanguage);
+    fs::create_directories(dir / "my|languages");
+    fs::create_directories(dir / "a|b|c");
+    WriteFileAtomically(dir / "my|languages" / "English.lng", kLanguage);
+    WriteFileAtomically(dir / "a|b|c" / "English.lng", kLanguage);
+    WriteFileAtomically(dir / "English.lng|copy", kLanguage);
+    fs::create_directories(dir / "folder.dat");
+    const fs::path plainFiles[] = {
+        dir / "my|languages" / "English.lng", // the part before the bar does not exist
+        dir / "a|b|c" / "English.lng", // nor before any other bar
+        dir / "English.lng|copy", // a file that is no archive
+    };
+    for (const fs::path& path : plainFiles) {
+        const CIniFile ini(path.string(), true, false);
+        EXPECT_FALSE(ini.IsArchiveMember()) << path;
+        EXPECT_EQ(ini.GetFileName(), path.string());
+        EXPECT_EQ(ini.GetString("Main", "0", "none"), "Quindel Nemi") << path;
+    }
+    // Missing plain files: an empty store, and no archive is looked for.
+    for (const fs::path& path : { dir / "nothing.dat|English.lng", dir / "folder.dat|English.lng" }) {
+        CIniFile ini;
+        ini.Load(path.string(), true, false);
+        EXPECT_FALSE(ini.IsArchiveMember()) << path;
+        EXPECT_TRUE(ini.IsEmpty()) << path;
     }
 }
 
@@ -104,9 +135,10 @@ TEST(ArchiveMemberStore, SavingKeepsEveryOtherMemberAndWhatCameBefore)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(ArchiveMemberStore, SavingMakesOrReplacesTheFileAndRefusesWhatWouldLoseData)
+TEST(ArchiveMemberStore, SavingAddsMembersAndRefusesWhatWouldLoseData)
 {
     qn::test::TempDir dir;
+    makeArchive(dir / "new.dat");
     CIniFile fresh(memberName(dir / "new.dat", "m"), true, true);
     fresh.WriteString("K", "v", "1");
     ASSERT_TRUE(fresh.Save());
@@ -119,16 +151,14 @@ TEST(ArchiveMemberStore, SavingMakesOrReplacesTheFileAndRefusesWhatWouldLoseData
     EXPECT_FALSE(unnamed.Save(nullptr, &why));
     EXPECT_EQ(why.failure, IoFailure::CannotWrite);
     EXPECT_EQ(CIniFile(memberName(dir / "new.dat", "m"), true, true).GetString("K", "v", ""), "1");
-    // A file that is not an archive is replaced by one that holds only the member.
+    // Before a file that is no archive the bar is part of a plain name: that
+    // file stays as it was, and the store is saved under the whole name.
     WriteFileAtomically(dir / "plain.txt", "plain text\n");
     CIniFile plain(memberName(dir / "plain.txt", "m"), true, false);
     plain.WriteString("a", "b", "c");
     ASSERT_TRUE(plain.Save());
-    CArchiveFile replaced(dir / "plain.txt", false);
-    ASSERT_FALSE(replaced.Failed());
-    EXPECT_EQ(replaced.GetDataStart(), 0u);
-    EXPECT_EQ(replaced.GetEntryCount(), 1);
-    EXPECT_EQ(replaced.ReadMemberAsString("m"), "[a]\nb=c\n");
+    EXPECT_EQ(fileText(dir / "plain.txt"), "plain text\n");
+    EXPECT_EQ(fileText(dir / "plain.txt|m"), "[a]\nb=c\n");
     // A damaged archive is left as it was.
     makeArchive(dir / "bad.dat");
     std::string bytes = fileText(dir / "bad.dat");
