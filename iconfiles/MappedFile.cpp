@@ -40,9 +40,36 @@ MappedFileGuard g_guarded[kMappedFileGuards];
 struct sigaction g_earlierBusHandler;
 uintptr_t g_pageMask = 0;
 
-void OnBusError(int signal, siginfo_t* info, void* context)
+// What the program would have done with the signal without the guard: the earlier handler's
+// work, or the default action, which ends it.
+void AsWithoutTheGuard(int signal, siginfo_t* info, void* context)
 {
-    const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+    const struct sigaction& earlier = g_earlierBusHandler;
+    if (earlier.sa_handler == SIG_IGN) {
+        // The system ignores a signal sent; a fault it does not let go unheeded.
+        if (info->si_code <= 0)
+            return;
+    } else if (earlier.sa_handler != SIG_DFL) {
+        if (earlier.sa_flags & SA_SIGINFO)
+            earlier.sa_sigaction(signal, info, context);
+        else
+            earlier.sa_handler(signal);
+        return;
+    }
+    // Delivered again once this handler returns (before a faulting read runs again).
+    struct sigaction fallback
+    {
+    };
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);
+}
+
+// Puts zero pages in place of what is gone from the guarded mapping that holds at; false when
+// no guarded mapping holds it.
+bool ZeroTheCut(uintptr_t at)
+{
     for (MappedFileGuard& m : g_guarded) {
         const uintptr_t start = m.start.load(std::memory_order_acquire);
         const size_t length = m.length.load(std::memory_order_relaxed);
@@ -51,20 +78,22 @@ void OnBusError(int signal, siginfo_t* info, void* context)
         const uintptr_t page = at & g_pageMask;
         void* zeros = ::mmap(reinterpret_cast<void*>(page), start + length - page, PROT_READ,
             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-        if (zeros != MAP_FAILED) {
-            m.cut.store(true, std::memory_order_relaxed);
-            return;
-        }
+        if (zeros == MAP_FAILED)
+            return false;
+        m.cut.store(true, std::memory_order_relaxed);
+        return true;
     }
-    // Not a mapped file's: as if this handler were not there.
-    if ((g_earlierBusHandler.sa_flags & SA_SIGINFO) && g_earlierBusHandler.sa_sigaction) {
-        g_earlierBusHandler.sa_sigaction(signal, info, context);
-    } else if (g_earlierBusHandler.sa_handler != SIG_DFL && g_earlierBusHandler.sa_handler != SIG_IGN) {
-        g_earlierBusHandler.sa_handler(signal);
-    } else {
-        // The faulting read runs again on return and now ends the program, as it would have.
-        ::signal(signal, SIG_DFL);
-    }
+    return false;
+}
+
+void OnBusError(int signal, siginfo_t* info, void* context)
+{
+    // Only a fault the system reports for a read of a mapping: a signal sent with kill or raise
+    // has a code of zero or less, and no address.
+    const bool fault = info->si_code == BUS_ADRERR || info->si_code == BUS_OBJERR;
+    if (fault && ZeroTheCut(reinterpret_cast<uintptr_t>(info->si_addr)))
+        return;
+    AsWithoutTheGuard(signal, info, context);
 }
 
 MappedFileGuard* Guard(const void* data, size_t length)

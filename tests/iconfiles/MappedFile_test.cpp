@@ -5,8 +5,11 @@
 #include "testutil/TempDir.h"
 
 #include <atomic>
+#include <csignal>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace qn::test;
@@ -130,4 +133,88 @@ TEST(MappedFile, AReadErrorFailsTheFileAndAWriteBackWritesNothing)
     EXPECT_EQ(result.failure, IoFailure::CannotRead);
     EXPECT_NE(result.reason.find("one.icl"), std::string::npos) << result.reason;
     EXPECT_EQ(ReadBytes(path), before);
+}
+
+// AddressSanitizer would report a SIGBUS that no handler takes and end the program its own way;
+// the tests below look for the system's own end, as a program without it has.
+extern "C" const char* __asan_default_options()
+{
+    return "handle_sigbus=0";
+}
+
+namespace {
+
+// A file of four pages, mapped by a MappedFile.
+std::filesystem::path MakeMappedFileIn(const TempDir& dir, const char* name)
+{
+    const auto path = dir / name;
+    WriteBytes(path, std::vector<uint8_t>(4 * size_t(::sysconf(_SC_PAGESIZE)), 0xAB));
+    return path;
+}
+
+// Reads past the end of a mapping of its own, of a file cut short under it.
+void FaultOutsideTheGuard(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR);
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    void* mapped = ::mmap(nullptr, 4 * page, PROT_READ, MAP_SHARED, fd, 0);
+    if (fd < 0 || mapped == MAP_FAILED || ::ftruncate(fd, 0) != 0)
+        ::_exit(2);
+    [[maybe_unused]] volatile uint8_t byte = static_cast<const volatile uint8_t*>(mapped)[2 * page];
+}
+
+} // namespace
+
+TEST(MappedFile, ASigbusThatIsNoReadOfAGuardedMappingEndsTheProgram)
+{
+    const struct
+    {
+        const char* what;
+        void (*send)(const std::filesystem::path& elsewhere);
+    } cases[] = {
+        { "raised", [](const std::filesystem::path&) { ::raise(SIGBUS); } },
+        { "sent with kill", [](const std::filesystem::path&) { ::kill(::getpid(), SIGBUS); } },
+        { "a fault elsewhere", FaultOutsideTheGuard },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto guarded = MakeMappedFileIn(dir, "guarded.exe");
+        const auto elsewhere = MakeMappedFileIn(dir, "elsewhere.bin");
+        EXPECT_EXIT(
+            {
+                MappedFile file(guarded.string());
+                if (!file.IsOpen())
+                    ::_exit(2);
+                c.send(elsewhere);
+                ::_exit(0);
+            },
+            ::testing::KilledBySignal(SIGBUS), "");
+    }
+}
+
+TEST(MappedFile, TheGuardOutlivesASigbusThatTheProgramIgnores)
+{
+    // A new program, which starts with SIGBUS ignored, as the guard then finds it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before = {};
+    ASSERT_EQ(::sigaction(SIGBUS, &ignore, &before), 0);
+    EXPECT_EXIT(
+        {
+            // Made here: the new program runs this test again up to this point.
+            auto dir = std::make_unique<TempDir>();
+            const auto path = MakeMappedFileIn(*dir, "large.exe");
+            MappedFile file(path.string());
+            ::raise(SIGBUS);
+            ::kill(::getpid(), SIGBUS);
+            const bool guarded = ::truncate(path.c_str(), 0) == 0
+                && file.Bytes()[file.Bytes().size() / 2] == 0 && !file.Result();
+            file.Close();
+            dir.reset();
+            ::_exit(guarded ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ::sigaction(SIGBUS, &before, nullptr);
 }

@@ -1,16 +1,23 @@
+#include "iconfiles/ToolRunner.h"
 #include "platform/AtomicFile.h"
+#include "testutil/InterruptedSave.h"
 #include "testutil/TempDir.h"
 
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -42,6 +49,21 @@ struct stat statOf(const fs::path& p)
     return st;
 }
 
+// Runs `body` in a child as the user uid, in group gid and the further groups; true when it
+// returned true. Needs root.
+template <class Body> bool AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, Body&& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped
+            = ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+        ::_exit(dropped && body() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
+}
+
 // Runs `body` as a user without privileges: in a child that gives up root when the tests run
 // as root (root passes every permission check), in this process otherwise. True when it
 // returned true.
@@ -49,15 +71,34 @@ template <class Body> bool AsUnprivilegedUser(Body&& body)
 {
     if (::geteuid() != 0)
         return body();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool dropped
-            = ::setgroups(0, nullptr) == 0 && ::setgid(kNoGroup) == 0 && ::setuid(kNobody) == 0;
-        ::_exit(dropped && body() ? 0 : 1);
+    return AsUser(kNobody, kNoGroup, {}, body);
+}
+
+// The files in dir other than those named.
+std::vector<fs::path> othersIn(const fs::path& dir, const std::set<std::string>& named)
+{
+    std::vector<fs::path> others;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (!named.count(e.path().filename().string()))
+            others.push_back(e.path());
     }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
-        && WEXITSTATUS(status) == 0;
+    return others;
+}
+
+// Makes file, holding "old contents", and a second name of it when asked; the names of both.
+std::set<std::string> MakeFile(const fs::path& file, bool secondName)
+{
+    std::ofstream(file) << "old contents";
+    if (!secondName)
+        return { file.filename().string() };
+    fs::create_hard_link(file, file.parent_path() / "second name.ico");
+    return { file.filename().string(), "second name.ico" };
+}
+
+// A save of file that is killed at its nth flush of a file to disk.
+void KillASave(const fs::path& file, std::string_view data, int flush)
+{
+    qn::test::KillASave(flush, [&] { WriteFileAtomically(file, data); });
 }
 
 } // namespace
@@ -205,38 +246,57 @@ TEST(AtomicFile, ATargetTheUserCouldNotWriteInPlaceIsLeftAsItWas)
     }
 }
 
-TEST(AtomicFile, AWriteRemovesWhatKilledWritesOfItsTargetLeftBehind)
+TEST(AtomicFile, AWriteRemovesWhatKilledWritesOfItsTargetLeftBehindAndNothingElse)
 {
     qn::test::TempDir dir;
-    std::ofstream(dir / "a.icl") << "old contents";
-    const fs::path leftover = dir / ".a.icl.tmp-a1B2c3";
-    const fs::path inUse = dir / ".a.icl.tmp-d4E5f6";
-    const fs::path otherTarget = dir / ".b.icl.tmp-g7H8i9";
-    const fs::path link = dir / ".a.icl.tmp-j0K1l2";
-    // Only the names the writer makes: the user's own files that merely begin alike stay.
-    const fs::path usersOwn = dir / ".a.icl.tmp-notes.txt";
-    const fs::path shortName = dir / ".a.icl.tmp-a1B2";
-    for (const auto& p : { leftover, inUse, otherTarget, usersOwn, shortName })
-        std::ofstream(p) << "part of a write";
-    fs::create_symlink(otherTarget, link);
-    // A writer still at work holds its temporary file locked.
-    const int writer = ::open(inUse.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    const fs::path file = dir / "a.icl";
+    std::ofstream(file) << "old contents";
+    std::ofstream(dir / "b.icl") << "old contents";
+    // The user's own files, named as a write names its temporary files or only beginning alike.
+    const fs::path usersOwn[] = { dir / ".a.icl.tmp-backup", dir / ".a.icl.tmp-a1B2c3",
+        dir / ".a.icl.tmp-notes.txt", dir / ".a.icl.tmp-a1B2" };
+    for (const auto& p : usersOwn)
+        std::ofstream(p) << "the user's own";
+    std::set<std::string> named { "a.icl", "b.icl" };
+    for (const auto& p : usersOwn)
+        named.insert(p.filename().string());
 
-    ASSERT_TRUE(WriteFileAtomically(dir / "a.icl", "new"));
-    ::close(writer);
-    EXPECT_EQ(readAll(dir / "a.icl"), "new");
-    EXPECT_FALSE(fs::exists(leftover));
-    EXPECT_TRUE(fs::exists(inUse));
-    EXPECT_TRUE(fs::exists(otherTarget));
+    // A write still at work, and writes killed at work after it began.
+    qn::test::HeldSave writer([&] { WriteFileAtomically(file, "at work"); });
+    ASSERT_TRUE(writer.Held());
+    const std::vector<fs::path> atWork = othersIn(dir.path(), named);
+    ASSERT_EQ(atWork.size(), 1u);
+    named.insert(atWork[0].filename().string());
+    KillASave(dir / "b.icl", "killed", 0);
+    const std::vector<fs::path> killedOfB = othersIn(dir.path(), named);
+    ASSERT_EQ(killedOfB.size(), 1u);
+    named.insert(killedOfB[0].filename().string());
+    KillASave(file, "killed", 0);
+    const std::vector<fs::path> killedOfA = othersIn(dir.path(), named);
+    ASSERT_EQ(killedOfA.size(), 1u);
+    const fs::path link = dir / ".a.icl.tmp-j0K1l2";
+    fs::create_symlink(killedOfA[0], link);
+    named.insert(link.filename().string());
+    named.erase(atWork[0].filename().string());
+
+    EXPECT_TRUE(WriteFileAtomically(file, "new"));
+    EXPECT_EQ(readAll(file), "new");
+    EXPECT_FALSE(fs::exists(killedOfA[0]));
+    EXPECT_TRUE(fs::exists(atWork[0]));
+    EXPECT_TRUE(fs::exists(killedOfB[0]));
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_TRUE(fs::exists(usersOwn));
-    EXPECT_TRUE(fs::exists(shortName));
-    EXPECT_EQ(entriesIn(dir.path()), 6u);
+    for (const auto& p : usersOwn)
+        EXPECT_EQ(readAll(p), "the user's own") << p;
+
+    // Once its writer is killed, the next write removes what it left.
+    writer.Kill();
+    EXPECT_TRUE(WriteFileAtomically(file, "newer"));
+    EXPECT_FALSE(fs::exists(atWork[0]));
+    EXPECT_TRUE(othersIn(dir.path(), named).empty());
+    EXPECT_EQ(entriesIn(dir.path()), named.size());
 }
 
-TEST(AtomicFile, AFolderThatCannotBeFlushedAfterTheRenameIsReported)
+TEST(AtomicFile, AFolderTheUserMayNotReadIsNoFailureButAFailedFlushIs)
 {
     // Without read permission on its folder the user may create and rename files there but
     // cannot open the folder to flush the new name to disk.
@@ -250,8 +310,248 @@ TEST(AtomicFile, AFolderThatCannotBeFlushedAfterTheRenameIsReported)
     ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
     EXPECT_TRUE(AsUnprivilegedUser([&] {
         const IoResult r = WriteFileAtomically(folder / "a.ico", "new");
-        return !r && r.failure == IoFailure::CannotWrite && r.error == EACCES
-            && r.reason.find("drop") != std::string::npos;
+        return r && WriteFileAtomically(folder / "a.ico", "newer").ok();
     }));
     ::chmod(folder.c_str(), 0700);
+    EXPECT_EQ(readAll(folder / "a.ico"), "newer");
+
+    // A folder whose flush the disk refuses fails the write.
+    qn::test::g_folderFlushError = EIO;
+    const IoResult r = WriteFileAtomically(folder / "b.ico", "new");
+    qn::test::g_folderFlushError = 0;
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.failure, IoFailure::CannotWrite);
+    EXPECT_EQ(r.error, EIO);
+    EXPECT_NE(r.reason.find("drop"), std::string::npos) << r.reason;
+}
+
+TEST(AtomicFile, AFileKeepsItsOwnerGroupModeAndEveryName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making files of other users needs root";
+    // A folder that the owner and the members of a group share.
+    constexpr uid_t kOwner = 65533;
+    constexpr gid_t kShared = 65533;
+    const struct
+    {
+        const char* what;
+        uid_t saver;
+        gid_t saverGroup;
+        mode_t mode;
+        bool secondName;
+        bool replaced; // renamed into place: the name gets a new file
+    } cases[] = {
+        { "a member of the group saves another user's file", kNobody, kNoGroup, 0664, false, false },
+        { "a member of the group saves another user's file with two names", kNobody, kNoGroup, 0664, true,
+            false },
+        { "the owner saves a file with two names", kOwner, kShared, 0664, true, false },
+        { "the owner saves a file of a group that is not the first of theirs", kOwner, kNoGroup, 0664, false,
+            true },
+        // Root writes only what others may write.
+        { "root saves another user's file", 0, 0, 0666, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qn::test::TempDir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        const fs::path folder = dir / "shared";
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), kOwner, kShared), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0775), 0);
+        const fs::path file = folder / "a.ico";
+        const std::set<std::string> names = MakeFile(file, c.secondName);
+        ASSERT_EQ(::chown(file.c_str(), kOwner, kShared), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        const struct stat before = statOf(file);
+
+        const auto save = [&] { return WriteFileAtomically(file, "new").ok(); };
+        EXPECT_TRUE(c.saver == 0 ? save() : AsUser(c.saver, c.saverGroup, { kShared }, save));
+        const struct stat after = statOf(file);
+        EXPECT_EQ(after.st_uid, kOwner);
+        EXPECT_EQ(after.st_gid, kShared);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        for (const auto& name : names)
+            EXPECT_EQ(readAll(folder / name), "new") << name;
+        EXPECT_TRUE(othersIn(folder, names).empty());
+        // The owner still writes their own file.
+        EXPECT_TRUE(AsUser(kOwner, kShared, {}, [&] { return WriteFileAtomically(file, "newer").ok(); }));
+        EXPECT_EQ(readAll(file), "newer");
+    }
+}
+
+TEST(AtomicFile, AKilledWriteInPlaceLeavesTheOldContentInTheFileOrBesideIt)
+{
+    // A file with two names is written in place; a killed write of a file with one name leaves
+    // the old file as it was.
+    const struct
+    {
+        const char* what;
+        bool secondName;
+        int killedAtFlush;
+        const char* fileHolds;
+    } cases[] = {
+        { "replaced, killed before the rename", false, 0, "old contents" },
+        { "in place, killed while the copy is flushed", true, 0, "old contents" },
+        { "in place, killed while the new content is flushed", true, 1, "new" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qn::test::TempDir dir;
+        const fs::path file = dir / "a.ico";
+        const std::set<std::string> names = MakeFile(file, c.secondName);
+        KillASave(file, "new", c.killedAtFlush);
+        EXPECT_EQ(readAll(file), c.fileHolds);
+        const std::vector<fs::path> left = othersIn(dir.path(), names);
+        ASSERT_EQ(left.size(), 1u);
+        // What a write in place leaves beside the file is the whole of the old content.
+        if (c.secondName) {
+            EXPECT_EQ(readAll(left[0]), "old contents");
+        }
+
+        EXPECT_TRUE(WriteFileAtomically(file, "newer"));
+        for (const auto& name : names)
+            EXPECT_EQ(readAll(dir / name), "newer") << name;
+        EXPECT_TRUE(othersIn(dir.path(), names).empty());
+    }
+}
+
+namespace {
+
+// What writer w writes in its save i: a line that names them, and enough after it that a write
+// takes a while.
+std::string ContentOf(int writer, int save)
+{
+    const std::string head = "writer " + std::to_string(writer) + " save " + std::to_string(save) + "\n";
+    return head + std::string(100000, char('a' + (writer * 7 + save) % 26));
+}
+
+} // namespace
+
+TEST(AtomicFile, ManyProcessesSavingOneFileAtOnceAllSucceedAndOneOfThemWins)
+{
+    constexpr int kWriters = 8;
+    const struct
+    {
+        const char* what;
+        bool secondName;
+        int saves;
+    } cases[] = {
+        { "replaced", false, 100 },
+        { "written in place", true, 30 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qn::test::TempDir dir;
+        const fs::path file = dir / "a.ico";
+        const std::set<std::string> names = MakeFile(file, c.secondName);
+        std::vector<pid_t> writers;
+        for (int w = 0; w < kWriters; ++w) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                int failed = 0;
+                for (int i = 0; i < c.saves; ++i) {
+                    const IoResult r = WriteFileAtomically(file, ContentOf(w, i));
+                    if (!r && failed++ == 0)
+                        std::fprintf(stderr, "writer %d save %d: %s\n", w, i, r.reason.c_str());
+                }
+                ::_exit(failed == 0 ? 0 : 1);
+            }
+            ASSERT_GT(child, 0);
+            writers.push_back(child);
+        }
+        for (const pid_t child : writers) {
+            int status = 0;
+            EXPECT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        const std::string final = readAll(file);
+        int writer = -1;
+        int save = -1;
+        EXPECT_EQ(std::sscanf(final.c_str(), "writer %d save %d", &writer, &save), 2);
+        EXPECT_EQ(final, ContentOf(writer, save));
+        for (const auto& name : names)
+            EXPECT_EQ(readAll(dir / name), final) << name;
+        EXPECT_TRUE(othersIn(dir.path(), names).empty());
+    }
+}
+
+namespace {
+
+// Whether setfacl can give files in dir an access control list.
+bool AclsKeptIn(const fs::path& dir)
+{
+    const fs::path probe = dir / "probe";
+    std::ofstream(probe) << "";
+    const bool kept = qn::test::RunTool("setfacl -m u:65533:rw " + qn::test::Quote(probe)) == 0;
+    fs::remove(probe);
+    return kept;
+}
+
+std::string AclOf(const fs::path& file)
+{
+    std::string acl;
+    qn::test::RunTool("getfacl --omit-header --numeric " + qn::test::Quote(file), &acl);
+    return acl;
+}
+
+std::set<std::string> AttributeNamesOf(const fs::path& file)
+{
+    char names[4096];
+    const ssize_t size = ::listxattr(file.c_str(), names, sizeof names);
+    std::set<std::string> split;
+    for (ssize_t at = 0; at < size; at += ssize_t(std::strlen(names + at)) + 1)
+        split.insert(names + at);
+    return split;
+}
+
+} // namespace
+
+TEST(AtomicFile, AccessControlListsDecideWhoWritesAndStayWithTheFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making files of other users needs root";
+    qn::test::TempDir dir;
+    if (!AclsKeptIn(dir.path()))
+        GTEST_SKIP() << "setfacl cannot give files in " << dir.path() << " an access control list";
+    ::chmod(dir.path().c_str(), 0777);
+    constexpr uid_t kOther = 65533;
+    const struct
+    {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+        const char* acl;
+        bool written;
+    } cases[] = {
+        { "another user's file that the list lets us write", kOther, 0644, "u:65534:rw", true },
+        { "another user's file that the list forbids us to write", kOther, 0666, "u:65534:---", false },
+        // The group's bits show the list's mask: copied as a mode, they would let the group write.
+        { "our own file that the list lets another user write", kNobody, 0644, "u:65533:rw", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "a.ico";
+        std::ofstream(file) << "old contents";
+        ASSERT_EQ(::chown(file.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        ASSERT_EQ(qn::test::RunTool("setfacl -m " + std::string(c.acl) + " " + qn::test::Quote(file)), 0);
+        ASSERT_EQ(::setxattr(file.c_str(), "user.comment", "kept", 4, 0), 0);
+        const std::string acl = AclOf(file);
+        const std::set<std::string> attributes = AttributeNamesOf(file);
+
+        EXPECT_TRUE(AsUnprivilegedUser([&] {
+            const IoResult r = WriteFileAtomically(file, "new");
+            return c.written ? r.ok() : !r && r.error == EACCES;
+        }));
+        EXPECT_EQ(readAll(file), c.written ? "new" : "old contents");
+        EXPECT_EQ(AclOf(file), acl);
+        EXPECT_EQ(AttributeNamesOf(file), attributes);
+        char comment[16] = {};
+        EXPECT_EQ(::getxattr(file.c_str(), "user.comment", comment, sizeof comment), 4);
+        EXPECT_STREQ(comment, "kept");
+        EXPECT_EQ(entriesIn(dir.path()), 1u);
+        fs::remove(file);
+    }
 }

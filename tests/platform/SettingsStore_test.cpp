@@ -1,15 +1,15 @@
 #include "platform/AppProfile.h"
 #include "platform/Registry.h"
 #include "platform/SettingsStore.h"
+#include "testutil/InterruptedSave.h"
 #include "testutil/TempDir.h"
 
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -251,11 +251,15 @@ TEST_F(SettingsStoreTest, StoringTheHeldValueWritesNothingUnlessAnotherCopyChang
     SettingsStore::KeyRef a, b;
     ASSERT_EQ(first.CreateKey(first.Root(), "SOFTWARE\\Q", a, nullptr), ERROR_SUCCESS);
     ASSERT_EQ(first.SetValue(a, "Show", REG_DWORD, one), ERROR_SUCCESS);
-    struct stat before {};
+    struct stat before
+    {
+    };
     ASSERT_EQ(::stat(file().c_str(), &before), 0);
     // The same value again: the file is not replaced (each save writes a new file).
     ASSERT_EQ(first.SetValue(a, "show", REG_DWORD, one), ERROR_SUCCESS);
-    struct stat after {};
+    struct stat after
+    {
+    };
     ASSERT_EQ(::stat(file().c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     // Another type is another value.
@@ -473,25 +477,32 @@ TEST_F(SettingsStoreTest, KillBetweenWritesLosesNothingThatWasSet)
 TEST_F(SettingsStoreTest, SavesRemoveTemporaryFilesThatKilledSavesLeftBehind)
 {
     const auto folder = file().parent_path();
-    const auto leftover = folder / ".settings.reg.tmp-a1B2c3";
-    const auto inUse = folder / ".settings.reg.tmp-d4E5f6"; // held by a save in progress
+    // The temporary files of saves of the settings file.
+    const auto entries = [&] {
+        std::set<std::filesystem::path> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            if (e.path().filename().string().rfind(".settings.reg.tmp-", 0) == 0)
+                names.insert(e.path());
+        }
+        return names;
+    };
     const auto otherFile = folder / ".other.ini.tmp-g7H8i9";
-    const auto link = folder / ".settings.reg.tmp-j0K1l2";
-    for (const auto& p : { leftover, inUse, otherFile })
+    const auto usersOwn = folder / ".settings.reg.tmp-backup";
+    for (const auto& p : { otherFile, usersOwn })
         writeFile(p, "part of a save");
+    const auto before = entries();
+    qn::test::KillASave(0, [&] { WriteProfileInt("Main", "X", 3); });
+    auto leftover = entries();
+    for (const auto& p : before)
+        leftover.erase(p);
+    ASSERT_EQ(leftover.size(), 1u);
+    const auto link = folder / ".settings.reg.tmp-j0K1l2";
     std::filesystem::create_symlink(otherFile, link);
-    const int writer = ::open(inUse.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
-    const auto twoDaysAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
-    for (const auto& p : { leftover, otherFile })
-        std::filesystem::last_write_time(p, twoDaysAgo);
 
     ASSERT_TRUE(WriteProfileInt("Main", "X", 1));
-    ::close(writer);
-    EXPECT_FALSE(std::filesystem::exists(leftover));
-    EXPECT_TRUE(std::filesystem::exists(inUse));
+    EXPECT_FALSE(std::filesystem::exists(*leftover.begin()));
     EXPECT_TRUE(std::filesystem::exists(otherFile)); // another file's, not ours to judge
+    EXPECT_TRUE(std::filesystem::exists(usersOwn)); // named alike, but not made by a save
     EXPECT_TRUE(std::filesystem::is_symlink(link)); // only plain files are ever ours
     ASSERT_EQ(store().Open(file()).status, SettingsLoadResult::Status::Loaded);
     EXPECT_EQ(GetProfileInt("Main", "X", 0), 1);
