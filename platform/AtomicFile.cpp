@@ -194,6 +194,14 @@ std::string_view markOf(TempKind kind)
     return kind == TempKind::NewContent ? "new" : "old";
 }
 
+// Waits for an exclusive lock on fd; false when the file system keeps no locks.
+bool waitForLock(int fd)
+{
+    int locked = -1;
+    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) { }
+    return locked == 0;
+}
+
 // A temporary file that its writer holds locked (flock) from its making to its end: the
 // system drops the lock when the writer dies, so a marked file that is unlocked is a killed
 // write's. The mark follows the lock, so a file nobody has marked yet is never taken for a
@@ -204,9 +212,7 @@ int makeOwnTemp(
     const int fd = makeTemp(folder, prefix, nameOut);
     if (fd < 0)
         return -1;
-    int locked = -1;
-    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) { }
-    if (locked == 0) {
+    if (waitForLock(fd)) {
         const std::string_view mark = markOf(kind);
         ::fsetxattr(
             fd, kOursAttribute, mark.data(), mark.size(), 0); // a file system without them keeps the file
@@ -444,7 +450,7 @@ IoResult writeInPlace(const std::filesystem::path& target, const std::filesystem
     FileDescriptor fd(::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
-    while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) { }
+    waitForLock(fd.get());
     struct stat st
     {
     };
