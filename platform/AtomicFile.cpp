@@ -532,7 +532,10 @@ IoResult WriteFileAtomically(
     if (!written)
         written = writeInPlace(target, file, prefix, data, mode);
     // The old content that killed writes in place kept is of no use once the new is in place.
-    if (*written)
+    // A prefix cut short to fit the folder's limit may be another long name's too, whose kept
+    // old content may be all that is left of it.
+    const bool prefixIsOwn = prefix == "." + file.filename().string() + ".tmp-";
+    if (*written && prefixIsOwn)
         removeLeftoverTempFiles(folder, prefix, TempKind::OldContent);
     return *written;
 }

@@ -417,6 +417,24 @@ TEST(AtomicFile, AKilledWriteInPlaceLeavesTheOldContentInTheFileOrBesideIt)
     }
 }
 
+// Names too long for a whole prefix share a cut one: what a killed write in place kept of one
+// file's old content stays when another file of the same beginning is saved.
+TEST(AtomicFile, AKeptOldContentStaysWhenAnotherLongNameIsSaved)
+{
+    qn::test::TempDir dir;
+    const fs::path kept = dir / (std::string(251, 'a') + ".ico");
+    const fs::path other = dir / (std::string(251, 'a') + ".icl");
+    std::set<std::string> names = MakeFile(kept, true);
+    std::ofstream(other) << "other";
+    names.insert(other.filename().string());
+    KillASave(kept, "new", 1);
+    const std::vector<fs::path> left = othersIn(dir.path(), names);
+    ASSERT_EQ(left.size(), 1u);
+
+    EXPECT_TRUE(WriteFileAtomically(other, "other, newer"));
+    EXPECT_EQ(readAll(left[0]), "old contents");
+}
+
 namespace {
 
 // What writer w writes in its save i: a line that names them, and enough after it that a write
