@@ -35,6 +35,9 @@ public:
     const std::string& HeightText() const { return m_heightText; }
     int WidthSlider() const { return m_widthSlider; }
     int HeightSlider() const { return m_heightSlider; }
+    // The sliders' ranges as they hold: a reversed range is its lower end alone.
+    SIZE MinSlider() const { return m_minSlider; }
+    SIZE MaxSlider() const { return m_maxSlider; }
     // What OK hands back.
     SIZE Result() const { return { m_widthSlider, m_heightSlider }; }
 

@@ -19,15 +19,25 @@
 
 namespace qn::app {
 
+namespace {
+
+// The picture's 16-unit square drawn over the whole of a device size pixels wide.
+void PaintGlyph(QPaintDevice& device, int size, const std::function<void(QPainter&)>& draw)
+{
+    QPainter p(&device);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
+    draw(p);
+}
+
+} // namespace
+
 QIcon Glyph(const std::function<void(QPainter&)>& draw)
 {
     return qn::ui::DrawnIcon({ 16, 32 }, [draw](int size) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 16.0, size / 16.0);
-        draw(p);
+        PaintGlyph(pixmap, size, draw);
         return pixmap;
     });
 }
@@ -37,12 +47,7 @@ QIcon FadedGlyph(const std::function<void(QPainter&)>& draw)
     return qn::ui::DrawnIcon({ 16, 32 }, [draw](int size) {
         QImage image(size, size, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(size / 16.0, size / 16.0);
-            draw(p);
-        }
+        PaintGlyph(image, size, draw);
         // Grey, lightened toward the button's face and half as opaque.
         for (int y = 0; y < size; ++y) {
             auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));

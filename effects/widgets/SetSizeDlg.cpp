@@ -9,8 +9,6 @@
 #include "ui/UiText.h"
 #include "ui/WindowLayout.h"
 
-#include <algorithm>
-
 namespace {
 
 using qn::ui::ControlKind;
@@ -73,8 +71,9 @@ bool CSetSizeDlg::OnInitDialog()
     Translate(kLanguageSection);
     if (!m_strCaption.empty())
         qn::ui::FindControl(this, qn::ui::kIdCaption)->setProperty("text", qn::ui::ToQt(m_strCaption));
-    StyleSlider(m_widthSlider, m_nMinWidth, std::max(m_nMaxWidth, m_nMinWidth), m_values->WidthSlider());
-    StyleSlider(m_heightSlider, m_nMinHeight, std::max(m_nMaxHeight, m_nMinHeight), m_values->HeightSlider());
+    const SIZE low = m_values->MinSlider(), high = m_values->MaxSlider();
+    StyleSlider(m_widthSlider, low.cx, high.cx, m_values->WidthSlider());
+    StyleSlider(m_heightSlider, low.cy, high.cy, m_values->HeightSlider());
     StyleApplyCancel();
     ShowWidth();
     ShowHeight();
