@@ -282,7 +282,7 @@ int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why)
     std::vector<ByteSpan> firstEntry(kIdBit);
     SGroupMembers members;
     for (size_t g = 0; g < n; ++g) {
-        if (!ReadNEGroupMembers(bytes, groups->resources[g], members) || members.Count() > kMaxIclIconImages)
+        if (!ReadNEGroupMembers(bytes, groups->resources[g], members))
             continue;
         if (!maker.LookUp(members.Count()))
             return 0;
