@@ -8,12 +8,13 @@
 
 #include "CountedHeap.h"
 #include "IconBytes.h"
+#include "ToolRunner.h"
 #include "app/QuindelDlg.h"
 #include "iconfiles/AniFile.h"
+#include "testutil/TempDir.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -70,21 +71,12 @@ struct Fixture
 {
     explicit Fixture(int megabytes)
     {
-        folder = fs::temp_directory_path() / ("qn-ani-bench-" + std::to_string(std::random_device {}()));
-        fs::create_directories(folder);
-        path = (folder / "crafted.ani").string();
         const std::vector<uint8_t> file = CraftedAni(megabytes);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        WriteBytes(path, file);
         fileBytes = file.size();
     }
-    ~Fixture()
-    {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    fs::path folder;
-    std::string path;
+    TempDir folder;
+    std::string path = (folder / "crafted.ani").string();
     size_t fileBytes = 0;
 };
 

@@ -557,10 +557,6 @@ IoResult WriteAni(std::vector<uint8_t>& out, size_t frameCount, std::span<const 
     return IoResult::Success();
 }
 
-} // namespace
-
-namespace {
-
 bool SamePixels(const CDib& a, const CDib& b)
 {
     if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
@@ -609,10 +605,6 @@ void AppendFrameAs(std::vector<uint8_t>& out, const std::vector<uint8_t>& frame,
         StoreU16(e + 6, bitCount);
     }
 }
-
-} // namespace
-
-namespace {
 
 // Where a written step's frame comes from: a frame of the data, or a kept one.
 struct SStepSource

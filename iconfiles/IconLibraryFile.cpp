@@ -204,7 +204,7 @@ SIconGroupEntry GroupEntryOf(ByteSpan entry)
 // The NE table counts a resource in alignment units, so its length runs on
 // past the image to the next unit. The group entry's byte count says where
 // the image ends (some writers leave it 0), and the image's own layout ends
-// it where an earlier save counted that padding in.
+// it where a writer counted that padding in.
 size_t NEImageLength(ByteSpan resource, ByteSpan entry)
 {
     size_t length = resource.size();
@@ -282,7 +282,7 @@ int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why)
     std::vector<ByteSpan> firstEntry(kIdBit);
     SGroupMembers members;
     for (size_t g = 0; g < n; ++g) {
-        if (!ReadNEGroupMembers(bytes, groups->resources[g], members) || members.Count() > kMaxIclIconImages)
+        if (!ReadNEGroupMembers(bytes, groups->resources[g], members))
             continue;
         if (!maker.LookUp(members.Count()))
             return 0;

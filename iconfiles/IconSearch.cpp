@@ -428,8 +428,7 @@ bool CIconSearch::ScanNEFile(const std::string& path, ByteSpan bytes, bool& foun
         if (const SNEResourceType* block = ne.FindTypeBeforeDamage(type)) {
             for (const SNEResource& group : block->resources) {
                 SGroupMembers members;
-                if (!ReadNEGroupMembers(bytes, group, members) || members.Count() > kMaxNEGroupMembers)
-                    members = {};
+                ReadNEGroupMembers(bytes, group, members); // a group it refuses lists no member
                 groups.push_back(members);
             }
         }

@@ -108,5 +108,11 @@ const SNEResourceType* CNEResourceFile::FindTypeBeforeDamage(uint16_t type) cons
 
 bool ReadNEGroupMembers(ByteSpan file, const SNEResource& group, SGroupMembers& members)
 {
-    return ParseGroupData(group.DataIn(file), members);
+    if (!ParseGroupData(group.DataIn(file), members))
+        return false;
+    if (members.Count() > kMaxNEGroupMembers) {
+        members = {};
+        return false;
+    }
+    return true;
 }

@@ -65,6 +65,7 @@ struct SGroupMembers;
 // announces more lists none.
 constexpr size_t kMaxNEGroupMembers = 255;
 
-// The members of an icon or cursor group held in an NE resource; false when
-// the group cannot hold the entries it announces.
+// The members of an icon or cursor group held in an NE resource; false, with
+// no member, when the group cannot hold the entries it announces or announces
+// more than kMaxNEGroupMembers.
 bool ReadNEGroupMembers(ByteSpan file, const SNEResource& group, SGroupMembers& members);
