@@ -34,3 +34,18 @@ void operator delete(void* p, std::size_t) noexcept
 {
     operator delete(p);
 }
+
+// The nothrow forms too (std::stable_sort's buffer takes one): left to the runtime, a sanitizer
+// build would hand out its own memory that our delete then frees.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    operator delete(p);
+}
