@@ -128,7 +128,7 @@ class HeldBytes
 {
 public:
     explicit HeldBytes(size_t fileSize)
-        : m_limit(kHeldBytesFloor + kHeldBytesPerFileByte * uint64_t(fileSize))
+        : m_limit(HeldBytesAllowed(fileSize))
     {
     }
 

@@ -279,8 +279,7 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
     if (maxEntries <= 0)
         return IoResult::Fail(IoFailure::TooLarge, "no room for another image");
     // Entries that name one block again and again would be kept as so many copies.
-    if (BlockBytes(entries, stream.size())
-        > kHeldBytesFloor + kHeldBytesPerFileByte * uint64_t(stream.size()))
+    if (BlockBytes(entries, stream.size()) > HeldBytesAllowed(stream.size()))
         return IoResult::Fail(
             IoFailure::TooLarge, "the entries of the file name far more bytes than it holds");
     // Entries cut off with the end of the directory are missing too.

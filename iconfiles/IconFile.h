@@ -103,8 +103,7 @@ size_t IconBlockImageLength(ByteSpan block);
 // decode) go to data.kept. Fails with NotThisFormat when the header is not an
 // icon or cursor header, TooLarge when maxImages leaves no room or the entries
 // name their blocks so often that keeping them would hold far more than the
-// stream (IconEntryBytes past kHeldBytesFloor + kHeldBytesPerFileByte times the
-// stream's size), Unsupported
+// stream (IconEntryBytes past HeldBytesAllowed of the stream's size), Unsupported
 // when every entry is too large to read, Damaged when no entry decodes or
 // entries are missing and none decodes; data.type, data.kept and data.missing
 // are filled even then.

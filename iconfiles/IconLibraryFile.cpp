@@ -35,8 +35,6 @@ constexpr uint32_t kGroupEntry = 14;
 // with a few large compressed images through.
 constexpr uint64_t kDecodedBytesPerFileByte = 256;
 constexpr uint64_t kDecodedBytesFloor = uint64_t(32) << 20;
-constexpr uint64_t kCopiedBytesPerFileByte = 16;
-constexpr uint64_t kCopiedBytesFloor = uint64_t(8) << 20;
 // Each group member takes 14 bytes of an honest file; group records shared
 // or overlapped to name more members than the file has bytes are refused.
 constexpr uint64_t kMembersPerFileByte = 1;
@@ -79,7 +77,7 @@ public:
         , m_windowColor(windowColor)
         , m_onlyIcon(onlyIcon)
         , m_decoded(kDecodedBytesFloor + kDecodedBytesPerFileByte * file.size())
-        , m_copied(kCopiedBytesFloor + kCopiedBytesPerFileByte * file.size())
+        , m_copied(HeldBytesAllowed(file.size()))
         , m_memberLimit(kMembersPerFileByte * file.size())
     {
     }

@@ -39,3 +39,8 @@ constexpr int kMaxDecodedIconSide = 1024;
 // animation steps and a few shared blocks through.
 constexpr uint64_t kHeldBytesPerFileByte = 16;
 constexpr uint64_t kHeldBytesFloor = uint64_t(8) << 20;
+
+constexpr uint64_t HeldBytesAllowed(uint64_t fileBytes)
+{
+    return kHeldBytesFloor + kHeldBytesPerFileByte * fileBytes;
+}
