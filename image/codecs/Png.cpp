@@ -378,12 +378,15 @@ PngImage MakePalettePngImage(
     image.view.stride = width;
     image.indices = indices;
     image.indexBits = 8;
-    if (requestedBits <= 4 && palette.size() <= 16) {
+    if (requestedBits <= 4) {
+        // The reduction's palette may name more entries than the picture uses (the fixed
+        // colours beside the transparent slot are 17); what counts is the indices written.
         const size_t count = size_t(width) * size_t(height);
         image.indexBits = std::all_of(indices, indices + count, [](uint8_t i) { return i < 16; }) ? 4 : 8;
     }
-    if (palette.size() > 256)
-        palette.resize(256);
+    const size_t entries = size_t(1) << image.indexBits;
+    if (palette.size() > entries)
+        palette.resize(entries);
     image.palette = std::move(palette);
     return image;
 }

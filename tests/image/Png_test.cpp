@@ -3,6 +3,7 @@
 #include "image/codecs/Png.h"
 #include "testutil/TempDir.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
@@ -115,6 +116,7 @@ TEST(Png, PaletteDepthFollowsTheIndices)
     const Case cases[] = {
         { 4, 16, 15, 4 },
         { 4, 17, 16, 8 }, // a transparent slot plus 16 colours does not fit a nibble
+        { 2, 17, 15, 4 }, // unless the picture leaves the 17th entry unused
         { 8, 200, 199, 8 },
     };
     for (const auto& c : cases) {
@@ -415,18 +417,24 @@ TEST(PngDib, ApngStreamThroughTheImage)
 
 TEST(PngDib, PaletteDepthsKeepBlackAndTransparency)
 {
-    CDib dib;
-    ASSERT_TRUE(dib.Create(4, 2, true));
-    const uint32_t colours[]
+    const std::array<uint32_t, 8> withBlack
         = { 0xFF000000, 0x00000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF, 0x00FFFFFF, 0xFF00FF00, 0xFF000000 };
-    std::copy(std::begin(colours), std::end(colours), dib.GetPixels());
+    const std::array<uint32_t, 8> withoutBlack
+        = { 0xFF800000, 0x00000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF, 0x00FFFFFF, 0xFF00FF00, 0xFF808080 };
     struct Case
     {
+        const std::array<uint32_t, 8>* colours;
         int requested;
         int written;
     };
-    // The fixed 16 colours plus the transparent slot do not fit in 4 bits.
-    for (const Case& c : { Case { 2, 8 }, Case { 4, 8 }, Case { 8, 8 } }) {
+    // The fixed 16 colours plus the transparent slot do not fit in 4 bits: black takes index 16.
+    const Case cases[] = { { &withBlack, 2, 8 }, { &withBlack, 4, 8 }, { &withBlack, 8, 8 },
+        { &withoutBlack, 2, 4 }, { &withoutBlack, 4, 4 } };
+    for (const Case& c : cases) {
+        const std::array<uint32_t, 8>& colours = *c.colours;
+        CDib dib;
+        ASSERT_TRUE(dib.Create(4, 2, true));
+        std::copy(colours.begin(), colours.end(), dib.GetPixels());
         std::vector<uint8_t> png(dib.SavePngToMemory(nullptr, 0, c.requested, 0));
         ASSERT_FALSE(png.empty());
         ASSERT_EQ(dib.SavePngToMemory(png.data(), png.size(), c.requested, 0), png.size());
