@@ -444,11 +444,27 @@ TEST(PngDib, PaletteDepthsKeepBlackAndTransparency)
         EXPECT_EQ(plte->data.size(), 3u << c.written);
         CDib back;
         EXPECT_EQ(back.LoadPngFromMemory(png.data(), png.size(), true), c.written) << c.requested;
+        std::string expected = "[";
         for (size_t i = 0; i < 8; ++i) {
             if ((colours[i] >> 24) == 0)
                 EXPECT_EQ(back.GetPixels()[i] >> 24, 0u) << c.requested << " pixel " << i;
             else
                 EXPECT_EQ(back.GetPixels()[i], colours[i]) << c.requested << " pixel " << i;
+            expected += (colours[i] >> 24) == 0 ? "None," : std::to_string(colours[i] & 0xFFFFFF) + ",";
+        }
+        if (HavePythonPil()) {
+            TempDir dir;
+            WriteBytes(dir / "p.png", png);
+            // Pillow reads the file as a palette picture with the same pixels.
+            const std::string check = "im = Image.open('p.png')\n"
+                                      "assert im.mode == 'P', im.mode\n"
+                                      "want = "
+                + expected
+                + "]\n"
+                  "for px, w in zip(im.convert('RGBA').getdata(), want):\n"
+                  "    r, g, b, a = px\n"
+                  "    assert a == 0 if w is None else (a, r << 16 | g << 8 | b) == (255, w), (px, w)\n";
+            EXPECT_TRUE(RunPython(check, dir.path())) << c.requested << " bits to " << c.written;
         }
     }
 }
