@@ -132,6 +132,12 @@ TEST(ColorValue, LazySidesAndFourthByte)
     EXPECT_DOUBLE_EQ(v.GetHue(), (5 + 248.0 / 255) * 60);
     v.SetGreen(20);
     EXPECT_EQ(v.GetRgbValue(), 0x00FF1407u);
+    v.SetHls(0, 0.5, 1); // pure red, with the colour bytes stale
+    v.SetBlue(300); // brings the bytes up to date before storing the clamped one
+    EXPECT_EQ(v.GetRgbValue(), 0x00FF00FFu);
+    v.SetRed(-3);
+    EXPECT_EQ(v.GetRgbValue(), 0x000000FFu);
+    EXPECT_DOUBLE_EQ(v.GetHue(), 240);
     v.SetColorRef(0x12345678);
     EXPECT_EQ(v.GetColorRef(), 0x12345678u);
 }
