@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileLock.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -8,7 +10,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -24,18 +28,6 @@ IoResult failure(IoFailure kind, int error, const std::string& what, const std::
 IoResult success()
 {
     return IoResult::Success();
-}
-
-// The process umask, read without changing it (umask() itself would race with other threads).
-mode_t currentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0)
-            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
-    }
-    return 022;
 }
 
 class FileDescriptor
@@ -59,20 +51,50 @@ public:
         m_fd = -1;
         return fd;
     }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
 
 private:
     int m_fd;
 };
 
-int makeTemp(const std::filesystem::path& folder, const std::string& prefix, std::string& nameOut)
+// Six letters or digits that no other file is likely to have chosen.
+std::string uniqueLetters()
 {
-    std::string pattern = (folder / (prefix + "XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    int fd = ::mkostemp(buffer.data(), O_CLOEXEC); // O_EXCL and mode 0600 are mkstemp's own
-    if (fd >= 0)
-        nameOut.assign(buffer.data());
-    return fd;
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
+        std::random_device device;
+        for (unsigned char& r : random)
+            r = static_cast<unsigned char>(device());
+    }
+    std::string letters;
+    for (const unsigned char r : random)
+        letters += kLetters[r % (sizeof kLetters - 1)];
+    return letters;
+}
+
+// Creates a new file in folder named prefix and six letters or digits, exclusively so that no
+// other file is ever reused, with mode less the umask (or as the folder's default access
+// control list says).
+int makeTemp(
+    const std::filesystem::path& folder, const std::string& prefix, mode_t mode, std::string& nameOut)
+{
+    constexpr int kTries = 100;
+    for (int tried = 0; tried < kTries; ++tried) {
+        const std::string name = (folder / (prefix + uniqueLetters())).string();
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0)
+            nameOut = name;
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 std::filesystem::path folderOf(const std::filesystem::path& file)
@@ -182,84 +204,23 @@ int whyNotWritable(const std::filesystem::path& file, const struct stat& st)
     return st.st_mode & bit ? 0 : EACCES;
 }
 
-// A temporary file of a write carries this extended attribute while its writer may still
-// need it: the proof that the file is a write's, whatever its name. Its value says what the
-// file holds: the new content on its way to the target's name, or a copy of the old content
-// kept while the target is written in place.
+// A temporary file of a write carries this extended attribute while it has a name and its writer
+// may still need it: the proof that the file is a write's. Its value says what the file holds
+// (the new content on its way to the target's name, or a copy of the old content kept while the
+// target is written in place) and the name it was given: a file renamed to its target's name
+// before its mark could go is no longer taken for one.
 constexpr const char* kOursAttribute = "user.quindel-nemi.save";
 enum class TempKind { NewContent, OldContent };
 
-std::string_view markOf(TempKind kind)
+std::string_view kindOf(TempKind kind)
 {
     return kind == TempKind::NewContent ? "new" : "old";
 }
 
-// Waits for an exclusive lock on fd; false when the file system keeps no locks.
-bool waitForLock(int fd)
+// "/" is in no file's name.
+std::string markOf(TempKind kind, const std::string& name)
 {
-    int locked = -1;
-    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) { }
-    return locked == 0;
-}
-
-// A temporary file that its writer holds locked (flock) from its making to its end: the
-// system drops the lock when the writer dies, so a marked file that is unlocked is a killed
-// write's. The mark follows the lock, so a file nobody has marked yet is never taken for a
-// leftover. A file system without locks leaves the file unmarked: nobody can tell it unused.
-int makeOwnTemp(
-    const std::filesystem::path& folder, const std::string& prefix, TempKind kind, std::string& nameOut)
-{
-    const int fd = makeTemp(folder, prefix, nameOut);
-    if (fd < 0)
-        return -1;
-    if (waitForLock(fd)) {
-        const std::string_view mark = markOf(kind);
-        ::fsetxattr(
-            fd, kOursAttribute, mark.data(), mark.size(), 0); // a file system without them keeps the file
-    }
-    return fd;
-}
-
-// The names makeTemp gives: the prefix and the six letters or digits mkostemp puts in place of
-// XXXXXX. A user's own ".a.ico.tmp-notes" only begins alike.
-bool isTempNameOf(const std::string& prefix, const std::string& name)
-{
-    constexpr size_t kUnique = std::string_view("XXXXXX").size();
-    return name.size() == prefix.size() + kUnique && name.compare(0, prefix.size(), prefix) == 0
-        && std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
-            [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
-// Removes the temporary files of kind that killed writes of the target left: named as a write
-// names them, marked as the writer marks them, and locked by nobody.
-void removeLeftoverTempFiles(const std::filesystem::path& folder, const std::string& prefix, TempKind kind)
-{
-    const std::string_view mark = markOf(kind);
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!isTempNameOf(prefix, it->path().filename().string()))
-            continue;
-        FileDescriptor fd(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat st
-        {
-        };
-        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-            continue;
-        // Read under the lock: a writer drops its mark before it lets its file go.
-        char value[8];
-        const ssize_t n = ::fgetxattr(fd.get(), kOursAttribute, value, sizeof value);
-        if (n < 0 || std::string_view(value, size_t(n)) != mark)
-            continue;
-        // The name may have moved on since it was opened.
-        struct stat named
-        {
-        };
-        if (::lstat(it->path().c_str(), &named) == 0 && named.st_dev == st.st_dev
-            && named.st_ino == st.st_ino)
-            ::unlink(it->path().c_str());
-    }
+    return std::string(kindOf(kind)) + "/" + name;
 }
 
 // The rename must reach the disk too, or a crash could bring back the old file. A folder that
@@ -391,50 +352,220 @@ bool copyAttributes(const std::filesystem::path& old, int fd, bool withAcl)
     return true;
 }
 
+// How open says that a file system has no unnamed files.
+bool noUnnamedFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// A write's temporary file in folder. It is made without a name where the file system can, so
+// that a write killed before it needs one leaves nothing behind. Its writer holds it locked
+// (flock) from its making to its end: the system drops the lock when the writer dies, so a
+// marked file that nobody holds locked is a killed write's. It is marked before it is named and
+// loses its mark only after its name, so that no name of it stands unmarked (but for the moment
+// between its making and its marking where the file system makes it with a name). A file system
+// without locks or extended attributes leaves it unmarked: nobody could tell it unused.
+class TempFile
+{
+public:
+    TempFile(const std::filesystem::path& folder, const std::string& prefix, TempKind kind)
+        : m_folder(folder)
+        , m_prefix(prefix)
+        , m_kind(kind)
+    {
+    }
+
+    // Makes the file, with mode less the umask or as the folder's default access control list
+    // says, as the system makes any new file; 0 or the failure's errno.
+    int Create(mode_t mode)
+    {
+        m_fd.reset(::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        if (m_fd.get() < 0 && noUnnamedFiles(errno))
+            m_fd.reset(makeTemp(m_folder, m_prefix, mode, m_path));
+        if (m_fd.get() < 0)
+            return errno;
+        int locked = -1;
+        while ((locked = ::flock(m_fd.get(), LOCK_EX)) != 0 && errno == EINTR) { }
+        m_locked = locked == 0;
+        if (!m_path.empty())
+            markAs(m_path);
+        return 0;
+    }
+
+    int Fd() const { return m_fd.get(); }
+    // Its name; empty while it has none.
+    const std::string& Path() const { return m_path; }
+
+    // Gives the file a name of its own beside its target; 0 or the failure's errno.
+    int GiveName()
+    {
+        if (!m_path.empty())
+            return 0;
+        const std::string byDescriptor = "/proc/self/fd/" + std::to_string(m_fd.get());
+        constexpr int kTries = 100;
+        for (int tried = 0; tried < kTries; ++tried) {
+            const std::string name = (m_folder / (m_prefix + uniqueLetters())).string();
+            markAs(name);
+            int linked = ::linkat(AT_FDCWD, byDescriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+            // Without /proc only a privileged user may link a file by its descriptor.
+            if (linked != 0 && errno == ENOENT)
+                linked = ::linkat(m_fd.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+            if (linked == 0) {
+                m_path = name;
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        return EEXIST;
+    }
+
+    // Renames the file to file, and then drops its mark; 0 or the failure's errno.
+    int RenameTo(const std::filesystem::path& file)
+    {
+        if (::rename(m_path.c_str(), file.c_str()) != 0)
+            return errno;
+        m_path.clear();
+        ::fremovexattr(m_fd.get(), kOursAttribute);
+        return 0;
+    }
+
+    // Takes its name away: the file goes with its descriptor.
+    void Remove()
+    {
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+        m_path.clear();
+    }
+
+    // Closes it, which lets it go; 0 or the failure's errno.
+    int Close() { return ::close(m_fd.release()) == 0 ? 0 : errno; }
+
+private:
+    void markAs(const std::string& path)
+    {
+        if (!m_locked)
+            return;
+        const std::string mark = markOf(m_kind, std::filesystem::path(path).filename().string());
+        ::fsetxattr(
+            m_fd.get(), kOursAttribute, mark.data(), mark.size(), 0); // a file system without them keeps it
+    }
+
+    std::filesystem::path m_folder;
+    std::string m_prefix;
+    TempKind m_kind;
+    FileDescriptor m_fd { -1 };
+    bool m_locked = false;
+    std::string m_path;
+};
+
+// The names a write gives its temporary files: the prefix and six letters or digits. A user's
+// own ".a.ico.tmp-notes" only begins alike.
+bool isTempNameOf(const std::string& prefix, const std::string& name)
+{
+    constexpr size_t kUnique = std::string_view("XXXXXX").size();
+    return name.size() == prefix.size() + kUnique && name.compare(0, prefix.size(), prefix) == 0
+        && std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
+            [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporary files of kind that killed writes of the target left: named as a write
+// names them, marked as the writer marks them (or as earlier versions of the program did, with
+// the kind alone), and locked by nobody.
+void removeLeftoverTempFiles(const std::filesystem::path& folder, const std::string& prefix, TempKind kind)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!isTempNameOf(prefix, name))
+            continue;
+        FileDescriptor fd(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st
+        {
+        };
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Read under the lock: a writer drops its mark before it lets its file go.
+        const std::optional<std::string> mark = readSized(
+            [&](char* bytes, size_t size) { return ::fgetxattr(fd.get(), kOursAttribute, bytes, size); });
+        if (!mark || (*mark != markOf(kind, name) && *mark != kindOf(kind)))
+            continue;
+        // The name may have moved on since it was opened.
+        struct stat named
+        {
+        };
+        if (::lstat(it->path().c_str(), &named) == 0 && named.st_dev == st.st_dev
+            && named.st_ino == st.st_ino)
+            ::unlink(it->path().c_str());
+    }
+}
+
+// A save replaces a regular file only: a rename would put one in place of a named pipe, a device
+// or a socket, and a write into it could wait for a reader or feed a device.
+IoResult refuseNotRegular(const std::filesystem::path& target, mode_t mode)
+{
+    const char* what = S_ISDIR(mode)     ? "a folder"
+        : S_ISFIFO(mode)                 ? "a named pipe"
+        : S_ISSOCK(mode)                 ? "a socket"
+        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                         : "something else";
+    return IoResult::Fail(IoFailure::CannotWrite,
+        "Cannot write \"" + target.string() + "\": it is " + what + ", not a regular file",
+        S_ISDIR(mode) ? EISDIR : ENOTSUP);
+}
+
 // Writes data into a new temporary file made like the old one and renames it over file.
 // No value when the new file cannot be made like it (its owner, its group, its extended
 // attributes): then the file is to be written in place.
 std::optional<IoResult> replaceByRename(const std::filesystem::path& target,
     const std::filesystem::path& file, const std::string& prefix, std::string_view data,
-    const struct stat* old, mode_t finalMode, bool copyAcl)
+    const struct stat* old, std::optional<mode_t> mode)
 {
     const std::filesystem::path folder = folderOf(file);
-    std::string tempName;
-    FileDescriptor fd(makeOwnTemp(folder, prefix, TempKind::NewContent, tempName));
-    if (fd.get() < 0)
-        return failure(IoFailure::CannotWrite, errno, "Cannot create a temporary file in", folder);
-    auto abandon = [&](int error, const char* what) {
-        ::unlink(tempName.c_str());
-        return failure(IoFailure::CannotWrite, error, what, target);
+    // A new file without a mode given gets what the system gives any new file: 0666 less the
+    // umask, or what the folder's default access control list says. A mode set after would cut
+    // the list's mask, and a group that the folder lets write could not write it.
+    const std::optional<mode_t> finalMode = mode ? mode
+        : old                                    ? std::optional(old->st_mode & 07777)
+                                                 : std::nullopt;
+    TempFile temp(folder, prefix, TempKind::NewContent);
+    if (int e = temp.Create(finalMode ? 0600 : 0666))
+        return failure(IoFailure::CannotWrite, e, "Cannot create a temporary file in", folder);
+    auto abandon = [&](int error, const char* what, const std::filesystem::path& about) {
+        temp.Remove();
+        return failure(IoFailure::CannotWrite, error, what, about);
     };
     struct stat made
     {
     };
-    if (::fstat(fd.get(), &made) != 0)
-        return abandon(errno, "Cannot write");
+    if (::fstat(temp.Fd(), &made) != 0)
+        return abandon(errno, "Cannot write", target);
     // Only root may give a file away, and only a member of a group may give it that group.
     if (old && (made.st_uid != old->st_uid || made.st_gid != old->st_gid)
-        && ::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
-        ::unlink(tempName.c_str());
+        && ::fchown(temp.Fd(), old->st_uid, old->st_gid) != 0) {
+        temp.Remove();
         return std::nullopt;
     }
-    if (int e = writeAt(fd.get(), data.data(), data.size(), 0))
-        return abandon(e, "Cannot write");
+    if (int e = writeAt(temp.Fd(), data.data(), data.size(), 0))
+        return abandon(e, "Cannot write", target);
     // The mode first: an access control list set after it brings the mode bits it implies.
-    if (::fchmod(fd.get(), finalMode) != 0)
-        return abandon(errno, "Cannot set the permissions of");
-    if (old && !copyAttributes(file, fd.get(), copyAcl)) {
-        ::unlink(tempName.c_str());
+    if (finalMode && ::fchmod(temp.Fd(), *finalMode) != 0)
+        return abandon(errno, "Cannot set the permissions of", target);
+    if (old && !copyAttributes(file, temp.Fd(), !mode)) {
+        temp.Remove();
         return std::nullopt;
     }
-    if (::fsync(fd.get()) != 0)
-        return abandon(errno, "Cannot write");
-    ::fremovexattr(fd.get(), kOursAttribute);
+    if (::fsync(temp.Fd()) != 0)
+        return abandon(errno, "Cannot write", target);
+    if (int e = temp.GiveName())
+        return abandon(e, "Cannot create a temporary file in", folder);
     // Still open, and so still locked, when it is renamed.
-    if (::rename(tempName.c_str(), file.c_str()) != 0)
-        return abandon(errno, "Cannot replace");
-    if (::close(fd.release()) != 0)
-        return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
+    if (int e = temp.RenameTo(file))
+        return abandon(e, "Cannot replace", target);
+    if (int e = temp.Close())
+        return failure(IoFailure::CannotWrite, e, "Cannot write", target);
     return flushFolder(folder);
 }
 
@@ -450,31 +581,38 @@ IoResult writeInPlace(const std::filesystem::path& target, const std::filesystem
     FileDescriptor fd(::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
-    waitForLock(fd.get());
+    // Writing under another program's lock could hand its reader half of each content, or mix
+    // with its own writing: the file is left as it is, and the user may save again.
+    if (LockForWritingInPlace(fd.get()) == WriteLock::Busy)
+        return IoResult::Fail(IoFailure::CannotWrite,
+            "Cannot write \"" + target.string() + "\": another program holds it locked", EWOULDBLOCK);
     struct stat st
     {
     };
     if (::fstat(fd.get(), &st) != 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
     if (!S_ISREG(st.st_mode))
-        return failure(IoFailure::CannotWrite, EINVAL, "Cannot write", target);
+        return refuseNotRegular(target, st.st_mode);
+    // The mark of a write killed between its rename and the mark's removal.
+    ::fremovexattr(fd.get(), kOursAttribute);
     if (mode && (st.st_mode & 07777) != *mode && ::fchmod(fd.get(), *mode) != 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot set the permissions of", target);
 
-    std::string copyName;
-    FileDescriptor copy(makeOwnTemp(folder, prefix, TempKind::OldContent, copyName));
-    if (copy.get() < 0)
-        return failure(IoFailure::CannotWrite, errno, "Cannot create a temporary file in", folder);
+    TempFile copy(folder, prefix, TempKind::OldContent);
+    if (int e = copy.Create(0600))
+        return failure(IoFailure::CannotWrite, e, "Cannot create a temporary file in", folder);
     auto dropCopy = [&](IoResult result) {
-        ::unlink(copyName.c_str());
+        copy.Remove();
         return result;
     };
     bool readFailed = false;
-    if (int e = copyWhole(fd.get(), copy.get(), readFailed))
+    if (int e = copyWhole(fd.get(), copy.Fd(), readFailed))
         return dropCopy(failure(readFailed ? IoFailure::CannotRead : IoFailure::CannotWrite, e,
             readFailed ? "Cannot read" : "Cannot write a copy of", target));
-    if (::fsync(copy.get()) != 0)
+    if (::fsync(copy.Fd()) != 0)
         return dropCopy(failure(IoFailure::CannotWrite, errno, "Cannot write a copy of", target));
+    if (int e = copy.GiveName())
+        return dropCopy(failure(IoFailure::CannotWrite, e, "Cannot create a temporary file in", folder));
     if (IoResult flushed = flushFolder(folder); !flushed)
         return dropCopy(flushed);
     // Room for the new content before any of the old is overwritten (where the file system
@@ -491,12 +629,12 @@ IoResult writeInPlace(const std::filesystem::path& target, const std::filesystem
     if (e != 0) {
         IoResult failed = failure(IoFailure::CannotWrite, e, "Cannot write", target);
         bool restoreReadFailed = false;
-        if (copyWhole(copy.get(), fd.get(), restoreReadFailed) == 0 && ::fsync(fd.get()) == 0)
+        if (copyWhole(copy.Fd(), fd.get(), restoreReadFailed) == 0 && ::fsync(fd.get()) == 0)
             return dropCopy(failed);
-        failed.reason += "; its old content is kept in \"" + copyName + "\"";
+        failed.reason += "; its old content is kept in \"" + copy.Path() + "\"";
         return failed;
     }
-    ::unlink(copyName.c_str());
+    copy.Remove();
     if (::close(fd.release()) != 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
     return success();
@@ -514,21 +652,22 @@ IoResult WriteFileAtomically(
     struct stat old
     {
     };
+    // stat opens nothing: a named pipe without a writer does not hold it up.
     const bool exists = ::stat(file.c_str(), &old) == 0;
-    const bool regular = exists && S_ISREG(old.st_mode);
+    if (exists && !S_ISREG(old.st_mode))
+        return refuseNotRegular(target, old.st_mode);
     // A rename over a file the user may not write would still replace it.
-    if (regular) {
+    if (exists) {
         if (int e = whyNotWritable(file, old))
             return failure(IoFailure::CannotWrite, e, "Cannot write", target);
     }
-    const mode_t finalMode = mode ? *mode : exists ? old.st_mode & 07777 : 0666 & ~currentUmask();
 
     const std::string prefix = TempPrefixOf(file);
     removeLeftoverTempFiles(folder, prefix, TempKind::NewContent);
     // A rename would part a file from its other names.
     std::optional<IoResult> written;
-    if (!regular || old.st_nlink == 1)
-        written = replaceByRename(target, file, prefix, data, regular ? &old : nullptr, finalMode, !mode);
+    if (!exists || old.st_nlink == 1)
+        written = replaceByRename(target, file, prefix, data, exists ? &old : nullptr, mode);
     if (!written)
         written = writeInPlace(target, file, prefix, data, mode);
     // The old content that killed writes in place kept is of no use once the new is in place.
@@ -543,7 +682,7 @@ IoResult WriteFileAtomically(
 std::filesystem::path CreateTempFile(const std::filesystem::path& folder, const std::string& prefix)
 {
     std::string name;
-    int fd = makeTemp(folder.empty() ? std::filesystem::path(".") : folder, prefix, name);
+    int fd = makeTemp(folder.empty() ? std::filesystem::path(".") : folder, prefix, 0600, name);
     if (fd < 0)
         return {};
     ::close(fd);

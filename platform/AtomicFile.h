@@ -1,10 +1,11 @@
 #pragma once
 
 // Whole-file reads with a size cap and whole-file replacement that never leaves
-// a half-written file where the old one stood: the text goes to a private
-// temporary file in the target's folder, is flushed to disk and then renamed
-// over the target; or, where a new file could not be the old one's like, is
-// written into the target itself once a copy of its old content is on disk.
+// a half-written file where the old one stood: the text goes to a temporary file
+// in the target's folder (without a name until it is whole, where the file
+// system allows), is flushed to disk and then renamed over the target; or, where
+// a new file could not be the old one's like, is written into the target itself
+// once a copy of its old content is on disk.
 
 #include "platform/IoResult.h"
 
@@ -21,16 +22,21 @@ IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, ui
 
 // Replaces target with data. A target that is a symbolic link (or a chain of them) stays a
 // link: the file it ends at is the one replaced, with its temporary file beside it (ELOOP for
-// a chain that never ends). A target that the user may not write is refused with EACCES and
-// left as it was: root is judged from the owner and the mode bits, as if the system's checks
-// held for root too; other users as the system judges them (access control lists included).
+// a chain that never ends). A target that is not a regular file (a named pipe, a device, a
+// socket, a folder) is refused (ENOTSUP, EISDIR for a folder) and left as it was. A target that
+// the user may not write is refused with EACCES and left as it was: root is judged from the
+// owner and the mode bits, as if the system's checks held for root too; other users as the
+// system judges them (access control lists included).
 // The file keeps its owner, group, mode, access control list, extended attributes and other
 // names: where a new file cannot be given them (another owner's file, one with more than one
-// name) the data is written into the file itself, after other writes in place of it. What
-// earlier writes of the same file left when they were killed is removed (where the file system
-// keeps the extended attribute that marks them), and nothing else. mode: the permissions of
-// the file; when not given, those of the file it replaces, or the usual ones for a new file
-// (0666 less the umask). A mode given replaces an access control list too.
+// name) the data is written into the file itself, after other writes in place of it; another
+// program's lock on it is waited for kWriteLockWait (FileLock.h) at most, then the write fails
+// (EWOULDBLOCK) and leaves the file as it was. A write killed at any point leaves nothing that
+// the next write of the same file does not remove (where the file system keeps the extended
+// attribute that marks its temporary files), and that write removes nothing else. mode: the permissions of
+// the file; when not given, those of the file it replaces, or for a new file what the system gives any new
+// file in its folder (0666 less the umask, or as the folder's default access control list says). A mode given
+// replaces an access control list too.
 IoResult WriteFileAtomically(
     const std::filesystem::path& target, std::string_view data, std::optional<mode_t> mode = std::nullopt);
 

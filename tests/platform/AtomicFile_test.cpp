@@ -10,10 +10,14 @@
 #include <fstream>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -261,37 +265,47 @@ TEST(AtomicFile, AWriteRemovesWhatKilledWritesOfItsTargetLeftBehindAndNothingEls
     for (const auto& p : usersOwn)
         named.insert(p.filename().string());
 
-    // A write still at work, and writes killed at work after it began.
-    qn::test::HeldSave writer([&] { WriteFileAtomically(file, "at work"); });
-    ASSERT_TRUE(writer.Held());
-    const std::vector<fs::path> atWork = othersIn(dir.path(), named);
-    ASSERT_EQ(atWork.size(), 1u);
-    named.insert(atWork[0].filename().string());
-    KillASave(dir / "b.icl", "killed", 0);
-    const std::vector<fs::path> killedOfB = othersIn(dir.path(), named);
-    ASSERT_EQ(killedOfB.size(), 1u);
-    named.insert(killedOfB[0].filename().string());
-    KillASave(file, "killed", 0);
-    const std::vector<fs::path> killedOfA = othersIn(dir.path(), named);
-    ASSERT_EQ(killedOfA.size(), 1u);
+    // A write still at work, and writes killed at work, each stopped at the first of its steps
+    // where its temporary file has a name.
+    std::unique_ptr<qn::test::HeldSave> writer;
+    fs::path atWork;
+    for (int step = 0; atWork.empty() && step < 100; ++step) {
+        writer.reset();
+        const std::set<fs::path> before = qn::test::FilesIn(dir.path());
+        writer = std::make_unique<qn::test::HeldSave>(
+            [&] { WriteFileAtomically(file, "at work"); }, qn::test::StopAt { -1, step });
+        ASSERT_TRUE(writer->Held());
+        const std::vector<fs::path> added = qn::test::NewFilesIn(dir.path(), before);
+        if (!added.empty())
+            atWork = added.front();
+    }
+    ASSERT_FALSE(atWork.empty());
+    named.insert(atWork.filename().string());
+    const fs::path killedOfB = qn::test::KillASaveThatLeavesAFile(
+        dir.path(), [&] { WriteFileAtomically(dir / "b.icl", "killed"); });
+    ASSERT_FALSE(killedOfB.empty());
+    named.insert(killedOfB.filename().string());
+    const fs::path killedOfA
+        = qn::test::KillASaveThatLeavesAFile(dir.path(), [&] { WriteFileAtomically(file, "killed"); });
+    ASSERT_FALSE(killedOfA.empty());
     const fs::path link = dir / ".a.icl.tmp-j0K1l2";
-    fs::create_symlink(killedOfA[0], link);
+    fs::create_symlink(killedOfA, link);
     named.insert(link.filename().string());
-    named.erase(atWork[0].filename().string());
+    named.erase(atWork.filename().string());
 
     EXPECT_TRUE(WriteFileAtomically(file, "new"));
     EXPECT_EQ(readAll(file), "new");
-    EXPECT_FALSE(fs::exists(killedOfA[0]));
-    EXPECT_TRUE(fs::exists(atWork[0]));
-    EXPECT_TRUE(fs::exists(killedOfB[0]));
+    EXPECT_FALSE(fs::exists(killedOfA));
+    EXPECT_TRUE(fs::exists(atWork));
+    EXPECT_TRUE(fs::exists(killedOfB));
     EXPECT_TRUE(fs::is_symlink(link));
     for (const auto& p : usersOwn)
         EXPECT_EQ(readAll(p), "the user's own") << p;
 
     // Once its writer is killed, the next write removes what it left.
-    writer.Kill();
+    writer->Kill();
     EXPECT_TRUE(WriteFileAtomically(file, "newer"));
-    EXPECT_FALSE(fs::exists(atWork[0]));
+    EXPECT_FALSE(fs::exists(atWork));
     EXPECT_TRUE(othersIn(dir.path(), named).empty());
     EXPECT_EQ(entriesIn(dir.path()), named.size());
 }
@@ -384,17 +398,18 @@ TEST(AtomicFile, AFileKeepsItsOwnerGroupModeAndEveryName)
 TEST(AtomicFile, AKilledWriteInPlaceLeavesTheOldContentInTheFileOrBesideIt)
 {
     // A file with two names is written in place; a killed write of a file with one name leaves
-    // the old file as it was.
+    // the old file as it was. A temporary file without a name yet goes with its killed writer.
     const struct
     {
         const char* what;
         bool secondName;
         int killedAtFlush;
         const char* fileHolds;
+        bool copyLeft;
     } cases[] = {
-        { "replaced, killed before the rename", false, 0, "old contents" },
-        { "in place, killed while the copy is flushed", true, 0, "old contents" },
-        { "in place, killed while the new content is flushed", true, 1, "new" },
+        { "replaced, killed before the rename", false, 0, "old contents", false },
+        { "in place, killed while the copy is flushed", true, 0, "old contents", false },
+        { "in place, killed while the new content is flushed", true, 1, "new", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -404,9 +419,9 @@ TEST(AtomicFile, AKilledWriteInPlaceLeavesTheOldContentInTheFileOrBesideIt)
         KillASave(file, "new", c.killedAtFlush);
         EXPECT_EQ(readAll(file), c.fileHolds);
         const std::vector<fs::path> left = othersIn(dir.path(), names);
-        ASSERT_EQ(left.size(), 1u);
+        ASSERT_EQ(left.size(), c.copyLeft ? 1u : 0u);
         // What a write in place leaves beside the file is the whole of the old content.
-        if (c.secondName) {
+        if (c.copyLeft) {
             EXPECT_EQ(readAll(left[0]), "old contents");
         }
 
@@ -571,5 +586,234 @@ TEST(AtomicFile, AccessControlListsDecideWhoWritesAndStayWithTheFile)
         EXPECT_STREQ(comment, "kept");
         EXPECT_EQ(entriesIn(dir.path()), 1u);
         fs::remove(file);
+    }
+}
+
+TEST(AtomicFile, ANewFileGetsWhatTheSystemGivesAnyNewFileInItsFolder)
+{
+    qn::test::TempDir dir;
+    if (!AclsKeptIn(dir.path()))
+        GTEST_SKIP() << "setfacl cannot give files in " << dir.path() << " an access control list";
+    ::chmod(dir.path().c_str(), 0755);
+    constexpr gid_t kShared = 65533;
+    const struct
+    {
+        const char* what;
+        bool defaultAcl;
+        bool unnamedFiles;
+    } cases[] = {
+        { "a folder that lets a group write what is made in it", true, true },
+        { "the same, on a file system without unnamed files", true, false },
+        { "a folder without a default access control list", false, true },
+        { "the same, on a file system without unnamed files", false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir / "shared";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        if (c.defaultAcl) {
+            ASSERT_EQ(
+                qn::test::RunTool("setfacl -m g:65533:rwx -d -m g:65533:rw " + qn::test::Quote(folder)), 0);
+        }
+        // What a shell makes there.
+        ASSERT_EQ(qn::test::RunTool("touch " + qn::test::Quote(folder / "touched.ico")), 0);
+        const fs::path file = folder / "a.ico";
+        qn::test::g_noUnnamedFiles = !c.unnamedFiles;
+        const IoResult r = WriteFileAtomically(file, "new");
+        qn::test::g_noUnnamedFiles = false;
+        ASSERT_TRUE(r) << r.reason;
+        EXPECT_EQ(AclOf(file), AclOf(folder / "touched.ico"));
+        EXPECT_EQ(statOf(file).st_mode, statOf(folder / "touched.ico").st_mode);
+        // Another member of the group saves it next.
+        if (c.defaultAcl && ::geteuid() == 0) {
+            EXPECT_TRUE(AsUser(
+                kNobody, kNoGroup, { kShared }, [&] { return WriteFileAtomically(file, "newer").ok(); }));
+            EXPECT_EQ(readAll(file), "newer");
+        }
+        EXPECT_EQ(entriesIn(folder), 2u);
+    }
+}
+
+TEST(AtomicFile, ATargetThatIsNotARegularFileIsRefusedAndLeftAsItWas)
+{
+    const struct
+    {
+        const char* what;
+        mode_t type;
+        int error;
+    } cases[] = {
+        { "a named pipe without a writer", S_IFIFO, ENOTSUP },
+        { "a socket", S_IFSOCK, ENOTSUP },
+        { "a device", S_IFCHR, ENOTSUP },
+        { "a folder", S_IFDIR, EISDIR },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qn::test::TempDir dir;
+        const fs::path target = dir / "a.ico";
+        int socketFd = -1;
+        if (c.type == S_IFIFO) {
+            ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
+        } else if (c.type == S_IFSOCK) {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, target.c_str(), sizeof address.sun_path - 1);
+            ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        } else if (c.type == S_IFCHR) {
+            // The null device's numbers; only root may make a device.
+            if (::mknod(target.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+                EXPECT_NE(::geteuid(), 0u) << std::strerror(errno);
+                continue;
+            }
+        } else {
+            fs::create_directory(target);
+        }
+        fs::create_symlink("a.ico", dir / "link.ico");
+        const struct stat before = statOf(target);
+
+        for (const fs::path& saved : { target, dir / "link.ico" }) {
+            const IoResult r = WriteFileAtomically(saved, "new");
+            EXPECT_FALSE(r);
+            EXPECT_EQ(r.failure, IoFailure::CannotWrite);
+            EXPECT_EQ(r.error, c.error);
+            EXPECT_NE(r.reason.find(saved.filename().string()), std::string::npos) << r.reason;
+        }
+        const struct stat after = statOf(target);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & S_IFMT, c.type);
+        EXPECT_TRUE(fs::is_symlink(dir / "link.ico"));
+        EXPECT_EQ(entriesIn(dir.path()), 2u);
+        if (socketFd >= 0)
+            ::close(socketFd);
+    }
+}
+
+namespace {
+
+// Another program that holds a lock (flock) of kind on file until this ends.
+class LockHolder
+{
+public:
+    LockHolder(const fs::path& file, int kind)
+    {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(file.c_str(), O_RDONLY);
+            const char told = 1;
+            if (fd >= 0 && ::flock(fd, kind) == 0 && ::write(ready[1], &told, 1) == 1) {
+                char released = 0;
+                [[maybe_unused]] const ssize_t n = ::read(release[0], &released, 1);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char told = 0;
+        m_held = ::read(ready[0], &told, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~LockHolder()
+    {
+        ::close(m_release);
+        if (m_child > 0)
+            ::waitpid(m_child, nullptr, 0);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool Held() const { return m_held; }
+
+private:
+    pid_t m_child = -1;
+    int m_release = -1;
+    bool m_held = false;
+};
+
+} // namespace
+
+TEST(AtomicFile, AWriteInPlaceGivesUpOnAnotherProgramsLockAndLeavesTheFileAsItWas)
+{
+    const struct
+    {
+        const char* what;
+        int lock;
+    } cases[] = {
+        { "a shared lock", LOCK_SH },
+        { "an exclusive lock", LOCK_EX },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qn::test::TempDir dir;
+        const fs::path file = dir / "a.ico";
+        const std::set<std::string> names = MakeFile(file, true);
+        {
+            LockHolder holder(file, c.lock);
+            ASSERT_TRUE(holder.Held());
+            const IoResult r = WriteFileAtomically(file, "new");
+            EXPECT_FALSE(r);
+            EXPECT_EQ(r.failure, IoFailure::CannotWrite);
+            EXPECT_EQ(r.error, EWOULDBLOCK);
+            EXPECT_NE(r.reason.find("a.ico"), std::string::npos) << r.reason;
+            for (const auto& name : names)
+                EXPECT_EQ(readAll(dir / name), "old contents") << name;
+            EXPECT_TRUE(othersIn(dir.path(), names).empty());
+        }
+        // Once the other program lets go, the save goes through.
+        EXPECT_TRUE(WriteFileAtomically(file, "new"));
+        for (const auto& name : names)
+            EXPECT_EQ(readAll(dir / name), "new") << name;
+    }
+}
+
+TEST(AtomicFile, ASaveKilledAtAnyStepLeavesNothingThatOutlivesTheNextSave)
+{
+    const struct
+    {
+        const char* what;
+        bool exists;
+        bool secondName;
+    } cases[] = {
+        { "a new file", false, false },
+        { "a file with one name, replaced", true, false },
+        { "a file with two names, written in place", true, true },
+    };
+    constexpr int kMostSteps = 500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qn::test::TempDir dir;
+        const fs::path file = dir / "a.ico";
+        std::set<std::string> names
+            = c.exists ? MakeFile(file, c.secondName) : std::set<std::string> { "a.ico" };
+        const fs::path usersOwn = dir / ".a.ico.tmp-a1B2c3";
+        std::ofstream(usersOwn) << "the user's own";
+        int step = 0;
+        for (; step < kMostSteps; ++step) {
+            if (!c.exists)
+                fs::remove(file);
+            if (!qn::test::KilledSave(
+                    qn::test::StopAt { -1, step }, [&] { WriteFileAtomically(file, "killed"); }))
+                break;
+            SCOPED_TRACE("killed at step " + std::to_string(step));
+            const std::string saved = "save " + std::to_string(step);
+            ASSERT_TRUE(WriteFileAtomically(file, saved));
+            for (const auto& name : names)
+                EXPECT_EQ(readAll(dir / name), saved) << name;
+            std::set<std::string> expected = names;
+            expected.insert(usersOwn.filename().string());
+            EXPECT_TRUE(othersIn(dir.path(), expected).empty());
+            EXPECT_TRUE(AttributeNamesOf(file).empty());
+        }
+        EXPECT_GT(step, 0);
+        EXPECT_LT(step, kMostSteps);
+        EXPECT_EQ(readAll(usersOwn), "the user's own");
     }
 }

@@ -490,8 +490,11 @@ TEST_F(SettingsStoreTest, SavesRemoveTemporaryFilesThatKilledSavesLeftBehind)
     const auto usersOwn = folder / ".settings.reg.tmp-backup";
     for (const auto& p : { otherFile, usersOwn })
         writeFile(p, "part of a save");
+    // The lock file that saves take turns with is made by the first.
+    ASSERT_TRUE(WriteProfileInt("Main", "X", 2));
     const auto before = entries();
-    qn::test::KillASave(0, [&] { WriteProfileInt("Main", "X", 3); });
+    // Killed at the first step where its temporary file has a name.
+    qn::test::KillASaveThatLeavesAFile(folder, [&] { WriteProfileInt("Main", "X", 3); });
     auto leftover = entries();
     for (const auto& p : before)
         leftover.erase(p);
