@@ -579,6 +579,46 @@ TEST_F(DocumentFilesTest, PicturesOpenThroughTheImportWindow)
     EXPECT_TRUE(f.host.messages.empty());
 }
 
+// A picture opened together with an icon: what the import window put in counts as
+// opened, so the icon joins the document instead of replacing it.
+TEST_F(DocumentFilesTest, FilesOpenedAfterAnImportedPictureJoinIt)
+{
+    WriteText("picture.png", "\x89PNG");
+    const std::string icon = WriteCursor("icon.ico", kIconType);
+    struct Case
+    {
+        const char* what;
+        int answer;
+        int action;
+        int count;
+        int imported; // where the imported image is, -1: nowhere
+    } cases[] = {
+        { "added as an image", IDOK, 0, 4, 1 },
+        { "in place of the document", IDOK, kPasteReplaceDocument, 3, 0 },
+        { "cancelled", IDCANCEL, 0, 2, -1 },
+    };
+    for (const Case& c : cases) {
+        DocumentFixture g;
+        g.doc.GetImage(0)->Fill(0xFF00FF00);
+        g.doc.m_bModified = false;
+        g.host.importResult.Create(16, 16, false);
+        g.host.importResult.Fill(0xFF0000FF);
+        g.host.importAnswer = c.answer;
+        g.host.importAction = c.action;
+        g.host.openChoice = { At("picture.png"), icon };
+        g.doc.ShowOpenDialog(kOpenModeDialog);
+        ASSERT_EQ(g.doc.GetImageCount(), c.count) << c.what;
+        if (c.imported >= 0) {
+            EXPECT_EQ(g.doc.GetImage(c.imported)->GetPixels()[0], 0xFF0000FFu) << c.what;
+            EXPECT_NE(g.doc.m_strFileName, "icon") << c.what;
+            EXPECT_TRUE(g.doc.m_bModified) << c.what;
+        } else {
+            EXPECT_EQ(g.doc.m_strFileName, "icon") << c.what;
+        }
+        EXPECT_EQ(g.doc.GetImage(0)->GetPixels()[0] == 0xFF00FF00u, c.action == 0 && c.answer == IDOK) << c.what;
+    }
+}
+
 TEST_F(DocumentFilesTest, ReplacingOpenOfFilesNoneOfWhichLoadsKeepsTheDocument)
 {
     WriteText("bad.cur", "RIFF");
