@@ -261,6 +261,12 @@ void CQuindelDlg::AppendLoaded(SLoadedImages& loaded)
     PutLoadedImages(loaded, first);
     if (loaded.type == kDocumentAniCursor) {
         KeepRates();
+        // The appended cursor's title and author become the document's; one it lacks
+        // does not wipe out what the document has.
+        if (!loaded.title.empty())
+            m_strAniTitle = loaded.title;
+        if (!loaded.author.empty())
+            m_strAniAuthor = loaded.author;
     } else {
         // Icons and cursors carry no rates: an animated cursor they join starts its timing anew.
         for (SImageSlot& slot : m_slots) {

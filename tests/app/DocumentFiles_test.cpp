@@ -474,6 +474,36 @@ TEST_F(DocumentFilesTest, AFrameShownAtSeveralStepsIsSavedOnce)
     EXPECT_EQ(back.rates[4], 9u);
 }
 
+// An appended animated cursor brings its title and author; one without them leaves
+// the document's as they were.
+TEST_F(DocumentFilesTest, AppendedAnimatedCursorBringsItsTitleAndAuthor)
+{
+    const std::string named = WriteAni("named.ani", { 6 });
+    SAniFileData plain = AniData({ 6 });
+    plain.title.clear();
+    plain.author.clear();
+    ASSERT_TRUE(WriteAniFileData(At("plain.ani"), plain, {}));
+    struct Case
+    {
+        std::string path;
+        const char* title;
+        const char* author;
+    } cases[] = {
+        { named, "Spinner", "Tests" },
+        { At("plain.ani"), "Mine", "Me" },
+    };
+    for (const Case& c : cases) {
+        DocumentFixture g;
+        g.doc.ApplyDocumentType(kDocumentAniCursor);
+        g.doc.m_strAniTitle = "Mine";
+        g.doc.m_strAniAuthor = "Me";
+        ASSERT_TRUE(g.doc.LoadFile(c.path, true)) << c.path;
+        EXPECT_EQ(g.doc.GetImageCount(), 2) << c.path;
+        EXPECT_EQ(g.doc.m_strAniTitle, c.title) << c.path;
+        EXPECT_EQ(g.doc.m_strAniAuthor, c.author) << c.path;
+    }
+}
+
 TEST_F(DocumentFilesTest, AnimatedCursorKeepsFramesRatesHotspotsAndOtherSizes)
 {
     const std::string path = WriteAni("spin.ani", { 6, 0, 20 });
@@ -648,6 +678,8 @@ TEST_F(DocumentFilesTest, LoadFilesReplacesWithTheFirstAndAppendsTheRest)
     g.doc.LoadFiles({ b }, true);
     EXPECT_EQ(g.doc.GetImageCount(), 3);
     EXPECT_EQ(g.doc.GetRate(0), 0u) << "an appended cursor clears the rates";
+    g.doc.ScaleRates(10);
+    EXPECT_EQ(g.doc.GetRate(0), 0u) << "the speed slider brings back no rate the cursor cleared";
     EXPECT_TRUE(g.doc.m_bUntitled);
 }
 
