@@ -83,13 +83,15 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
         != std::end(kPictureExtensions);
     if (picture) {
         // A picture becomes icon images through the import window; the document
-        // itself is not replaced by it.
-        if (!ImportPicture(nullptr, path))
+        // itself is not replaced by it. What the window put in counts as opened, so
+        // that the files opened after it join it instead of replacing it.
+        bool put = false;
+        if (!ImportPicture(nullptr, path, &put))
             ShowMessage("open_not_available",
                 "Sorry, '%s' cannot be opened here: pictures and executables are opened through windows this "
                 "version does not have.",
                 kIconWarning, kButtonsOk, { name });
-        return false;
+        return put;
     }
     // Executables, icon libraries and every other file go to the search window, which
     // takes the icons out of them.
@@ -259,6 +261,12 @@ void CQuindelDlg::AppendLoaded(SLoadedImages& loaded)
     PutLoadedImages(loaded, first);
     if (loaded.type == kDocumentAniCursor) {
         KeepRates();
+        // The appended cursor's title and author become the document's; one it lacks
+        // does not wipe out what the document has.
+        if (!loaded.title.empty())
+            m_strAniTitle = loaded.title;
+        if (!loaded.author.empty())
+            m_strAniAuthor = loaded.author;
     } else {
         // Icons and cursors carry no rates: an animated cursor they join starts its timing anew.
         for (SImageSlot& slot : m_slots) {
@@ -319,8 +327,10 @@ void CQuindelDlg::ForgetRecentFile(const std::string& path)
 
 void CQuindelDlg::LoadFiles(const std::vector<std::string>& paths, bool append)
 {
-    // The first file that loads replaces the document; the others join it. A
-    // replacing open none of whose files loads leaves the document as it was.
+    // The first file that loads replaces the document; the others join it. A picture
+    // the import window put in counts as loaded: what the user cut from it is never
+    // replaced by the files after it. A replacing open none of whose files loads
+    // leaves the document as it was.
     bool replaced = append;
     for (const std::string& path : paths)
         if (LoadFile(path, replaced))

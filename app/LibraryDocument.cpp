@@ -151,7 +151,7 @@ bool CQuindelDlg::OpenLibraryIcon(int iconId)
         // The question names the icon that Yes replaces: the document may hold a file opened since.
         const std::string yesDoes
             = g_languageManager.GetText(kMessageSection, kStoreIconAnswerKey, kStoreIconAnswerText);
-        const int answer = ShowMessage("update_lib", "Icon have been modified. Save changes?", kIconQuestion,
+        const int answer = ShowMessage("update_lib", "Icon have been modified. Update library?", kIconQuestion,
             kButtonsYesNoCancel, {}, yesDoes + "\n" + m_library.CurrentIconName());
         if (answer == IDCANCEL || (answer == IDYES && !m_library.UpdateIconFromDocument()))
             return false;

@@ -135,21 +135,23 @@ void CQuindelDlg::CompleteStandardFormats()
     SortForWindowsXP();
 }
 
-void CQuindelDlg::PasteImage(const CDib* image, int mode)
+bool CQuindelDlg::PasteImage(const CDib* image, int mode)
 {
     if (!image || image->GetWidth() < 1)
-        return;
+        return false;
     if (mode == kPasteIntoSelection) {
         m_bModified = true;
         if (m_canvas)
             m_canvas->PasteFloating(*image);
-        return;
+        return true;
     }
-    PasteAppended(*image, mode == kPasteReplaceDocument);
+    return PasteAppended(*image, mode == kPasteReplaceDocument);
 }
 
-bool CQuindelDlg::ImportPicture(const CDib* picture, const std::string& path)
+bool CQuindelDlg::ImportPicture(const CDib* picture, const std::string& path, bool* put)
 {
+    if (put)
+        *put = false;
     CPaintDib image;
     SImportedImage imported { &image, 0, m_library.IsLibraryOpen() && m_library.IsLibraryForeign() };
     const int answer = m_dialogs.RunImportDialog(picture, path, imported);
@@ -163,7 +165,9 @@ bool CQuindelDlg::ImportPicture(const CDib* picture, const std::string& path)
         return true;
     if (m_canvas)
         m_canvas->SaveUndoState();
-    PasteImage(&image, imported.action);
+    const bool went = PasteImage(&image, imported.action);
+    if (put)
+        *put = went;
     return true;
 }
 
@@ -188,7 +192,7 @@ void CQuindelDlg::PasteBitmap(const CDib& bitmap, int mode, int width, int heigh
     PasteAppended(picture, mode == kPasteReplaceDocument || mode == kPasteReplaceKeepAlpha);
 }
 
-void CQuindelDlg::PasteAppended(const CDib& picture, bool replaceDocument)
+bool CQuindelDlg::PasteAppended(const CDib& picture, bool replaceDocument)
 {
     m_bModified = true;
     if (replaceDocument) {
@@ -201,7 +205,7 @@ void CQuindelDlg::PasteAppended(const CDib& picture, bool replaceDocument)
         ForgetKeptEntries();
     }
     if (!AddImageByCommand(0))
-        return;
+        return false;
     const int last = m_nImageCount - 1;
     SImageSlot& slot = Slot(last);
     slot.depth = 32;
@@ -210,4 +214,5 @@ void CQuindelDlg::PasteAppended(const CDib& picture, bool replaceDocument)
     m_nCurrentImage = -1;
     SelectImage(last);
     m_notices.SlotsChanged(false);
+    return true;
 }

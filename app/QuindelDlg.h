@@ -172,8 +172,8 @@ public:
     void CreateAllFormats();
     void CompleteStandardFormats();
 
-    // ----- Pasting a 32-bit picture (mode: kPaste...).
-    void PasteImage(const CDib* image, int mode);
+    // ----- Pasting a 32-bit picture (mode: kPaste...). False when nothing went in.
+    bool PasteImage(const CDib* image, int mode);
     // A bitmap drawn as it came: opaque unless the mode keeps its alpha.
     void PasteBitmap(const CDib& bitmap, int mode, int width, int height);
 
@@ -211,8 +211,8 @@ public:
     bool LoadFile(const std::string& path, bool append);
     // A picture (pasted, or a picture file) through the import window; its
     // result goes into the document as the window says. False when the program
-    // has no import window.
-    bool ImportPicture(const CDib* picture, const std::string& path);
+    // has no import window; put tells whether the window's result went in.
+    bool ImportPicture(const CDib* picture, const std::string& path, bool* put = nullptr);
     void LoadFiles(const std::vector<std::string>& paths, bool append);
     // Acts on an open mode of the Open button (kOpenMode..., or a recent entry).
     void ShowOpenDialog(int mode);
@@ -326,7 +326,7 @@ private:
 
     void ReduceToDepth(CDib& image, unsigned depth);
     void AddFormats(const qn::app::SFormatRow* rows, size_t count);
-    void PasteAppended(const CDib& picture, bool replaceDocument);
+    bool PasteAppended(const CDib& picture, bool replaceDocument);
     void ShowCurrentHotspot();
     void RemoveSlot(int index);
     POINT ScaledHotspot(int from, int width, int height) const;

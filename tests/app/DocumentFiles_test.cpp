@@ -474,6 +474,36 @@ TEST_F(DocumentFilesTest, AFrameShownAtSeveralStepsIsSavedOnce)
     EXPECT_EQ(back.rates[4], 9u);
 }
 
+// An appended animated cursor brings its title and author; one without them leaves
+// the document's as they were.
+TEST_F(DocumentFilesTest, AppendedAnimatedCursorBringsItsTitleAndAuthor)
+{
+    const std::string named = WriteAni("named.ani", { 6 });
+    SAniFileData plain = AniData({ 6 });
+    plain.title.clear();
+    plain.author.clear();
+    ASSERT_TRUE(WriteAniFileData(At("plain.ani"), plain, {}));
+    struct Case
+    {
+        std::string path;
+        const char* title;
+        const char* author;
+    } cases[] = {
+        { named, "Spinner", "Tests" },
+        { At("plain.ani"), "Mine", "Me" },
+    };
+    for (const Case& c : cases) {
+        DocumentFixture g;
+        g.doc.ApplyDocumentType(kDocumentAniCursor);
+        g.doc.m_strAniTitle = "Mine";
+        g.doc.m_strAniAuthor = "Me";
+        ASSERT_TRUE(g.doc.LoadFile(c.path, true)) << c.path;
+        EXPECT_EQ(g.doc.GetImageCount(), 2) << c.path;
+        EXPECT_EQ(g.doc.m_strAniTitle, c.title) << c.path;
+        EXPECT_EQ(g.doc.m_strAniAuthor, c.author) << c.path;
+    }
+}
+
 TEST_F(DocumentFilesTest, AnimatedCursorKeepsFramesRatesHotspotsAndOtherSizes)
 {
     const std::string path = WriteAni("spin.ani", { 6, 0, 20 });
@@ -579,6 +609,46 @@ TEST_F(DocumentFilesTest, PicturesOpenThroughTheImportWindow)
     EXPECT_TRUE(f.host.messages.empty());
 }
 
+// A picture opened together with an icon: what the import window put in counts as
+// opened, so the icon joins the document instead of replacing it.
+TEST_F(DocumentFilesTest, FilesOpenedAfterAnImportedPictureJoinIt)
+{
+    WriteText("picture.png", "\x89PNG");
+    const std::string icon = WriteCursor("icon.ico", kIconType);
+    struct Case
+    {
+        const char* what;
+        int answer;
+        int action;
+        int count;
+        int imported; // where the imported image is, -1: nowhere
+    } cases[] = {
+        { "added as an image", IDOK, 0, 4, 1 },
+        { "in place of the document", IDOK, kPasteReplaceDocument, 3, 0 },
+        { "cancelled", IDCANCEL, 0, 2, -1 },
+    };
+    for (const Case& c : cases) {
+        DocumentFixture g;
+        g.doc.GetImage(0)->Fill(0xFF00FF00);
+        g.doc.m_bModified = false;
+        g.host.importResult.Create(16, 16, false);
+        g.host.importResult.Fill(0xFF0000FF);
+        g.host.importAnswer = c.answer;
+        g.host.importAction = c.action;
+        g.host.openChoice = { At("picture.png"), icon };
+        g.doc.ShowOpenDialog(kOpenModeDialog);
+        ASSERT_EQ(g.doc.GetImageCount(), c.count) << c.what;
+        if (c.imported >= 0) {
+            EXPECT_EQ(g.doc.GetImage(c.imported)->GetPixels()[0], 0xFF0000FFu) << c.what;
+            EXPECT_NE(g.doc.m_strFileName, "icon") << c.what;
+            EXPECT_TRUE(g.doc.m_bModified) << c.what;
+        } else {
+            EXPECT_EQ(g.doc.m_strFileName, "icon") << c.what;
+        }
+        EXPECT_EQ(g.doc.GetImage(0)->GetPixels()[0] == 0xFF00FF00u, c.action == 0 && c.answer == IDOK) << c.what;
+    }
+}
+
 TEST_F(DocumentFilesTest, ReplacingOpenOfFilesNoneOfWhichLoadsKeepsTheDocument)
 {
     WriteText("bad.cur", "RIFF");
@@ -608,6 +678,8 @@ TEST_F(DocumentFilesTest, LoadFilesReplacesWithTheFirstAndAppendsTheRest)
     g.doc.LoadFiles({ b }, true);
     EXPECT_EQ(g.doc.GetImageCount(), 3);
     EXPECT_EQ(g.doc.GetRate(0), 0u) << "an appended cursor clears the rates";
+    g.doc.ScaleRates(10);
+    EXPECT_EQ(g.doc.GetRate(0), 0u) << "the speed slider brings back no rate the cursor cleared";
     EXPECT_TRUE(g.doc.m_bUntitled);
 }
 

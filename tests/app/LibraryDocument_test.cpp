@@ -96,6 +96,7 @@ TEST(LibraryDocument, UnsavedChangesAreAskedAboutFirst)
         EXPECT_EQ(f.doc.OpenLibraryIcon(0), c.opened) << c.what;
         ASSERT_EQ(f.host.messages.size(), 1u) << c.what;
         EXPECT_EQ(f.host.messages[0].buttons, kButtonsYesNoCancel) << c.what;
+        EXPECT_EQ(f.host.messages[0].text.rfind("Icon have been modified. Update library?", 0), 0u) << c.what;
         EXPECT_EQ(f.host.libraryUpdates, c.updates) << c.what;
         EXPECT_EQ(f.doc.m_bModified, !c.opened) << c.what;
         EXPECT_EQ(f.doc.GetImage(0)->GetWidth(), c.opened ? 16 : 32) << c.what;

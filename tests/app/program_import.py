@@ -8,6 +8,9 @@
              import window lists the folder; the user picks the photograph in the list, draws
              an area over it, presses OK and saves; the new image is what our reader and
              resampler make of that area.
+  together:  the user picks a PNG and an icon together in the open dialog; the import window
+             opens on the PNG and its OK adds the picture's image; the icon then joins the
+             document instead of replacing it, and the saved icon holds all three images.
 Run under xvfb-run; arguments: the program, the cut predictor and the case."""
 
 import io
@@ -18,8 +21,9 @@ import time
 
 from PIL import Image
 
-from xprogram import (choose, clipboard_targets, close_window, geometry, make_fixture, new_home, new_window, poll, run,
-                      save_and_read, started, visible_windows, wait_for, window_named, xdotool)
+from xprogram import (choose, clipboard_targets, clipboard_text, close_window, geometry, make_fixture, new_home,
+                      new_window, poll, run, save_and_read, started, visible_windows, wait_for, window_named,
+                      xdotool)
 
 EDIT_MENU, PASTE = (59, 34), (88, 144)
 FILE_MENU, SAVE_OBJECT = (22, 34), (79, 212)
@@ -192,6 +196,37 @@ def pick_photograph_in_folder(origin, home, path, window, predictor):
     check_new_image(home, path, origin, window, predictor, photograph)
 
 
+def picture_and_icon_together(origin, home, path, window):
+    picture = os.path.join(home, "picture.png")
+    test_picture(30).save(picture)
+    icon = os.path.join(home, "small.ico")
+    make_fixture(icon, [(16, 16)])
+    xdotool("windowfocus", "--sync", window)
+    before = set(visible_windows())
+    xdotool("key", "F3")
+    chooser = new_window("the open dialog", before, 200)
+    xdotool("windowfocus", "--sync", chooser)
+    # The dialog lists icons, cursors and animated cursors first: its last type, all files,
+    # lists the picture too, so that both names typed next are picked in its list. The type
+    # box follows the name box. The dialog lists anew once it has handled the keys: a word
+    # copied from the name box through the clipboard tells that it has.
+    xdotool("key", "Tab", "End", "shift+Tab", "ctrl+a")
+    xdotool("type", "--delay", "10", "listed")
+    xdotool("key", "ctrl+a", "ctrl+c")
+    wait_for("the dialog to handle the keys", lambda: clipboard_text() == "listed")
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "10", f'"{os.path.basename(picture)}" "{os.path.basename(icon)}"')
+    xdotool("key", "Return")
+    dialog = wait_for("the import window", window_named("Import from image"))
+    wait_for("the picture in the import window", lambda: shown_picture(dialog, 30))
+    click(from_bottom_right(dialog, OK_BUTTON))
+    wait_for("the import window to close", lambda: dialog not in visible_windows())
+    images = save_and_read(origin, FILE_MENU, SAVE_OBJECT, path, window)
+    sizes = sorted(image.size for image in images)
+    if sizes != [(16, 16), (32, 32), (32, 32)]:
+        sys.exit(f"the saved icon holds {sizes}, not the fixture, the picture's image and the icon's")
+
+
 def main():
     program, predictor, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     with new_home() as (home, env):
@@ -201,6 +236,8 @@ def main():
             origin = geometry(window)[:2]
             if case == "clipboard":
                 paste_into_import_window(origin, home, path, window, predictor)
+            elif case == "together":
+                picture_and_icon_together(origin, home, path, window)
             else:
                 pick_photograph_in_folder(origin, home, path, window, predictor)
             close_window(app, window)
