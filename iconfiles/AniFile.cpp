@@ -329,7 +329,8 @@ IoResult ReadSteps(ByteSpan file, size_t room, SAniSteps& out)
             if (added) {
                 out.rest.frames.emplace_back(stream.begin(), stream.end());
                 const auto known = decoded.find(frame);
-                out.rest.readAs.push_back(known == decoded.end() ? SharedRawEntries {} : known->second.otherEntries);
+                out.rest.readAs.push_back(
+                    known == decoded.end() ? SharedRawEntries {} : known->second.otherEntries);
             }
             out.rest.sequence.push_back(at->second);
             out.rest.rates.push_back(layout.rates[s]);

@@ -486,8 +486,8 @@ bool CIconSearch::ScanAniFile(const std::string& path, ByteSpan bytes)
     CDib* const slots[1] = { &frame };
     uint32_t bitCount = 0, rates[10] = {};
     int16_t hotspotX = 0, hotspotY = 0;
-    if (ReadAniStream(bytes, slots, 1, &bitCount, rates, int(sizeof rates), &hotspotX, &hotspotY, nullptr,
-            nullptr)
+    if (ReadAniStream(
+            bytes, slots, 1, &bitCount, rates, int(sizeof rates), &hotspotX, &hotspotY, nullptr, nullptr)
         != 1)
         return true;
     SCandidate c;

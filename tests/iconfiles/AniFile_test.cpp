@@ -698,7 +698,8 @@ SAniFileData AsDocument(const SAniSteps& read)
 // byte; frames the file holds apart stay apart, however alike.
 TEST(AniFile, AFrameOfOneSizeShownAtEveryStepIsWrittenOnce)
 {
-    const auto stream = MakeIconFileFromBlocks({ { 32, 32, 4, 5, MakeDibBlock32({ 32, 32, 0xFF2080C0 }) } }, 2);
+    const auto stream
+        = MakeIconFileFromBlocks({ { 32, 32, 4, 5, MakeDibBlock32({ 32, 32, 0xFF2080C0 }) } }, 2);
     constexpr uint32_t kSteps = 1000;
     std::vector<uint32_t> rates;
     for (uint32_t s = 0; s < kSteps; ++s)

@@ -134,7 +134,6 @@ template <class F> std::vector<uint8_t> WithStatedLengths(std::vector<uint8_t> f
     return file;
 }
 
-
 } // namespace
 
 TEST(IconLibraryFile, OneIconLayout)
@@ -607,7 +606,8 @@ TEST(IconLibraryFile, AnImageNoIconListsKeepsItsLength)
     EXPECT_EQ(LoadU32(&ico[6 + 16 + 8]), 296u);
     const size_t at = LoadU32(&ico[6 + 16 + 12]);
     ASSERT_LE(at + 296, ico.size());
-    EXPECT_EQ(std::vector<uint8_t>(ico.begin() + static_cast<long>(at), ico.begin() + static_cast<long>(at) + 296),
+    EXPECT_EQ(
+        std::vector<uint8_t>(ico.begin() + static_cast<long>(at), ico.begin() + static_cast<long>(at) + 296),
         block);
     // icotool reads the group as an icon file (and passes over the cut block).
     std::string icons;

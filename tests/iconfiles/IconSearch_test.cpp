@@ -279,7 +279,8 @@ TEST(IconSearch, AnAnimatedCursorOfIconFramesReportsItsFirstEntrysWords)
     const CDib* frames[] = { &icon };
     const uint32_t bits[] = { 32 };
     uint32_t rates[] = { 5 };
-    ASSERT_TRUE(WriteAniFile((dir / "i.ani").string(), frames, bits, rates, 1, kIconType, -1, -1, "", "", {}));
+    ASSERT_TRUE(
+        WriteAniFile((dir / "i.ani").string(), frames, bits, rates, 1, kIconType, -1, -1, "", "", {}));
     const std::vector<Row> rows = Search(dir.path());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].kind, kIconKindCursor);
