@@ -3,8 +3,12 @@
 // shown at 256 steps and then at 100,000 more steps past the document's images. What opening
 // holds at once (peak_MB), the time it takes and what a save writes (written_MB) grow with
 // the file's size, not with its steps times its frame (target: peak under 6 x file_MB + 8 MB,
-// written under 2 x file_MB + 2 MB: the frame goes once with the document's steps and once
-// with the steps it keeps).
+// written under file_MB + 2 MB: the frame goes once, the document's steps and the steps it
+// keeps pointing at it).
+//
+// Beside them, a file of one 32-pixel frame shown at 256 or 1,000,000 steps opened and saved
+// untouched: saved_over_read is the saved file's size over the opened one's (target: at most
+// 1.1, the frame written once whatever its number of steps).
 
 #include "CountedHeap.h"
 #include "IconBytes.h"
@@ -116,5 +120,45 @@ void BM_SaveCraftedAni(benchmark::State& state)
     state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_SaveCraftedAni)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// One 32-pixel cursor frame of one size, shown at every one of `steps` steps.
+std::vector<uint8_t> RepeatedFrameAni(uint32_t steps)
+{
+    const std::vector<uint8_t> frame
+        = MakeIconFileFromBlocks({ { 32, 32, 4, 4, MakeDibBlock32({ 32, 32, 0xFF2080C0 }) } }, 2);
+    std::vector<uint8_t> anih, rates, sequence(size_t(4) * steps, 0), list { 'f', 'r', 'a', 'm' };
+    for (uint32_t word : { 36u, 1u, steps, 0u, 0u, 0u, 0u, 6u, 3u })
+        AppendU32(anih, word);
+    for (uint32_t s = 0; s < steps; ++s)
+        AppendU32(rates, 1 + s % 20);
+    AppendChunk(list, "icon", frame);
+    std::vector<uint8_t> file { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'C', 'O', 'N' };
+    AppendChunk(file, "anih", anih);
+    AppendChunk(file, "rate", rates);
+    AppendChunk(file, "seq ", sequence);
+    AppendChunk(file, "LIST", list);
+    StoreU32(&file[4], uint32_t(file.size() - 8));
+    return file;
+}
+
+void BM_SaveRepeatedFrameAni(benchmark::State& state)
+{
+    TempDir folder;
+    const std::string path = (folder / "repeated.ani").string();
+    const std::vector<uint8_t> file = RepeatedFrameAni(uint32_t(state.range(0)));
+    bool saved = false;
+    for (auto _ : state) {
+        WriteBytes(path, file);
+        SilentHost host;
+        CQuindelDlg doc(qn::app::SDocumentPorts { &host });
+        saved = doc.LoadFile(path, false) && doc.WriteDocument(false, true);
+    }
+    if (!saved)
+        state.SkipWithError("the document was not opened and saved");
+    state.counters["read_KB"] = double(file.size()) / 1024;
+    state.counters["saved_KB"] = double(fs::file_size(path)) / 1024;
+    state.counters["saved_over_read"] = double(fs::file_size(path)) / double(file.size());
+}
+BENCHMARK(BM_SaveRepeatedFrameAni)->Arg(256)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -162,7 +162,7 @@ IoResult ReadFrame(ByteSpan stream, SAniFrame& frame, uint16_t& type, HeldBytes&
         return read;
     type = data.type;
     frame.image = std::move(data.images.front());
-    frame.otherEntries = std::move(data.kept);
+    frame.otherEntries = SharedRawEntries::OfFrame(std::move(data.kept));
     return held.Take(ImageBytes(frame.image.image));
 }
 
@@ -188,8 +188,9 @@ IoResult ParseAni(ByteSpan file, size_t frameLimit, size_t stepLimit, AniLayout&
         return IoResult::Fail(IoFailure::NotThisFormat, "not an animated cursor");
     if (frameLimit == 0 || stepLimit == 0)
         return IoResult::Fail(IoFailure::TooLarge, "no room for another image");
-    const uint64_t riffEnd = std::min<uint64_t>(kChunkHeader + LoadU32(file.data() + 4), file.size());
-    const auto chunks = WalkChunks(file, 12, riffEnd);
+    // The RIFF length is not trusted to end the chunks: writers that left it short (or 0)
+    // still made files that play, and their chunks run on to the end of the file.
+    const auto chunks = WalkChunks(file, 12, file.size());
     if (chunks.empty())
         return Damaged("the animated cursor holds nothing");
 
@@ -325,8 +326,12 @@ IoResult ReadSteps(ByteSpan file, size_t room, SAniSteps& out)
             const ByteSpan stream = FrameStream(file, layout, frame);
             if (IoResult taken = budget.Take(kKeptStepBytes + (added ? stream.size() : 0)); !taken)
                 return taken;
-            if (added)
+            if (added) {
                 out.rest.frames.emplace_back(stream.begin(), stream.end());
+                const auto known = decoded.find(frame);
+                out.rest.readAs.push_back(
+                    known == decoded.end() ? SharedRawEntries {} : known->second.otherEntries);
+            }
             out.rest.sequence.push_back(at->second);
             out.rest.rates.push_back(layout.rates[s]);
             out.rest.imagesBefore.push_back(out.steps.size());
@@ -443,6 +448,13 @@ SharedRawEntries::SharedRawEntries(std::vector<SIconRawEntry> entries)
         m_entries = std::make_shared<const std::vector<SIconRawEntry>>(std::move(entries));
 }
 
+SharedRawEntries SharedRawEntries::OfFrame(std::vector<SIconRawEntry> entries)
+{
+    SharedRawEntries shared;
+    shared.m_entries = std::make_shared<const std::vector<SIconRawEntry>>(std::move(entries));
+    return shared;
+}
+
 void SAniRawSteps::Append(SAniRawSteps&& more)
 {
     const auto offset = static_cast<uint32_t>(frames.size());
@@ -452,6 +464,9 @@ void SAniRawSteps::Append(SAniRawSteps&& more)
         imagesBefore.push_back(more.PlaceOf(k));
     }
     rates.insert(rates.end(), more.rates.begin(), more.rates.end());
+    readAs.resize(frames.size());
+    more.readAs.resize(more.frames.size());
+    readAs.insert(readAs.end(), more.readAs.begin(), more.readAs.end());
     frames.insert(frames.end(), std::make_move_iterator(more.frames.begin()),
         std::make_move_iterator(more.frames.end()));
     more = SAniRawSteps {};
@@ -629,11 +644,40 @@ std::vector<size_t> FirstOfSame(const SAniFileData& data)
     return first;
 }
 
+// For each kept frame, where its steps take their frame from: a frame of the data read from the
+// same frame of the file and still showing it as the file holds it, or else the kept frame.
+std::vector<SStepSource> KeptFrameSources(const SAniFileData& data, const std::vector<size_t>& firstOfSame)
+{
+    const SAniRawSteps& raw = data.rawSteps;
+    std::vector<SStepSource> sources(raw.frames.size());
+    for (size_t k = 0; k < raw.frames.size(); ++k) {
+        sources[k] = { true, k };
+        if (k >= raw.readAs.size() || raw.readAs[k].Key() == nullptr)
+            continue;
+        SIconFileData read;
+        const auto& stream = raw.frames[k];
+        if (!ReadIconEntries({ stream.data(), stream.size() }, UINT16_MAX, 1, read) || read.images.empty())
+            continue;
+        const SIconImage& original = read.images.front();
+        for (size_t f = 0; f < data.frames.size(); ++f) {
+            const SAniFrame& frame = data.frames[f];
+            if (firstOfSame[f] == f && frame.otherEntries.SameAs(raw.readAs[k])
+                && frame.image.bitCount == original.bitCount && frame.image.hotspot == original.hotspot
+                && SamePixels(frame.image.image, original.image)) {
+                sources[k] = { false, f };
+                break;
+            }
+        }
+    }
+    return sources;
+}
+
 // Every step of the data in playing order with its rate: its own steps (each frame taken as
 // the first the same as it), and the kept ones in their places among them.
 void StepsInPlayingOrder(const SAniFileData& data, const std::vector<size_t>& firstOfSame,
     std::vector<SStepSource>& steps, std::vector<uint32_t>& rates)
 {
+    const std::vector<SStepSource> keptSources = KeptFrameSources(data, firstOfSame);
     const SAniRawSteps& raw = data.rawSteps;
     std::vector<size_t> keptOrder(raw.sequence.size());
     for (size_t k = 0; k < keptOrder.size(); ++k)
@@ -644,7 +688,7 @@ void StepsInPlayingOrder(const SAniFileData& data, const std::vector<size_t>& fi
     auto keptUpTo = [&](size_t place) {
         for (; nextKept < keptOrder.size() && raw.PlaceOf(keptOrder[nextKept]) <= place; ++nextKept) {
             const size_t k = keptOrder[nextKept];
-            steps.push_back({ true, raw.sequence[k] });
+            steps.push_back(keptSources[raw.sequence[k]]);
             rates.push_back(k < raw.rates.size() ? raw.rates[k] : 0);
         }
     };

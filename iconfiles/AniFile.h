@@ -27,6 +27,9 @@ class SharedRawEntries
 public:
     SharedRawEntries() = default;
     SharedRawEntries(std::vector<SIconRawEntry> entries);
+    // The entries of one frame as read, shared even when there are none: the steps that show
+    // the frame are known to show one frame, whatever its sizes.
+    static SharedRawEntries OfFrame(std::vector<SIconRawEntry> entries);
 
     size_t size() const { return m_entries ? m_entries->size() : 0; }
     bool empty() const { return size() == 0; }
@@ -63,6 +66,10 @@ struct SAniRawSteps
     // Per step, how many of the steps an editor took play before it; SIZE_MAX (or none given):
     // after all of them.
     std::vector<size_t> imagesBefore;
+    // Per frame, the entries shared by the steps an editor took that show the same frame of
+    // the file (none when no such step was read): while one of those steps is unchanged, the
+    // kept steps show it rather than a second copy of the frame.
+    std::vector<SharedRawEntries> readAs;
 
     bool empty() const { return sequence.empty(); }
     size_t PlaceOf(size_t step) const { return step < imagesBefore.size() ? imagesBefore[step] : SIZE_MAX; }

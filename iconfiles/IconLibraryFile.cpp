@@ -292,6 +292,28 @@ int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why)
             }
         }
     }
+    // Groups of a later icon-group table are no icons; they only say how long the images
+    // that no icon lists are (our saves list such images there).
+    bool pastIcons = false;
+    for (const auto& t : file.Types()) {
+        if (&t == groups) {
+            pastIcons = true;
+            continue;
+        }
+        if (!pastIcons || t.type != kNETypeGroupIcon)
+            continue;
+        for (const SNEResource& group : t.resources) {
+            if (!ReadNEGroupMembers(bytes, group, members))
+                continue;
+            if (!maker.LookUp(members.Count()))
+                return 0;
+            for (size_t k = 0; k < members.Count(); ++k) {
+                const size_t id = members.Id(k) & (kIdBit - 1);
+                if (firstIcon[id] == n && firstEntry[id].empty())
+                    firstEntry[id] = members.Entry(k);
+            }
+        }
+    }
     for (const auto& res : images->resources) {
         // An image whose data runs out of the file is not there to be shown or written.
         if (!RangeInside(res.offset, res.length, bytes.size()))
@@ -449,11 +471,24 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
         return Fail(result, IoFailure::TooLarge, "too many icons or images for an icon library");
 
     std::vector<std::vector<uint32_t>> members(n);
+    std::vector<uint32_t> unlisted;
     for (uint32_t j = 0; j < m; ++j) {
         const int icon = records[j]->m_nIndex;
         if (icon >= 0 && static_cast<uint32_t>(icon) < n)
             members[static_cast<size_t>(icon)].push_back(j);
+        else
+            unlisted.push_back(j);
     }
+    // Images that no icon lists go into groups of a second group table, after the images:
+    // not icons of the library, they give those images their lengths, which the sectors of
+    // the image table cannot.
+    std::vector<std::vector<uint32_t>> lengthGroups;
+    for (size_t k = 0; k < unlisted.size(); k += kMaxIclIconImages)
+        lengthGroups.emplace_back(unlisted.begin() + static_cast<long>(k),
+            unlisted.begin() + static_cast<long>(std::min(unlisted.size(), k + kMaxIclIconImages)));
+    const auto x = static_cast<uint32_t>(lengthGroups.size());
+    if (n + x >= kIdBit - kFirstGroupId)
+        return Fail(result, IoFailure::TooLarge, "too many icons or images for an icon library");
     for (const auto& group : members)
         if (group.size() > kMaxIclIconImages)
             return Fail(result, IoFailure::TooLarge,
@@ -470,14 +505,17 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
     }
     blockStart[m] = blocks.size();
 
-    const uint32_t headerArea = 210 + 12 * (n + m);
+    const uint32_t headerArea = 210 + 12 * (n + m) + (x > 0 ? 8 + 12 * x : 0);
     const uint32_t reserved = Sectors(headerArea - kIclSector) * kIclSector;
+    auto groupSectors = [](const std::vector<uint32_t>& group) {
+        return Sectors(kGroupHeader + kGroupEntry * uint64_t { group.size() });
+    };
 
     uint64_t sector = 1 + reserved / kIclSector;
     std::vector<uint32_t> groupSector(n), groupLength(n), imageSector(m), imageLength(m);
     for (uint32_t g = 0; g < n; ++g) {
         groupSector[g] = static_cast<uint32_t>(sector);
-        groupLength[g] = Sectors(kGroupHeader + kGroupEntry * uint64_t { members[g].size() });
+        groupLength[g] = groupSectors(members[g]);
         sector += groupLength[g];
     }
     ++sector; // an empty sector between the groups and the images
@@ -485,6 +523,11 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
         imageSector[j] = static_cast<uint32_t>(sector);
         imageLength[j] = Sectors(blockStart[j + 1] - blockStart[j]);
         sector += imageLength[j];
+    }
+    std::vector<uint32_t> lengthGroupSector(x);
+    for (uint32_t i = 0; i < x; ++i) {
+        lengthGroupSector[i] = static_cast<uint32_t>(sector);
+        sector += groupSectors(lengthGroups[i]);
     }
     // Offsets are 16-bit sector numbers, and the header's table offsets 16-bit byte counts.
     if (sector > UINT16_MAX + 1u || reserved > UINT16_MAX)
@@ -508,13 +551,12 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
     StoreU16(&file[at], kNETypeGroupIcon);
     StoreU16(&file[at + 2], static_cast<uint16_t>(n));
     at += 8;
-    for (uint32_t g = 0; g < n; ++g, at += 12) {
-        PutNameEntry(file, at, groupSector[g], groupLength[g], static_cast<uint16_t>(kFirstGroupId + g));
-        uint8_t* group = &file[size_t { groupSector[g] } * kIclSector];
+    auto putGroup = [&](uint32_t sector, const std::vector<uint32_t>& images) {
+        uint8_t* group = &file[size_t { sector } * kIclSector];
         StoreU16(group + 2, 1);
-        StoreU16(group + 4, static_cast<uint16_t>(members[g].size()));
-        for (size_t k = 0; k < members[g].size(); ++k) {
-            const uint32_t j = members[g][k];
+        StoreU16(group + 4, static_cast<uint16_t>(images.size()));
+        for (size_t k = 0; k < images.size(); ++k) {
+            const uint32_t j = images[k];
             const CIconInfo& r = *records[j];
             uint8_t* e = group + kGroupHeader + kGroupEntry * k;
             e[0] = static_cast<uint8_t>(r.m_nWidth);
@@ -532,6 +574,10 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
             StoreU32(e + 8, static_cast<uint32_t>(blockStart[j + 1] - blockStart[j]));
             StoreU16(e + 12, static_cast<uint16_t>(j + 1));
         }
+    };
+    for (uint32_t g = 0; g < n; ++g, at += 12) {
+        PutNameEntry(file, at, groupSector[g], groupLength[g], static_cast<uint16_t>(kFirstGroupId + g));
+        putGroup(groupSector[g], members[g]);
     }
     StoreU16(&file[at], kNETypeIcon);
     StoreU16(&file[at + 2], static_cast<uint16_t>(m));
@@ -541,6 +587,16 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
         // Each block fills whole sectors (the file is zero-filled), the last one included.
         std::memcpy(&file[size_t { imageSector[j] } * kIclSector], blocks.data() + blockStart[j],
             blockStart[j + 1] - blockStart[j]);
+    }
+    if (x > 0) {
+        StoreU16(&file[at], kNETypeGroupIcon);
+        StoreU16(&file[at + 2], static_cast<uint16_t>(x));
+        at += 8;
+        for (uint32_t i = 0; i < x; ++i, at += 12) {
+            PutNameEntry(file, at, lengthGroupSector[i], groupSectors(lengthGroups[i]),
+                static_cast<uint16_t>(kFirstGroupId + n + i));
+            putGroup(lengthGroupSector[i], lengthGroups[i]);
+        }
     }
 
     return Tell(result, WriteBytesAtomically(path, file));

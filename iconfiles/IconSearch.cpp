@@ -337,7 +337,8 @@ bool CIconSearch::ScanIconFile(const std::string& path, ByteSpan bytes, bool& is
             c.hotspotX = e.planes;
             c.hotspotY = e.bitCount;
         } else {
-            c.bitCount = e.bitCount;
+            // Many writers leave the directory's depth 0: the image's own header says it.
+            c.bitCount = e.bitCount != 0 ? e.bitCount : IconBlockBitCount(c.data);
         }
         if (!Offer(c))
             return false;
@@ -479,20 +480,26 @@ bool CIconSearch::ScanNEFile(const std::string& path, ByteSpan bytes, bool& foun
 
 bool CIconSearch::ScanAniFile(const std::string& path, ByteSpan bytes)
 {
-    SAniFileData data;
-    if (!ReadAniStreamData(bytes, 1, data) || data.frames.size() != 1)
+    // Read as opening reads it: icon frames report their first entry's planes and depth words
+    // as the hotspot.
+    CDib frame;
+    CDib* const slots[1] = { &frame };
+    uint32_t bitCount = 0, rates[10] = {};
+    int16_t hotspotX = 0, hotspotY = 0;
+    if (ReadAniStream(
+            bytes, slots, 1, &bitCount, rates, int(sizeof rates), &hotspotX, &hotspotY, nullptr, nullptr)
+        != 1)
         return true;
-    const SIconImage& frame = data.frames[0].image;
     SCandidate c;
     SplitPath(path, c.folder, c.fileName);
     c.kind = kIconKindCursor;
     c.count = 1;
-    c.width = frame.image.GetWidth();
-    c.height = frame.image.GetHeight();
-    c.bitCount = static_cast<int>(frame.bitCount);
-    c.hotspotX = frame.hotspot.x;
-    c.hotspotY = frame.hotspot.y;
-    c.frame = &frame.image;
+    c.width = frame.GetWidth();
+    c.height = frame.GetHeight();
+    c.bitCount = static_cast<int>(bitCount);
+    c.hotspotX = hotspotX;
+    c.hotspotY = hotspotY;
+    c.frame = &frame;
     return Offer(c);
 }
 

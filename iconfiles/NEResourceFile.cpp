@@ -11,9 +11,20 @@ constexpr uint64_t kResourceTableField = 0x24;
 constexpr uint64_t kResidentNameTableField = 0x26;
 constexpr uint64_t kTypeBlockSize = 8;
 constexpr uint64_t kNameEntrySize = 12;
-// Offsets are 16-bit unit counts; a shift of 16 or more would place them
-// beyond what a 32-bit file position holds.
-constexpr uint16_t kMaxAlignmentShift = 15;
+// A table with a larger shift is taken as damaged. Below it every shift is read: a
+// position that a shift puts past the file is checked against it like any other.
+constexpr uint16_t kMaxAlignmentShift = 256;
+
+// A unit count times 2^shift, held in 64 bits; a position no file can reach (a shift of
+// 48 or more, say) becomes UINT64_MAX, past the end of every file.
+uint64_t Units(uint16_t count, uint16_t shift)
+{
+    if (count == 0)
+        return 0;
+    if (shift >= 64 || uint64_t { count } > (UINT64_MAX >> shift))
+        return UINT64_MAX;
+    return uint64_t { count } << shift;
+}
 
 } // namespace
 
@@ -79,7 +90,7 @@ void CNEResourceFile::Parse()
         for (uint32_t i = 0; i < count; ++i, at += kNameEntrySize) {
             const uint8_t* e = f.data() + at;
             block.resources.push_back(
-                { LoadU16(e + 6), uint64_t { LoadU16(e) } << shift, uint64_t { LoadU16(e + 2) } << shift });
+                { LoadU16(e + 6), Units(LoadU16(e), shift), Units(LoadU16(e + 2), shift) });
         }
         m_types.push_back(std::move(block));
         if (cut)

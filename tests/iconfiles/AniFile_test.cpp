@@ -280,10 +280,15 @@ TEST(AniFile, DamagedFilesFailCleanly)
         Read(cut, r);
         EXPECT_EQ(r.count, n < framesEnd ? 0 : 2) << n;
     }
-    auto huge = file;
-    StoreU32(&huge[4], 0xFFFFFFFF);
-    Read(huge, r);
-    EXPECT_EQ(r.count, 2);
+    // The RIFF length is no bound on the chunks: too long, too short or 0, they run to the
+    // end of the file.
+    for (const uint32_t riffLength : { 0xFFFFFFFFu, 40u, 4u, 0u }) {
+        auto bent = file;
+        StoreU32(&bent[4], riffLength);
+        Read(bent, r);
+        EXPECT_EQ(r.count, 2) << riffLength;
+        EXPECT_EQ(r.author, "a") << riffLength;
+    }
     auto noFrames = file;
     const auto top = Chunks(file, 12, file.size());
     StoreU32(&noFrames[Find(top, "anih")->data + 4], 0);
@@ -648,11 +653,11 @@ TEST(AniFile, AFrameShownAtManyStepsIsHeldAndWrittenOnce)
     steps.rates = read.rates;
     std::vector<uint8_t> written;
     ASSERT_TRUE(WriteAniStreamData(written, steps, {}));
-    // The large frame once; each step of the small one its own frame, as the editor keeps them.
-    EXPECT_LT(written.size(), file.size() + kSteps * (4 + 4) + kSteps / 5 * streams[1].size());
+    // Each frame once, the one without other sizes too.
+    EXPECT_LT(written.size(), file.size() + 64);
     EXPECT_EQ(AnihFlags(written), 3u);
     const auto frames = FrameStreams(written);
-    ASSERT_EQ(frames.size(), 1 + kSteps / 5);
+    ASSERT_EQ(frames.size(), 2u);
     EXPECT_GT(frames[0].size(), large.size());
 
     SAniSteps back;
@@ -666,7 +671,105 @@ TEST(AniFile, AFrameShownAtManyStepsIsHeldAndWrittenOnce)
     steps.frames[3].image.image.Fill(0xFFFFFFFF);
     written.clear();
     ASSERT_TRUE(WriteAniStreamData(written, steps, {}));
-    EXPECT_EQ(FrameStreams(written).size(), 2 + kSteps / 5);
+    EXPECT_EQ(FrameStreams(written).size(), 3u);
+}
+
+namespace {
+
+// The document of a read animation, as the editor holds it: a copy of each step it took, and
+// the steps past them kept.
+SAniFileData AsDocument(const SAniSteps& read)
+{
+    SAniFileData data;
+    data.frameType = read.frameType;
+    for (const SAniFrame& step : read.steps)
+        data.frames.push_back(StepCopy(step));
+    data.rates = read.rates;
+    data.rawSteps = read.rest;
+    data.title = read.title;
+    data.author = read.author;
+    return data;
+}
+
+} // namespace
+
+// A frame of one size shown at more steps than the editor takes is written once, the steps
+// taken and the steps kept pointing at it, and a file saved untouched comes back byte for
+// byte; frames the file holds apart stay apart, however alike.
+TEST(AniFile, AFrameOfOneSizeShownAtEveryStepIsWrittenOnce)
+{
+    const auto stream
+        = MakeIconFileFromBlocks({ { 32, 32, 4, 5, MakeDibBlock32({ 32, 32, 0xFF2080C0 }) } }, 2);
+    constexpr uint32_t kSteps = 1000;
+    std::vector<uint32_t> rates;
+    for (uint32_t s = 0; s < kSteps; ++s)
+        rates.push_back(1 + s % 9);
+    const auto file = BuildAni({ stream }, rates, std::vector<uint32_t>(kSteps, 0));
+
+    SAniSteps read;
+    ASSERT_TRUE(ReadAniSteps(file, 256, read));
+    ASSERT_EQ(read.rest.sequence.size(), kSteps - 256);
+    std::vector<uint8_t> saved;
+    ASSERT_TRUE(WriteAniStreamData(saved, AsDocument(read), {}));
+    EXPECT_LE(saved.size(), file.size() * 11 / 10);
+    EXPECT_EQ(FrameStreams(saved).size(), 1u);
+    EXPECT_EQ(AnihFlags(saved), 3u);
+    const auto chunks = Chunks(saved, 12, saved.size());
+    const uint8_t* anih = &saved[Find(chunks, "anih")->data];
+    EXPECT_EQ(LoadU32(anih + 4), 1u) << "frames";
+    EXPECT_EQ(LoadU32(anih + 8), kSteps) << "steps";
+    const RiffChunk* seq = Find(chunks, "seq ");
+    ASSERT_NE(seq, nullptr);
+    ASSERT_EQ(seq->length, 4 * kSteps);
+    const RiffChunk* rate = Find(chunks, "rate");
+    ASSERT_NE(rate, nullptr);
+    ASSERT_EQ(rate->length, 4 * kSteps);
+    for (uint32_t s = 0; s < kSteps; ++s) {
+        ASSERT_EQ(LoadU32(&saved[seq->data + 4 * s]), 0u) << s;
+        ASSERT_EQ(LoadU32(&saved[rate->data + 4 * s]), rates[s]) << s;
+    }
+
+    // Opened and saved again untouched: the very same file.
+    SAniSteps again;
+    ASSERT_TRUE(ReadAniSteps(saved, 256, again));
+    std::vector<uint8_t> resaved;
+    ASSERT_TRUE(WriteAniStreamData(resaved, AsDocument(again), {}));
+    EXPECT_EQ(resaved, saved);
+
+    // A kept step's frame whose steps in the editor all changed goes as it came.
+    SAniFileData edited = AsDocument(read);
+    for (SAniFrame& frame : edited.frames)
+        frame.image.image.Fill(0xFF000000);
+    resaved.clear();
+    ASSERT_TRUE(WriteAniStreamData(resaved, edited, {}));
+    EXPECT_EQ(FrameStreams(resaved).size(), 2u);
+
+    // Two frames alike that the file holds apart stay two frames.
+    const auto twins = BuildAni({ stream, stream }, { 3, 4, 5, 6 }, { 0, 1, 0, 1 });
+    ASSERT_TRUE(ReadAniSteps(twins, 256, read));
+    resaved.clear();
+    ASSERT_TRUE(WriteAniStreamData(resaved, AsDocument(read), {}));
+    EXPECT_EQ(FrameStreams(resaved).size(), 2u);
+    EXPECT_EQ(LoadU32(&resaved[Find(Chunks(resaved, 12, resaved.size()), "seq ")->data + 4]), 1u);
+
+    // gdk-pixbuf plays the saved file step by step as it plays the original.
+    if (!PixbufPresent())
+        GTEST_SKIP() << "gdk-pixbuf for Python is not installed";
+    TempDir dir;
+    WriteBytes(dir / "original.ani", file);
+    WriteBytes(dir / "saved.ani", saved);
+    constexpr size_t kPlayed = 300; // past the steps the editor takes
+    std::vector<PixbufStep> original, played;
+    ASSERT_TRUE(PlayWithPixbuf(dir / "original.ani", kPlayed, original));
+    ASSERT_TRUE(PlayWithPixbuf(dir / "saved.ani", kPlayed, played)) << "gdk-pixbuf refuses the file";
+    ASSERT_EQ(played.size(), kPlayed + 1);
+    ASSERT_EQ(original.size(), kPlayed + 1);
+    for (size_t s = 0; s <= kPlayed; ++s) {
+        EXPECT_EQ(played[s].delayMs, PixbufDelay(rates[s])) << s;
+        EXPECT_EQ(played[s].delayMs, original[s].delayMs) << s;
+        EXPECT_EQ(played[s].pixels, original[s].pixels) << s;
+    }
+    EXPECT_EQ(played[kPlayed].pixels[0], 0xFF2080C0u);
 }
 
 // Entries of a frame that name one large block over and over would be held as so many

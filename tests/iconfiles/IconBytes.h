@@ -122,6 +122,34 @@ inline std::vector<uint8_t> MakeDibBlock(int width, int height, int depth,
     return out;
 }
 
+// The NE file (an .icl, say) with its alignment shift made `shift` and every resource moved
+// to a unit of its own at the end, as a writer of that shift would place them: the table
+// walked by hand, each type block's entries up to the type 0 that ends it.
+inline std::vector<uint8_t> RealignedNE(const std::vector<uint8_t>& file, uint16_t shift)
+{
+    const size_t unit = size_t { 1 } << shift;
+    const size_t header = LoadU16(&file[0x3C]);
+    size_t at = header + LoadU16(&file[header + 0x24]);
+    const uint16_t oldShift = LoadU16(&file[at]);
+    std::vector<uint8_t> out(file.begin(), file.begin() + static_cast<long>(std::min(file.size(), unit)));
+    out.resize(unit);
+    StoreU16(&out[at], shift);
+    for (at += 2; LoadU16(&file[at]) != 0;) {
+        const size_t count = LoadU16(&file[at + 2]);
+        at += 8;
+        for (size_t k = 0; k < count; ++k, at += 12) {
+            const size_t from = size_t { LoadU16(&file[at]) } << oldShift;
+            const size_t length = std::min(size_t { LoadU16(&file[at + 2]) } << oldShift, unit);
+            StoreU16(&out[at], static_cast<uint16_t>(out.size() / unit));
+            StoreU16(&out[at + 2], 1);
+            out.resize(out.size() + unit);
+            std::copy_n(file.begin() + static_cast<long>(from), std::min(length, file.size() - from),
+                out.end() - static_cast<long>(unit));
+        }
+    }
+    return out;
+}
+
 struct RawEntry
 {
     int width, height; // 256 is written as 0

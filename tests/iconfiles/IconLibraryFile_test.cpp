@@ -134,7 +134,6 @@ template <class F> std::vector<uint8_t> WithStatedLengths(std::vector<uint8_t> f
     return file;
 }
 
-
 } // namespace
 
 TEST(IconLibraryFile, OneIconLayout)
@@ -260,7 +259,7 @@ TEST(IconLibraryFile, NeTablesBentOrDamaged)
         { "a group of 0 images lists none", group0 + 4, 0, 2, 3, IoFailure::None },
         { "a group of 256 images lists none", group0 + 4, 256, 2, 3, IoFailure::None },
         { "a group longer than its data", group0 + 4, 200, 2, 3, IoFailure::None },
-        { "shift of 16", 0xC0, 16, 0, 0, IoFailure::Damaged },
+        { "shift above 256", 0xC0, 257, 0, 0, IoFailure::Damaged },
         { "reserved word before the groups", 0xC6, 1, 0, 0, IoFailure::Damaged },
         { "group count past the table", 0xC4, 0xFFFF, 0, 0, IoFailure::NotThisFormat },
         { "not NE", 0x80, 0x5A4D, 0, 0, IoFailure::NotThisFormat },
@@ -277,12 +276,26 @@ TEST(IconLibraryFile, NeTablesBentOrDamaged)
             EXPECT_EQ(read[1]->m_nIndex, 2) << c.what; // listed by no icon: number n
         }
     }
-    // A shift of 15 with the same table puts every block beyond the file: no image.
-    auto far = good;
-    StoreU16(&far[0xC0], 15);
-    WriteBytes(path, far);
-    EXPECT_EQ(LoadLibraryFile(path.string(), read, kWhite), 2);
-    EXPECT_TRUE(read.empty());
+    // Larger shifts with the same table put every block beyond the file, up to beyond any
+    // file at all: no image.
+    for (const uint16_t shift : { 15, 16, 47, 48, 63, 64, 255, 256 }) {
+        auto far = good;
+        StoreU16(&far[0xC0], shift);
+        WriteBytes(path, far);
+        EXPECT_EQ(LoadLibraryFile(path.string(), read, kWhite), 2) << shift;
+        EXPECT_TRUE(read.empty()) << shift;
+    }
+    // With the blocks moved to where a shift of 16 or 17 puts them, every image is read.
+    for (const uint16_t shift : { 16, 17 }) {
+        const auto moved = RealignedNE(good, shift);
+        WriteBytes(path, moved);
+        ASSERT_EQ(LoadLibraryFile(path.string(), read, kWhite), 2) << shift;
+        ASSERT_EQ(read.size(), 3u) << shift;
+        EXPECT_EQ(read[2]->m_nIndex, 1) << shift;
+        ASSERT_TRUE(read[2]->m_pPixels) << shift;
+        EXPECT_EQ(read[2]->m_pPixels[5], 0xFF000003u) << shift;
+        EXPECT_EQ(read[2]->m_nDataOffset % (int64_t { 1 } << shift), 0) << shift;
+    }
     for (size_t n = 0; n < good.size(); n += 61) {
         WriteBytes(path, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)));
         LoadLibraryFile(path.string(), read, kWhite);
@@ -534,6 +547,72 @@ TEST(IconLibraryFile, ABlockThatDoesNotDecodeIsWrittenBackAsItCame)
     EXPECT_FALSE(SaveIclFile(second.string(), 1, View(read), {}, &error));
     EXPECT_EQ(error.failure, IoFailure::Unsupported);
     EXPECT_EQ(ReadBytes(second), written);
+}
+
+// An image that no icon lists goes back with its own length, which the sectors of the image
+// table cannot tell: opened again it is the block it was, and saved again the file is the same.
+TEST(IconLibraryFile, AnImageNoIconListsKeepsItsLength)
+{
+    TempDir dir;
+    IconRecords records;
+    records.push_back(Record(0, 16, 32, 0xFF0000FF));
+    records.push_back(Record(1, 16, 32, 0xFF00FF00)); // icon 1 of a library of one: no icon
+    // A 1-bit 32 x 32 block cut 8 bytes short of its mask: its layout cannot end it.
+    auto cut = std::make_unique<CIconInfo>();
+    cut->m_nIndex = 1;
+    std::vector<uint8_t> block(296, 0x5A);
+    StoreU32(&block[0], 40);
+    StoreU32(&block[4], 32);
+    StoreU32(&block[8], 64);
+    StoreU16(&block[12], 1);
+    StoreU16(&block[14], 1);
+    std::fill(block.begin() + 16, block.begin() + 40, 0);
+    cut->m_blockData = std::make_shared<const std::vector<uint8_t>>(block);
+    records.push_back(std::move(cut));
+
+    const auto first = dir / "first.icl";
+    ASSERT_TRUE(SaveIclFile(first.string(), 1, View(records), {}));
+    IconRecords read;
+    ASSERT_EQ(LoadLibraryFile(first.string(), read, kWhite), 1);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0]->m_nIndex, 0);
+    EXPECT_EQ(read[1]->m_nIndex, 1);
+    EXPECT_EQ(read[2]->m_nIndex, 1);
+    ASSERT_TRUE(read[1]->m_pPixels);
+    EXPECT_EQ(read[1]->m_pPixels[5], 0xFF00FF00u);
+    ASSERT_TRUE(read[2]->m_blockData);
+    EXPECT_EQ(*read[2]->m_blockData, block);
+    EXPECT_EQ(read[2]->m_nDataSize, 296);
+    const auto second = dir / "second.icl";
+    ASSERT_TRUE(SaveIclFile(second.string(), 1, View(read), {}));
+    EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+
+    if (!ToolPresent(kWrestool) || !ToolPresent(kIcotool))
+        GTEST_SKIP() << "icoutils missing";
+    // The library's one icon, and the images no icon lists in a group of their own table, each
+    // as long as it is.
+    std::string listing;
+    ASSERT_EQ(RunTool(std::string(kWrestool) + " -l " + Quote(second), &listing), 0);
+    EXPECT_NE(listing.find("--type=14 --name=129"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("--type=14 --name=130"), std::string::npos) << listing;
+    const auto unlisted = dir / "unlisted.ico";
+    ASSERT_EQ(RunTool(std::string(kWrestool) + " -x --type=14 --name=130 -o " + Quote(unlisted) + " "
+                  + Quote(second)),
+        0);
+    const auto ico = ReadBytes(unlisted);
+    ASSERT_GE(ico.size(), 6u + 2 * 16);
+    ASSERT_EQ(LoadU16(&ico[4]), 2);
+    EXPECT_EQ(LoadU32(&ico[6 + 8]), read[1]->m_nDataSize);
+    EXPECT_EQ(LoadU32(&ico[6 + 16 + 8]), 296u);
+    const size_t at = LoadU32(&ico[6 + 16 + 12]);
+    ASSERT_LE(at + 296, ico.size());
+    EXPECT_EQ(
+        std::vector<uint8_t>(ico.begin() + static_cast<long>(at), ico.begin() + static_cast<long>(at) + 296),
+        block);
+    // icotool reads the group as an icon file (and passes over the cut block).
+    std::string icons;
+    ASSERT_EQ(RunTool(std::string(kIcotool) + " -l " + Quote(unlisted), &icons), 0);
+    EXPECT_NE(icons.find("--width=16 --height=16 --bit-depth=32"), std::string::npos) << icons;
 }
 
 TEST(IconLibraryFile, AnIconOfMoreImagesThanAGroupKeepsIsRefusedNotLost)

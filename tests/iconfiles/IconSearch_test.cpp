@@ -206,6 +206,11 @@ TEST(IconSearch, FiltersAndMasks)
     WriteBytes(dir / "a.ico", MakeIconFile({ { 16, 16 }, { 32, 32 }, { 32, 16 }, { 48, 48 } }));
     WriteBytes(dir / "p.cur", MakeIconFile({ { 32, 32 } }, 2, 1, 2));
     WriteSearchAni(dir / "m.ani");
+    // Directories that give depth 0, as many writers leave it: the images' own headers say 4 and 32.
+    const std::vector<uint32_t> palette { 0x000000, 0xFFFFFF }, values(16 * 16, 1);
+    WriteBytes(dir / "z.ico",
+        MakeIconFileFromBlocks({ { 16, 16, 0, 0, MakeDibBlock(16, 16, 4, palette, values, {}) },
+            { 32, 32, 0, 0, MakeDibBlock32({ 32, 32 }) } }));
     // An executable with an icon's name is read as an executable.
     const fs::path exe = BuildSearchExecutable(dir / "build", "x");
     if (!exe.empty())
@@ -218,9 +223,13 @@ TEST(IconSearch, FiltersAndMasks)
         std::vector<std::string> found; // file and size of each result, in order
     };
     const Case cases[] = {
-        { "*.ico", kSearchIcons | kSearchAllSizes | kSearchDepth32, { "a.ico 16", "a.ico 32", "a.ico 32" } },
-        { "*.ico", kSearchIcons | kSearchSize32 | kSearchDepth32, { "a.ico 32" } },
+        { "*.ico", kSearchIcons | kSearchAllSizes | kSearchDepth32,
+            { "a.ico 16", "a.ico 32", "a.ico 32", "z.ico 32" } },
+        { "*.ico", kSearchIcons | kSearchSize32 | kSearchDepth32, { "a.ico 32", "z.ico 32" } },
         { "*.ico", kSearchIcons | kSearchSize16 | kSearchDepth8, {} },
+        { "z.ico", kSearchIcons | kSearchAllSizes | kSearchDepth4, { "z.ico 16" } },
+        { "z.ico", kSearchIcons | kSearchAllSizes | kSearchDepth32, { "z.ico 32" } },
+        { "z.ico", kSearchIcons | kSearchAllSizes | kSearchDepth8 | kSearchDepth24, {} },
         { "*.ico", kSearchCursors | kSearchAllSizes | kSearchDepth32, {} },
         // Animated cursors pass whatever depth is chosen, and need the cursors bit.
         { "*.ANI", kSearchCursors | kSearchAllSizes | kSearchDepth1, { "m.ani 32" } },
@@ -257,6 +266,27 @@ TEST(IconSearch, FiltersAndMasks)
         ++fromExe;
     }).Run();
     EXPECT_EQ(fromExe, 5);
+}
+
+// An animated cursor of icon frames is found with its first entry's planes and depth as its
+// hotspot, as opening it gives them.
+TEST(IconSearch, AnAnimatedCursorOfIconFramesReportsItsFirstEntrysWords)
+{
+    TempDir dir;
+    CDib icon;
+    ASSERT_TRUE(icon.Create(16, 16, true));
+    icon.Fill(0xFF808080);
+    const CDib* frames[] = { &icon };
+    const uint32_t bits[] = { 32 };
+    uint32_t rates[] = { 5 };
+    ASSERT_TRUE(
+        WriteAniFile((dir / "i.ani").string(), frames, bits, rates, 1, kIconType, -1, -1, "", "", {}));
+    const std::vector<Row> rows = Search(dir.path());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].kind, kIconKindCursor);
+    EXPECT_EQ(rows[0].width, 16);
+    EXPECT_EQ(rows[0].hotX, 1);
+    EXPECT_EQ(rows[0].hotY, 32);
 }
 
 TEST(IconSearch, ProgressEveryHundredAndTwentySeventhEntry)
@@ -380,6 +410,9 @@ TEST(IconSearch, NeTablesBentGiveWhatTheirSoundPartsHold)
             { 1, 2, 2 } },
         { "a group announcing 255 images past its data", [&](auto& f) { StoreU16(&f[group0Data + 4], 255); },
             { 1, 2, 2 } },
+        { "a shift above 256", [&](auto& f) { StoreU16(&f[table], 257); }, {} },
+        // Every block moved to where a shift of 16 puts it.
+        { "a shift of 16", [&](auto& f) { f = RealignedNE(f, 16); }, { 0, 0, 1 } },
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bent = good;
