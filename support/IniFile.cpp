@@ -531,8 +531,16 @@ bool CIniFile::Save(std::string* text, IoResult* result) const
         return Report(result, IoFailure::CannotWrite, "no file name was given") != 0;
     if (m_bArchiveMember)
         return saveMember(out, result);
+    // The file is read by Windows programs too (language files travel between them): CR LF.
+    std::string fileText;
+    fileText.reserve(out.size() + out.size() / 16);
+    for (char c : out) {
+        if (c == '\n')
+            fileText += '\r';
+        fileText += c;
+    }
     // The old file stays in place until the new text is completely on disk.
-    IoResult written = WriteFileAtomically(m_strFileName, out);
+    IoResult written = WriteFileAtomically(m_strFileName, fileText);
     const bool ok = written.ok();
     if (result)
         *result = std::move(written);

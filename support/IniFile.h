@@ -43,8 +43,9 @@ public:
     void Load(const std::string& name, bool inMemory, bool caseSensitive, IoResult* result = nullptr);
     void Parse(std::string_view text, bool clear, bool caseSensitive);
     bool IsEmpty() const;
-    // Into text when given; otherwise replaces the file (temporary file and
-    // rename), with the reason of a failure in result.
+    // Into text when given (lines end in LF); otherwise replaces the file
+    // (temporary file and rename; lines end in CR LF), with the reason of a
+    // failure in result.
     bool Save(std::string* text = nullptr, IoResult* result = nullptr) const;
 
     std::string GetString(

@@ -143,6 +143,7 @@ TEST(ArchiveMemberStore, SavingAddsMembersAndRefusesWhatWouldLoseData)
     fresh.WriteString("K", "v", "1");
     ASSERT_TRUE(fresh.Save());
     EXPECT_EQ(CIniFile(memberName(dir / "new.dat", "m"), true, true).GetString("K", "v", ""), "1");
+    EXPECT_EQ(CArchiveFile((dir / "new.dat").string(), false).ReadMemberAsString("m"), "[K]\nv=1\n");
     // The member with the empty name can be looked up but not saved: the text
     // would otherwise go to the archive's own name.
     CIniFile unnamed(memberName(dir / "new.dat", ""), true, true);
@@ -158,7 +159,7 @@ TEST(ArchiveMemberStore, SavingAddsMembersAndRefusesWhatWouldLoseData)
     plain.WriteString("a", "b", "c");
     ASSERT_TRUE(plain.Save());
     EXPECT_EQ(fileText(dir / "plain.txt"), "plain text\n");
-    EXPECT_EQ(fileText(dir / "plain.txt|m"), "[a]\nb=c\n");
+    EXPECT_EQ(fileText(dir / "plain.txt|m"), "[a]\r\nb=c\r\n");
     // A damaged archive is left as it was.
     makeArchive(dir / "bad.dat");
     std::string bytes = fileText(dir / "bad.dat");

@@ -214,8 +214,11 @@ TEST(IniFile, LoadsAndSavesFiles)
     std::stringstream saved;
     saved << in.rdbuf();
     EXPECT_EQ(saved.str(),
-        "[s]\nmore=1\nname=Fran\xC3\xA7"
-        "ais\n");
+        "[s]\r\nmore=1\r\nname=Fran\xC3\xA7"
+        "ais\r\n");
+    EXPECT_EQ(CIniFile(path, true, false).GetString("S", "name", ""),
+        "Fran\xC3\xA7"
+        "ais");
 
     // Private-profile mode reads and writes the file itself.
     CIniFile direct(path, false, false);

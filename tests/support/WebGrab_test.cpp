@@ -2,9 +2,7 @@
 #include "testutil/HttpsServer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -100,27 +98,37 @@ TEST_F(WebGrabTest, RefusesWhatWouldWeakenTheConnection)
     }
 }
 
+// Only the scheme asks for TLS: "https" further on in a plain address does not, so that
+// address cannot talk to the secure server's port.
+TEST_F(WebGrabTest, OnlyTheSchemeAsksForTls)
+{
+    const std::string port = std::to_string(s_server->Port());
+    std::string text = "kept";
+    EXPECT_FALSE(grab.DownloadToString("http://localhost:" + port + "/status/200?via=https", text, "Dravik"));
+    EXPECT_EQ(text, "kept");
+    EXPECT_TRUE(grab.DownloadToString("https://localhost:" + port + "/status/200?via=https", text, "Dravik"));
+    EXPECT_EQ(text, "status 200");
+}
+
+// Without its time-out the held answer would arrive (the default limit is longer) and succeed.
 TEST_F(WebGrabTest, SlowAnswerTimesOut)
 {
     grab.SetTimeout(300);
     std::string text;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(grab.DownloadToString(s_server->Url("/hold/3000"), text, "Dravik"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
 }
 
+// The stop comes as the request goes out; the server holds its answer far longer.
 TEST_F(WebGrabTest, StopRequestEndsTheDownload)
 {
     std::stop_source stop;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        stop.request_stop();
-    });
     std::string text;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(grab.DownloadToString(s_server->Url("/hold/3000"), text, "Dravik", stop.get_token()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
-    stopper.join();
+    EXPECT_FALSE(grab.DownloadToString(s_server->Url("/hold/3000"), text, "Dravik", stop.get_token(),
+        [&](const std::string& status) {
+            if (status == "Sending request...")
+                stop.request_stop();
+        }));
+    EXPECT_EQ(grab.GetStatusText(), "The download was stopped");
 }
 
 // The status window sees every step of a download in order, ending with an empty text; a
