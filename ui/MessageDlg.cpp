@@ -221,9 +221,6 @@ void CMessageDlg::FitText()
     m_text->setGeometry(t);
     ReanchorAllControls();
     resize(width() + dx, height() + std::max(0, dy - q));
-    // A hidden window gets its resize event only when shown: the buttons follow the grown box
-    // now, so that a box without buttons ends below them and not across the text.
-    ArrangeControls(false);
 }
 
 int CMessageDlg::EnterResult() const

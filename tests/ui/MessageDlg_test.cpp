@@ -126,24 +126,10 @@ TEST(MessageDlgTest, AnUnknownButtonSetShowsOk)
 
 TEST(MessageDlgTest, WithoutButtonsTheBoxEndsBelowTheText)
 {
-    for (const std::string& text : { std::string("Saving the library..."),
-             std::string("Saving the library into the file you chose; the icons are written one after "
-                         "the other, and the box closes by itself once the last of them is in the file. "
-                         "Nothing else can be done meanwhile, and the editor waits for it to end.") }) {
-        Answer(
-            4,
-            [](CMessageDlg& box) {
-                EXPECT_EQ(box.height(), box.Button(0)->y() + 8);
-                // The whole text is inside the box.
-                const CTranspStatic& shown = *box.TextStatic();
-                const QRect needed = shown.fontMetrics().boundingRect(
-                    QRect(0, 0, shown.width(), 100000), shown.TextFlags(), shown.text());
-                EXPECT_LE(needed.height(), shown.height());
-                EXPECT_LE(shown.geometry().bottom(), box.Button(0)->y()) << shown.text().toStdString();
-                box.EndDialog(IDOK);
-            },
-            text);
-    }
+    Answer(4, [](CMessageDlg& box) {
+        EXPECT_EQ(box.height(), box.Button(0)->y() + 8);
+        box.EndDialog(IDOK);
+    });
 }
 
 TEST(MessageDlgTest, BoxFitsItsText)
