@@ -229,7 +229,7 @@ bool CColourPopupXP::event(QEvent* event)
             = cell < kHistoryCells ? m_historyCaption : g_namedColours[cell - kHistoryCells].name;
         char hex[16];
         std::snprintf(hex, sizeof hex, " (#%02X%02X%02X)", value.GetRed(), value.GetGreen(), value.GetBlue());
-        QToolTip::showText(help->globalPos(), ToQt(name + hex), this);
+        QToolTip::showText(help->globalPos(), PlainToolTip(ToQt(name + hex)), this);
         return true;
     }
     default:

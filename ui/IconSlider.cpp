@@ -169,8 +169,11 @@ bool CIconSlider::PageFromPoint(QPoint point)
 
 void CIconSlider::mousePressEvent(QMouseEvent* event)
 {
+    // Only the left button moves the slider: the base's jump to the pointer (the middle button
+    // in most styles) would move it without a word to the owner, whose value would then differ
+    // from the one shown. Other buttons pass on to the parent.
     if (event->button() != Qt::LeftButton) {
-        QSlider::mousePressEvent(event);
+        event->ignore();
         return;
     }
     m_pageDirection = 0;
@@ -234,7 +237,10 @@ void CIconSlider::mouseMoveEvent(QMouseEvent* event)
 
 void CIconSlider::mouseReleaseEvent(QMouseEvent* event)
 {
-    Q_UNUSED(event);
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     m_repeatTimer.stop();
     m_delayTimer.stop();
     m_pageDirection = 0;

@@ -182,7 +182,8 @@ bool CListCtrlEx::viewportEvent(QEvent* event)
     }
     // Each cell is a tool of its own, so moving into the next cell renews the tip.
     const QModelIndex index = indexAt(help->pos());
-    QToolTip::showText(help->globalPos(), qn::ui::ToQt(text), viewport(), visualRect(index));
+    QToolTip::showText(
+        help->globalPos(), qn::ui::PlainToolTip(qn::ui::ToQt(text)), viewport(), visualRect(index));
     return true;
 }
 

@@ -215,9 +215,9 @@ void CMessageDlg::FitText()
     if (dy != 0) {
         t.setTop(t.top() - q);
         t.setBottom(t.bottom() + dy - q);
-        // Several lines read better from the left.
-        m_text->SetStaticStyle(m_text->StaticStyle() & ~SS_CENTER);
     }
+    // A text fitted to its lines reads from the left.
+    m_text->SetStaticStyle(m_text->StaticStyle() & ~SS_CENTER);
     m_text->setGeometry(t);
     ReanchorAllControls();
     resize(width() + dx, height() + std::max(0, dy - q));

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTextDocument>
 #include <QVariant>
 #include <cctype>
 #include <cstdlib>
@@ -37,13 +36,6 @@ std::string Trimmed(const std::string& s, const char* chars)
         return {};
     size_t last = s.find_last_not_of(chars);
     return s.substr(first, last - first + 1);
-}
-
-// A tool tip is shown as plain text even when it looks like markup.
-QString PlainToolTip(const QString& text)
-{
-    return Qt::mightBeRichText(text) ? QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>")
-                                     : text;
 }
 
 void TranslateCombo(const CLanguageManager& lm, const std::string& section, QComboBox* combo)

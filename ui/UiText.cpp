@@ -1,5 +1,7 @@
 #include "ui/UiText.h"
 
+#include <QTextDocument>
+
 namespace qn::ui {
 
 QString ToQt(const std::string& text)
@@ -28,6 +30,13 @@ QString WithoutMnemonics(const QString& text)
         }
     }
     return out;
+}
+
+QString PlainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace qn::ui

@@ -44,6 +44,11 @@ constexpr int kRowHeight = 18;
 constexpr int kPenRowTop = kH - 4 - kRowHeight;
 constexpr int kReadoutRowTop = kPenRowTop - kRowHeight - 4;
 constexpr int kReadoutPart = kColumnWidth / 4;
+// The position and size readouts ("255, 255") take less than a quarter each, so that the colour
+// under the pointer ("255, 255, 255, 255") fits on its one line at the first-start size.
+constexpr int kPairWidth = 80;
+constexpr int kSizeTextLeft = kColumnLeft + kReadoutPart + kPairWidth + 2;
+constexpr int kColourTextLeft = kSizeTextLeft + kPairWidth + 2;
 constexpr int kPenLabelWidth = 60;
 // The image strip's column on the right.
 constexpr int kStripLeft = kW - 103;
@@ -104,13 +109,12 @@ constexpr SControlLayout kControls[] = {
     { kIdZoomList, ControlKind::Custom, { kColumnLeft, kReadoutRowTop, kReadoutPart - 2, kRowHeight },
         ANCHOR_BOTTOM_LEFT, SIZE { 25, 100 } },
     { kIdPositionText, ControlKind::Static,
-        { kColumnLeft + kReadoutPart, kReadoutRowTop, kReadoutPart - 2, kRowHeight }, SIZE { 25, 100 },
+        { kColumnLeft + kReadoutPart, kReadoutRowTop, kPairWidth, kRowHeight }, SIZE { 25, 100 },
         SIZE { 50, 100 } },
-    { kIdSizeText, ControlKind::Static,
-        { kColumnLeft + 2 * kReadoutPart, kReadoutRowTop, kReadoutPart - 2, kRowHeight }, SIZE { 50, 100 },
-        SIZE { 75, 100 } },
+    { kIdSizeText, ControlKind::Static, { kSizeTextLeft, kReadoutRowTop, kPairWidth, kRowHeight },
+        SIZE { 50, 100 }, SIZE { 75, 100 } },
     { kIdColourText, ControlKind::Static,
-        { kColumnLeft + 3 * kReadoutPart, kReadoutRowTop, kColumnWidth - 3 * kReadoutPart - 2, kRowHeight },
+        { kColourTextLeft, kReadoutRowTop, kColumnLeft + kColumnWidth - 2 - kColourTextLeft, kRowHeight },
         SIZE { 75, 100 }, ANCHOR_BOTTOM_RIGHT },
     { kIdPenSizeLabel, ControlKind::Static, { kColumnLeft, kPenRowTop, kPenLabelWidth, kRowHeight },
         ANCHOR_BOTTOM_LEFT, ANCHOR_NONE, 0, "Pen size" },

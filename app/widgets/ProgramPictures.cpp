@@ -6,6 +6,7 @@
 #include "app/widgets/AboutDlg.h"
 #include "ui/DibImage.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +16,7 @@ using namespace qn::app;
 namespace {
 
 constexpr QColor kInk(0x1E, 0x1E, 0x1E);
+constexpr int kLeastPixelSize = 8;
 
 QImage Icon(int size)
 {
@@ -31,7 +33,23 @@ void Background(QPainter& p, const QRect& r)
     p.fillRect(r, sky);
 }
 
+// The font of at most pixelSize pixels in which text fits room on one line.
+QFont Fitted(QFont font, int pixelSize, const QString& text, const QSize& room)
+{
+    for (; pixelSize > kLeastPixelSize; --pixelSize) {
+        font.setPixelSize(pixelSize);
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(text) <= room.width() && metrics.height() <= room.height())
+            break;
+    }
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
 // A rounded panel with a heading and a line under it; a clickable place of the splash picture.
+// The texts are measured in the fonts they are drawn in, so that they stay inside the frame
+// whatever face the system gives: a heading shrinks to fit, and a heading alone is centred
+// on the panel's height.
 void Panel(QPainter& p, const QRect& r, const QString& heading, const QString& line)
 {
     QPainterPath path;
@@ -41,10 +59,13 @@ void Panel(QPainter& p, const QRect& r, const QString& heading, const QString& l
     p.drawPath(path);
     p.setPen(kInk);
     QFont font = p.font();
-    font.setPixelSize(16);
     font.setBold(true);
-    p.setFont(font);
-    p.drawText(r.adjusted(12, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop, heading);
+    const QRect headingRoom
+        = line.isEmpty() ? r.adjusted(12, 4, -6, -4) : QRect(r.left() + 12, r.top() + 8, r.width() - 20, 22);
+    p.setFont(Fitted(font, 16, heading, headingRoom.size()));
+    p.drawText(headingRoom, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, heading);
+    if (line.isEmpty())
+        return;
     font.setPixelSize(12);
     font.setBold(false);
     p.setFont(font);

@@ -61,7 +61,8 @@ bool CAboutBitmap::event(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         const int area = HitTest(help->pos());
         if (area >= kSplashFirstLink)
-            QToolTip::showText(help->globalPos(), LinkTip(area - kSplashFirstLink), this);
+            QToolTip::showText(
+                help->globalPos(), qn::ui::PlainToolTip(LinkTip(area - kSplashFirstLink)), this);
         else
             QToolTip::hideText();
         return true;

@@ -58,6 +58,8 @@ CIconDialog::CIconDialog(QWidget* parent, CHistoryList* folders, bool tryOpen)
     , m_worker(qn::ui::PostTo(this))
 {
     setWindowTitle("Search object");
+    // A window of files and thumbnails that may take the whole screen.
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     CreateControls();
     m_refreshTimer.setInterval(kRefreshMs);
     m_statusTimer.setInterval(kStatusMs);
@@ -70,7 +72,6 @@ CIconDialog::CIconDialog(QWidget* parent, CHistoryList* folders, bool tryOpen)
         if (item)
             OnFileListItemChanged(m_fileList->indexOfTopLevelItem(item));
     });
-    connect(m_masks->lineEdit(), &QLineEdit::returnPressed, this, [this] { StartScan(""); });
 }
 
 CIconDialog::~CIconDialog()
@@ -134,6 +135,9 @@ bool CIconDialog::OnInitDialog()
     } else {
         StartScan("");
     }
+    // Enter reaches the window before the control that has the focus (see eventFilter).
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
     raise();
     return true;
 }
@@ -355,17 +359,40 @@ void CIconDialog::OnFoldersHistory()
     m_tree->setUpdatesEnabled(true);
 }
 
+namespace {
+
+bool IsEnter(const QEvent& event)
+{
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent&>(event).key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
 void CIconDialog::keyPressEvent(QKeyEvent* event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    // Enter in the masks field has started its scan already.
-    if (enter && focusWidget() == m_masks->lineEdit())
-        return;
-    if (enter && focusWidget() != m_grid) {
+    if (IsEnter(*event) && focusWidget() != m_grid) {
         StartScan("");
         return;
     }
     CResizableDialog::keyPressEvent(event);
+}
+
+// Enter starts a scan wherever the focus is but on the grid (there it chooses), with the masks
+// as typed: it is taken before a button clicks itself on it or a field keeps it. Popups (a
+// combo's open list) keep their Enter.
+bool CIconDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (IsEnter(*event) && watched->isWidgetType()) {
+        const auto* control = static_cast<QWidget*>(watched);
+        if (control->window() == this && control != m_grid && !m_grid->isAncestorOf(control)) {
+            StartScan("");
+            return true;
+        }
+    }
+    return CResizableDialog::eventFilter(watched, event);
 }
 
 void CIconDialog::OnOK()

@@ -126,6 +126,30 @@ TEST_F(IconSliderTest, HoldingTheButtonInTheChannelKeepsPagingUpToThePointer)
     QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, left);
 }
 
+// Only the left button moves the slider: a style's jump to the pointer on another button would
+// change the position without a word to the owner.
+TEST_F(IconSliderTest, OtherButtonsLeaveThePositionAsItIs)
+{
+    for (Qt::MouseButton button : { Qt::MiddleButton, Qt::RightButton }) {
+        for (QPoint at : { QPoint(200, 12), QPoint(40, 12), QPoint(118, 12), QPoint(230, 12) }) {
+            QTest::mousePress(slider, button, Qt::NoModifier, at);
+            QTest::mouseMove(slider, QPoint(at.x() + 20, 12));
+            QTest::mouseRelease(slider, button, Qt::NoModifier, QPoint(at.x() + 20, 12));
+            EXPECT_EQ(slider->value(), 50) << button << " at " << at.x();
+            EXPECT_EQ(Posted(), 0) << button << " at " << at.x();
+            EXPECT_FALSE(slider->DelayTimerRunning());
+            EXPECT_FALSE(slider->IsDragging());
+        }
+    }
+    // A left drag of the thumb still goes with a middle click in it.
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(118, 12));
+    QTest::mousePress(slider, Qt::MiddleButton, Qt::NoModifier, QPoint(118, 12));
+    QTest::mouseRelease(slider, Qt::MiddleButton, Qt::NoModifier, QPoint(118, 12));
+    EXPECT_TRUE(slider->IsDragging());
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(118, 12));
+    EXPECT_FALSE(slider->IsDragging());
+}
+
 TEST_F(IconSliderTest, DraggingBeyondEitherEndStopsAtTheLimit)
 {
     RECT thumb = slider->GetThumbRect();

@@ -4,9 +4,12 @@
 #include "ui/ListCtrlEx.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -87,6 +90,33 @@ TEST(ListCtrlEx, EveryCellAsksTheOwnerForItsTipAndTheEmptyAreaHasNone)
     list.SubItemHitTest(QPoint(10, second.bottom() + 40), &row, &column);
     EXPECT_EQ(row, -1);
     EXPECT_FALSE(list.IsCellAt(QPoint(10, second.bottom() + 40)));
+}
+
+// A cell's tip shows its text as it is, even when Qt would take it for markup.
+TEST(ListCtrlEx, ACellTipShowsItsTextAsItIs)
+{
+    CListCtrlEx list;
+    list.resize(400, 300);
+    list.InsertColumn(0, "File", 300);
+    list.InsertItem(0, "");
+    list.show();
+    list.SetToolTipCallback([&list](int row, int column) { return list.GetItemText(row, column); });
+    const QPoint at = list.visualItemRect(list.topLevelItem(0)).center();
+    for (const std::string name : { "a<b>c.ico", "<i>x</i>  &amp; y.ico", "<html>plain", "a & b.ico" }) {
+        list.SetItemText(0, 0, name);
+        QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list.viewport(), &help);
+        ASSERT_TRUE(QToolTip::isVisible()) << name;
+        const QString tip = QToolTip::text();
+        QString shown = tip;
+        if (Qt::mightBeRichText(tip)) {
+            QTextDocument document;
+            document.setHtml(tip);
+            shown = document.toPlainText();
+        }
+        EXPECT_EQ(shown.toStdString(), name);
+        QToolTip::hideText();
+    }
 }
 
 TEST(ListCtrlEx, TheRowOfControlsStandsAboveTheList)

@@ -161,6 +161,8 @@ TEST(MessageDlgTest, BoxFitsItsText)
         1,
         [&](CMessageDlg& box) {
             tiny = box.size();
+            // A text the box was fitted to stands at the left of its place.
+            EXPECT_FALSE(box.TextStatic()->StaticStyle() & SS_CENTER);
             box.EndDialog(IDOK);
         },
         "Hi");

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSlider>
@@ -481,3 +482,23 @@ TEST_F(MainWindowCanvasTest, StripTakesTheRoomOfTheAnimatedCursorControlsWhenThe
 }
 
 } // namespace
+
+// The readouts under the canvas hold their widest texts on one line in the font they show them
+// in (with the embossed copy one pixel right of it), at the first-start size and at the smallest.
+TEST_F(MainWindowCanvasTest, TheReadoutsHoldTheirWidestTexts)
+{
+    auto w = Open();
+    const std::pair<int, const char*> widest[] = { { kIdPositionText, "255, 255" },
+        { kIdSizeText, "-256, -256" }, { kIdColourText, "255, 255, 255, 255" } };
+    for (QSize size : { w->size(), w->minimumSize() }) {
+        w->resize(size);
+        for (const auto& [id, text] : widest) {
+            auto* label = static_cast<QLabel*>(qn::ui::FindControl(w.get(), id));
+            ASSERT_NE(label, nullptr) << id;
+            label->setText(QString::fromUtf8(text));
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()) + 1, label->width())
+                << text << " at " << size.width();
+            EXPECT_LE(label->fontMetrics().height(), label->height()) << text;
+        }
+    }
+}

@@ -106,6 +106,33 @@ TEST_F(ProgramWindowsTest, SplashShowsOnExitUntilClosedAndItsPictureActs)
     EXPECT_EQ(opener.urls[0].toString().toStdString(), "https://www.quindel-nemi.example/icon-editor/versions/?discount=spl_nemi");
 }
 
+// Each panel of the splash picture holds its texts inside its frame: nothing of their ink on
+// the frame or beside it, and some of it inside.
+TEST(SplashPicture, PanelsHoldTheirTexts)
+{
+    const QImage picture = SplashPicture();
+    const auto dark = [&](int x, int y) {
+        const QColor c = picture.pixelColor(x, y);
+        return std::max({ c.red(), c.green(), c.blue() }) < 0x70;
+    };
+    std::vector<QRect> panels { QRect(QPoint(395, 204), QPoint(459, 233)) };
+    for (int link : { 0, 1, 3 }) {
+        const SSplashLinkArea a = SplashLinkArea(link);
+        panels.push_back(QRect(QPoint(a.left, a.top), QPoint(a.right - 1, a.bottom - 1)));
+    }
+    for (const QRect& panel : panels) {
+        const QRect inside = panel.adjusted(3, 3, -3, -3);
+        const QRect around = panel.adjusted(-6, -6, 6, 6) & picture.rect();
+        int inked = 0, outside = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                if (dark(x, y))
+                    ++(inside.contains(x, y) ? inked : outside);
+        EXPECT_GT(inked, 0) << panel.x() << "," << panel.y();
+        EXPECT_EQ(outside, 0) << panel.x() << "," << panel.y();
+    }
+}
+
 TEST_F(ProgramWindowsTest, SplashDoesNotShowWhenExitIsCancelled)
 {
     auto w = OpenWindow();

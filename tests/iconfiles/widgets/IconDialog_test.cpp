@@ -10,6 +10,7 @@
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ChoiceWindowBtn.h"
+#include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/FakeMainWindow.h"
 #include "ui/IconResources.h"
@@ -18,7 +19,9 @@
 #include "ui/ToolDlg.h"
 #include "ui/WindowLayout.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QUrl>
@@ -351,5 +354,37 @@ TEST_F(IconDialogTest, AFolderOfAnyNameIsChosenInTheTreeAndSearched)
     const auto& items = dialog.Grid()->Items();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->m_strFolder + items[0]->m_strFileName, (folder / "in.ico").string());
+    dialog.reject();
+}
+
+// Enter starts a scan wherever the focus is but on the grid: a focused button does not take it
+// as a click (Subfolders keeps its mark, Cancel leaves the window open), and the masks field's
+// Enter scans with the masks as typed.
+TEST_F(IconDialogTest, EnterOffTheGridStartsAScan)
+{
+    MakeIcons(dir.path(), 0);
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = dir.path().string();
+    dialog.show();
+    ASSERT_TRUE(WaitForScan(dialog));
+    auto* subfolders = static_cast<CButtonST*>(qn::ui::FindControl(&dialog, CIconDialog::kIdSubfolders));
+    const bool marked = subfolders->GetCheck();
+    auto* masks = static_cast<QComboBox*>(qn::ui::FindControl(&dialog, CIconDialog::kIdMasks));
+    for (int id : { CIconDialog::kIdSubfolders, qn::ui::kIdCancel, qn::ui::kIdOk, CIconDialog::kIdScan,
+             CIconDialog::kIdFileNames, CIconDialog::kIdTree, CIconDialog::kIdFileList }) {
+        QWidget* control = qn::ui::FindControl(&dialog, id);
+        ASSERT_NE(control, nullptr) << id;
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible()) << id;
+        EXPECT_TRUE(dialog.IsScanning()) << id;
+        EXPECT_EQ(subfolders->GetCheck(), marked) << id;
+        ASSERT_TRUE(WaitForScan(dialog));
+    }
+    masks->lineEdit()->setText("b.cur");
+    QTest::keyClick(masks->lineEdit(), Qt::Key_Enter);
+    ASSERT_TRUE(WaitForScan(dialog));
+    EXPECT_EQ(dialog.Grid()->GetItemCount(), 1);
+    EXPECT_TRUE(dialog.isVisible());
     dialog.reject();
 }

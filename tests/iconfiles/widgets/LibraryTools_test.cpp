@@ -2,17 +2,20 @@
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
 #include "iconfiles/widgets/LibraryDlg.h"
 #include "iconfiles/widgets/LibraryTools.h"
+#include "support/LanguageManager.h"
 #include "testutil/TempSettings.h"
 #include "ui/ButtonST.h"
 #include "ui/ButtonStyle.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/FakeMainWindow.h"
+#include "ui/LanguageFolder.h"
 #include "ui/WindowLayout.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace qn::test;
@@ -90,6 +93,36 @@ TEST(LibraryTools, TheToolbarOffersWhatTheLibraryAllows)
     tools.RefreshRecentLibraries();
     const QString shown = tools.OpenMenu()->actions()[2]->text();
     EXPECT_EQ(shown, QString::fromUtf8("...") + QString(75, QChar(0xE9)) + QStringLiteral("s.icl"));
+}
+
+// The Add button's hint in the shipped English file says what the button does: a blank
+// 48 x 48 icon joins the library and opens.
+TEST(LibraryTools, TheAddButtonDoesWhatItsHintSays)
+{
+    TempSettings settings;
+    LanguageFolder folder;
+    std::filesystem::copy_file(
+        std::string(QN_SOURCE_DIR) + "/res/langs/English.lng", folder.Path() / "English.lng");
+    g_languageManager.EnumerateLanguages("Quindel", 840);
+    ASSERT_TRUE(g_languageManager.SelectLanguage("English"));
+    FakeLibraryHost host;
+    host.Document({ { 16, 0xFF102030 } });
+    CLibrarySession session(host);
+    CLibraryTools tools(session, nullptr);
+    tools.OnInitDialog();
+    EXPECT_EQ(qn::ui::FindControl(&tools, CLibraryTools::kIdAdd)->toolTip().toStdString(),
+        "Add a blank 48 x 48 icon to the library and open it");
+    tools.OnCommand(CLibraryTools::kIdNew);
+    host.opened.clear();
+    tools.OnCommand(CLibraryTools::kIdAdd);
+    ASSERT_EQ(session.Library().IconCount(), 2);
+    const auto added = session.Library().IconsWithId(1);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0]->m_nWidth, 48);
+    EXPECT_EQ(added[0]->m_nHeight, 48);
+    EXPECT_EQ(host.opened, (std::vector<int> { 1 }));
+    SetProgramFolder({});
+    g_languageManager.EnumerateLanguages("Quindel", 840);
 }
 
 TEST(LibraryTools, TheWindowShowsTheLibraryAndTheChosenImage)
