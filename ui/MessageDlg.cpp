@@ -142,13 +142,19 @@ bool CMessageDlg::OnInitDialog()
     for (CButtonST* button : m_buttons)
         AnchorControl(button, ANCHOR_BOTTOM_RIGHT, ANCHOR_NONE);
 
+    const int heightBeforeFit = height();
     FitText();
 
     if (m_captions[2].empty()) {
         for (CButtonST* button : m_buttons)
             button->hide();
-        resize(width(),
-            m_buttons[0]->y() + MulDivRound(kNoButtonsMargin, PackedDpiX(CurrentWindowDpi()), kDesignDpi));
+        // The buttons follow the box's bottom only once it is shown, so the place the first one
+        // takes after the fit is its template place moved down by what the fit added.
+        const int buttonTop = DluRect(kButtonLayout[0].x, kButtonLayout[0].y, kButtonLayout[0].width,
+                                  kButtonLayout[0].height)
+                                  .top()
+            + (height() - heightBeforeFit);
+        resize(width(), buttonTop + MulDivRound(kNoButtonsMargin, PackedDpiX(CurrentWindowDpi()), kDesignDpi));
     } else {
         for (size_t i = 0; i < 3; ++i) {
             CButtonST* button = m_buttons[i];

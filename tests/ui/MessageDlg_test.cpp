@@ -130,6 +130,25 @@ TEST(MessageDlgTest, WithoutButtonsTheBoxEndsBelowTheText)
         EXPECT_EQ(box.height(), box.Button(0)->y() + 8);
         box.EndDialog(IDOK);
     });
+    // A text of several lines grows the box with it: the box ends as far below the text's last
+    // line as below a text of one line.
+    auto spaceBelowText = [](const std::string& text) {
+        int space = 0;
+        Answer(
+            4,
+            [&](CMessageDlg& box) {
+                space = box.height() - box.TextStatic()->geometry().bottom();
+                box.EndDialog(IDOK);
+            },
+            text);
+        return space;
+    };
+    const int belowOneLine = spaceBelowText("Saving the library ...");
+    EXPECT_GT(belowOneLine, 0);
+    EXPECT_EQ(spaceBelowText("Saving the library with every one of its icons, each with all of its images, "
+                             "into the file chosen for it, which may take a while when the library is large "
+                             "and the disk is slow, so please wait until this notice closes by itself."),
+        belowOneLine);
 }
 
 TEST(MessageDlgTest, BoxFitsItsText)
