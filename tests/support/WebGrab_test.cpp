@@ -100,13 +100,16 @@ TEST_F(WebGrabTest, RefusesWhatWouldWeakenTheConnection)
     }
 }
 
+// The server holds its answer for ten minutes; the bound on the wait, well below the download's
+// own 30 s limit, only tells a download that gave up at once from one that waited, however slow
+// the machine.
 TEST_F(WebGrabTest, SlowAnswerTimesOut)
 {
     grab.SetTimeout(300);
     std::string text;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(grab.DownloadToString(s_server->Url("/hold/3000"), text, "Dravik"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_FALSE(grab.DownloadToString(s_server->Url("/hold/600000"), text, "Dravik"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST_F(WebGrabTest, StopRequestEndsTheDownload)
@@ -118,8 +121,8 @@ TEST_F(WebGrabTest, StopRequestEndsTheDownload)
     });
     std::string text;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(grab.DownloadToString(s_server->Url("/hold/3000"), text, "Dravik", stop.get_token()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_FALSE(grab.DownloadToString(s_server->Url("/hold/600000"), text, "Dravik", stop.get_token()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     stopper.join();
 }
 
