@@ -6,6 +6,7 @@
 #include "ui/ResizableDialog.h"
 
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,12 @@ public:
     void StopScan();
     bool IsScanning() const { return m_refreshTimer.isActive() || m_pendingScan.has_value(); }
     void OnTimer(int id);
+
+    // What the worker runs for each scan (RunIconSearchInBatches); a test wraps it to hold the
+    // worker until it lets go. Each scan takes its own copy when it starts.
+    using SearchJob = std::function<void(const SIconSearchQuery&, std::stop_token,
+        const std::function<void(std::shared_ptr<SIconSearchBatch>)>&)>;
+    SearchJob m_searchJob;
 
     // After OK: the chosen images (at most 256, valid while the window object lives) and
     // what to do with them: 0 replaces the document, 1 adds to it.

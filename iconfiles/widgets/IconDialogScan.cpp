@@ -39,7 +39,12 @@ void CIconDialog::StartScan(const std::string& fileName)
     m_btnScan->setText(qn::ui::ToQt(Text("1007_2", "Stop scanning")));
     m_workerEnded = false;
     m_worker.Start(
-        [query](std::stop_token stop, const auto& report) { RunIconSearchInBatches(query, stop, report); },
+        [query, job = m_searchJob](std::stop_token stop, const auto& report) {
+            if (job)
+                job(query, stop, report);
+            else
+                RunIconSearchInBatches(query, stop, report);
+        },
         [this](std::shared_ptr<SIconSearchBatch> batch) { TakeBatch(std::move(batch)); },
         [this] { OnWorkerEnded(); });
 }

@@ -58,8 +58,10 @@ def main():
             wait_for("the new icon's caption", window_named("new.ico"))
             if poll(lambda: app.poll() is not None, 1):
                 sys.exit(f"the program ended with {app.returncode} after New icon")
-            if shown_colour(on_screen) in FRAME_COLOURS:
-                sys.exit("the preview still shows a frame of the closed animation")
+            # The caption may reach the screen before the preview's repaint: waited for, not looked
+            # at once. A preview still running keeps showing the animation's frames.
+            wait_for("the preview to show no frame of the closed animation",
+                     lambda: shown_colour(on_screen) not in FRAME_COLOURS)
             close_window(app, window)
     print("the preview stopped with New icon and the window answered")
 

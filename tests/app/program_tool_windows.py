@@ -8,7 +8,7 @@ import subprocess
 import sys
 import time
 
-from xprogram import close_window, geometry, new_home, poll, started, visible_windows, wait_for, window_name
+from xprogram import TIMEOUT, close_window, geometry, new_home, poll, started, visible_windows, wait_for, window_name
 
 SCREEN = (1280, 1024)  # the X server's screen in the tests
 
@@ -43,11 +43,11 @@ def main():
             sys.exit(f"only {sorted(first)} came with the main window")
 
         with started([program], home, env, "Quindel Nemi") as (app, main_window):
-            # The windows take their places as they come: the first look may be early.
+            # The windows take their places as they come, however long that takes: the first look may be early.
             def came_back():
                 found = tool_windows(main_window)
                 return found if found == first else None
-            again = poll(came_back, 5) or tool_windows(main_window)
+            again = poll(came_back, TIMEOUT) or tool_windows(main_window)
             close_window(app, main_window)
         for name, (x, y, width, height) in sorted(first.items()):
             if again.get(name) != (x, y, width, height):

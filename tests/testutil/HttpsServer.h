@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,6 +68,9 @@ public:
     // The address of path on the server under the name its certificate carries.
     std::string Url(const std::string& path) const { return "https://localhost:" + std::to_string(m_port) + path; }
     std::string Authority() const { return (m_dir / "ca.pem").string(); }
+    // With the version hold "release": lets the held version replies go, and whether one went.
+    void Release() const { std::ofstream(m_dir / "release").close(); }
+    bool Answered() const { return std::filesystem::exists(m_dir / "answered"); }
     // The /version/ requests so far, one "path agent" line each.
     std::string Requests() const
     {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A loopback HTTPS server with its own certificate authority, for download tests.
 
-Usage: https_server.py FOLDER [--version-reply TEXT] [--version-hold MS]
+Usage: https_server.py FOLDER [--version-reply TEXT] [--version-hold MS | --version-hold release]
 Writes FOLDER/ca.pem (the authority to trust) and prints the port on the first line of its
 output once it listens. The certificate names "localhost" only, so a request to 127.0.0.1
 meets a host-name mismatch. Ends when its standard input closes.
@@ -16,7 +16,9 @@ Paths:
   /dated                answers "dated body" with a Last-Modified header
   /echo-headers         answers the request's headers, one "Name: value" line each
   /version/...          the version reply, after the version hold; the request goes to
-                        FOLDER/requests.log as "path agent"
+                        FOLDER/requests.log as "path agent". With the hold "release", the
+                        reply waits until the file FOLDER/release exists (at most a minute,
+                        against a hang), and FOLDER/answered is made as it is sent.
 """
 import http.server
 import os
@@ -49,7 +51,8 @@ def main():
     folder = sys.argv[1]
     options = dict(zip(sys.argv[2::2], sys.argv[3::2]))
     version_reply = options.get("--version-reply", "11.1").encode("utf-8").decode("unicode_escape").encode("latin-1")
-    version_hold = int(options.get("--version-hold", "0")) / 1000
+    hold = options.get("--version-hold", "0")
+    version_hold = None if hold == "release" else int(hold) / 1000
     cert, key = make_certificates(folder)
     log_lock = threading.Lock()
 
@@ -94,7 +97,14 @@ def main():
             elif parts[0] == "version":
                 with log_lock, open(os.path.join(folder, "requests.log"), "a") as log:
                     log.write("%s %s\n" % (self.path, self.headers.get("User-Agent", "")))
-                time.sleep(version_hold)
+                if version_hold is None:
+                    release = os.path.join(folder, "release")
+                    end = time.monotonic() + 60
+                    while not os.path.exists(release) and time.monotonic() < end:
+                        time.sleep(0.01)
+                    open(os.path.join(folder, "answered"), "w").close()
+                else:
+                    time.sleep(version_hold)
                 self.answer(200, version_reply)
             else:
                 self.answer(404, b"not here")

@@ -262,7 +262,7 @@ TEST_F(ButtonSTTest, AFocusRectangleShowsOnlyWhenAskedFor)
     button->setGeometry(0, 0, 60, 30);
     dialog.show();
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 60000));
     button->setFocus();
     ASSERT_TRUE(button->hasFocus());
     const QImage plain = button->grab().toImage();

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QStringList>
 #include <QTest>
@@ -25,16 +26,16 @@ struct SOpenedMenu
 inline SOpenedMenu ReadContextMenu(const std::function<void()>& request, const QString& choose = {})
 {
     // A menu that the request shows at once runs its own event loop, in which the first look
-    // comes; one shown by a posted command comes up a little later.
-    constexpr int kLooks = 20;
+    // comes; one shown by a posted command comes up later, however long the machine takes (the
+    // deadline only ends a wait for a menu that never comes).
     constexpr int kLookIntervalMs = 10;
+    const QDeadlineTimer deadline(60000);
     SOpenedMenu seen;
     bool done = false;
-    int looks = 0;
     std::function<void()> look = [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) {
-            if (++looks < kLooks)
+            if (!deadline.hasExpired())
                 QTimer::singleShot(kLookIntervalMs, look);
             else
                 done = true;

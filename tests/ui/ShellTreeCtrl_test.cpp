@@ -27,7 +27,7 @@ TEST(ShellTreeCtrl, ListsFoldersOnlySoArchivesNeverShowAsFolders)
     EXPECT_EQ(selected[0][0].value<std::string>(), (dir / "sub").string());
 
     const QModelIndex folder = tree.ItemOfPath(dir.path().string());
-    QTRY_COMPARE(tree.model()->rowCount(folder), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(tree.model()->rowCount(folder), 2, 60000);
     QStringList names;
     for (int row = 0; row < 2; ++row)
         names << tree.model()->index(row, 0, folder).data().toString();
@@ -65,7 +65,7 @@ protected:
 // Waits for the folder's listing, which arrives from another thread.
 void WaitForChildren(CMFCShellTreeCtrlEx& tree, const fs::path& folder, int count)
 {
-    QTRY_COMPARE(tree.model()->rowCount(tree.ItemOfPath(folder.string())), count);
+    QTRY_COMPARE_WITH_TIMEOUT(tree.model()->rowCount(tree.ItemOfPath(folder.string())), count, 60000);
 }
 
 } // namespace
@@ -103,7 +103,7 @@ TEST(ShellTreeCtrl, AStartFolderIsTheOneTopItem)
         QSignalSpy selected(&tree, &CMFCShellTreeCtrlEx::FolderSelected);
         ASSERT_TRUE(tree.SetRootFolder((dir / "pics").string() + "/", c.fullPath));
         EXPECT_EQ(tree.RootFolder(), (dir / "pics").string());
-        QTRY_COMPARE(tree.model()->rowCount(tree.rootIndex()), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(tree.model()->rowCount(tree.rootIndex()), 1, 60000);
         const QModelIndex top = tree.model()->index(0, 0, tree.rootIndex());
         EXPECT_EQ(top.data().toString(), qn::ui::ToQt(c.text));
         EXPECT_TRUE(tree.isExpanded(top));
@@ -157,7 +157,7 @@ TEST(ShellTreeCtrl, ItemValuesLiveAsLongAsTheirItems)
         ASSERT_TRUE(tree.SetItemUserData(tree.ItemOfPath(x), 9));
         tree.deleting.clear();
         fs::remove(x);
-        QTRY_COMPARE(tree.model()->rowCount(top), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(tree.model()->rowCount(top), 1, 60000);
         EXPECT_EQ(tree.deleting, (std::vector<std::pair<std::string, uint32_t>> { { x + "/", 9 } }))
             << options;
         fs::create_directory(x);
@@ -177,8 +177,8 @@ TEST(ShellTreeCtrl, UnderAStartFolderExpandAllOpensEveryFolder)
             EXPECT_FALSE(tree.isExpanded(tree.ItemOfPath((dir / "top" / "a").string())));
             continue;
         }
-        QTRY_VERIFY(tree.isExpanded(tree.ItemOfPath((dir / "top" / "a").string())));
-        QTRY_VERIFY(tree.isExpanded(tree.ItemOfPath((dir / "top" / "a" / "b").string())));
+        QTRY_VERIFY_WITH_TIMEOUT(tree.isExpanded(tree.ItemOfPath((dir / "top" / "a").string())), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(tree.isExpanded(tree.ItemOfPath((dir / "top" / "a" / "b").string())), 60000);
     }
 }
 
@@ -198,7 +198,7 @@ TEST(ShellTreeCtrl, TheSelectedFolderStaysInViewWhileFoldersAboveItAreListed)
     auto inView
         = [tree] { return tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())); };
     WaitForChildren(*tree, dir.path(), 201);
-    QTRY_VERIFY(inView());
+    QTRY_VERIFY_WITH_TIMEOUT(inView(), 60000);
     for (fs::path up = dir / "zz"; up != up.root_path(); up = up.parent_path())
         EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath(up.string()))) << up;
 

@@ -164,7 +164,7 @@ TEST_F(MainWindowEffectsTest, AMessageDuringAnEffectDialogKeepsTheInterfaceDisab
         auto* effect = dynamic_cast<CEffectDlg*>(modal);
         if (!effect || closed)
             return;
-        if (++ticks > 250) { // no message came: the dialog is closed all the same
+        if (++ticks > 3000) { // no message came: the dialog is closed all the same
             closed = true;
             effect->OnCancel();
         } else if (!pressed) {

@@ -36,7 +36,8 @@ protected:
             prepare(*window);
         window->show();
         // The window is up once its tool windows, which follow its first picture, are.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->ColorToolbar() && window->ColorToolbar()->isVisible(); }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window->ColorToolbar() && window->ColorToolbar()->isVisible(); }, 60000));
         return window;
     }
 

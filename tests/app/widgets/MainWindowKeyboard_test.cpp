@@ -51,7 +51,7 @@ protected:
         MainWindowFixture::SetUp();
         m_window = OpenWindow();
         m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), 60000));
     }
 
     CQuindelDlg& Doc() { return m_window->Document(); }
@@ -95,10 +95,10 @@ TEST_F(MainWindowKeys, TheGradientStripTakesItsKeysBeforeTheMainWindow)
     fill->show();
     fill->activateWindow();
     QApplication::setActiveWindow(fill);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(fill));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fill, 60000));
     CColorGradientBarSTWidget* bar = fill->Bar();
     bar->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->hasFocus(); }, 60000));
     Doc().GetCurrentImage()->Fill(0xFF2080C0);
     CImagePaintArea& canvas = m_window->Canvas()->Area();
     canvas.SetZoom(4);
@@ -134,9 +134,9 @@ TEST_F(MainWindowKeys, AltKeysReachTheWindowFromTheRateBox)
     auto* rateBox = static_cast<QLineEdit*>(qn::ui::FindControl(m_window.get(), kIdRateEdit));
     ASSERT_NE(rateBox, nullptr);
     m_window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), 60000));
     rateBox->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rateBox->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rateBox->hasFocus(); }, 60000));
     rateBox->clear();
     QTest::keyClicks(rateBox, "2x0");
     EXPECT_EQ(rateBox->text(), "20");

@@ -61,7 +61,7 @@ TEST_F(MainWindowTimers, OnlyTheClipboardWatchRunsFromTheStart)
 // a document change stops it.
 TEST_F(MainWindowTimers, PreviewStepsThroughTheFramesUntilStopped)
 {
-    MakeAnimation({ 1, 60, 60 }); // 16 ms, then almost a second a frame
+    MakeAnimation({ 1, 36000, 36000 }); // 16 ms, then ten minutes a frame
     m_window->OnCommand(kIdAniPreview);
     EXPECT_TRUE(m_window->AniPreviewRunning());
     EXPECT_TRUE(m_window->TimerRunning(kTimerAniPreview));
@@ -91,7 +91,7 @@ TEST_F(MainWindowTimers, NewIconStopsThePreviewPastItsFirstFrame)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         m_window->OnTimer(kTimerAniPreview);
         return m_preview->m_pImage == Doc().GetImage(2);
-    }));
+    }, 60000));
     m_window->OnCommand(kIdNewIconButton);
     ASSERT_EQ(Doc().GetImageCount(), 1);
     EXPECT_FALSE(m_window->AniPreviewRunning());

@@ -8,7 +8,6 @@
 #include "ui/MessageDlg.h"
 #include "ui/Ports.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -44,40 +43,31 @@ protected:
     std::vector<std::string> shown;
 };
 
+// The server holds its answer until the test lets it go (or a minute has passed): a window that
+// waited for the answer would take no event of its own meanwhile, and the answer would have gone
+// by the time it did. (How quickly it answers is the benchmark's business, not a test's.)
 TEST_F(MainWindowUpdateTest, UiKeepsRunningWhileTheServerHoldsItsAnswer)
 {
-    qn::test::HttpsServer server({ "--version-reply", "11.2", "--version-hold", "2000" });
+    qn::test::HttpsServer server({ "--version-reply", "11.2", "--version-hold", "release" });
     ASSERT_TRUE(server.Running());
     auto w = Open(server, false);
     RecordingUrlOpener opener;
     auto runner = Messages(IDYES);
-    // The window's own first events (first paint, its icons) are not the check's.
-    QTest::qWait(500);
 
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longestGap = 0;
-    qint64 longestAt = 0;
+    int ticks = 0;
     QTimer ticker;
     ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (runner.runs == 0) {
-            if (clock.elapsed() - last > longestGap) {
-                longestGap = clock.elapsed() - last;
-                longestAt = last;
-            }
-            last = clock.elapsed();
-        }
-    });
-    clock.start();
-    ticker.start();
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     w->RunCommandDialog(kCmdCheckForUpdates);
     EXPECT_TRUE(w->UpdateCheckRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.runs > 0; }, 15000));
-    EXPECT_GE(clock.elapsed(), 2000);
-    // The server holds its answer for 2 s: a window that waited for it would stand still that long.
-    // (How quickly it answers is the benchmark's business, not a timed test's.)
-    EXPECT_LT(longestGap, 1000) << "at " << longestAt;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }, 60000));
+    ticker.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 60000));
+    EXPECT_FALSE(server.Answered()) << "the window stood still until the server's hold ran out";
+    EXPECT_TRUE(w->UpdateCheckRunning());
+    EXPECT_EQ(runner.runs, 0);
+    server.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.runs > 0; }, 60000));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("New version 11.2 is available. Open the download page?"), std::string::npos) << shown[0];
     ASSERT_EQ(opener.urls.size(), 1u);
@@ -123,16 +113,17 @@ TEST_F(MainWindowUpdateTest, WhoAskedDecidesWhatIsTold)
 
 TEST_F(MainWindowUpdateTest, ClosingTheWindowStopsTheCheck)
 {
-    qn::test::HttpsServer server({ "--version-reply", "11.2", "--version-hold", "4000" });
+    qn::test::HttpsServer server({ "--version-reply", "11.2", "--version-hold", "release" });
     ASSERT_TRUE(server.Running());
     auto w = Open(server, false);
     auto runner = Messages(IDNO);
     w->RunCommandDialog(kCmdCheckForUpdates);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }, 10000));
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }, 60000));
+    // Closing does not wait for the answer the server still holds.
     w.reset();
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(server.Answered()) << "closing waited until the server's hold ran out";
+    server.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Answered(); }, 60000));
     QTest::qWait(100);
     EXPECT_EQ(runner.runs, 0);
 }

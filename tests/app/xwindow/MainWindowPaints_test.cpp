@@ -63,7 +63,7 @@ TEST_F(MainWindowPaints, OnceAsItShows)
     CQuindelDlgWidget window({ "quindel-nemi" }, "/home/user");
     PaintCounter counter(&window);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     Settle();
     EXPECT_EQ(counter.paints, 1);
 }
@@ -76,7 +76,7 @@ TEST_F(MainWindowPaints, OncePerChange)
     window.show();
     // The window system activates the window when it likes; its caption repaints then.
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
     Settle();
     PaintCounter counter(&window);
     // The image becomes 16 x 16: the size text, the canvas and the strip change together.

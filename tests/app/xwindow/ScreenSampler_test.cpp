@@ -22,13 +22,14 @@ TEST(ScreenSamplerOnX11, ReadsAWindowsPixelAndTheDesktopOutsideEveryWindow)
     window.setPalette(palette);
     window.setGeometry(100, 100, 80, 60);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
 
+    // Until the server has drawn the window (the bound only guards a hang).
     std::optional<COLORREF> inside;
-    for (int tries = 0; tries < 50 && inside != Rgb(0x33, 0x66, 0xCC); ++tries) {
-        QTest::qWait(20);
+    QTest::qWaitFor([&] {
         inside = GetScreenSampler().ColorAt(window.mapToGlobal(QPoint(40, 30)));
-    }
+        return inside == Rgb(0x33, 0x66, 0xCC);
+    }, 60000);
     ASSERT_TRUE(inside.has_value());
     EXPECT_EQ(*inside, Rgb(0x33, 0x66, 0xCC));
 

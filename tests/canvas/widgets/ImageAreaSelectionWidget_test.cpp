@@ -74,7 +74,7 @@ TEST(ImageAreaSelectionWidget, ViewOnlyDragPansThePicture)
     view.m_onSelectionChanged = [&] { ++told; };
     view.resize(200, 150);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 60000));
     area.SetImage(Picture(1000, 800, 0xFF336699));
     area.SetSelection({ 10, 10, 20, 20 }, 0, {}, false);
     view.UpdateLayout();

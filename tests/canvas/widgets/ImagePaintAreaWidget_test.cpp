@@ -142,7 +142,7 @@ TEST(ImagePaintAreaWidget, APopUpOverTheCanvasTakesTheCrosshairAway)
     QMenu menu;
     menu.addAction("Item");
     menu.popup(f.widget.mapToGlobal(pointer) - QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, 60000));
     EXPECT_FALSE(Crossed(f));
     menu.close();
     EXPECT_TRUE(Crossed(f));
@@ -170,12 +170,12 @@ TEST(ImagePaintAreaWidget, AQuestionTakesTheCrosshairAwayUntilItCloses)
     question.setModal(true);
     question.setGeometry(f.widget.mapToGlobal(QPoint(0, 0)).x() + 400, 0, 100, 60);
     question.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&question));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&question, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }, 60000));
     EXPECT_FALSE(Crossed(f));
 
     count.paints = 0;
     question.close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }, 60000));
     EXPECT_TRUE(Crossed(f));
 }

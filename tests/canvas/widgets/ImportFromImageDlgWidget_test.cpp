@@ -45,11 +45,10 @@ struct Fixture
     std::string workingFolder = "/start/";
 };
 
-// Lets the window's scan run to its end and its rows arrive.
+// Lets the window's scan run to its end and its rows arrive (the bound only guards a hang).
 void FinishScan(CImportFromImageDlgWidget& dialog)
 {
-    for (int i = 0; i < 500 && dialog.ScanRunning(); ++i)
-        QTest::qWait(10);
+    QTest::qWaitFor([&] { return !dialog.ScanRunning(); }, 60000);
     QApplication::processEvents();
 }
 
@@ -390,6 +389,6 @@ TEST(ImportFromImageDlgWidget, TheTreeOpensOnTheListedFolder)
         EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath(up.string()))) << up;
     EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath("/")));
     // In view once the folders above it have been listed.
-    QTRY_VERIFY(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())));
+    QTRY_VERIFY_WITH_TIMEOUT(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())), 60000);
     dialog.reject();
 }

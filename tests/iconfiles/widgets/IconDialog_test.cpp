@@ -25,7 +25,11 @@
 #include <QListWidget>
 #include <QTest>
 #include <QUrl>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -34,8 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Icons in the root and below it; many files make a scan that is still running when the test
-// acts on it.
+// Icons in the root and below it; with many, a scan reports results before it ends.
 void MakeIcons(const fs::path& root, int extra)
 {
     fs::create_directories(root / "sub");
@@ -46,12 +49,82 @@ void MakeIcons(const fs::path& root, int extra)
             root / "sub" / ("n" + std::to_string(i) + ".ico"), MakeIconFile({ { 16, 16 }, { 24, 24 } }));
 }
 
+// The bound only guards against a scan that never ends.
 bool WaitForScan(CIconDialog& dialog)
 {
-    for (int i = 0; i < 200 && dialog.IsScanning(); ++i)
-        QTest::qWait(50);
-    return !dialog.IsScanning();
+    return QTest::qWaitFor([&] { return !dialog.IsScanning(); }, 60000);
 }
+
+// Holds the first scan's worker right after it has reported its first results, until the test
+// lets it go: the test then acts on a scan that surely still runs, however fast the machine.
+// With releasedByStop, a request to stop lets the worker go on too (closing the window waits
+// for the worker). Later scans of the window run freely.
+class ScanGate
+{
+public:
+    explicit ScanGate(bool releasedByStop)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->releasedByStop = releasedByStop;
+    }
+    // A held worker would keep the window's end waiting: declared after the window, the gate
+    // lets go first.
+    ~ScanGate() { Open(); }
+
+    CIconDialog::SearchJob Job() const
+    {
+        return [state = m_state](const SIconSearchQuery& query, std::stop_token stop,
+                   const std::function<void(std::shared_ptr<SIconSearchBatch>)>& report) {
+            RunIconSearchInBatches(query, stop, [&](std::shared_ptr<SIconSearchBatch> batch) {
+                const bool results = !batch->results.empty();
+                report(std::move(batch));
+                if (results)
+                    state->Hold(stop);
+            });
+        };
+    }
+    // Until the worker is held (the bound only guards against a hang).
+    bool WaitUntilHeld() const
+    {
+        return QTest::qWaitFor([this] { return m_state->IsHeld(); }, 60000);
+    }
+    void Open()
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->open = true;
+        m_state->wake.notify_all();
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        bool releasedByStop = false;
+        bool used = false;
+        bool held = false;
+        bool open = false;
+
+        void Hold(std::stop_token stop)
+        {
+            std::unique_lock lock(mutex);
+            if (used)
+                return;
+            used = true;
+            held = true;
+            if (releasedByStop)
+                wake.wait(lock, stop, [this] { return open; });
+            else
+                wake.wait(lock, [this] { return open; });
+        }
+        bool IsHeld()
+        {
+            std::lock_guard lock(mutex);
+            return held;
+        }
+    };
+    std::shared_ptr<State> m_state;
+};
 
 class IconDialogTest : public ::testing::Test
 {
@@ -152,15 +225,22 @@ TEST_F(IconDialogTest, ImagesFilterHidesUnmarkedFormatsButChoosingCountsThem)
     EXPECT_EQ(dialog.GetChosenIcons().size(), 2u);
 }
 
+// Closed as the scan starts, while its worker is held with results reported, and once results
+// have reached the views.
 TEST_F(IconDialogTest, ClosingDuringAScanStopsTheWorkerFirst)
 {
     MakeIcons(dir.path(), 600);
     for (int round = 0; round < 3; ++round) {
+        ScanGate gate(true);
         auto dialog = std::make_unique<CIconDialog>(nullptr, &folders, false);
+        dialog->m_searchJob = gate.Job();
         dialog->m_strWorkingFolder = dir.path().string();
         dialog->show();
-        QTest::qWait(round * 20);
-        EXPECT_TRUE(dialog->IsScanning());
+        if (round > 0)
+            ASSERT_TRUE(gate.WaitUntilHeld()) << round;
+        if (round > 1)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Grid()->GetItemCount() > 0; }, 60000));
+        EXPECT_TRUE(dialog->IsScanning()) << round;
         dialog->reject();
         dialog.reset(); // the results go right after the window: the worker must be done
         QCoreApplication::processEvents();
@@ -173,18 +253,26 @@ TEST_F(IconDialogTest, StoppingAScanKeepsTheWindowAnsweringWhileTheWorkerEnds)
 {
     MakeIcons(dir.path(), 600);
     CIconDialog dialog(nullptr, &folders, false);
+    ScanGate gate(false);
+    dialog.m_searchJob = gate.Job();
     dialog.m_strWorkingFolder = dir.path().string();
     dialog.show();
-    QTest::qWait(20);
+    ASSERT_TRUE(gate.WaitUntilHeld());
     ASSERT_TRUE(dialog.IsScanning());
     auto* scan = qn::ui::LayoutControl<CButtonST>(&dialog, CIconDialog::kIdScan);
     EXPECT_EQ(scan->text(), "Stop scanning");
     dialog.OnCommand(CIconDialog::kIdScan);
-    // Back in the window's hands before the worker has told it that it ended.
+    // Back in the window's hands while the worker has not ended: the window goes on taking its
+    // events, the button waiting for the worker.
     EXPECT_FALSE(scan->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.IsScanning());
+    EXPECT_FALSE(scan->isEnabled());
+    gate.Open();
     ASSERT_TRUE(WaitForScan(dialog));
     EXPECT_TRUE(scan->isEnabled());
     EXPECT_EQ(scan->text(), "Scan folder");
+    EXPECT_GT(dialog.Grid()->GetItemCount(), 0);
     EXPECT_LT(dialog.Grid()->GetItemCount(), 3 + 2 * 600);
     dialog.reject();
 }
@@ -248,10 +336,16 @@ TEST_F(IconDialogTest, StartingAgainWhileScanningStartsOver)
 {
     MakeIcons(dir.path(), 300);
     CIconDialog dialog(nullptr, &folders, false);
+    ScanGate gate(false);
+    dialog.m_searchJob = gate.Job();
     dialog.m_strWorkingFolder = dir.path().string();
     dialog.show();
-    QTest::qWait(30);
+    ASSERT_TRUE(gate.WaitUntilHeld());
     dialog.StartScan("");
+    // The new scan waits for the stopped worker, which the test still holds.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.IsScanning());
+    gate.Open();
     ASSERT_TRUE(WaitForScan(dialog));
     EXPECT_EQ(dialog.Grid()->GetItemCount(), 3 + 2 * 300);
     EXPECT_EQ(dialog.FileList()->GetItemCount(), 3 + 302);
@@ -274,7 +368,7 @@ TEST_F(IconDialogTest, TheTreeOpensOnTheSearchedFolder)
         EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath(up.string()))) << up;
     EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath("/")));
     // In view once the folders above it have been listed.
-    QTRY_VERIFY(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())));
+    QTRY_VERIFY_WITH_TIMEOUT(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())), 60000);
     dialog.reject();
 }
 

@@ -108,7 +108,7 @@ TEST(GridInAToolWindow, MovesOnItsKeysBeforeTheMainWindowSeesThem)
     tool.activateWindow();
     QApplication::setActiveWindow(&tool);
     grid->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }, 60000));
 
     struct SCase
     {
