@@ -119,8 +119,9 @@ void CColourPopupXP::LayOut(const QWidget* owner)
     const PackedDpi dpi = WindowPackedDpi(owner);
     const int dpiX = int(PackedDpiX(dpi)), dpiY = int(PackedDpiY(dpi));
     if (g_colourEyedropperIconId != 0) {
-        m_eyedropperIcon = LoadIconResource(unsigned(g_colourEyedropperIconId));
         m_iconSize = QSize(MulDivRound(16, dpiX, kDesignDpi), MulDivRound(16, dpiY, kDesignDpi));
+        CWindowDpi(owner).LoadScaledIcon(
+            unsigned(g_colourEyedropperIconId), m_iconSize.width(), m_iconSize.height(), &m_eyedropperIcon);
     }
     int cell = MulDivRound(24, dpiX, kDesignDpi);
     const int margin = MulDivRound(2, dpiX, kDesignDpi);

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QIcon>
+#include <QPixmap>
 #include <array>
 #include <string>
 
@@ -138,7 +139,7 @@ private:
     bool m_accepted = false;
     bool m_rightShiftDown = false;
     QCursor m_eyedropperCursor;
-    QIcon m_eyedropperIcon;
+    QPixmap m_eyedropperIcon;
     QSize m_iconSize;
     CColorSelectorST* m_field = nullptr;
     QPushButton* m_modeButton = nullptr;

@@ -83,7 +83,7 @@ void CColourPopupXP::DrawCell(QPainter& dc, int index) const
         const QRect icon(
             QPoint(whole.center().x() - m_iconSize.width() / 2, whole.center().y() - m_iconSize.height() / 2),
             m_iconSize);
-        dc.drawPixmap(icon, m_eyedropperIcon.pixmap(m_iconSize));
+        dc.drawPixmap(icon, m_eyedropperIcon);
     }
     if (index == 0) {
         const SPopupLayout& l = m_layout;

@@ -7,6 +7,7 @@
 #include "ui/SysColors.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -440,8 +441,36 @@ void CResizableDialog::WatchScreen()
     connect(window, &QWindow::screenChanged, this, [this] {
         PackedDpi now = CurrentWindowDpi();
         if (now != m_currentDpi)
-            OnDpiChanged(now, WindowRect());
+            OnScreenDpiChanged(now, QCursor::pos());
     });
+}
+
+// What the window system would suggest for the new DPI: the same size in inches, about the
+// pointer while the user drags the window, else from its top-left corner.
+void CResizableDialog::OnScreenDpiChanged(PackedDpi newDpi, QPoint cursor)
+{
+    const PackedDpi old = m_currentDpi != 0 ? m_currentDpi : m_referenceDpi;
+    QRect suggested = WindowRect();
+    if (old != 0 && newDpi != 0) {
+        const double kx = double(PackedDpiX(newDpi)) / PackedDpiX(old);
+        const double ky = double(PackedDpiY(newDpi)) / PackedDpiY(old);
+        QPoint origin = suggested.topLeft();
+        if (m_inSizeMove)
+            origin = QPoint(cursor.x() - Nearest((cursor.x() - origin.x()) * kx),
+                cursor.y() - Nearest((cursor.y() - origin.y()) * ky));
+        suggested = QRect(origin, QSize(Nearest(suggested.width() * kx), Nearest(suggested.height() * ky)));
+    }
+    OnDpiChanged(newDpi, suggested);
+}
+
+void CResizableDialog::OnEnterSizeMove()
+{
+    m_inSizeMove = true;
+}
+
+void CResizableDialog::OnExitSizeMove()
+{
+    m_inSizeMove = false;
 }
 
 void CResizableDialog::OnDpiChanged(PackedDpi newDpi, const QRect& suggested)
@@ -476,6 +505,7 @@ void CResizableDialog::OnDpiChanged(PackedDpi newDpi, const QRect& suggested)
             m_minTrackSize = SIZE { MulDivRound(n.Width() - extraX, kDesignDpi, PackedDpiX(newDpi)),
                 MulDivRound(n.Height() - extraY, kDesignDpi, PackedDpiY(newDpi)) };
             m_minTrackInUse = true;
+            ApplyTrackingSize();
         }
     }
     SetWindowRect(qn::ui::ToQRect(r));

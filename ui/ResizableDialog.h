@@ -123,6 +123,12 @@ public:
     int ScrollRange() const { return m_scrollRange; }
 
     void OnDpiChanged(PackedDpi newDpi, const QRect& suggested);
+    // The window came onto a screen of another DPI; the pointer is where the user holds the
+    // window while dragging it.
+    void OnScreenDpiChanged(PackedDpi newDpi, QPoint cursor);
+    // The user starts and ends dragging or sizing the window.
+    void OnEnterSizeMove();
+    void OnExitSizeMove();
     PackedDpi ReferenceDpi() const { return m_referenceDpi; }
     bool IsInitialised() const { return m_initialised; }
     bool IsInSizeMove() const { return m_inSizeMove; }

@@ -319,16 +319,31 @@ bool CToolDlg::StartTracking(QPoint client, QPoint screen)
     m_tracking = true;
     m_trackEdges = edges;
     m_startPoint = screen;
+    m_lastCursor = screen;
     m_startRect = WindowRect();
     grabMouse();
+    OnEnterSizeMove();
     return true;
 }
 
 void CToolDlg::EndTracking()
 {
-    if (m_tracking)
+    if (m_tracking) {
         releaseMouse();
+        OnExitSizeMove();
+    }
     m_tracking = false;
+}
+
+// A new DPI in the middle of a drag gave the window a new size: the rest of the drag goes on
+// from it, instead of bringing back the size the drag began with.
+void CToolDlg::PostDpiChange()
+{
+    if (m_tracking) {
+        m_startRect = WindowRect();
+        m_startPoint = m_lastCursor;
+    }
+    CResizableDialog::PostDpiChange();
 }
 
 // The snap correction of a candidate rectangle against the main window and the other tool
@@ -355,6 +370,7 @@ void CToolDlg::TrackTo(QPoint screenCursor, bool ctrlDown)
 {
     if (!m_tracking)
         return;
+    m_lastCursor = screenCursor;
     int dx = screenCursor.x() - m_startPoint.x();
     int dy = screenCursor.y() - m_startPoint.y();
     RECT start = qn::ui::ToRect(m_startRect);

@@ -40,6 +40,7 @@ public:
     virtual void Minimize(bool minimize);
 
     bool OnInitDialog() override;
+    void PostDpiChange() override;
     void OnCommand(int id) override;
     // Enter and Esc do not close a tool window.
     void OnOK() override { }
@@ -109,6 +110,7 @@ private:
     int m_trackEdges = EdgeAll;
     QRect m_startRect;
     QPoint m_startPoint;
+    QPoint m_lastCursor;
     bool m_inMinimise = false;
     int m_restoreHeight = 0;
     // A size below the minimum that the window system gave and the window refused once.

@@ -1,7 +1,10 @@
 #include "ui/WindowDpi.h"
 
+#include "ui/IconResources.h"
+
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -50,6 +53,20 @@ void* CWindowDpi::SetThreadAwareness(void*)
     CWindowDpi dpi;
     dpi.Update();
     return nullptr;
+}
+
+long CWindowDpi::LoadScaledIcon(unsigned iconId, int cx, int cy, QPixmap* icon)
+{
+    Update();
+    if (!icon)
+        return kInvalidArg;
+    const QIcon found = qn::ui::LoadIconResource(iconId);
+    if (found.isNull()) {
+        *icon = QPixmap();
+        return kResourceMissing;
+    }
+    *icon = found.pixmap(QSize(cx, cy));
+    return 0;
 }
 
 PackedDpi WindowPackedDpi(const QWidget* window)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class QPixmap;
 class QWidget;
 
 // A packed DPI: horizontal DPI in the low 16 bits, vertical in the high 16 bits; 0 = not known.
@@ -42,6 +43,12 @@ public:
     // no per-thread awareness to switch: like a system without that function, this answers
     // null and changes nothing.
     static void* SetThreadAwareness(void* context);
+    // The icon resource iconId at cx x cy, scaled down from its best larger image. 0, or
+    // kInvalidArg without a place for the icon, or kResourceMissing (and a null icon) when the
+    // program has no such icon; callers use the icon and may ignore the result.
+    static constexpr long kInvalidArg = static_cast<long>(0x80070057);
+    static constexpr long kResourceMissing = static_cast<long>(0x80070716);
+    long LoadScaledIcon(unsigned iconId, int cx, int cy, QPixmap* icon);
 
     bool m_systemDpiRead = false;
     unsigned m_systemDpiX = kDesignDpi;

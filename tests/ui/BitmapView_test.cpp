@@ -43,6 +43,40 @@ TEST(BitmapViewTest, APictureIsStretchedOverTheWholeView)
     EXPECT_EQ(shot.pixelColor(199, 199), QColor(Qt::blue));
 }
 
+// Centred, the picture keeps its own size in the middle of the target, also when it is larger
+// than the target (the halves then round toward zero).
+TEST(BitmapViewTest, ACentredPictureKeepsItsSizeInTheMiddle)
+{
+    QImage picture(100, 50, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 100; ++x)
+            picture.setPixelColor(x, y, Qt::green);
+    struct SCase
+    {
+        QSize view;
+        QRect drawn;
+    };
+    for (SCase c : { SCase { QSize(201, 200), QRect(50, 75, 100, 50) },
+             SCase { QSize(99, 40), QRect(0, -5, 100, 50) } }) {
+        CBitmapView view;
+        view.resize(c.view);
+        view.m_backgroundColor = Rgb(1, 2, 3);
+        view.m_centered = true;
+        view.SetBitmap(picture, 100, 50);
+        const QImage shot = view.grab().toImage();
+        auto expected = [&](int x, int y) {
+            if (!c.drawn.contains(x, y))
+                return QColor(1, 2, 3);
+            return QColor(y - c.drawn.top() < 10 ? Qt::green : Qt::red);
+        };
+        for (int y = 0; y < c.view.height(); ++y)
+            for (int x = 0; x < c.view.width(); ++x)
+                ASSERT_EQ(shot.pixelColor(x, y), expected(x, y))
+                    << x << "," << y << " in " << c.view.width() << "x" << c.view.height();
+    }
+}
+
 TEST(BitmapViewTest, UndecodableBytesAreReportedAndLeaveTheViewEmpty)
 {
     QString shown;

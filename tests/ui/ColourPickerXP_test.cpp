@@ -1,3 +1,4 @@
+#include "platform/AppProfile.h"
 #include "tests/ui/ColourPopupInput.h"
 #include "tests/ui/RecordingDialog.h"
 #include "testutil/TempSettings.h"
@@ -150,6 +151,46 @@ TEST_F(ColourPickerTest, TheComboStyleNamesTheColourAndTakesItsTextsHeight)
     picker->SetComponentLetters("X");
     EXPECT_EQ(picker->ShownText(), "X:255  :128  :0");
     EXPECT_FALSE(picker->grab().isNull());
+}
+
+// What the owner sets reaches the face (names, values, the arrow), the popup's default cell and
+// the settings section the popup keeps its mode in.
+TEST_F(ColourPickerTest, TheOwnersSettingsReachTheFaceAndThePopup)
+{
+    EXPECT_TRUE(picker->GetShowArrow());
+    EXPECT_FALSE(picker->GetShowValues());
+    EXPECT_FALSE(picker->GetComboStyle());
+    EXPECT_FALSE(picker->GetTrackSelection());
+
+    picker->SetColour(0x00FF00);
+    const QPoint inArrow(picker->ArrowRect().left() + 2, picker->height() / 2);
+    for (bool arrow : { true, false }) {
+        picker->SetShowArrow(arrow);
+        EXPECT_EQ(picker->GetShowArrow(), arrow);
+        EXPECT_EQ(picker->grab().toImage().pixelColor(inArrow) == QColor(Qt::green), !arrow)
+            << "without the arrow the swatch takes its place; arrow " << arrow;
+    }
+
+    picker->SetComboStyle(true);
+    EXPECT_TRUE(picker->GetComboStyle());
+    picker->SetColour(kRed);
+    EXPECT_EQ(picker->ShownText(), "Red");
+    picker->SetShowValues(true);
+    EXPECT_TRUE(picker->GetShowValues());
+    EXPECT_EQ(picker->ShownText(), "Red (R:255 G:0 B:0)");
+    picker->SetColour(0x0080FF);
+    EXPECT_EQ(picker->ShownText(), "R:255 G:128 B:0");
+    picker->SetDefaultColour(0x0080FF);
+    picker->SetDefaultText("None");
+    EXPECT_EQ(picker->ShownText(), "None");
+
+    picker->SetSection("Picker colours");
+    picker->click();
+    ASSERT_NE(picker->Popup(), nullptr);
+    EXPECT_EQ(picker->Popup()->ChosenCell(), kCellDefault) << "the default text gives the popup its default cell";
+    Key(picker->Popup(), Qt::Key_Escape);
+    EXPECT_EQ(GetProfileInt("Picker colours", "COLOR_MODE", -1), 0) << "the mode is kept in the picker's section";
+    Heard();
 }
 
 TEST_F(ColourPickerTest, DialogDataExchangeGoesBothWays)

@@ -1,10 +1,12 @@
 #include "ui/CommandTarget.h"
 #include "ui/ControlId.h"
+#include "ui/IconResources.h"
 #include "ui/WindowDpi.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPixmap>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <vector>
@@ -93,6 +95,22 @@ TEST(WindowDpiTest, ReportsTheLogicalDpiOfTheScreen)
     active.Update();
     EXPECT_EQ(active.m_dpiX, dpi.m_dpiX);
     EXPECT_EQ(CWindowDpi::SetThreadAwareness(reinterpret_cast<void*>(1)), nullptr);
+}
+
+TEST(WindowDpiTest, ScaledIconsComeDownFromTheLargerImage)
+{
+    constexpr unsigned kIcon = 60417;
+    QPixmap large(64, 64);
+    large.fill(Qt::red);
+    RegisterIconResource(kIcon, QIcon(large));
+    CWindowDpi dpi;
+    QPixmap icon;
+    EXPECT_EQ(dpi.LoadScaledIcon(kIcon, 16, 16, &icon), 0);
+    EXPECT_EQ(icon.deviceIndependentSize().toSize(), QSize(16, 16));
+    EXPECT_EQ(icon.toImage().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(dpi.LoadScaledIcon(kIcon, 16, 16, nullptr), CWindowDpi::kInvalidArg);
+    EXPECT_EQ(dpi.LoadScaledIcon(kIcon + 1, 16, 16, &icon), CWindowDpi::kResourceMissing);
+    EXPECT_TRUE(icon.isNull());
 }
 
 TEST(WindowDpiTest, PackedDpiAndRounding)

@@ -42,6 +42,7 @@ public:
     }
     PackedDpi CurrentWindowDpi() const override { return dpi; }
     using CResizableDialog::FromPreviousDpi;
+    using CResizableDialog::GripRect;
     using CResizableDialog::FromReferenceDpi;
     void OnOK() override { ++oks; }
     void OnCancel() override { ++cancels; }
@@ -162,6 +163,28 @@ TEST(ResizableDialogTest, DpiChangeWithTheSameWidthOnlyRestoresTheMinimum)
     dialog.GetMinTrackSize(after, inUse);
     EXPECT_EQ(after, before);
     EXPECT_TRUE(inUse);
+}
+
+// The window keeps its size in inches on a screen of another DPI: it grows from its top-left
+// corner, or about the pointer while the user drags it, and its children follow.
+TEST(ResizableDialogTest, ANewScreenDpiScalesTheWindowFromItsCornerOrAboutThePointerWhileDragged)
+{
+    for (bool dragging : { false, true }) {
+        TestDialog dialog;
+        dialog.show();
+        dialog.move(100, 50);
+        const QRect before = dialog.WindowRect();
+        if (dragging)
+            dialog.OnEnterSizeMove();
+        dialog.dpi = PackDpi(144, 144);
+        dialog.OnScreenDpiChanged(PackDpi(144, 144), before.topLeft() + QPoint(150, 50));
+        const int left = dragging ? before.left() - 75 : before.left();
+        EXPECT_EQ(dialog.WindowRect(), QRect(left, before.top(), 450, 300)) << "dragging " << dragging;
+        EXPECT_EQ(dialog.stretch->geometry(), QRect(15, 60, 420, 150)) << "margins scaled by 1.5";
+        EXPECT_EQ(dialog.postDpiChanges, 1);
+        dialog.OnExitSizeMove();
+        EXPECT_FALSE(dialog.IsInSizeMove());
+    }
 }
 
 TEST(PlacementTest, ParseAndFormat)
@@ -300,6 +323,26 @@ TEST(ResizableDialogTest, TrackingLimitsAndTheMaximisedRectangle)
     dialog.SetMaxTrackSize(SIZE { 320, 220 }, true);
     dialog.resize(350, 230);
     EXPECT_EQ(dialog.size(), QSize(350, 230));
+}
+
+// The grip is a scroll bar's width square in the bottom-right corner, scaled with the DPI, and
+// leaves nothing drawn behind once it is switched off.
+TEST(ResizableDialogTest, TheSizeGripSitsInTheBottomRightCornerUntilSwitchedOff)
+{
+    TestDialog dialog;
+    dialog.dpi = PackDpi(144, 144);
+    dialog.show();
+    EXPECT_EQ(dialog.GripRect(), QRect(300 - 26, 200 - 26, 26, 26));
+    const QRect corner(290, 190, 10, 10); // below and right of the OK button
+    const QImage withGrip = dialog.grab(corner).toImage();
+    dialog.ShowSizeGrip(false);
+    EXPECT_TRUE(dialog.GripRect().isEmpty());
+    const QImage without = dialog.grab(corner).toImage();
+    EXPECT_NE(withGrip, without);
+    const QColor background = without.pixelColor(0, 0);
+    for (int y = 0; y < without.height(); ++y)
+        for (int x = 0; x < without.width(); ++x)
+            ASSERT_EQ(without.pixelColor(x, y), background) << x << "," << y;
 }
 
 TEST(ResizableDialogTest, AChildLeftOutOfTheScrollExtentGivesNoRange)

@@ -50,6 +50,17 @@ public:
     }
 };
 
+class DpiTool : public TestTool
+{
+public:
+    DpiTool()
+        : TestTool("")
+    {
+    }
+    PackedDpi CurrentWindowDpi() const override { return dpi; }
+    PackedDpi dpi = PackDpi(96, 96);
+};
+
 class Plain : public QWidget
 {
 public:
@@ -153,6 +164,27 @@ TEST_F(ToolDlgTest, SizingFromTheLeftStopsAtTheMinimumWidthWithTheRightEdgeFixed
     tool.EndTracking();
     EXPECT_EQ(tool.HitZone(QPoint(tool.width() - 1, 149)), CToolDlg::EdgeRight | CToolDlg::EdgeBottom);
     EXPECT_EQ(tool.HitZone(QPoint(100, 60)), 0);
+}
+
+// Dragged onto a screen of twice the DPI, the window doubles about the pointer, and the rest of
+// the drag moves it at its new size.
+TEST_F(ToolDlgTest, ANewDpiDuringADragGrowsTheWindowAboutThePointer)
+{
+    DpiTool tool;
+    tool.show();
+    tool.move(100, 450);
+    const QPoint start = tool.WindowRect().topLeft();
+    const QPoint grip = start + QPoint(20, 10);
+    ASSERT_TRUE(tool.StartTracking(QPoint(20, 10), grip));
+    EXPECT_TRUE(tool.IsInSizeMove());
+    tool.TrackTo(grip + QPoint(10, 0), true);
+    tool.dpi = PackDpi(192, 192);
+    tool.OnScreenDpiChanged(tool.dpi, grip + QPoint(10, 0));
+    EXPECT_EQ(tool.WindowRect(), QRect(start + QPoint(-10, 0), QSize(400, 300)));
+    tool.TrackTo(grip + QPoint(15, 0), true);
+    EXPECT_EQ(tool.WindowRect(), QRect(start + QPoint(-5, 0), QSize(400, 300)));
+    tool.EndTracking();
+    EXPECT_FALSE(tool.IsInSizeMove());
 }
 
 // A resizable window keeps its minimum size whatever sets its size (the window system, a
