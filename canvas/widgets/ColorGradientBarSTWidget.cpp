@@ -10,14 +10,16 @@
 #include <QPainter>
 
 CColorGradientBarSTWidget::CColorGradientBarSTWidget(QWidget* parent)
-    : QWidget(parent)
+    : CButtonEx(parent, true)
     , m_bar(this)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // Enter belongs to the window's default button, never to the strip.
+    setAutoDefault(false);
     setMouseTracking(true);
     m_hoverTimer.setInterval(kGradientHoverTimerMs);
     connect(&m_hoverTimer, &QTimer::timeout, this, [this] { OnTimer(kGradientHoverTimerId); });
-    m_bar.SetClientRect({ 0, 0, width(), height() });
+    SyncClientRect();
 }
 
 void CColorGradientBarSTWidget::Notify()
@@ -36,40 +38,45 @@ void CColorGradientBarSTWidget::SetHoverTimer(bool running)
 void CColorGradientBarSTWidget::OnTimer(int id)
 {
     if (id == kGradientHoverTimerId)
-        m_bar.OnTimer(rect().contains(mapFromGlobal(QCursor::pos())));
+        m_bar.OnTimer(ClientRect().contains(mapFromGlobal(QCursor::pos())));
 }
 
 void CColorGradientBarSTWidget::resizeEvent(QResizeEvent* event)
 {
-    m_bar.SetClientRect({ 0, 0, width(), height() });
-    QWidget::resizeEvent(event);
+    CButtonEx::resizeEvent(event);
+    SyncClientRect();
 }
 
-void CColorGradientBarSTWidget::paintEvent(QPaintEvent*)
+void CColorGradientBarSTWidget::SyncClientRect()
+{
+    const QSize client = ClientRect().size();
+    m_bar.SetClientRect({ 0, 0, client.width(), client.height() });
+}
+
+void CColorGradientBarSTWidget::OnPaintClient(QPainter& dc, QSize)
 {
     CDib picture;
     m_bar.DrawItem(&picture, hasFocus(), qn::ui::GetSysColor(qn::ui::SysColor::ButtonShadow),
         qn::ui::GetSysColor(qn::ui::SysColor::ButtonHighlight));
-    QPainter painter(this);
-    painter.drawImage(0, 0, qn::ui::DibImage(picture));
+    dc.drawImage(0, 0, qn::ui::DibImage(picture));
 }
 
 void CColorGradientBarSTWidget::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = ToClient(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
         m_bar.OnLButtonDown(p.x(), p.y());
 }
 
 void CColorGradientBarSTWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = ToClient(event->position().toPoint());
     m_bar.OnMouseMove(p.x(), p.y(), event->modifiers() & Qt::ControlModifier);
 }
 
 void CColorGradientBarSTWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = ToClient(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
         m_bar.OnLButtonUp(p.x(), p.y(), event->modifiers() & Qt::ControlModifier);
     else if (event->button() == Qt::RightButton)
@@ -108,11 +115,16 @@ bool CColorGradientBarSTWidget::event(QEvent* event)
             return true;
         }
     }
-    return QWidget::event(event);
+    return CButtonEx::event(event);
 }
 
 void CColorGradientBarSTWidget::keyPressEvent(QKeyEvent* event)
 {
     if (!m_bar.OnKeyDown(GradientKeyOf(*event), event->modifiers() & Qt::ControlModifier))
-        QWidget::keyPressEvent(event);
+        QWidget::keyPressEvent(event); // not the button's: Space and Enter never click the strip
+}
+
+void CColorGradientBarSTWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    QWidget::keyReleaseEvent(event);
 }

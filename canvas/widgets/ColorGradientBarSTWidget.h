@@ -2,14 +2,15 @@
 
 // The gradient strip on screen: paints what CColorGradientBarST renders and hands it the
 // mouse, the keys and its hover timer; every change the user makes reaches the parent as a
-// command with the strip's identifier.
+// command with the strip's identifier. It sits in the sunken frame of a client-edge panel, so
+// the strip itself is the client area inside that frame.
 
 #include "canvas/ColorGradientBarST.h"
+#include "ui/ButtonEx.h"
 
 #include <QTimer>
-#include <QWidget>
 
-class CColorGradientBarSTWidget : public QWidget, public CGradientBarHost
+class CColorGradientBarSTWidget : public CButtonEx, public CGradientBarHost
 {
     Q_OBJECT
 
@@ -26,14 +27,16 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void OnPaintClient(QPainter& dc, QSize client) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    void SyncClientRect();
     CColorGradientBarST m_bar;
     QTimer m_hoverTimer;
 };

@@ -39,8 +39,11 @@ class FakeSampler : public ScreenSampler
 public:
     std::optional<COLORREF> ColorAt(QPoint global) override
     {
+        if (unreadable)
+            return std::nullopt;
         return Rgb(global.x() & 0xFF, global.y() & 0xFF, 7);
     }
+    bool unreadable = false; // the desktop lets no program read its pixels
 };
 
 class ColorButtonTest : public ::testing::Test
@@ -136,6 +139,20 @@ TEST_F(ColorButtonTest, DraggingOutPicksLiveAndOnlyTheReleaseOutsideIsFinal)
     EXPECT_TRUE(button->IsFinalChoice());
     EXPECT_EQ(Commands(), std::vector<int> { kSwatchId });
     EXPECT_TRUE(picker.opened.empty());
+}
+
+// A pixel the desktop does not let the program read is no colour: the swatch keeps its own, and
+// the moves and the release are still reported as usual.
+TEST_F(ColorButtonTest, AnUnreadableScreenPixelLeavesTheColourAsItWas)
+{
+    sampler.unreadable = true;
+    Press({ 5, 5 });
+    Drag({ 100, 5 });
+    EXPECT_EQ(button->GetFaceColor(), Rgb(10, 20, 30));
+    Release({ 100, 5 });
+    EXPECT_EQ(button->GetFaceColor(), Rgb(10, 20, 30));
+    EXPECT_TRUE(button->m_bPicked);
+    EXPECT_EQ(Commands(), (std::vector<int> { kSwatchId, kSwatchId }));
 }
 
 TEST_F(ColorButtonTest, ThePickerCursorIsMadeWhenTheDragFirstLeavesTheButtonAndShownOutside)

@@ -10,6 +10,8 @@
 #include "ui/ButtonST.h"
 #include "ui/ColorButton.h"
 #include "ui/IconSlider.h"
+#include "ui/GdiPaint.h"
+#include "ui/SysColors.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -161,4 +163,34 @@ TEST(FillPropDlg, StripChangesReachTheColourButton)
     std::vector<uint8_t> colors;
     ASSERT_TRUE(GetProfileBinary(kFillSection, "Colors", colors));
     EXPECT_EQ(colors.size(), 12u);
+}
+
+// The strip is a client-edge panel: a one-pixel sunken frame in the system colours around the
+// strip, whose own frame and markers are placed in the client area inside it.
+TEST(FillPropDlg, TheStripSitsInASunkenFrameAndTakesClicksInItsClientArea)
+{
+    TempSettings settings;
+    CanvasFixture f;
+    auto panel = Open(f.canvas);
+    CColorGradientBarSTWidget* bar = panel->Bar();
+    ASSERT_TRUE(bar->HasThemedBorder());
+    const QRect client = bar->ClientRect();
+    EXPECT_EQ(client, bar->rect().adjusted(1, 1, -1, -1));
+    EXPECT_EQ(bar->Bar().ClientRect().right, client.width());
+    const QImage image = bar->grab().toImage();
+    const int midY = bar->height() / 2;
+    EXPECT_EQ(qn::ui::ToColorRef(image.pixelColor(0, midY)), qn::ui::GetSysColor(qn::ui::SysColor::ButtonShadow));
+    EXPECT_EQ(qn::ui::ToColorRef(image.pixelColor(bar->width() - 1, midY)),
+        qn::ui::GetSysColor(qn::ui::SysColor::ButtonHighlight));
+
+    // The last marker's rightmost client column: a click there picks the stop, one column
+    // further right (past the strip) would add one.
+    const CColorGradientBarST& strip = bar->Bar();
+    ASSERT_EQ(strip.Stops().size(), 2u);
+    const QPoint onMarker = bar->ClientRect().topLeft() + QPoint(strip.GetStopX(1) + kGradientMarkerSize, 5);
+    QTest::mouseMove(bar, onMarker);
+    ASSERT_EQ(strip.GetHoverStop(), 1);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, onMarker);
+    EXPECT_EQ(strip.Stops().size(), 2u);
+    EXPECT_EQ(strip.GetSelectedStop(), 1);
 }
