@@ -130,6 +130,8 @@
     X(kHistoryLibrariesNone, 30400)                                                                          \
     X(kCmdAbout, 57664)                                                                                      \
     X(kCmdExit, 57665)                                                                                       \
+    /* No menu item or key: the picture window that shows on Exit, on its own. */                            \
+    X(kCmdShowSplash, 29998)                                                                                 \
     X(kCmdHelpIndex, 57670)                                                                                  \
     /* Edit menu. */                                                                                         \
     X(kCmdCopy, 32877)                                                                                       \

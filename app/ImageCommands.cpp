@@ -120,6 +120,7 @@ void CQuindelDlg::MoveImageUp()
     if (m_nCurrentImage <= 0)
         return;
     m_notices.StopAniPreview();
+    m_notices.ForgetStripSelection();
     m_bModified = true;
     const int moved = m_nCurrentImage - 1;
     SwapImages(m_nCurrentImage, moved);
@@ -133,6 +134,7 @@ void CQuindelDlg::MoveImageDown()
     if (m_nCurrentImage >= m_nImageCount - 1)
         return;
     m_notices.StopAniPreview();
+    m_notices.ForgetStripSelection();
     m_bModified = true;
     const int moved = m_nCurrentImage + 1;
     SwapImages(m_nCurrentImage, moved);

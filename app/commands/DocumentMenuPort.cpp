@@ -121,13 +121,13 @@ void CDocumentMenuPort::SetColorDepth(int depthCode)
 
 void CDocumentMenuPort::MoveImageUp()
 {
-    ForgetStripSelection();
+    // The document empties the strip's selection when the image moves; at the end it stays.
     m_document.MoveImageUp();
 }
 
 void CDocumentMenuPort::MoveImageDown()
 {
-    ForgetStripSelection();
+    // The document empties the strip's selection when the image moves; at the end it stays.
     m_document.MoveImageDown();
 }
 

@@ -106,6 +106,9 @@ void CQuindelDlgWidget::RunCommand(int id)
     case kCmdExit:
         OnExit();
         return;
+    case kCmdShowSplash:
+        RunSplash();
+        return;
     case kIdMinimizeButton:
         showMinimized();
         return;

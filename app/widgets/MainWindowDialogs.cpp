@@ -315,11 +315,15 @@ CColorToolbar* CQuindelDlgWidget::ColorToolbar() const
 
 void CQuindelDlgWidget::RunSplash()
 {
+    if (m_splashOpen)
+        return;
+    m_splashOpen = true;
     CSplashDlg splash([this] { ShowHelp("icons.html"); },
         [this](int link) { OpenWebLink(*this, g_siteLinks[size_t(link)]); }, this);
     EnableInterface(false);
     qn::ui::GetModalRunner().RunModal(splash);
     EnableInterface(true);
+    m_splashOpen = false;
 }
 
 void CQuindelDlgWidget::CreateToolWindows()

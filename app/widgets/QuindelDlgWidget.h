@@ -329,6 +329,8 @@ private:
     bool m_firstPictureShown = false;
     std::vector<std::function<void()>> m_afterFirstPicture;
     bool m_closing = false;
+    // The picture window is open: asking for it again opens no second one.
+    bool m_splashOpen = false;
     std::string m_updateSite;
     std::string m_updateAuthorities;
     int m_updateCode = 0;

@@ -48,6 +48,7 @@ public:
     void StopAniPreview() override { ++previewStops; }
     void ForgetStripSelection() override
     {
+        ++stripForgets;
         if (strip)
             strip->ClearSelection();
     }
@@ -136,6 +137,7 @@ public:
     int previewStops = 0;
     // The strip whose selection the document empties, when the test has one.
     CIconsView* strip = nullptr;
+    int stripForgets = 0;
     std::vector<SShownMessage> messages;
     std::vector<bool> enableCalls;
     POINT customSize {};

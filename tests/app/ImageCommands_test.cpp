@@ -149,13 +149,16 @@ TEST(ImageCommandsTest, MoveSwapsWithNeighbourAndStopsAtTheEnds)
     DocumentFixture f;
     f.doc.ApplyDocumentType(kDocumentAniCursor);
     MakeDocument(f, { { 16, 16, 8 }, { 32, 32, 4 }, { 24, 24, 32 } });
+    f.host.stripForgets = 0;
     f.doc.MoveImageUp();
     EXPECT_FALSE(f.doc.m_bModified);
+    EXPECT_EQ(f.host.stripForgets, 0) << "nothing moved: the strip keeps its selection";
     f.doc.SetRate(9);
     f.doc.m_bModified = false;
     const CUndoHistory* history = f.doc.GetHistory(0);
     f.doc.MoveImageDown();
     EXPECT_TRUE(f.doc.m_bModified);
+    EXPECT_EQ(f.host.stripForgets, 1);
     EXPECT_EQ(f.doc.GetCurrentIndex(), 1);
     EXPECT_EQ(Tag(f, 1), 0u);
     EXPECT_EQ(f.doc.GetImageDepth(1), 8u);
@@ -167,6 +170,7 @@ TEST(ImageCommandsTest, MoveSwapsWithNeighbourAndStopsAtTheEnds)
     f.doc.m_bModified = false;
     f.doc.MoveImageDown();
     EXPECT_FALSE(f.doc.m_bModified);
+    EXPECT_EQ(f.host.stripForgets, 2);
     EXPECT_EQ(f.doc.GetCurrentIndex(), 2);
 }
 

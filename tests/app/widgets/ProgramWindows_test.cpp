@@ -133,6 +133,26 @@ TEST(SplashPicture, PanelsHoldTheirTexts)
     }
 }
 
+// The splash command shows the picture window and leaves the program running; asked for
+// again while it is open, it opens no second one.
+TEST_F(ProgramWindowsTest, SplashCommandShowsOneSplashAndKeepsTheWindow)
+{
+    auto w = OpenWindow();
+    int splashes = 0;
+    ScriptedRunner runner([&](QDialog& dialog) {
+        if (!qobject_cast<CSplashDlg*>(&dialog))
+            return dialog.done(IDCANCEL);
+        ++splashes;
+        w->OnCommand(kCmdShowSplash);
+        dialog.done(1);
+    });
+    w->OnCommand(kCmdShowSplash);
+    EXPECT_EQ(splashes, 1);
+    EXPECT_TRUE(w->isVisible());
+    w->OnCommand(kCmdShowSplash);
+    EXPECT_EQ(splashes, 2);
+}
+
 TEST_F(ProgramWindowsTest, SplashDoesNotShowWhenExitIsCancelled)
 {
     auto w = OpenWindow();
