@@ -73,9 +73,11 @@ bool CLibrarySession::OpenLibrary(const std::string& path)
         m_host.LibraryChanged();
         return true;
     }
+    // Whatever library was open is gone: the caption must not go on naming it.
     m_library.Close();
     m_history.Remove(path);
     m_host.LibraryChanged();
+    m_host.SetCaption("");
     m_host.ShowMessage("icon_not_found", "Sorry, icons not found in this file!", kIconWarning, kButtonsOk);
     return false;
 }

@@ -45,7 +45,7 @@ public:
     // when it tells none).
     QIcon m_noImageIcon;
     QSize m_noImageIconSize;
-    COLORREF m_backgroundColor = 0xD2D2D2;
+    COLORREF m_backgroundColor = 0xFFFFFF;
     bool m_bFrame = true;
     bool m_bDragging = false;
     bool m_bNavigator = false;

@@ -254,6 +254,7 @@ TEST(LibrarySession, OpeningAsksAboutUnsavedWorkFirst)
     EXPECT_FALSE(session.OpenLibraryAfterAsking(empty.string()));
     EXPECT_EQ(host.asked, (std::vector<std::string> { "save_lib", "icon_not_found" }));
     EXPECT_FALSE(session.Library().IsOpen());
+    EXPECT_EQ(host.caption, ""); // the program's own, no longer "first.icl - Quindel Nemi"
     EXPECT_EQ(session.History().GetAt(0), host.savePath);
     EXPECT_EQ(session.History().GetCount(), 1);
 

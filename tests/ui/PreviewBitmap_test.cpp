@@ -35,6 +35,10 @@ TEST(PreviewBitmap, DoubleClickOpensThePopupOnceOnTheNextRelease)
 {
     PickerScope scope;
     CPreviewBitmap button;
+    // A new button: white, framed, not a navigator.
+    EXPECT_EQ(button.m_backgroundColor, 0xFFFFFFu);
+    EXPECT_TRUE(button.m_bFrame);
+    EXPECT_FALSE(button.m_bNavigator);
     button.resize(64, 64);
     button.show();
     QTest::mouseDClick(&button, Qt::LeftButton, {}, QPoint(30, 30));
