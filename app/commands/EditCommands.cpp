@@ -80,9 +80,9 @@ constexpr SMenuRow kRows[] = {
     Separator(),
     { EMenuRow::Command, kCmdOptions, "Options ...\tF12", handlers::RunCommandDialog, rules::WindowCommand, kNo },
     { EMenuRow::Command, kCmdAssociations, "File associations ...", handlers::RunCommandDialog, rules::WindowCommand,
-        kNo },
+        kYes },
     Popup("Language"),
-    { EMenuRow::Command, kCmdLanguageFirst, "English (default)", OnLanguage, rules::Language, kNo },
+    { EMenuRow::Command, kCmdLanguageFirst, "English (default)", OnLanguage, rules::Language, kYes },
     End(),
 };
 

@@ -74,8 +74,8 @@ constexpr SMenuRow kRows[] = {
     { EMenuRow::Command, kCmdAniCursorProperties, "Ani-cursor properties ...", OnAniProperties, rules::AniProperties, kYes },
     { EMenuRow::Command, kCmdSetHotspot, "Set hotspot point for cursor", OnSetHotspot, rules::Hotspot, kYes },
     Separator(),
-    { EMenuRow::Command, kCmdLibraryAddIcon, "Add icon to library", handlers::LibraryCommand, rules::LibraryAdd, kYes },
-    { EMenuRow::Command, kCmdLibraryDeleteIcon, "Delete icon from library ...", handlers::LibraryCommand, rules::LibraryDelete, kYes },
+    { EMenuRow::Command, kCmdLibraryAddIcon, "Add icon to library", handlers::LibraryCommand, rules::LibraryAdd, kNo },
+    { EMenuRow::Command, kCmdLibraryDeleteIcon, "Delete icon from library ...", handlers::LibraryCommand, rules::LibraryDelete, kNo },
 };
 
 // Sizes and depths of the add-image family; the first four rows stand in the menus.

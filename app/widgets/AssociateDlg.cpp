@@ -12,7 +12,6 @@
 #include "ui/UiText.h"
 #include "ui/WindowLayout.h"
 
-#include <QMimeDatabase>
 #include <algorithm>
 
 using namespace qn::app;
@@ -65,14 +64,6 @@ CAssociateDlg::CAssociateDlg(SDesktopFolders folders, QWidget* parent)
     qn::ui::CreateLayoutControls(this, kLayout);
     for (size_t i = 0; i < m_toggles.size(); ++i)
         m_toggles[i] = qn::ui::LayoutControl<CButtonST>(this, kToggleIds[i]);
-    // The desktop's own name of each type, where it knows the type.
-    QMimeDatabase types;
-    for (size_t i = 0; i < kFileTypes.size(); ++i) {
-        const QMimeType type = types.mimeTypeForName(QString::fromLatin1(kFileTypes[i].mimeType));
-        if (type.isValid() && !type.comment().isEmpty())
-            qn::ui::LayoutControl<CTranspStatic>(this, kLabelIds[i])
-                ->setText(QString::fromLatin1(kFileTypes[i].extension) + QStringLiteral(" (") + type.comment() + ')');
-    }
 }
 
 bool CAssociateDlg::OnInitDialog()

@@ -110,7 +110,7 @@ TEST(WindowCommands, ButtonsAndKeysReachTheirOperations)
         { 112, "Activate SelectAll" },
         { 32814, "OnDelete" },
         { 109, "SetGradientFill(1)" }, // G, from solid fill
-        { 1047, "Activate ShowOpenDialog(32796)" }, // the search button, as Ctrl+F3
+        { 1047, "ShowOpenDialog(32796)" }, // the search button, as Ctrl+F3
         { 33062, "CreateFormatSet(33062)" }, // no menu item or key raises it
         // Polyline keys do nothing without the polyline or polygon tool.
         { 32769, "" },

@@ -169,7 +169,8 @@ TEST(MenuRouting, EveryHandlerReachesItsOperation)
         { 32882, "Activate QuerySaveDocument NewDocument(1)" },
         { 32883, "Activate QuerySaveDocument NewDocument(2)" },
         { 32874, "Activate ShowOpenDialog(107)" },
-        { 32875, "Activate ShowOpenDialog(32796)" },
+        // The search window opens without making the main window active first.
+        { 32875, "ShowOpenDialog(32796)" },
         { 32876, "ShowOpenDialog(32795)" },
         { 32884, "Activate DoSave(32784)" },
         { 33077, "Activate SaveObjectAs" },
@@ -192,12 +193,13 @@ TEST(MenuRouting, EveryHandlerReachesItsOperation)
         { 32896, "Activate RunEffect(32896)" },
         { 32897, "Activate RunEffect(32897)" },
         { 32898, "Activate RunEffect(32898)" },
-        { 33300, "SelectLanguage(0)" },
-        { 33337, "SelectLanguage(37)" },
+        { 33300, "Activate SelectLanguage(0)" },
+        { 33337, "Activate SelectLanguage(37)" },
         // The window commands go to the window's dispatch, which knows what it has.
         { 32908, "Activate RunCommandDialog(32908)" },
         { 32909, "Activate RunCommandDialog(32909)" },
         { 32970, "RunCommandDialog(32970)" },
+        { 33040, "Activate RunCommandDialog(33040)" },
         { 33101, "RunCommandDialog(33101)" },
         { 33102, "RunCommandDialog(33102)" },
         { 57664, "RunCommandDialog(57664)" },
@@ -325,14 +327,14 @@ TEST(MenuRouting, HistoryItemsOpenTheirEntryWhileTheListIsThatLong)
     EXPECT_TRUE(library);
     EXPECT_EQ(HistoryOpenCode(port, 30403), 0);
 
-    // They, and the library commands of the menus, go to the library.
+    // They, and the library commands of the menus, go to the library; only a recent entry
+    // makes the main window active first.
     port.calls.clear();
     for (int id : { 30402, 32927, 32924, 32925, 32926, 32928, 32929 })
         EXPECT_TRUE(RouteMenuCommand(port, id)) << id;
     EXPECT_EQ(port.Joined(),
-        "Activate OpenRecentLibrary(1) Activate LibraryCommand(32927) Activate LibraryCommand(32924) "
-        "Activate LibraryCommand(32925) Activate LibraryCommand(32926) Activate LibraryCommand(32928) "
-        "Activate LibraryCommand(32929)");
+        "Activate OpenRecentLibrary(1) LibraryCommand(32927) LibraryCommand(32924) LibraryCommand(32925) "
+        "LibraryCommand(32926) LibraryCommand(32928) LibraryCommand(32929)");
 }
 
 TEST(MenuRouting, ChannelLocksToggleTheirByte)

@@ -54,6 +54,12 @@ TEST(AssociateDlg, EveryTextShowsWhole)
     CAssociateDlg dialog({ dir / "data", dir / "config" });
     dialog.show();
     ExpectTextsFit(dialog, "opened");
+    // The types carry the program's own names, whatever the desktop calls them.
+    const char* const names[] = { ".ico (Icon)", ".cur (Cursor)", ".icl (Icons library)", ".ani (Animated cursor)",
+        ".bmp (Bitmap image)", ".jpg (JPEG image)", ".gif (GIF image)", ".png (PNG image)" };
+    for (size_t i = 0; i < CAssociateDlg::kLabelIds.size(); ++i)
+        EXPECT_EQ(qn::ui::FindControl(&dialog, CAssociateDlg::kLabelIds[i])->property("text").toString().toStdString(),
+            names[i]);
 
     // Longer names than any desktop gives today still fit.
     auto* ani = qobject_cast<CTranspStatic*>(qn::ui::FindControl(&dialog, CAssociateDlg::kLabelIds[3]));
