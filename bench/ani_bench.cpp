@@ -45,17 +45,9 @@ void AppendChunk(std::vector<uint8_t>& file, const char* id, const std::vector<u
         file.push_back(0);
 }
 
-// One cursor frame: its 32-pixel image and a 256-pixel entry of `megabytes` of bytes, which
-// the editor keeps as they are; every step shows it.
-std::vector<uint8_t> CraftedAni(int megabytes)
+// An animated cursor of one frame shown at every one of `steps` steps, at rates 1 to 20.
+std::vector<uint8_t> OneFrameAni(const std::vector<uint8_t>& frame, uint32_t steps)
 {
-    std::vector<uint8_t> large(size_t(megabytes) << 20);
-    std::mt19937 random(1);
-    for (uint8_t& byte : large)
-        byte = uint8_t(random());
-    const std::vector<uint8_t> frame = MakeIconFileFromBlocks(
-        { { 32, 32, 4, 4, MakeDibBlock32({ 32, 32, 0xFF2080C0 }) }, { 256, 256, 9, 9, large } }, 2);
-    const uint32_t steps = kDecodedSteps + kKeptSteps;
     std::vector<uint8_t> anih, rates, sequence(size_t(4) * steps, 0), list { 'f', 'r', 'a', 'm' };
     for (uint32_t word : { 36u, 1u, steps, 0u, 0u, 0u, 0u, 6u, 3u })
         AppendU32(anih, word);
@@ -69,6 +61,19 @@ std::vector<uint8_t> CraftedAni(int megabytes)
     AppendChunk(file, "LIST", list);
     StoreU32(&file[4], uint32_t(file.size() - 8));
     return file;
+}
+
+// One cursor frame: its 32-pixel image and a 256-pixel entry of `megabytes` of bytes, which
+// the editor keeps as they are; every step shows it.
+std::vector<uint8_t> CraftedAni(int megabytes)
+{
+    std::vector<uint8_t> large(size_t(megabytes) << 20);
+    std::mt19937 random(1);
+    for (uint8_t& byte : large)
+        byte = uint8_t(random());
+    const std::vector<uint8_t> frame = MakeIconFileFromBlocks(
+        { { 32, 32, 4, 4, MakeDibBlock32({ 32, 32, 0xFF2080C0 }) }, { 256, 256, 9, 9, large } }, 2);
+    return OneFrameAni(frame, kDecodedSteps + kKeptSteps);
 }
 
 struct Fixture
@@ -126,19 +131,7 @@ std::vector<uint8_t> RepeatedFrameAni(uint32_t steps)
 {
     const std::vector<uint8_t> frame
         = MakeIconFileFromBlocks({ { 32, 32, 4, 4, MakeDibBlock32({ 32, 32, 0xFF2080C0 }) } }, 2);
-    std::vector<uint8_t> anih, rates, sequence(size_t(4) * steps, 0), list { 'f', 'r', 'a', 'm' };
-    for (uint32_t word : { 36u, 1u, steps, 0u, 0u, 0u, 0u, 6u, 3u })
-        AppendU32(anih, word);
-    for (uint32_t s = 0; s < steps; ++s)
-        AppendU32(rates, 1 + s % 20);
-    AppendChunk(list, "icon", frame);
-    std::vector<uint8_t> file { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'C', 'O', 'N' };
-    AppendChunk(file, "anih", anih);
-    AppendChunk(file, "rate", rates);
-    AppendChunk(file, "seq ", sequence);
-    AppendChunk(file, "LIST", list);
-    StoreU32(&file[4], uint32_t(file.size() - 8));
-    return file;
+    return OneFrameAni(frame, steps);
 }
 
 void BM_SaveRepeatedFrameAni(benchmark::State& state)
