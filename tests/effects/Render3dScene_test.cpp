@@ -17,6 +17,33 @@ TEST(Render3dVectors, NormalsOfFacesAndOfNothing)
     EXPECT_DOUBLE_EQ(VectorLength(Normalize({ 3, 4, 12 })), 1.0);
 }
 
+// The clamp gives lo below it and count - 1 at or beyond the end; the range is half open. The
+// double twins agree with the integer helpers.
+TEST(Render3dVectors, ClampAndRangeHelpersOnIntegersAndDoubles)
+{
+    struct Case
+    {
+        int v, lo, count, clamped;
+        bool inside;
+    };
+    const Case cases[] = {
+        { -5, 0, 256, 0, false },
+        { 0, 0, 256, 0, true },
+        { 200, 0, 256, 200, true },
+        { 255, 0, 256, 255, true },
+        { 256, 0, 256, 255, false },
+        { 9, 10, 20, 10, false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClampIndex(c.v, c.lo, c.count), c.clamped) << c.v;
+        EXPECT_EQ(InRange(c.v, c.lo, c.count), c.inside) << c.v;
+        EXPECT_EQ(ClampCoord(double(c.v), double(c.lo), double(c.count)), double(c.clamped)) << c.v;
+        EXPECT_EQ(InRangeDouble(double(c.v), double(c.lo), double(c.count)), c.inside) << c.v;
+    }
+    EXPECT_EQ(ClampCoord(254.5, 0.0, 256.0), 254.5);
+    EXPECT_FALSE(InRangeDouble(255.5, 0.0, 255.5));
+}
+
 TEST(Render3dScene, CreateRefusesSizesThatDoNotFit)
 {
     std::vector<uint32_t> buffer(100);

@@ -1,14 +1,22 @@
 #include "effects/widgets/NavigatorToolbar.h"
 #include "image/Dib.h"
 #include "platform/AppProfile.h"
+#include "support/LanguageManager.h"
 #include "testutil/TempSettings.h"
+#include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
+#include "ui/FakeMainWindow.h"
+#include "ui/LanguageFolder.h"
 #include "ui/PreviewBitmap.h"
+#include "ui/WindowLayout.h"
 
 #include <QImage>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -121,3 +129,40 @@ TEST_F(NavigatorToolbarTest, PreviewShowsTheImageAndCentresTheCanvas)
 }
 
 } // namespace
+
+// The buttons take the main window's colours and the texts come from the "Navigator" section,
+// again when the interface is refreshed; help opens the navigator's own page.
+TEST_F(NavigatorToolbarTest, InterfaceFollowsTheMainWindowAndTheLanguage)
+{
+    FakeMainWindow main;
+    main.colours.controls = 0x102030;
+    main.colours.onControls = 0x405060;
+    // Runs after the folder is gone, so the program's own languages come back.
+    struct Restore
+    {
+        ~Restore() { g_languageManager.EnumerateLanguages("Quindel", 840); }
+    } restore;
+    LanguageFolder folder;
+    folder.Add("Testish", "[Navigator]\n1019=Navigateur\n");
+    g_languageManager.EnumerateLanguages("Quindel", 840);
+    ASSERT_TRUE(g_languageManager.SelectLanguage("Testish"));
+    std::filesystem::create_directory(folder.Path() / "help");
+    std::ofstream(folder.Path() / "help" / "navig.html") << "<html></html>";
+    RecordingUrlOpener opener;
+
+    auto window = Open();
+    QWidget* caption = qn::ui::FindControl(window.get(), qn::ui::kIdCaption);
+    EXPECT_EQ(caption->property("text").toString(), QStringLiteral("Navigateur"));
+    for (int id : { qn::ui::kIdCloseButton, qn::ui::kIdHelpCommand }) {
+        const auto* button = qn::ui::LayoutControl<CButtonST>(window.get(), id);
+        EXPECT_EQ(button->GetFaceColor(), 0x102030u) << id;
+        EXPECT_EQ(button->GetHotFaceColor(), 0x405060u) << id;
+    }
+    main.colours.controls = 0x708090;
+    window->RefreshInterface();
+    EXPECT_EQ(qn::ui::LayoutControl<CButtonST>(window.get(), qn::ui::kIdCloseButton)->GetFaceColor(), 0x708090u);
+
+    window->OnCommand(qn::ui::kIdHelpCommand);
+    ASSERT_EQ(opener.urls.size(), 1u);
+    EXPECT_TRUE(opener.urls[0].toLocalFile().endsWith("/help/navig.html"));
+}
