@@ -24,6 +24,9 @@ constexpr double kMinBiasedWeight = 0.00001;
 
 int ToByte(double v)
 {
+    // Typed weights as large as a double holds can cancel into no number at all.
+    if (std::isnan(v))
+        return 0;
     return int(std::clamp(v + 0.5, 0.0, 255.0));
 }
 

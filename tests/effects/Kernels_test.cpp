@@ -104,6 +104,26 @@ TEST(Kernels, MaskEntriesAreDecimal)
     }
 }
 
+// Entries as large as a double holds overflow the weights; each channel still comes out a byte.
+TEST(Kernels, AMaskTooLargeToWeighStillGivesBytes)
+{
+    const CPaintDib before = Pattern(kSide, kSide, 3);
+    CPaintDib image = Pattern(kSide, kSide, 3);
+    const Kernel3 huge { MaskEntryValue("1e308"), MaskEntryValue("1e308"), -1e308, 0, 1, 0, 0, 0, 1e308 };
+    ConvolveArea(image, huge, kKernelLevelMax, true);
+    int changed = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const uint32_t was = PixelAt(before, x, y), now = PixelAt(image, x, y);
+            EXPECT_EQ(now >> 24, was >> 24) << x << ", " << y;
+            if (now != was) {
+                ++changed;
+                EXPECT_EQ(now & 0x00FFFFFF, 0u) << x << ", " << y;
+            }
+        }
+    EXPECT_GT(changed, 0);
+}
+
 TEST(Kernels, StoredValuesAreKeptAndBroughtIntoRange)
 {
     TempSettings settings;

@@ -109,6 +109,64 @@ TEST_F(Rotate3dDlgTest, ShadowSwitchesAndListRenderAtOnceAndCancelPutsTheImageBa
     EXPECT_EQ(Read3DShadowValues().transparency, 40);
 }
 
+CPaintDib ShadowedPattern(const S3DShadowValues& values)
+{
+    C3DImageScene scene;
+    CPaintDib image = Pattern(kSide, kSide, 0);
+    scene.Create(image);
+    scene.BuildQuad();
+    scene.BuildShadowTexture(values.color, values.blur);
+    scene.RenderShadow(values, image);
+    return image;
+}
+
+// Blur rebuilds the silhouette after a pause, transparency only renders again; a colour chosen
+// with a click rebuilds at once, one picked live waits for the pause.
+TEST_F(Rotate3dDlgTest, ShadowBlurTransparencyAndColourTakeTheirOwnTimers)
+{
+    S3DShadowValues values;
+    values.placement.angleX = 0;
+    values.transparency = 0;
+    Write3DShadowValues(values);
+    auto dialog = OpenWithPicture<C3DShadowDlg>();
+    EXPECT_EQ(FirstDifference(doc.canvas.image, ShadowedPattern(values)), "");
+
+    Move(dialog->Slider(C3DShadowDlg::kIdBlur), 0, settleFlags);
+    EXPECT_TRUE(dialog->TimerRunning(C3DSceneDlg::kTimerRebuild));
+    EXPECT_FALSE(dialog->TimerRunning(C3DSceneDlg::kTimerRender));
+    dialog->OnTimer(C3DSceneDlg::kTimerRebuild);
+    values.blur = 0;
+    EXPECT_EQ(FirstDifference(doc.canvas.image, ShadowedPattern(values)), "");
+
+    Move(dialog->Slider(C3DShadowDlg::kIdTransparency), 60, settleFlags);
+    EXPECT_TRUE(dialog->TimerRunning(C3DSceneDlg::kTimerRender));
+    EXPECT_FALSE(dialog->TimerRunning(C3DSceneDlg::kTimerRebuild));
+    dialog->OnTimer(C3DSceneDlg::kTimerRender);
+    values.transparency = 60;
+    EXPECT_EQ(FirstDifference(doc.canvas.image, ShadowedPattern(values)), "");
+
+    // A final choice.
+    dialog->ColorButton()->m_bPicked = true;
+    dialog->ColorButton()->SetColor(0x00FF00);
+    dialog->OnCommand(C3DShadowDlg::kIdColor);
+    EXPECT_FALSE(dialog->TimerRunning(C3DSceneDlg::kTimerRebuild));
+    values.color = 0x00FF00;
+    const CPaintDib green = ShadowedPattern(values);
+    EXPECT_EQ(FirstDifference(doc.canvas.image, green), "");
+
+    // A colour still being picked across the screen.
+    dialog->ColorButton()->m_bPicked = false;
+    dialog->ColorButton()->SetColor(0x0000FF);
+    dialog->OnCommand(C3DShadowDlg::kIdColor);
+    EXPECT_TRUE(dialog->TimerRunning(C3DSceneDlg::kTimerRebuild));
+    EXPECT_EQ(FirstDifference(doc.canvas.image, green), "");
+    dialog->OnTimer(C3DSceneDlg::kTimerRebuild);
+    values.color = 0x0000FF;
+    EXPECT_NE(FirstDifference(green, ShadowedPattern(values)), "");
+    EXPECT_EQ(FirstDifference(doc.canvas.image, ShadowedPattern(values)), "");
+    dialog->OnCommand(qn::ui::kIdCancel);
+}
+
 TEST_F(Rotate3dDlgTest, SettingsGoUnderAPresetNameBesideTheDialogsOwn)
 {
     auto rotate = Open<C3DRotateDlg>();

@@ -87,6 +87,61 @@ TEST_F(ShadowDlgTest, BevelResetKeepsColoursLinkAndInside)
     EXPECT_EQ(ReadBevelValues().blur, 30);
 }
 
+// A colour picked on a colour button and a click on the inner switch each draw the shadow again.
+TEST_F(ShadowDlgTest, ANewColourOrTheInnerSwitchDrawsAgain)
+{
+    SShadowValues shadow;
+    shadow.blur = 0;
+    shadow.transparency = 0;
+    WriteShadowValues(shadow);
+    auto dialog = Open<CShadowDlg>();
+    CPaintDib opened;
+    CopyImage(doc.canvas.image, opened);
+    dialog->ColorButton()->SetColor(0x00FF00);
+    dialog->OnCommand(CShadowDlg::kIdColor);
+    Settle();
+    shadow.color = 0x00FF00;
+    EXPECT_NE(FirstDifference(doc.canvas.image, opened), "");
+    EXPECT_EQ(FirstDifference(doc.canvas.image, Changed(0, [&](CPaintDib& i) { ShadowImage(i, shadow); })), "");
+    QTest::mouseClick(dialog->InnerButton(), Qt::LeftButton);
+    Settle();
+    shadow.inner = true;
+    EXPECT_TRUE(dialog->Values().inner);
+    EXPECT_EQ(FirstDifference(doc.canvas.image, Changed(0, [&](CPaintDib& i) { ShadowImage(i, shadow); })), "");
+    dialog->OnCommand(qn::ui::kIdCancel);
+
+    SBevelValues bevel;
+    bevel.blur = 0;
+    bevel.transparency = 0;
+    WriteBevelValues(bevel);
+    auto boss = Open<CBossDlg>();
+    const struct
+    {
+        CColorButton* button;
+        int id;
+        COLORREF colour;
+    } picks[] = { { boss->LightButton(), CBossDlg::kIdLight, 0x0000FF }, { boss->DarkButton(), CBossDlg::kIdDark, 0xFF0000 } };
+    for (const auto& pick : picks) {
+        CPaintDib before;
+        CopyImage(doc.canvas.image, before);
+        pick.button->SetColor(pick.colour);
+        boss->OnCommand(pick.id);
+        Settle();
+        (pick.id == CBossDlg::kIdLight ? bevel.light : bevel.dark) = pick.colour;
+        EXPECT_NE(FirstDifference(doc.canvas.image, before), "") << pick.id;
+        EXPECT_EQ(FirstDifference(doc.canvas.image, Changed(0, [&](CPaintDib& i) { BevelImage(i, bevel); })), "")
+            << pick.id;
+    }
+    QTest::mouseClick(boss->InnerButton(), Qt::LeftButton);
+    Settle();
+    bevel.inner = true;
+    EXPECT_TRUE(boss->Values().inner);
+    EXPECT_EQ(FirstDifference(doc.canvas.image, Changed(0, [&](CPaintDib& i) { BevelImage(i, bevel); })), "");
+    boss->OnCommand(qn::ui::kIdOk);
+    EXPECT_TRUE(ReadBevelValues().inner);
+    EXPECT_EQ(ReadBevelValues().dark, 0xFF0000u);
+}
+
 // The link between the offsets is coloured like a tool button, in both dialogs.
 TEST_F(ShadowDlgTest, TheLinkButtonTakesTheToolbarColours)
 {
