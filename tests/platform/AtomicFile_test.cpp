@@ -979,10 +979,7 @@ TEST(AtomicFile, AWriteInPlaceKilledAtAnyStepLeavesTheOldOrTheNewContentToTheNex
             int step = 0;
             for (; step < kMostSteps; ++step) {
                 SCOPED_TRACE("killed at step " + std::to_string(step));
-                fs::remove(file);
-                fs::remove(otherName);
-                std::ofstream(file, std::ios::binary) << c.old;
-                fs::create_hard_link(file, otherName);
+                qn::test::MakeFileWithTwoNames(file, otherName, c.old);
                 if (c.anotherUsersFile) {
                     ASSERT_EQ(::chown(file.c_str(), kOwner, kShared), 0);
                     ASSERT_EQ(::chmod(file.c_str(), 0664), 0);

@@ -15,8 +15,10 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -202,6 +204,16 @@ template <class Save> bool KilledSave(StopAt at, Save&& save)
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status)
         && WTERMSIG(status) == SIGKILL;
+}
+
+// Makes file hold bytes, under a second name too (otherName): a save writes such a file in place.
+inline void MakeFileWithTwoNames(
+    const std::filesystem::path& file, const std::filesystem::path& otherName, const std::string& bytes)
+{
+    std::filesystem::remove(file);
+    std::filesystem::remove(otherName);
+    std::ofstream(file, std::ios::binary) << bytes;
+    std::filesystem::create_hard_link(file, otherName);
 }
 
 // Runs save in a child that is killed at its nth flush of a file to disk (0: the first).
