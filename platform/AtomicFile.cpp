@@ -681,7 +681,12 @@ IoResult mendInPlace(int fd, const std::filesystem::path& target)
     };
     if (::fstat(fd, &st) != 0 || ::fstat(copy.get(), &kept) != 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
-    if (!S_ISREG(kept.st_mode))
+    // Only a copy named and made as a write makes it: a mark that names any other file (one the
+    // user may write but not read, say) neither reads it into this file nor removes it.
+    const std::string name = copyPath.filename().string();
+    const size_t prefixEnds = name.rfind(".tmp-");
+    if (!S_ISREG(kept.st_mode) || kept.st_nlink != 1 || prefixEnds == std::string::npos
+        || !isTempNameOf(name.substr(0, prefixEnds + 5), name))
         return forget();
     // Its writer still holds it, where the file system keeps no lock on the file itself.
     if (::flock(copy.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
@@ -689,7 +694,6 @@ IoResult mendInPlace(int fd, const std::filesystem::path& target)
             "Cannot write \"" + target.string() + "\": another save of it is still at work", EWOULDBLOCK);
     const std::optional<std::string> copyMark = readSized(
         [&](char* bytes, size_t size) { return ::fgetxattr(copy.get(), kOursAttribute, bytes, size); });
-    const std::string name = copyPath.filename().string();
     if (!copyMark || *copyMark != markOf(TempKind::OldContent, name) + identityOf(st))
         return forget();
 

@@ -1023,3 +1023,68 @@ TEST(AtomicFile, AWriteInPlaceKilledAtAnyStepLeavesTheOldOrTheNewContentToTheNex
         }
     }
 }
+
+// A file's mark may come from elsewhere: copied with the file's extended attributes, or set by
+// a user who may write the file. What it names is neither read into the file nor removed unless
+// it is the file's own kept copy.
+TEST(AtomicFile, AMarkThatNamesAnotherFileNeitherReadsItNorRemovesIt)
+{
+    qn::test::TempDir dir;
+    const fs::path other = dir / "b.ico";
+    const fs::path otherName = dir / "second b.ico";
+    qn::test::MakeFileWithTwoNames(other, otherName, "b's old contents");
+    // A save of b.ico killed once the copy of its old content has its name and b.ico its mark.
+    const std::set<fs::path> before = qn::test::FilesIn(dir.path());
+    qn::test::KillASave(1, [&] { WriteFileAtomically(other, "b's new contents"); });
+    const std::vector<fs::path> keptOfB = qn::test::NewFilesIn(dir.path(), before);
+    ASSERT_EQ(keptOfB.size(), 1u);
+    char markOfB[4096] = {};
+    const ssize_t markSize = ::getxattr(other.c_str(), "user.quindel-nemi.save", markOfB, sizeof markOfB);
+    ASSERT_GT(markSize, 0);
+    const std::string bMark(markOfB, size_t(markSize));
+    const std::string bCopy = bMark.substr(bMark.find('/', bMark.find('/', std::string("in-place/").size()) + 1) + 1);
+    ASSERT_EQ(fs::path(bCopy), keptOfB[0]);
+
+    const fs::path plain = dir / "notes.txt";
+    std::ofstream(plain) << "the user's notes";
+    const fs::path namedLikeACopy = dir / ".a.ico.tmp-a1B2c3";
+    std::ofstream(namedLikeACopy) << "the user's own";
+    const struct
+    {
+        const char* what;
+        std::string named;
+        bool markedAsTheCopy; // as a user who may write it may mark it
+    } cases[] = {
+        { "a file of the user's", plain.string(), false },
+        { "a file of the user's, marked as the file's kept copy", plain.string(), true },
+        { "a file of the user's named as a kept copy", namedLikeACopy.string(), false },
+        { "another file's kept copy", bCopy, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "a.ico";
+        std::ofstream(file) << "a's contents";
+        const std::string text = bMark.substr(0, bMark.size() - bCopy.size()) + c.named;
+        ASSERT_EQ(::setxattr(file.c_str(), "user.quindel-nemi.save", text.data(), text.size(), 0), 0);
+        if (c.markedAsTheCopy) {
+            const struct stat st = statOf(file);
+            const std::string copyMark = "old/" + fs::path(c.named).filename().string() + "/"
+                + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+            ASSERT_EQ(::setxattr(c.named.c_str(), "user.quindel-nemi.save", copyMark.data(), copyMark.size(), 0), 0);
+        }
+        const std::string named = readAll(c.named);
+
+        std::string read;
+        EXPECT_TRUE(ReadWholeFile(file, read, 1 << 20));
+        EXPECT_EQ(read, "a's contents");
+        EXPECT_TRUE(AttributeNamesOf(file).empty());
+        EXPECT_EQ(readAll(c.named), named);
+        if (c.markedAsTheCopy)
+            ::removexattr(c.named.c_str(), "user.quindel-nemi.save");
+    }
+    // The copy still mends its own file.
+    std::string read;
+    EXPECT_TRUE(ReadWholeFile(otherName, read, 1 << 20));
+    EXPECT_EQ(read, "b's old contents");
+    EXPECT_FALSE(fs::exists(bCopy));
+}
