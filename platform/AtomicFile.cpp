@@ -276,11 +276,10 @@ std::optional<PendingWrite> pendingWriteOf(const std::string& mark)
     const std::string length = mark.substr(kInPlace.size(), lengthEnds - kInPlace.size());
     const std::string hash = mark.substr(lengthEnds + 1, hashEnds - lengthEnds - 1);
     const auto digits = [](const std::string& text, int base) {
-        return !text.empty() && text.size() <= 20
-            && std::all_of(text.begin(), text.end(), [base](char c) {
-                   return base == 10 ? std::isdigit(static_cast<unsigned char>(c)) != 0
-                                     : std::isxdigit(static_cast<unsigned char>(c)) != 0;
-               });
+        return !text.empty() && text.size() <= 20 && std::all_of(text.begin(), text.end(), [base](char c) {
+            return base == 10 ? std::isdigit(static_cast<unsigned char>(c)) != 0
+                              : std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        });
     };
     if (!digits(length, 10) || !digits(hash, 16) || hash.size() > 16)
         return std::nullopt;
@@ -548,8 +547,7 @@ private:
     // Whether the file got its mark (a file system without extended attributes keeps none).
     bool mark(const std::string& path)
     {
-        const std::string text
-            = markOf(m_kind, std::filesystem::path(path).filename().string()) + m_detail;
+        const std::string text = markOf(m_kind, std::filesystem::path(path).filename().string()) + m_detail;
         return ::fsetxattr(m_fd.get(), kOursAttribute, text.data(), text.size(), 0) == 0;
     }
 
@@ -605,10 +603,10 @@ void removeLeftoverTempFiles(const std::filesystem::path& folder, const std::str
         // Read under the lock: a writer drops its mark before it lets its file go.
         const std::optional<std::string> mark = readSized(
             [&](char* bytes, size_t size) { return ::fgetxattr(fd.get(), kOursAttribute, bytes, size); });
-        const bool ours = mark
-            && (std::any_of(details.begin(), details.end(),
-                    [&](const std::string& detail) { return *mark == markOf(kind, name) + detail; })
-                || (kind == TempKind::NewContent && *mark == kindOf(kind)));
+        const bool ours
+            = mark && (std::any_of(details.begin(), details.end(), [&](const std::string& detail) {
+                  return *mark == markOf(kind, name) + detail;
+              }) || (kind == TempKind::NewContent && *mark == kindOf(kind)));
         if (!ours || (!keptCopy.empty() && absolutePath(it->path()) == keptCopy))
             continue;
         // The name may have moved on since it was opened.
@@ -629,8 +627,8 @@ std::optional<PendingWrite> pendingWriteIn(int fd)
     return mark ? pendingWriteOf(*mark) : std::nullopt;
 }
 
-// Whether the file open as fd holds length bytes whose hash is hash; errno set when it cannot be
-// read.
+// Whether the file open as fd holds length bytes whose hash is hash; readFailed tells when it
+// could not be read.
 bool holds(int fd, uint64_t length, uint64_t hash, bool& readFailed)
 {
     struct stat st
@@ -784,11 +782,11 @@ std::optional<IoResult> replaceByRename(const std::filesystem::path& target,
 // What a write in place says when it finds the file held by another.
 IoResult lockFailure(const std::filesystem::path& target, WriteLock lock)
 {
-    const std::string why = lock == WriteLock::BusyOwn
-        ? "another save of it has held it for " + std::to_string(kOwnWriteLockWait.count())
-            + " seconds without ending (it may be stopped)"
-        : "another program holds it locked";
-    return IoResult::Fail(IoFailure::CannotWrite, "Cannot write \"" + target.string() + "\": " + why, EWOULDBLOCK);
+    const std::string why = lock == WriteLock::BusyOwn ? "another save of it has held it for "
+            + std::to_string(kOwnWriteLockWait.count()) + " seconds without ending (it may be stopped)"
+                                                       : "another program holds it locked";
+    return IoResult::Fail(
+        IoFailure::CannotWrite, "Cannot write \"" + target.string() + "\": " + why, EWOULDBLOCK);
 }
 
 // The copy of a file's old content may be read by whoever may read the file: any of them may be

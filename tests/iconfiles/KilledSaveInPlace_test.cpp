@@ -107,8 +107,8 @@ TEST(KilledSaveInPlace, EveryReaderOfIconsFindsTheOldOrTheNewFileWhole)
                 return LoadLibraryFile(path, records, 0);
             },
             false, true },
-        { "the icon search's count of a library", [](const std::string& path) { return CountFileIcons(path); },
-            false, true },
+        { "the icon search's count of a library",
+            [](const std::string& path) { return CountFileIcons(path); }, false, true },
     };
     constexpr int kMostSteps = 200;
     int pairs = 0;

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -741,7 +741,7 @@ public:
             record.l_start = lock.start;
             record.l_len = lock.length;
             const bool held = fd >= 0
-                && (lock.kind == LockKind::Flock     ? ::flock(fd, lock.type) == 0
+                && (lock.kind == LockKind::Flock       ? ::flock(fd, lock.type) == 0
                         : lock.kind == LockKind::Fcntl ? ::fcntl(fd, F_SETLK, &record) == 0
                         : lock.kind == LockKind::Lockf ? ::lockf(fd, F_TLOCK, 0) == 0
                                                        : ::fcntl(fd, F_OFD_SETLK, &record) == 0);
@@ -806,7 +806,8 @@ TEST(AtomicFile, AWriteInPlaceGivesUpOnAnyLockOfAnotherProgramOrAStoppedSaveAndL
     std::vector<Holder> holders;
     for (const LockOf& lock : locks)
         holders.push_back({ lock.what, &lock, kWriteLockWait, "another program holds it locked" });
-    holders.push_back({ "a save of this program, stopped", nullptr, kOwnWriteLockWait, "another save of it" });
+    holders.push_back(
+        { "a save of this program, stopped", nullptr, kOwnWriteLockWait, "another save of it" });
     for (const auto& h : holders) {
         SCOPED_TRACE(h.what);
         qn::test::TempDir dir;
@@ -971,9 +972,9 @@ TEST(AtomicFile, AWriteInPlaceKilledAtAnyStepLeavesTheOldOrTheNewContentToTheNex
                 ASSERT_EQ(::chmod(folder.c_str(), 0775), 0);
             }
             const auto saveAs = [&](const std::string& data) {
-                return c.anotherUsersFile
-                    ? AsUser(kNobody, kNoGroup, { kShared }, [&] { return WriteFileAtomically(file, data).ok(); })
-                    : WriteFileAtomically(file, data).ok();
+                return c.anotherUsersFile ? AsUser(kNobody, kNoGroup, { kShared },
+                           [&] { return WriteFileAtomically(file, data).ok(); })
+                                          : WriteFileAtomically(file, data).ok();
             };
             int halfWritten = 0;
             int step = 0;
@@ -1007,7 +1008,8 @@ TEST(AtomicFile, AWriteInPlaceKilledAtAnyStepLeavesTheOldOrTheNewContentToTheNex
                 };
                 EXPECT_TRUE(c.anotherUsersFile ? AsUser(kOwner, kShared, {}, open) : open());
                 for (const auto& name : names)
-                    EXPECT_TRUE(readAll(folder / name) == c.old || readAll(folder / name) == c.written) << name;
+                    EXPECT_TRUE(readAll(folder / name) == c.old || readAll(folder / name) == c.written)
+                        << name;
                 // The next save succeeds and leaves nothing beside the file, nor a mark on it.
                 EXPECT_TRUE(saveAs("save " + std::to_string(step)));
                 for (const auto& name : names)
@@ -1042,7 +1044,8 @@ TEST(AtomicFile, AMarkThatNamesAnotherFileNeitherReadsItNorRemovesIt)
     const ssize_t markSize = ::getxattr(other.c_str(), "user.quindel-nemi.save", markOfB, sizeof markOfB);
     ASSERT_GT(markSize, 0);
     const std::string bMark(markOfB, size_t(markSize));
-    const std::string bCopy = bMark.substr(bMark.find('/', bMark.find('/', std::string("in-place/").size()) + 1) + 1);
+    const std::string bCopy
+        = bMark.substr(bMark.find('/', bMark.find('/', std::string("in-place/").size()) + 1) + 1);
     ASSERT_EQ(fs::path(bCopy), keptOfB[0]);
 
     const fs::path plain = dir / "notes.txt";
@@ -1070,7 +1073,9 @@ TEST(AtomicFile, AMarkThatNamesAnotherFileNeitherReadsItNorRemovesIt)
             const struct stat st = statOf(file);
             const std::string copyMark = "old/" + fs::path(c.named).filename().string() + "/"
                 + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-            ASSERT_EQ(::setxattr(c.named.c_str(), "user.quindel-nemi.save", copyMark.data(), copyMark.size(), 0), 0);
+            ASSERT_EQ(
+                ::setxattr(c.named.c_str(), "user.quindel-nemi.save", copyMark.data(), copyMark.size(), 0),
+                0);
         }
         const std::string named = readAll(c.named);
 
