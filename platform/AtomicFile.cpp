@@ -959,7 +959,7 @@ IoResult RecoverInterruptedWrite(const std::filesystem::path& file)
     FileDescriptor fd(::open(file.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return failure(IoFailure::CannotWrite, errno,
-            "A save of it was cut short, and its old content cannot be put back:", file);
+            "Cannot put back the old content that a save cut short kept of", file);
     struct stat st
     {
     };
