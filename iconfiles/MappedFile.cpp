@@ -1,5 +1,7 @@
 #include "iconfiles/MappedFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -152,6 +154,7 @@ IoResult ReadInto(int fd, const std::string& path, uint8_t* buffer, size_t size)
 IoResult MappedFile::Open(const std::string& path, Access access, uint64_t readLimit)
 {
     Close();
+    RecoverInterruptedWrite(path); // a save killed while it wrote the file in place
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return m_result = CannotRead(path, errno);
