@@ -584,9 +584,11 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
     at += 8;
     for (uint32_t j = 0; j < m; ++j, at += 12) {
         PutNameEntry(file, at, imageSector[j], imageLength[j], static_cast<uint16_t>(j + 1));
-        // Each block fills whole sectors (the file is zero-filled), the last one included.
-        std::memcpy(&file[size_t { imageSector[j] } * kIclSector], blocks.data() + blockStart[j],
-            blockStart[j + 1] - blockStart[j]);
+        // Each block fills whole sectors (the file is zero-filled), the last one included. A
+        // block of no bytes copies nothing: with every block empty there is no buffer to copy from.
+        std::copy(blocks.begin() + static_cast<std::ptrdiff_t>(blockStart[j]),
+            blocks.begin() + static_cast<std::ptrdiff_t>(blockStart[j + 1]),
+            file.begin() + static_cast<std::ptrdiff_t>(size_t { imageSector[j] } * kIclSector));
     }
     if (x > 0) {
         StoreU16(&file[at], kNETypeGroupIcon);
