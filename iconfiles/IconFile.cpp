@@ -279,9 +279,8 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
     if (maxEntries <= 0)
         return IoResult::Fail(IoFailure::TooLarge, "no room for another image");
     // Entries that name one block again and again would be kept as so many copies.
-    if (BlockBytes(entries, stream.size()) > HeldBytesAllowed(stream.size()))
-        return IoResult::Fail(
-            IoFailure::TooLarge, "the entries of the file name far more bytes than it holds");
+    if (const uint64_t named = BlockBytes(entries, stream.size()); named > HeldBytesAllowed(stream.size()))
+        return HeldBytesRefusal("the image blocks its entries name", named, stream.size());
     // Entries cut off with the end of the directory are missing too.
     const size_t announced = std::min<size_t>(LoadU16(stream.data() + 4), static_cast<size_t>(maxEntries));
     data.missing = announced - entries.size();

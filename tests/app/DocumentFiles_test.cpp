@@ -625,6 +625,9 @@ TEST_F(DocumentFilesTest, OpeningByExtension)
     WriteText("picture.png", "\x89PNG");
     WriteText("program.exe", "MZ");
     std::filesystem::create_directory(At("folder.ico"));
+    // Entries that name one block so often that keeping them would pass the limit on what a file
+    // of its size may hold.
+    qn::test::WriteBytes(At("shared.ico"), qn::test::MakeIconFileNamingOneBlock(4000));
     struct Case
     {
         std::string name;
@@ -640,6 +643,8 @@ TEST_F(DocumentFilesTest, OpeningByExtension)
         { "picture.png", false, "cannot be opened here" },
         { "program.exe", false, "Sorry, icons not found in this file!" },
         { "folder.ico", false, "Sorry, file 'folder.ico' cannot be read!\nIs a directory." },
+        { "shared.ico", false, "Sorry, file 'shared.ico' is too large to be read!\n" },
+        { "shared.ico", false, "would pass the limit of" },
     };
     for (const Case& c : cases) {
         DocumentFixture g;
