@@ -325,6 +325,14 @@ void CQuindelDlg::ReportOpenFailure(const IoResult& result, const std::string& n
 {
     static constexpr SFailureText kFallback { IoFailure::None, "icon_not_found_2",
         "Sorry, images not found in '%s'!" };
+    // A file whose images are in a form the editor does not read is neither damaged nor too large.
+    static constexpr SFailureText kOtherForm { IoFailure::Unsupported, "file_other_form",
+        "Sorry, '%s' holds no image in a form this editor reads (a 16-bit or compressed bitmap, say). The "
+        "file is left as it is." };
+    if (result.failure == IoFailure::Unsupported && result.reason.ends_with(kIconFormUnsupported)) {
+        ShowFailure(kOtherForm, name, result);
+        return;
+    }
     ShowFailure(FailureText(kOpenFailures, result.failure, kFallback), name, result);
 }
 

@@ -89,6 +89,22 @@ int DecodeDibBlock(ByteSpan data, CDib& image)
     return rows.bitCount;
 }
 
+// A bitmap block whose header holds together but whose depth or compression the decoder does not
+// take (a 2 or 16-bit bitmap, one of run lengths): other programs read it, so it is no damage. A
+// depth no bitmap has is damage.
+bool UnsupportedBitmapForm(ByteSpan data)
+{
+    constexpr uint32_t kUncompressed = 0, kRunLength8 = 1, kRunLength4 = 2, kBitFields = 3;
+    DibInfoHeader header;
+    if (IsPngBlock(data) || !ReadDibInfoHeader(data, 0, header) || header.size < kBitmapHeaderSize
+        || header.width <= 0 || header.height <= 0)
+        return false;
+    const bool plain = header.compression == kUncompressed || header.compression == kBitFields;
+    return (plain && (header.bitCount == 2 || header.bitCount == 16))
+        || (header.compression == kRunLength8 && header.bitCount == 8)
+        || (header.compression == kRunLength4 && header.bitCount == 4);
+}
+
 bool IsDocumentDepth(uint32_t bits)
 {
     return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
@@ -285,6 +301,7 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
     const size_t announced = std::min<size_t>(LoadU16(stream.data() + 4), static_cast<size_t>(maxEntries));
     data.missing = announced - entries.size();
     bool anyTooLarge = false;
+    bool anyOtherForm = false;
     for (const auto& entry : entries) {
         if (!RangeInside(entry.imageOffset, entry.bytesInRes, stream.size())) {
             ++data.missing;
@@ -298,6 +315,7 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
             continue;
         }
         anyTooLarge = anyTooLarge || tooLarge;
+        anyOtherForm = anyOtherForm || (!tooLarge && UnsupportedBitmapForm(block));
         // A block we cannot decode (a 16-bit or compressed bitmap, say) may
         // still be an image to other programs: it goes back into the file as it came.
         if (!block.empty()) {
@@ -307,6 +325,8 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
     }
     if (!data.images.empty())
         return IoResult::Success();
+    if (anyOtherForm && data.missing == 0)
+        return IoResult::Fail(IoFailure::Unsupported, kIconFormUnsupported);
     if (anyTooLarge && data.missing == 0)
         return IoResult::Fail(IoFailure::Unsupported, "no image of the file is 32 x 32 pixels or smaller");
     return IoResult::Fail(IoFailure::Damaged, "no image of the file could be read");

@@ -1087,6 +1087,9 @@ TEST_F(DocumentFilesTest, DamagedAndLargeOnlyIconsSayWhatTheyHold)
         { "cut-directory.ico", cut(6 + 16 * 4), 0, "Sorry, file 'cut-directory.ico' is damaged" },
         { "large.ico", qn::test::MakeIconFile({ { 256, 256 }, { 100, 100 } }), 0,
             "'large.ico' holds only images larger than the 32 x 32 pixels this editor edits." },
+        // A 16-bit bitmap, which Pillow and gdk-pixbuf read, is no damage.
+        { "deep16.ico", qn::test::MakeSixteenBitIcon(), 0,
+            "'deep16.ico' holds no image in a form this editor reads" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -261,4 +261,31 @@ inline std::vector<uint8_t> MakeIconFileNamingOneBlock(size_t count, size_t* blo
     return file;
 }
 
+// An icon of one 16 x 16 image of 16 bits a pixel (5 bits a channel, red to yellow), a form other
+// programs read and our decoder does not.
+inline std::vector<uint8_t> MakeSixteenBitIcon()
+{
+    std::vector<uint8_t> block;
+    for (uint32_t v : { 40u, 16u, 32u })
+        AppendU32(block, v);
+    AppendU16(block, 1);
+    AppendU16(block, 16);
+    for (int i = 0; i < 6; ++i)
+        AppendU32(block, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            AppendU16(block, static_cast<uint16_t>(31 << 10 | x << 5));
+    block.resize(block.size() + 4 * 16, 0); // the mask: every pixel shown
+    std::vector<uint8_t> file;
+    for (uint16_t v : { 0, 1, 1 })
+        AppendU16(file, v);
+    file.insert(file.end(), { 16, 16, 0, 0 });
+    AppendU16(file, 1);
+    AppendU16(file, 16);
+    AppendU32(file, static_cast<uint32_t>(block.size()));
+    AppendU32(file, 22);
+    file.insert(file.end(), block.begin(), block.end());
+    return file;
+}
+
 } // namespace qn::test

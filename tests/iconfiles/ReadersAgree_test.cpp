@@ -464,3 +464,75 @@ TEST(ReadersAgree, LimitsRefuseOnlyWhatPassesThemAndSayWhich)
         }
     }
 }
+
+// Files that other programs read are never called damaged nor refused by a limit: what the
+// program does not take is named as such (a form it does not decode, images larger than the
+// editor's), and what it does take opens.
+TEST(ReadersAgree, FilesOtherProgramsReadAreNeverCalledDamaged)
+{
+    if (!ToolPresent(kPython))
+        GTEST_SKIP() << "Python missing";
+    TempDir dir;
+    // One PNG of 2048 pixels, past what any reader of ours decodes, as the only entry.
+    const fs::path big = dir / "big.png";
+    ASSERT_EQ(RunTool(std::string(kPython)
+                  + " -c \"from PIL import Image; Image.new('RGBA', (2048, 2048), "
+                    "(1, 2, 3, 255)).save('"
+                  + big.string() + "')\""),
+        0);
+    const std::vector<uint8_t> png = ReadBytes(big);
+    std::vector<uint8_t> bigIcon;
+    for (uint16_t v : { 0, 1, 1 })
+        AppendU16(bigIcon, v);
+    bigIcon.insert(bigIcon.end(), { 0, 0, 0, 0 });
+    AppendU16(bigIcon, 1);
+    AppendU16(bigIcon, 32);
+    AppendU32(bigIcon, uint32_t(png.size()));
+    AppendU32(bigIcon, 22);
+    bigIcon.insert(bigIcon.end(), png.begin(), png.end());
+    // A 16-bit image beside one the editor takes.
+    const std::vector<uint8_t> sixteen = MakeSixteenBitIcon();
+    std::vector<uint8_t> mixed = MakeIconFile({ { 16, 16 }, { 32, 32 } });
+    const size_t secondBlock = LoadU32(&mixed[6 + 16 + 12]);
+    mixed.resize(secondBlock);
+    mixed.insert(mixed.end(), sixteen.begin() + 22, sixteen.end());
+    StoreU16(&mixed[6 + 16 + 4], 1);
+    StoreU16(&mixed[6 + 16 + 6], 16);
+    StoreU32(&mixed[6 + 16 + 8], uint32_t(sixteen.size() - 22));
+    mixed[6 + 16] = mixed[6 + 16 + 1] = 16;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        size_t images; // the document takes
+        size_t kept;
+        IoFailure failure; // when it takes none
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "sixteen.ico", sixteen, 0, 1, IoFailure::Unsupported, kIconFormUnsupported },
+        { "mixed.ico", mixed, 1, 1, IoFailure::None, "" },
+        { "big.ico", bigIcon, 0, 1, IoFailure::Unsupported, "32 x 32 pixels or smaller" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / c.name;
+        WriteBytes(file, c.bytes);
+        // Pillow reads every image of it.
+        EXPECT_EQ(RunTool(std::string(kPython) + " -c \"from PIL import Image; f = Image.open('"
+                      + file.string() + "'); [f.ico.getimage(s) for s in f.ico.sizes()]\""),
+            0);
+        SIconFileData data;
+        const IoResult read = ReadIconEntries(c.bytes, 0xFFFF, kDocumentImages, data);
+        EXPECT_EQ(read.failure, c.failure) << read.reason;
+        EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
+        EXPECT_EQ(data.images.size(), c.images);
+        EXPECT_EQ(data.kept.size(), c.kept);
+        // The other ways find what the document takes, and nothing calls the file damaged.
+        EXPECT_EQ(SearchImages(file).size(), c.images);
+        EXPECT_EQ(CountFileIcons(file.string()), 1);
+        CDib picture;
+        EXPECT_EQ(ReadFirstIconImage(file.string(), picture), c.images > 0);
+    }
+}
