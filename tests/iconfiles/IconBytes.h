@@ -276,16 +276,7 @@ inline std::vector<uint8_t> MakeSixteenBitIcon()
         for (int x = 0; x < 16; ++x)
             AppendU16(block, static_cast<uint16_t>(31 << 10 | x << 5));
     block.resize(block.size() + 4 * 16, 0); // the mask: every pixel shown
-    std::vector<uint8_t> file;
-    for (uint16_t v : { 0, 1, 1 })
-        AppendU16(file, v);
-    file.insert(file.end(), { 16, 16, 0, 0 });
-    AppendU16(file, 1);
-    AppendU16(file, 16);
-    AppendU32(file, static_cast<uint32_t>(block.size()));
-    AppendU32(file, 22);
-    file.insert(file.end(), block.begin(), block.end());
-    return file;
+    return MakeIconFileFromBlocks({ { 16, 16, 1, 16, block } });
 }
 
 } // namespace qn::test

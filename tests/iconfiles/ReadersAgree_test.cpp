@@ -480,26 +480,11 @@ TEST(ReadersAgree, FilesOtherProgramsReadAreNeverCalledDamaged)
                     "(1, 2, 3, 255)).save('"
                   + big.string() + "')\""),
         0);
-    const std::vector<uint8_t> png = ReadBytes(big);
-    std::vector<uint8_t> bigIcon;
-    for (uint16_t v : { 0, 1, 1 })
-        AppendU16(bigIcon, v);
-    bigIcon.insert(bigIcon.end(), { 0, 0, 0, 0 });
-    AppendU16(bigIcon, 1);
-    AppendU16(bigIcon, 32);
-    AppendU32(bigIcon, uint32_t(png.size()));
-    AppendU32(bigIcon, 22);
-    bigIcon.insert(bigIcon.end(), png.begin(), png.end());
+    const std::vector<uint8_t> bigIcon = MakeIconFileFromBlocks({ { 256, 256, 1, 32, ReadBytes(big) } });
     // A 16-bit image beside one the editor takes.
     const std::vector<uint8_t> sixteen = MakeSixteenBitIcon();
-    std::vector<uint8_t> mixed = MakeIconFile({ { 16, 16 }, { 32, 32 } });
-    const size_t secondBlock = LoadU32(&mixed[6 + 16 + 12]);
-    mixed.resize(secondBlock);
-    mixed.insert(mixed.end(), sixteen.begin() + 22, sixteen.end());
-    StoreU16(&mixed[6 + 16 + 4], 1);
-    StoreU16(&mixed[6 + 16 + 6], 16);
-    StoreU32(&mixed[6 + 16 + 8], uint32_t(sixteen.size() - 22));
-    mixed[6 + 16] = mixed[6 + 16 + 1] = 16;
+    const std::vector<uint8_t> mixed = MakeIconFileFromBlocks({ { 16, 16, 1, 32, MakeDibBlock32({ 16, 16 }) },
+        { 16, 16, 1, 16, std::vector<uint8_t>(sixteen.begin() + 22, sixteen.end()) } });
 
     struct Case
     {
