@@ -56,6 +56,7 @@ struct CQuindelDlg::SLoadedImages
     std::vector<SharedRawEntries> frameKept;
     std::vector<SIconRawEntry> kept;
     uint16_t keptType = kIconType;
+    bool iconFrames = false; // an animated cursor whose frames are icons
     size_t missing = 0; // images the file announces but does not hold
     size_t frames = 0; // the frames an animated cursor holds
     SAniRawSteps keptSteps; // animation steps past the room for images
@@ -189,6 +190,7 @@ IoResult CQuindelDlg::ReadAni(const std::string& path, int room, SLoadedImages& 
     if (!result)
         return result;
     loaded.type = kDocumentAniCursor;
+    loaded.iconFrames = data.frameType == kIconType;
     for (SAniFrame& step : data.steps) {
         loaded.images.push_back(std::move(step.image));
         loaded.frameKept.push_back(std::move(step.otherEntries));
@@ -239,9 +241,12 @@ void CQuindelDlg::ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file
         m_strAniTitle = loaded.title;
         m_strAniAuthor = loaded.author;
     }
-    m_nHotspotX = loaded.type == kDocumentIcon ? kNoHotspot : 0;
+    m_nHotspotX = 0;
     m_nHotspotY = 0;
     ApplyDocumentType(loaded.type);
+    // An icon has no hotspot, nor has an animation of icon frames: saved again, its frames stay icons.
+    if (loaded.type == kDocumentIcon || loaded.iconFrames)
+        m_nHotspotX = kNoHotspot;
     m_bUntitled = false;
     m_nCurrentImage = -1;
     SelectImage(0);
@@ -267,6 +272,13 @@ void CQuindelDlg::AppendLoaded(SLoadedImages& loaded)
             m_strAniTitle = loaded.title;
         if (!loaded.author.empty())
             m_strAniAuthor = loaded.author;
+        // Cursor frames joining a document without a hotspot give it theirs: saved as icon
+        // frames, they would lose it.
+        if (!loaded.iconFrames && m_nHotspotX < 0) {
+            m_nHotspotX = Slot(first).hotspot.x;
+            m_nHotspotY = Slot(first).hotspot.y;
+            MarkHotspotOnCanvas();
+        }
     } else {
         // Icons and cursors carry no rates: an animated cursor they join starts its timing anew.
         for (SImageSlot& slot : m_slots) {
@@ -313,6 +325,14 @@ void CQuindelDlg::ReportOpenFailure(const IoResult& result, const std::string& n
 {
     static constexpr SFailureText kFallback { IoFailure::None, "icon_not_found_2",
         "Sorry, images not found in '%s'!" };
+    // A file whose images are in a form the editor does not read is neither damaged nor too large.
+    static constexpr SFailureText kOtherForm { IoFailure::Unsupported, "file_other_form",
+        "Sorry, '%s' holds no image in a form this editor reads (a 16-bit or compressed bitmap, say). The "
+        "file is left as it is." };
+    if (result.failure == IoFailure::Unsupported && result.reason.ends_with(kIconFormUnsupported)) {
+        ShowFailure(kOtherForm, name, result);
+        return;
+    }
     ShowFailure(FailureText(kOpenFailures, result.failure, kFallback), name, result);
 }
 

@@ -201,7 +201,9 @@ SIconFileData CQuindelDlg::IconData(int kind) const
 SAniFileData CQuindelDlg::AniData() const
 {
     SAniFileData data;
-    data.frameType = kCursorType;
+    // Without a hotspot (opened from icon frames, or icon files appended to it) the frames are
+    // icons: there is no point for cursor frames to click at.
+    data.frameType = m_nHotspotX < 0 ? kIconType : kCursorType;
     data.frames.resize(static_cast<size_t>(m_nImageCount));
     for (int i = 0; i < m_nImageCount; ++i) {
         SAniFrame& frame = data.frames[static_cast<size_t>(i)];

@@ -374,6 +374,9 @@ void CQuindelDlg::ShowFailure(const SFailureText& text, const std::string& name,
     // The system's words are plain text after the formatted one, never part of a pattern.
     if (const std::string reason = SystemReason(result); !reason.empty())
         message += "\n" + reason + ".";
+    // A file refused by a limit says which one.
+    if (result.failure == IoFailure::TooLarge && !result.reason.empty())
+        message += "\n" + result.reason + ".";
     m_prompt.ShowMessage(message, kIconWarning, kButtonsOk);
 }
 

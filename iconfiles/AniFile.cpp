@@ -128,20 +128,20 @@ class HeldBytes
 {
 public:
     explicit HeldBytes(size_t fileSize)
-        : m_limit(HeldBytesAllowed(fileSize))
+        : m_fileSize(fileSize)
     {
     }
 
     IoResult Take(uint64_t bytes)
     {
         m_held += bytes;
-        if (m_held > m_limit)
-            return IoResult::Fail(IoFailure::TooLarge, "the animation's steps would take too much memory");
+        if (m_held > HeldBytesAllowed(m_fileSize))
+            return HeldBytesRefusal("the animation's steps", m_held, m_fileSize);
         return IoResult::Success();
     }
 
 private:
-    uint64_t m_limit;
+    uint64_t m_fileSize;
     uint64_t m_held = 0;
 };
 

@@ -89,6 +89,22 @@ int DecodeDibBlock(ByteSpan data, CDib& image)
     return rows.bitCount;
 }
 
+// A bitmap block whose header holds together but whose depth or compression the decoder does not
+// take (a 2 or 16-bit bitmap, one of run lengths): other programs read it, so it is no damage. A
+// depth no bitmap has is damage.
+bool UnsupportedBitmapForm(ByteSpan data)
+{
+    constexpr uint32_t kUncompressed = 0, kRunLength8 = 1, kRunLength4 = 2, kBitFields = 3;
+    DibInfoHeader header;
+    if (IsPngBlock(data) || !ReadDibInfoHeader(data, 0, header) || header.size < kBitmapHeaderSize
+        || header.width <= 0 || header.height <= 0)
+        return false;
+    const bool plain = header.compression == kUncompressed || header.compression == kBitFields;
+    return (plain && (header.bitCount == 2 || header.bitCount == 16))
+        || (header.compression == kRunLength8 && header.bitCount == 8)
+        || (header.compression == kRunLength4 && header.bitCount == 4);
+}
+
 bool IsDocumentDepth(uint32_t bits)
 {
     return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
@@ -279,13 +295,13 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
     if (maxEntries <= 0)
         return IoResult::Fail(IoFailure::TooLarge, "no room for another image");
     // Entries that name one block again and again would be kept as so many copies.
-    if (BlockBytes(entries, stream.size()) > HeldBytesAllowed(stream.size()))
-        return IoResult::Fail(
-            IoFailure::TooLarge, "the entries of the file name far more bytes than it holds");
+    if (const uint64_t named = BlockBytes(entries, stream.size()); named > HeldBytesAllowed(stream.size()))
+        return HeldBytesRefusal("the image blocks its entries name", named, stream.size());
     // Entries cut off with the end of the directory are missing too.
     const size_t announced = std::min<size_t>(LoadU16(stream.data() + 4), static_cast<size_t>(maxEntries));
     data.missing = announced - entries.size();
     bool anyTooLarge = false;
+    bool anyOtherForm = false;
     for (const auto& entry : entries) {
         if (!RangeInside(entry.imageOffset, entry.bytesInRes, stream.size())) {
             ++data.missing;
@@ -299,6 +315,7 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
             continue;
         }
         anyTooLarge = anyTooLarge || tooLarge;
+        anyOtherForm = anyOtherForm || (!tooLarge && UnsupportedBitmapForm(block));
         // A block we cannot decode (a 16-bit or compressed bitmap, say) may
         // still be an image to other programs: it goes back into the file as it came.
         if (!block.empty()) {
@@ -308,6 +325,8 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
     }
     if (!data.images.empty())
         return IoResult::Success();
+    if (anyOtherForm && data.missing == 0)
+        return IoResult::Fail(IoFailure::Unsupported, kIconFormUnsupported);
     if (anyTooLarge && data.missing == 0)
         return IoResult::Fail(IoFailure::Unsupported, "no image of the file is 32 x 32 pixels or smaller");
     return IoResult::Fail(IoFailure::Damaged, "no image of the file could be read");

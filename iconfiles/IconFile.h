@@ -96,6 +96,10 @@ int DecodeIconImage(ByteSpan data, CDib& image);
 // when the image does not end inside it or its layout cannot be told.
 size_t IconBlockImageLength(ByteSpan block);
 
+// Why ReadIconEntries gives no image when the images of the document's size are sound bitmaps of
+// a depth or compression it does not decode (2 or 16 bits, run lengths), which other programs read.
+constexpr const char* kIconFormUnsupported = "no image of the file is in a form the program reads";
+
 // Reads one icon or cursor stream. Of its first maxImages entries, those of
 // at most 32 pixels (by the directory and by the image block itself) that
 // decode go to data.images, with their depth and, for cursors, the hotspot of
@@ -104,9 +108,10 @@ size_t IconBlockImageLength(ByteSpan block);
 // icon or cursor header, TooLarge when maxImages leaves no room or the entries
 // name their blocks so often that keeping them would hold far more than the
 // stream (IconEntryBytes past HeldBytesAllowed of the stream's size), Unsupported
-// when every entry is too large to read, Damaged when no entry decodes or
-// entries are missing and none decodes; data.type, data.kept and data.missing
-// are filled even then.
+// when every entry is too large to read or a sound bitmap of a form it does not decode
+// (kIconFormUnsupported when one of the latter is of the document's size), Damaged when no
+// entry decodes or entries are missing and none decodes; data.type, data.kept and
+// data.missing are filled even then.
 IoResult ReadIconStreamData(ByteSpan stream, int maxImages, SIconFileData& data);
 
 // ReadIconStreamData that decodes no more than maxDecoded images: entries

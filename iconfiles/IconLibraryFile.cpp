@@ -76,8 +76,10 @@ public:
         : m_file(file)
         , m_windowColor(windowColor)
         , m_onlyIcon(onlyIcon)
-        , m_decoded(kDecodedBytesFloor + kDecodedBytesPerFileByte * file.size())
-        , m_copied(HeldBytesAllowed(file.size()))
+        , m_decoded("the decoded icons", kDecodedBytesFloor + kDecodedBytesPerFileByte * file.size(),
+              "32 MB plus 256 bytes for each of the file's " + std::to_string(file.size()) + " bytes")
+        , m_copied("the copies of images that several icons name", HeldBytesAllowed(file.size()),
+              "8 MB plus 16 bytes for each of the file's " + std::to_string(file.size()) + " bytes")
         , m_memberLimit(kMembersPerFileByte * file.size())
     {
     }
@@ -116,8 +118,9 @@ public:
     {
         m_members += members;
         if (!m_failure && m_members > m_memberLimit)
-            m_failure
-                = IoResult::Fail(IoFailure::TooLarge, "the icon groups name more images than the file holds");
+            m_failure = IoResult::Fail(IoFailure::TooLarge,
+                "the icon groups name " + std::to_string(m_members) + " images, past the limit of "
+                    + std::to_string(m_memberLimit) + " (one for each byte of the file)");
         return !m_failure;
     }
 
@@ -163,11 +166,15 @@ private:
 
     struct Budget
     {
-        explicit Budget(uint64_t bytes)
-            : limit(bytes)
+        Budget(std::string what, uint64_t bytes, std::string rule)
+            : what(std::move(what))
+            , limit(bytes)
+            , rule(std::move(rule))
         {
         }
+        std::string what;
         uint64_t limit;
+        std::string rule;
         uint64_t held = 0;
     };
 
@@ -175,7 +182,7 @@ private:
     {
         budget.held += bytes;
         if (!m_failure && budget.held > budget.limit)
-            m_failure = IoResult::Fail(IoFailure::TooLarge, "the icons of the file take too much memory");
+            m_failure = LimitRefusal(budget.what, budget.held, budget.limit, budget.rule);
         return !m_failure;
     }
 
@@ -584,9 +591,11 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
     at += 8;
     for (uint32_t j = 0; j < m; ++j, at += 12) {
         PutNameEntry(file, at, imageSector[j], imageLength[j], static_cast<uint16_t>(j + 1));
-        // Each block fills whole sectors (the file is zero-filled), the last one included.
-        std::memcpy(&file[size_t { imageSector[j] } * kIclSector], blocks.data() + blockStart[j],
-            blockStart[j + 1] - blockStart[j]);
+        // Each block fills whole sectors (the file is zero-filled), the last one included. A
+        // block of no bytes copies nothing: with every block empty there is no buffer to copy from.
+        std::copy(blocks.begin() + static_cast<std::ptrdiff_t>(blockStart[j]),
+            blocks.begin() + static_cast<std::ptrdiff_t>(blockStart[j + 1]),
+            file.begin() + static_cast<std::ptrdiff_t>(size_t { imageSector[j] } * kIclSector));
     }
     if (x > 0) {
         StoreU16(&file[at], kNETypeGroupIcon);

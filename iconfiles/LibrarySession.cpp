@@ -78,7 +78,13 @@ bool CLibrarySession::OpenLibrary(const std::string& path)
     m_history.Remove(path);
     m_host.LibraryChanged();
     m_host.SetCaption("");
-    m_host.ShowMessage("icon_not_found", "Sorry, icons not found in this file!", kIconWarning, kButtonsOk);
+    // A file refused by a limit is not one without icons: the message says which limit.
+    if (result.failure == IoFailure::TooLarge)
+        m_host.ShowMessage("library_too_large", "Sorry, file '%s' is too large to be read: %s.", kIconWarning,
+            kButtonsOk, { CFilePath(path).GetFileName(), result.reason });
+    else
+        m_host.ShowMessage(
+            "icon_not_found", "Sorry, icons not found in this file!", kIconWarning, kButtonsOk);
     return false;
 }
 

@@ -4,7 +4,10 @@
 // reason for its value. A limit is checked before anything of that size is
 // allocated, so a file that lies about its size costs nothing.
 
+#include "platform/IoResult.h"
+
 #include <cstdint>
+#include <string>
 
 // Largest image an image object holds. Far above any picture the program
 // reads or makes (icons are at most 256 pixels, imports are scaled down), and
@@ -43,4 +46,20 @@ constexpr uint64_t kHeldBytesFloor = uint64_t(8) << 20;
 constexpr uint64_t HeldBytesAllowed(uint64_t fileBytes)
 {
     return kHeldBytesFloor + kHeldBytesPerFileByte * fileBytes;
+}
+
+// A refusal by a limit says which one: what the file asked for, against the limit as it stands
+// for this file and the rule that sets it.
+inline IoResult LimitRefusal(
+    const std::string& what, uint64_t amount, uint64_t limit, const std::string& rule)
+{
+    return IoResult::Fail(IoFailure::TooLarge,
+        what + " (" + std::to_string(amount) + " bytes) would pass the limit of " + std::to_string(limit)
+            + " bytes (" + rule + ")");
+}
+
+inline IoResult HeldBytesRefusal(const std::string& what, uint64_t held, uint64_t fileBytes)
+{
+    return LimitRefusal(what, held, HeldBytesAllowed(fileBytes),
+        "8 MB plus 16 bytes for each of the file's " + std::to_string(fileBytes) + " bytes");
 }

@@ -474,6 +474,78 @@ TEST_F(DocumentFilesTest, AFrameShownAtSeveralStepsIsSavedOnce)
     EXPECT_EQ(back.rates[4], 9u);
 }
 
+// An animated cursor without a hotspot (opened from icon frames, or icon files appended to it)
+// is saved with icon frames; one with a hotspot (placed, or brought by appended cursor frames)
+// with cursor frames clicking at it. gdk-pixbuf plays each.
+TEST_F(DocumentFilesTest, AnAnimatedCursorWithoutAHotspotIsSavedWithIconFrames)
+{
+    qn::test::WriteBytes(At("small.ico"), qn::test::MakeIconFile({ { 16, 16, 0xFF204060 } }));
+    for (uint16_t type : { kIconType, kCursorType }) {
+        SAniFileData ani;
+        ani.frameType = type;
+        ani.frames.push_back(SmallFrame(0xFF102030));
+        ani.frames.back().image.hotspot = type == kCursorType ? POINT { 1, 1 } : POINT {};
+        ani.rates.push_back(4);
+        ASSERT_TRUE(WriteAniFileData(At(type == kIconType ? "icons.ani" : "cursors.ani"), ani, {}));
+    }
+    struct Case
+    {
+        const char* what;
+        const char* open; // a file opened first, or none: a new animated cursor
+        const char* append; // a file appended, or none
+        bool placeHotspot; // on the last image, at (1, 0)
+        uint16_t frameType;
+        POINT lastHotspot; // the last frame's, as saved
+        int lastSide; // the last frame's, as gdk-pixbuf plays it
+        uint32_t lastColour;
+    };
+    const Case cases[] = {
+        { "a new animation", nullptr, nullptr, false, kCursorType, { 0, 0 }, 32, 0xFF806040 },
+        { "an icon file appended", nullptr, "small.ico", false, kIconType, { 0, 0 }, 16, 0xFF204060 },
+        { "an icon file appended, then a hotspot placed", nullptr, "small.ico", true, kCursorType, { 1, 0 },
+            16, 0xFF204060 },
+        { "a file of icon frames", "icons.ani", nullptr, false, kIconType, { 0, 0 }, 2, 0xFF102030 },
+        { "a file of icon frames with cursor frames appended", "icons.ani", "cursors.ani", false, kCursorType,
+            { 1, 1 }, 2, 0xFF102030 },
+        { "a file of cursor frames", "cursors.ani", nullptr, false, kCursorType, { 1, 1 }, 2, 0xFF102030 },
+    };
+    for (const Case& c : cases) {
+        DocumentFixture g;
+        if (c.open) {
+            ASSERT_TRUE(g.doc.LoadFile(At(c.open), false)) << c.what;
+        } else {
+            g.doc.ApplyDocumentType(kDocumentAniCursor);
+            g.doc.m_slots[0].image.Fill(0xFF806040);
+        }
+        if (c.append) {
+            ASSERT_TRUE(g.doc.LoadFile(At(c.append), true)) << c.what;
+        }
+        const int images = g.doc.GetImageCount();
+        if (c.placeHotspot) {
+            g.doc.SelectImage(images - 1);
+            g.doc.SetHotspot(1, 0);
+        }
+        const std::string saved = At("saved.ani");
+        g.host.saveChoice = { saved, 1 };
+        ASSERT_TRUE(g.doc.SaveObjectAs()) << c.what;
+        EXPECT_EQ(FrameTypes(saved), std::vector<uint16_t>(size_t(images), c.frameType)) << c.what;
+        SAniFileData back;
+        ASSERT_TRUE(ReadAniFileData(saved, 256, back)) << c.what;
+        ASSERT_EQ(back.frames.size(), size_t(images)) << c.what;
+        EXPECT_EQ(back.frameType, c.frameType) << c.what;
+        EXPECT_EQ(back.frames.back().image.hotspot.x, c.lastHotspot.x) << c.what;
+        EXPECT_EQ(back.frames.back().image.hotspot.y, c.lastHotspot.y) << c.what;
+        if (!qn::test::PixbufPresent())
+            continue;
+        std::vector<qn::test::PixbufStep> played;
+        ASSERT_TRUE(qn::test::PlayWithPixbuf(saved, size_t(images), played)) << c.what;
+        ASSERT_EQ(played.size(), size_t(images) + 1) << c.what;
+        EXPECT_EQ(played[size_t(images) - 1].width, c.lastSide) << c.what;
+        ASSERT_FALSE(played[size_t(images) - 1].pixels.empty()) << c.what;
+        EXPECT_EQ(played[size_t(images) - 1].pixels[0], c.lastColour) << c.what;
+    }
+}
+
 // An appended animated cursor brings its title and author; one without them leaves
 // the document's as they were.
 TEST_F(DocumentFilesTest, AppendedAnimatedCursorBringsItsTitleAndAuthor)
@@ -553,6 +625,9 @@ TEST_F(DocumentFilesTest, OpeningByExtension)
     WriteText("picture.png", "\x89PNG");
     WriteText("program.exe", "MZ");
     std::filesystem::create_directory(At("folder.ico"));
+    // Entries that name one block so often that keeping them would pass the limit on what a file
+    // of its size may hold.
+    qn::test::WriteBytes(At("shared.ico"), qn::test::MakeIconFileNamingOneBlock(4000));
     struct Case
     {
         std::string name;
@@ -568,6 +643,8 @@ TEST_F(DocumentFilesTest, OpeningByExtension)
         { "picture.png", false, "cannot be opened here" },
         { "program.exe", false, "Sorry, icons not found in this file!" },
         { "folder.ico", false, "Sorry, file 'folder.ico' cannot be read!\nIs a directory." },
+        { "shared.ico", false, "Sorry, file 'shared.ico' is too large to be read!\n" },
+        { "shared.ico", false, "would pass the limit of" },
     };
     for (const Case& c : cases) {
         DocumentFixture g;
@@ -1010,6 +1087,9 @@ TEST_F(DocumentFilesTest, DamagedAndLargeOnlyIconsSayWhatTheyHold)
         { "cut-directory.ico", cut(6 + 16 * 4), 0, "Sorry, file 'cut-directory.ico' is damaged" },
         { "large.ico", qn::test::MakeIconFile({ { 256, 256 }, { 100, 100 } }), 0,
             "'large.ico' holds only images larger than the 32 x 32 pixels this editor edits." },
+        // A 16-bit bitmap, which Pillow and gdk-pixbuf read, is no damage.
+        { "deep16.ico", qn::test::MakeSixteenBitIcon(), 0,
+            "'deep16.ico' holds no image in a form this editor reads" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

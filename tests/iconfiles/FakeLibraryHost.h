@@ -23,6 +23,7 @@ public:
     std::map<std::string, int> answers;
     std::vector<std::string> asked;
     std::vector<std::string> subjects; // each question's subject, beside asked
+    std::vector<std::vector<std::string>> arguments; // each message's arguments, beside asked
     bool modified = false;
     std::vector<std::unique_ptr<CDib>> images; // the document, 32-bit
     std::vector<bool> asRead; // beside images: as it came from the library; none when empty
@@ -40,11 +41,12 @@ public:
         }
     }
 
-    int ShowMessage(const char* key, const char*, unsigned, int, const std::vector<std::string>&,
+    int ShowMessage(const char* key, const char*, unsigned, int, const std::vector<std::string>& args,
         const std::string& subject) override
     {
         asked.push_back(key);
         subjects.push_back(subject);
+        arguments.push_back(args);
         const auto a = answers.find(key);
         return a == answers.end() ? IDYES : a->second;
     }

@@ -239,4 +239,44 @@ inline std::vector<uint8_t> MakeGreyAlphaPng(
     return out;
 }
 
+// An icon file of `count` entries that all name one 32 x 32 block: what keeping its entries
+// holds grows with the count by the block's size, the file only by 16 bytes an entry.
+inline std::vector<uint8_t> MakeIconFileNamingOneBlock(size_t count, size_t* blockBytes = nullptr)
+{
+    const std::vector<uint8_t> one = MakeIconFile({ { 32, 32 } });
+    const std::vector<uint8_t> block(one.begin() + 22, one.end());
+    if (blockBytes)
+        *blockBytes = block.size();
+    std::vector<uint8_t> file;
+    AppendU16(file, 0);
+    AppendU16(file, 1);
+    AppendU16(file, static_cast<uint16_t>(count));
+    const auto offset = static_cast<uint32_t>(6 + 16 * count);
+    for (size_t i = 0; i < count; ++i) {
+        file.insert(file.end(), one.begin() + 6, one.begin() + 14);
+        AppendU32(file, static_cast<uint32_t>(block.size()));
+        AppendU32(file, offset);
+    }
+    file.insert(file.end(), block.begin(), block.end());
+    return file;
+}
+
+// An icon of one 16 x 16 image of 16 bits a pixel (5 bits a channel, red to yellow), a form other
+// programs read and our decoder does not.
+inline std::vector<uint8_t> MakeSixteenBitIcon()
+{
+    std::vector<uint8_t> block;
+    for (uint32_t v : { 40u, 16u, 32u })
+        AppendU32(block, v);
+    AppendU16(block, 1);
+    AppendU16(block, 16);
+    for (int i = 0; i < 6; ++i)
+        AppendU32(block, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            AppendU16(block, static_cast<uint16_t>(31 << 10 | x << 5));
+    block.resize(block.size() + 4 * 16, 0); // the mask: every pixel shown
+    return MakeIconFileFromBlocks({ { 16, 16, 1, 16, block } });
+}
+
 } // namespace qn::test

@@ -730,6 +730,40 @@ TEST(IconLibraryFile, AnImageOfNoBytesGoesBackAsItCameAndTheRestIsSaved)
     EXPECT_EQ(written[6].bits, 24);
 }
 
+TEST(IconLibraryFile, ALibraryWhoseImagesAllHoldNoBytesIsSavedAndReadsBack)
+{
+    // Every block empty: nothing is copied into the file, and the icons and their images stay.
+    TempDir dir;
+    IconRecords records;
+    for (int icon : { 0, 0, 1 }) {
+        auto r = std::make_unique<CIconInfo>();
+        r->m_nIndex = icon;
+        r->m_nWidth = r->m_nHeight = 32;
+        r->m_nBitCount = 8;
+        r->m_blockData = std::make_shared<const std::vector<uint8_t>>();
+        r->m_groupEntry = { true, 32, 32, 0, 8 };
+        records.push_back(std::move(r));
+    }
+    const auto saved = dir / "empty.icl";
+    IoResult error;
+    ASSERT_TRUE(SaveIclFile(saved.string(), 2, View(records), {}, &error)) << error.reason;
+    const auto written = IclImages(ReadBytes(saved));
+    ASSERT_EQ(written.size(), records.size());
+    for (const IclImage& image : written) {
+        EXPECT_TRUE(image.bytes.empty());
+        EXPECT_EQ(image.resourceLength, 0u);
+        EXPECT_EQ(image.width, 32);
+        EXPECT_EQ(image.bits, 8);
+    }
+    IconRecords read;
+    ASSERT_EQ(LoadLibraryFile(saved.string(), read, kWhite), 2);
+    ASSERT_EQ(read.size(), records.size());
+    for (const auto& r : read) {
+        ASSERT_TRUE(r->m_blockData);
+        EXPECT_TRUE(r->m_blockData->empty());
+    }
+}
+
 TEST(IconLibraryFile, ImagesReadAgainFromAFileCutWhileItIsReadStayAsTheyWere)
 {
     TempDir dir;

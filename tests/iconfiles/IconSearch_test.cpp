@@ -9,7 +9,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 
 using namespace qn::test;
 namespace fs = std::filesystem;
@@ -287,6 +291,99 @@ TEST(IconSearch, AnAnimatedCursorOfIconFramesReportsItsFirstEntrysWords)
     EXPECT_EQ(rows[0].width, 16);
     EXPECT_EQ(rows[0].hotX, 1);
     EXPECT_EQ(rows[0].hotY, 32);
+}
+
+namespace {
+
+// Runs `body` in a child process with a mount namespace of its own (entered through a user
+// namespace, so no privilege is needed) where `target` shows the folder `source`; the child's
+// exit status is the body's. -1 when the system lets no process make such a namespace.
+int InBindMountNamespace(const fs::path& source, const fs::path& target, const std::function<int()>& body)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        auto write = [](const char* path, const std::string& text) {
+            std::ofstream out(path);
+            out << text;
+            return bool(out.flush());
+        };
+        const bool made = ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && write("/proc/self/setgroups", "deny")
+            && write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1")
+            && write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")
+            && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        const char answer = made ? 1 : 0;
+        (void)!::write(ready[1], &answer, 1);
+        ::_exit(made ? body() : 0);
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    const bool made = child > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 1;
+    ::close(ready[0]);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    return made && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> FoundFiles(const fs::path& root)
+{
+    std::vector<std::string> found;
+    for (const Row& r : Search(root))
+        found.push_back(r.file);
+    return found;
+}
+
+} // namespace
+
+// The walk stays inside the folder it was given: a folder reached through a symbolic link is
+// not walked (the folder it names is, where it lies inside), and a folder reached twice (a bind
+// mount, a loop) is walked once.
+TEST(IconSearch, ALinkedFolderIsNotWalkedAndAFolderReachedTwiceIsWalkedOnce)
+{
+    TempDir dir;
+    const fs::path root = dir / "root";
+    fs::create_directories(root / "real");
+    fs::create_directories(root / "loop");
+    fs::create_directories(dir / "outside");
+    WriteBytes(root / "real" / "r.ico", MakeIconFile({ { 16, 16 } }));
+    WriteBytes(root / "loop" / "l.ico", MakeIconFile({ { 16, 16 } }));
+    WriteBytes(dir / "outside" / "o.ico", MakeIconFile({ { 16, 16 } }));
+    fs::create_directory_symlink("real", root / "link");
+    fs::create_directory_symlink(dir / "outside", root / "away");
+    fs::create_directory_symlink("..", root / "loop" / "up");
+    const std::vector<std::string> expected { "loop/l.ico", "real/r.ico" };
+    EXPECT_EQ(FoundFiles(root), expected);
+
+    // The same folder mounted again inside the tree, once beside it and once inside itself.
+    struct Case
+    {
+        fs::path source, target;
+        std::vector<std::string> found;
+    };
+    fs::create_directories(root / "zbound");
+    fs::create_directories(root / "real" / "again");
+    const Case cases[] = {
+        { root / "real", root / "zbound", expected },
+        { root / "real", root / "real" / "again", expected },
+    };
+    for (const Case& c : cases) {
+        const int status = InBindMountNamespace(c.source, c.target, [&] {
+            // The mount is seen: the folder behind it holds the file.
+            if (!fs::exists(c.target / "r.ico"))
+                return 2;
+            return FoundFiles(root) == c.found ? 0 : 1;
+        });
+        if (status == -1)
+            GTEST_SKIP() << "no mount namespace can be made here";
+        EXPECT_EQ(status, 0) << c.target;
+    }
 }
 
 TEST(IconSearch, ProgressEveryHundredAndTwentySeventhEntry)

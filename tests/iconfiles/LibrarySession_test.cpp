@@ -258,6 +258,19 @@ TEST(LibrarySession, OpeningAsksAboutUnsavedWorkFirst)
     EXPECT_EQ(session.History().GetAt(0), host.savePath);
     EXPECT_EQ(session.History().GetCount(), 1);
 
+    // A file refused by a limit is not called one without icons: the message names the limit.
+    const auto large = dir / "shared.exe";
+    std::filesystem::copy_file(
+        std::string(QN_SOURCE_DIR) + "/tests/data/crashers/pe/groups-share-one-record.exe", large);
+    host.asked.clear();
+    host.arguments.clear();
+    EXPECT_FALSE(session.OpenLibraryAfterAsking(large.string()));
+    ASSERT_FALSE(host.asked.empty());
+    EXPECT_EQ(host.asked.back(), "library_too_large");
+    ASSERT_EQ(host.arguments.back().size(), 2u);
+    EXPECT_EQ(host.arguments.back()[0], "shared.exe");
+    EXPECT_NE(host.arguments.back()[1].find("the limit of"), std::string::npos) << host.arguments.back()[1];
+
     // Without a library, the document's own question comes first.
     host.modified = true;
     host.answers["save_icon"] = IDCANCEL;
