@@ -252,8 +252,10 @@ void CQuindelDlg::ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file
     SelectImage(0);
     m_strFileName = file.GetFileTitle();
     m_filePath = file;
-    m_bModified = m_library.IsLibraryOpen();
-    if (m_bModified)
+    // The document is its file as it stands on disk. With the library open the caption stays
+    // the library's, and the library offers to store the file's images into its icon.
+    MarkSaved();
+    if (m_library.IsLibraryOpen())
         m_library.DocumentReplaced();
     else
         m_notices.SetCaption(file.GetFileName() + " - " + kAppName);
@@ -359,7 +361,7 @@ void CQuindelDlg::LoadFiles(const std::vector<std::string>& paths, bool append)
 
 void CQuindelDlg::ShowOpenDialog(int mode)
 {
-    if (m_bModified && !m_library.IsLibraryOpen() && !AskSaveFirst())
+    if (IsModified() && !m_library.IsLibraryOpen() && !AskSaveFirst())
         return;
     m_prompt.EnableInterface(false);
     if (mode == 0)
@@ -402,7 +404,7 @@ void CQuindelDlg::OnDropFiles(const std::vector<std::string>& paths, bool ctrl)
     }
     if (files.empty())
         return;
-    if (!ctrl && m_bModified && !m_library.IsLibraryOpen() && !AskSaveFirst())
+    if (!ctrl && IsModified() && !m_library.IsLibraryOpen() && !AskSaveFirst())
         return;
     LoadFiles(files, ctrl);
 }
@@ -425,10 +427,10 @@ bool CQuindelDlg::AskSaveFirst()
         DoSave(kCmdSaveObject);
         // Only a save that happened lets the document go; one that did not, declined on the
         // way or failed, is not passed over in silence.
-        if (m_bModified)
+        if (IsModified())
             ShowMessage("icon_not_saved", "The icon was not saved: it stays open with its changes.",
                 kIconInformation, kButtonsOk, {});
-        return !m_bModified;
+        return !IsModified();
     }
     return answer == IDNO;
 }

@@ -144,6 +144,9 @@ public:
     }
 };
 
+// What the program holds of a file it has open.
+enum class EHeldFile { None, Rewritable, ReadOnly };
+
 // The icon library window as the document sees it; the defaults are a program
 // without one.
 class CLibraryPort
@@ -168,6 +171,14 @@ public:
     virtual std::string CurrentIconName() const { return {}; }
     // A file or a search result replaced the document while the library is open.
     virtual void DocumentReplaced() { }
+    // The document is no longer the icon it was opened from, and has not been stored since.
+    virtual bool IsDocumentReplaced() const { return false; }
+    // Whether path is the open library's file, and whether the library can write it again
+    // as a whole (an .icl library can, an executable cannot).
+    virtual EHeldFile LibraryHolds(const std::string& /*path*/) const { return EHeldFile::None; }
+    // Something else was written over the library's file: the library now lives only in the
+    // program, and counts as changed.
+    virtual void LibraryFileOverwritten() { }
 };
 
 // The ports a document is built with. The prompt is required; the others may be

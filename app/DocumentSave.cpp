@@ -7,6 +7,7 @@
 #include "app/QuindelDlg.h"
 #include "canvas/ImagePaintArea.h"
 #include "iconfiles/AniFile.h"
+#include "iconfiles/FileBytes.h"
 #include "iconfiles/IconWriter.h"
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"
@@ -14,7 +15,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <string_view>
 
 using namespace qn::app;
 
@@ -148,18 +151,15 @@ bool CQuindelDlg::WriteDocument(bool confirm, bool asCursor)
 
 bool CQuindelDlg::WriteDocumentTo(const std::string& path, int kind)
 {
-    if (!ConfirmDroppedEntries(kind))
+    if (!ConfirmDroppedEntries(kind) || !MayWriteOver(path))
         return false;
-    const SIconEncodeOptions options = EncodeOptions();
-    IoResult result;
-    if (kind == kDocumentAniCursor)
-        result = WriteAniFileData(path, AniData(), options);
-    else
-        result = WriteIconFileData(path, IconData(kind), options);
+    const IoResult result
+        = WriteFileBytes(path, [&](std::vector<uint8_t>& bytes) { return EncodeDocument(bytes, kind); });
     if (!result) {
         ReportSaveFailure(result, CFilePath(path).GetFileName());
         return false;
     }
+    WroteOver(path, true);
     if (kind == kDocumentAniCursor) {
         // The document shows the rates the file now holds (a frame of rate 0 is written as 12).
         for (int i = 0; i < m_nImageCount; ++i)
@@ -168,9 +168,74 @@ bool CQuindelDlg::WriteDocumentTo(const std::string& path, int kind)
         m_nAniRateEdit = int(Slot(m_nCurrentImage).rate);
         m_notices.RatesChanged();
     }
-    m_bModified = false;
     m_bUntitled = false;
+    MarkSaved();
     return true;
+}
+
+IoResult CQuindelDlg::EncodeDocument(std::vector<uint8_t>& out, int kind) const
+{
+    const SIconEncodeOptions options = EncodeOptions();
+    return kind == kDocumentAniCursor ? WriteAniStreamData(out, AniData(), options)
+                                      : WriteIconStreamData(out, IconData(kind), options);
+}
+
+bool CQuindelDlg::MayWriteOver(const std::string& path)
+{
+    if (m_library.LibraryHolds(path) != EHeldFile::ReadOnly)
+        return true;
+    ShowMessage("save_over_library",
+        "Sorry, '%s' is open as an icon library, and this program cannot write it again as a whole. It is "
+        "left as it is: choose another name.",
+        kIconWarning, kButtonsOk, { CFilePath(path).GetFileName() });
+    return false;
+}
+
+void CQuindelDlg::WroteOver(const std::string& path, bool wholeDocument)
+{
+    if (!wholeDocument)
+        FileOverwritten(path);
+    if (m_library.LibraryHolds(path) == EHeldFile::Rewritable)
+        m_library.LibraryFileOverwritten();
+}
+
+void CQuindelDlg::FileOverwritten(const std::string& path)
+{
+    if (!IsSameFile(path, m_filePath.GetPath()))
+        return;
+    m_bModified = true;
+    m_savedFingerprint.reset();
+}
+
+std::optional<size_t> CQuindelDlg::Fingerprint() const
+{
+    std::vector<uint8_t> bytes;
+    if (!EncodeDocument(bytes, m_nDocumentType))
+        return std::nullopt;
+    return std::hash<std::string_view> {}(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void CQuindelDlg::MarkSaved()
+{
+    m_bModified = false;
+    m_savedFingerprint = Fingerprint();
+}
+
+bool CQuindelDlg::IsModified() const
+{
+    if (!m_bModified || !m_savedFingerprint)
+        return m_bModified;
+    const std::optional<size_t> now = Fingerprint();
+    return !now || *now != *m_savedFingerprint;
+}
+
+void CQuindelDlg::SetModified(bool modified)
+{
+    if (modified)
+        m_bModified = true;
+    else
+        MarkSaved();
 }
 
 POINT CQuindelDlg::WrittenHotspot(int index) const
@@ -273,19 +338,23 @@ bool CQuindelDlg::SaveCurrentImage()
         WriteProfileInt("", "Last save image format", choice.type > 0 ? choice.type : kTypeIcon);
         CFilePath file(choice.path);
         file.MakeFullPath();
-        SIconFileData data;
-        SIconImage& image = data.images.emplace_back();
-        GetCurrentImage()->CopyTo(&image.image);
-        image.bitCount = ExportDepth(GetImageDepth(m_nCurrentImage));
-        const IoResult result = WriteIconFileData(file.GetPath(), data, EncodeOptions());
-        if (result) {
-            // The export is a copy: the document keeps its own file.
-            saved = true;
-            m_iconsHistory.Add(file.GetPath());
-            g_lastWorkingFolder = file.GetFolder();
-            m_notices.RecentFilesChanged();
-        } else {
-            ReportSaveFailure(result, file.GetFileName());
+        if (MayWriteOver(file.GetPath())) {
+            SIconFileData data;
+            SIconImage& image = data.images.emplace_back();
+            GetCurrentImage()->CopyTo(&image.image);
+            image.bitCount = ExportDepth(GetImageDepth(m_nCurrentImage));
+            const IoResult result = WriteIconFileData(file.GetPath(), data, EncodeOptions());
+            if (result) {
+                // The export is a copy: the document keeps its own file, which may be the one
+                // just written over.
+                WroteOver(file.GetPath(), false);
+                saved = true;
+                m_iconsHistory.Add(file.GetPath());
+                g_lastWorkingFolder = file.GetFolder();
+                m_notices.RecentFilesChanged();
+            } else {
+                ReportSaveFailure(result, file.GetFileName());
+            }
         }
     }
     m_prompt.EnableInterface(true);
@@ -312,7 +381,9 @@ void CQuindelDlg::ExportImagesBySize(bool png, bool gif, bool report)
             std::filesystem::create_directories(dir, ec);
             const std::string file = dir + title + "." + kind;
             lines += file;
-            if (!write(image, file))
+            if (MayWriteOver(file) && write(image, file))
+                WroteOver(file, false);
+            else
                 lines += " (err)";
             lines += "\n";
         }
@@ -341,7 +412,7 @@ void CQuindelDlg::ExportImagesBySize(bool png, bool gif, bool report)
 bool CQuindelDlg::QueryExit()
 {
     if (m_library.IsLibraryOpen()) {
-        if (m_library.IsLibraryModified() || m_bModified) {
+        if (m_library.IsLibraryModified() || IsModified()) {
             const int answer = ShowMessage("save_lib", "Library have been modified. Save library?",
                 kIconQuestion, kButtonsYesNoCancel, {});
             if (answer == IDCANCEL)
@@ -352,7 +423,7 @@ bool CQuindelDlg::QueryExit()
             }
             m_bModified = false;
         }
-    } else if (m_bModified) {
+    } else if (IsModified()) {
         if (!AskSaveFirst())
             return false;
         m_bModified = false;

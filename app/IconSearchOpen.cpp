@@ -116,13 +116,13 @@ bool CQuindelDlg::TakeSearchChoice(const SIconSearchChoice& choice, bool tryOpen
         const CFilePath file(source);
         m_strFileName = file.GetFileTitle();
         m_filePath = file;
-        if (!m_library.IsLibraryOpen()) {
-            m_notices.SetCaption(m_strFileName + " - " + kAppName);
-            m_bModified = false;
-        } else {
-            m_bModified = true;
+        // The document holds what the file holds. With the library open the caption stays
+        // the library's, and the library offers to store these images into its icon.
+        MarkSaved();
+        if (m_library.IsLibraryOpen())
             m_library.DocumentReplaced();
-        }
+        else
+            m_notices.SetCaption(m_strFileName + " - " + kAppName);
         // Only an icon file can be saved back as it came; anything else asks for a name.
         if (ext == ".ico")
             m_bUntitled = false;

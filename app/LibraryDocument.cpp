@@ -147,7 +147,7 @@ bool CQuindelDlg::IsAsLoaded(int index) const
 
 bool CQuindelDlg::OpenLibraryIcon(int iconId)
 {
-    if (m_bModified) {
+    if (IsModified() || m_library.IsDocumentReplaced()) {
         // The question names the icon that Yes replaces: the document may hold a file opened since.
         const std::string yesDoes
             = g_languageManager.GetText(kMessageSection, kStoreIconAnswerKey, kStoreIconAnswerText);
@@ -206,11 +206,11 @@ bool CQuindelDlg::OpenLibraryIcon(int iconId)
     m_notices.SlotsChanged(true);
     m_nCurrentImage = -1;
     SelectImage(0);
-    m_bModified = false;
     // The document is the library's icon now, not the file it held before: saving it asks for a name.
     m_bUntitled = true;
     m_filePath.SetPath("");
     m_strFileName.clear();
+    MarkSaved();
     return true;
 }
 

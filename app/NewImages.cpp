@@ -160,7 +160,7 @@ bool CQuindelDlg::ImportPicture(const CDib* picture, const std::string& path, bo
     if (answer != IDOK)
         return true;
     // Replacing the document loses its changes: the user is asked first.
-    if (imported.action == kPasteReplaceDocument && m_bModified && !m_library.IsLibraryOpen()
+    if (imported.action == kPasteReplaceDocument && IsModified() && !m_library.IsLibraryOpen()
         && !AskSaveFirst())
         return true;
     if (m_canvas)

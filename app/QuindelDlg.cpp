@@ -78,7 +78,7 @@ void CQuindelDlg::NewDocument(int type)
     SelectImage(0);
     m_notices.SlotsChanged(true);
     m_bUntitled = true;
-    m_bModified = false;
+    MarkSaved();
     // The caption must not go on naming the file that was open before.
     const char* extension = type == kDocumentAniCursor ? ".ani" : type == kDocumentCursor ? ".cur" : ".ico";
     m_notices.SetCaption(ProposedFileName(extension) + " - " + kAppName);
@@ -250,6 +250,7 @@ void CQuindelDlg::SortForWindowsXP()
         for (int i = 0; i + 1 < m_nImageCount; ++i) {
             if (key(i) < key(i + 1)) {
                 SwapImages(i, i + 1);
+                m_bModified = true;
                 if (current == i)
                     current = i + 1;
                 else if (current == i + 1)
@@ -388,7 +389,7 @@ bool CQuindelDlg::QuerySaveDocument()
         m_bModified = false;
         return true;
     }
-    if (m_bModified && !AskSaveFirst())
+    if (IsModified() && !AskSaveFirst())
         return false;
     m_bModified = false;
     return true;
@@ -397,6 +398,9 @@ bool CQuindelDlg::QuerySaveDocument()
 void CQuindelDlg::SetDocumentType(int command)
 {
     m_notices.StopAniPreview();
+    // The type decides the kind of file a save writes, and the title and author are written
+    // into an animated cursor: a change of either is a change the user has not saved yet.
+    const int typeBefore = m_nDocumentType;
     switch (command) {
     case kCmdTypeIcon:
         ApplyDocumentType(kDocumentIcon);
@@ -411,15 +415,19 @@ void CQuindelDlg::SetDocumentType(int command)
         if (m_nDocumentType == kDocumentAniCursor) {
             std::string title = m_strAniTitle;
             std::string author = m_strAniAuthor;
-            if (m_dialogs.RunCursorPropertiesDialog(title, author, DurationLine(), FramesLine())) {
+            if (m_dialogs.RunCursorPropertiesDialog(title, author, DurationLine(), FramesLine())
+                && (title != m_strAniTitle || author != m_strAniAuthor)) {
                 m_strAniTitle = std::move(title);
                 m_strAniAuthor = std::move(author);
+                m_bModified = true;
             }
         }
         break;
     default:
         break;
     }
+    if (m_nDocumentType != typeBefore)
+        m_bModified = true;
 }
 
 std::string CQuindelDlg::DurationLine() const

@@ -19,6 +19,7 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,9 +185,14 @@ public:
     // A document without a hotspot gets one at the top-left pixel, unmodified.
     void EnsureHotspot();
 
-    // ----- The modified flag: set by every edit, cleared by a save.
-    bool IsModified() const { return m_bModified; }
-    void SetModified(bool modified) { m_bModified = modified; }
+    // ----- The modified flag: set by every edit, cleared by a save. The document is
+    // modified when it was edited and a save would write other bytes than it held when it
+    // was last opened or saved: an edit undone, or a command that changed nothing, leaves
+    // nothing to ask about. What stood on disk and was written over counts as modified
+    // whatever the document holds.
+    bool IsModified() const;
+    // false: the document as it is now counts as saved.
+    void SetModified(bool modified);
 
     // ----- How images are encoded below 32 bits. The alpha level is kept within
     // kMinAlphaLevel..kMaxAlphaLevel; the matte is the matte button's GDI colour,
@@ -254,6 +260,11 @@ public:
     bool WriteDocument(bool confirm, bool asCursor);
     bool SaveCurrentImage();
     void ExportImagesBySize(bool png, bool gif, bool report);
+    // The bytes a save of the whole document as this kind of file (kDocument...) writes.
+    IoResult EncodeDocument(std::vector<uint8_t>& out, int kind) const;
+    // Something else (the library) was written to path: when that is the document's own
+    // file, the document now lives only in the program, and counts as changed.
+    void FileOverwritten(const std::string& path);
 
     // ----- Questions before the document goes away. True means go on.
     bool QuerySaveDocument();
@@ -323,6 +334,17 @@ private:
     // Tells the user which kept entries this kind of file leaves out; false on Cancel.
     bool ConfirmDroppedEntries(int kind);
     void ReportSaveFailure(const IoResult& result, const std::string& name);
+    // Before a write to path: false, after telling the user, when path is a file the program
+    // holds and could not write again as a whole (an executable open as a library).
+    bool MayWriteOver(const std::string& path);
+    // After a write to path: what the program holds of a file that stood there is no longer
+    // on disk and counts as unsaved. wholeDocument: the write was the document's own save.
+    void WroteOver(const std::string& path, bool wholeDocument);
+
+    // The document as it is now counts as saved: its file, or the library icon it came
+    // from, holds what a save of it writes.
+    void MarkSaved();
+    std::optional<size_t> Fingerprint() const;
 
     void ReduceToDepth(CDib& image, unsigned depth);
     void AddFormats(const qn::app::SFormatRow* rows, size_t count);
@@ -337,6 +359,9 @@ private:
     // A document that replaces the file's images keeps none of its other entries.
     void ForgetKeptEntries();
 
+    // What a save wrote when the document last counted as saved; none when that is unknown
+    // (the bytes could not be made) or no longer on disk.
+    std::optional<size_t> m_savedFingerprint;
     int m_alphaLevel = qn::app::kDefaultAlphaLevel;
     uint32_t m_matteColor = 0xFFFFFFFF;
 

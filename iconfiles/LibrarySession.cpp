@@ -183,6 +183,7 @@ void CLibrarySession::DeleteSelectedIcon(int image)
     m_host.LibraryChanged();
     if (current) {
         m_host.SetDocumentModified(false);
+        m_bDocumentReplaced = false;
         OpenIcon(m_library.Records().empty() ? 0 : m_library.Records().front()->m_nIndex);
     }
 }
@@ -244,11 +245,11 @@ bool CLibrarySession::SaveChanges(bool ask)
     if (!m_library.IsOpen())
         return false;
     if (!m_library.IsIcl())
-        // Nothing to write while the document holds no change.
-        return !m_host.IsDocumentModified() || UpdateIconFromDocument();
+        // Nothing to write while the document holds nothing to store.
+        return !HasDocumentToStore() || UpdateIconFromDocument();
     // An icon only looked at is left as it was read, images the editor does not take included;
     // a document that replaced the icon's goes in only when the user says so.
-    if (m_host.IsDocumentModified() && ((!ask && !m_bDocumentReplaced) || AskToStoreIcon() == IDYES))
+    if (HasDocumentToStore() && ((!ask && !m_bDocumentReplaced) || AskToStoreIcon() == IDYES))
         UpdateIconFromDocument();
     return SaveIcl(false);
 }
@@ -275,6 +276,7 @@ bool CLibrarySession::SaveIcl(bool saveAs)
         return false;
     }
     m_library.Saved(path, snapshot);
+    m_host.FileWritten(path);
     m_host.SetCaption(CaptionOf(path));
     m_host.LibraryChanged();
     return true;

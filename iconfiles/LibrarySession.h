@@ -66,6 +66,8 @@ public:
     virtual void ShowSavingNotice(bool /*show*/) { }
     // The library opened, changed kind or closed: the windows show it anew.
     virtual void LibraryChanged() { }
+    // The library was written to path, which may be a file the document holds.
+    virtual void FileWritten(const std::string& /*path*/) { }
 };
 
 class CLibrarySession
@@ -129,10 +131,14 @@ public:
     // open: it is no longer the icon it was opened from, so it goes into the
     // library only after a question that names the icon.
     void DocumentReplaced() { m_bDocumentReplaced = true; }
+    bool IsDocumentReplaced() const { return m_bDocumentReplaced; }
 
 private:
     // The questions before a library replaces the document's or the library's unsaved work.
     bool MayReplaceWork();
+    // The document holds something to store into the current icon: a change, or the images
+    // of a file opened in its place. Only a change is unsaved work: the file is on disk.
+    bool HasDocumentToStore() const { return m_host.IsDocumentModified() || m_bDocumentReplaced; }
     bool WriteBackIntoFile();
     // An icon of more images than an .icl file keeps would come back as none:
     // it is refused, and the user told, before it goes into the library.

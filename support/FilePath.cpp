@@ -154,6 +154,20 @@ std::string CFilePath::GetAssociatedAppName() const
     return DesktopEntryValue(DefaultApplication(MimeTypeOfPath(m_path, dirs), dirs), "Name", dirs);
 }
 
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec))
+        return true;
+    const auto whole = [](const std::string& p) {
+        std::error_code ignored;
+        return std::filesystem::absolute(p, ignored).lexically_normal();
+    };
+    return whole(a) == whole(b);
+}
+
 bool FileExists(const std::string& path)
 {
     std::string literal = path;

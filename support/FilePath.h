@@ -57,6 +57,9 @@ private:
 
 // Whether an entry of that literal name exists (a final "/" is ignored). No wildcards.
 bool FileExists(const std::string& path);
+// Whether two paths name one file: the same name, or one file on disk reached
+// through links of either kind. False when either is empty.
+bool IsSameFile(const std::string& a, const std::string& b);
 // The last component as the file system spells it (here: as given), the text after the last "/".
 std::string GetLongName(const std::string& path);
 // No short names here: empty for an existing entry, else the text after the last "/".

@@ -9,6 +9,7 @@
 #include "iconfiles/widgets/LibraryDlg.h"
 #include "iconfiles/widgets/LibraryTools.h"
 #include "platform/AppProfile.h"
+#include "support/FilePath.h"
 #include "support/LanguageManager.h"
 #include "support/TextFormat.h"
 #include "ui/MessageDlg.h"
@@ -98,6 +99,26 @@ bool CMainWindowLibrary::OpenLibrary(const std::string& path)
 {
     m_session.OpenLibraryAfterAsking(path);
     return true;
+}
+
+EHeldFile CMainWindowLibrary::LibraryHolds(const std::string& path) const
+{
+    const CIconLibrary& library = m_session.Library();
+    // A library made new has no file yet: its path is only the name proposed for it.
+    if (!library.IsOpen() || library.Path() == kNewLibraryPath || !IsSameFile(path, library.Path()))
+        return EHeldFile::None;
+    return library.IsIcl() ? EHeldFile::Rewritable : EHeldFile::ReadOnly;
+}
+
+void CMainWindowLibrary::LibraryFileOverwritten()
+{
+    m_session.Library().SetModified(true);
+    LibraryChanged();
+}
+
+void CMainWindowLibrary::FileWritten(const std::string& path)
+{
+    m_window.Document().FileOverwritten(path);
 }
 
 std::vector<const CIconInfo*> CMainWindowLibrary::LibraryIcon(int icon) const

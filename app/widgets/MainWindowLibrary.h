@@ -44,6 +44,9 @@ public:
     bool UpdateIconFromDocument() override { return m_session.UpdateIconFromDocument(); }
     std::string CurrentIconName() const override { return m_session.CurrentIconName(); }
     void DocumentReplaced() override { m_session.DocumentReplaced(); }
+    bool IsDocumentReplaced() const override { return m_session.IsDocumentReplaced(); }
+    EHeldFile LibraryHolds(const std::string& path) const override;
+    void LibraryFileOverwritten() override;
 
     // CLibraryHost
     int ShowMessage(const char* key, const char* defaultText, unsigned icon, int buttons,
@@ -62,6 +65,7 @@ public:
     void SetCaption(const std::string& text) override;
     void ShowSavingNotice(bool show) override;
     void LibraryChanged() override;
+    void FileWritten(const std::string& path) override;
     CMessageDlg* SavingNotice() const { return m_savingNotice.get(); }
 
 private:

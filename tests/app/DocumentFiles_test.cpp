@@ -837,7 +837,7 @@ TEST_F(DocumentFilesTest, SaveFirstGoesOnOnlyWhenTheSaveHappened)
     for (const Case& c : cases) {
         for (bool exit : { false, true }) {
             DocumentFixture g;
-            g.doc.m_bModified = true;
+            qn::test::EditDocument(g.doc);
             g.host.answers = { c.answers.begin(), c.answers.end() };
             g.host.saveChoice = { c.savePath.empty() ? "" : At(c.savePath), 1 };
             const bool goesOn = exit ? g.doc.QueryExit() : g.doc.QuerySaveDocument();
@@ -986,7 +986,7 @@ TEST_F(DocumentFilesTest, AnOpenStoppedForAnUnsavedIconSaysSoUnlessCancelled)
     const std::string other = WriteCursor("other.ico", kIconType);
     for (const Case& c : cases) {
         ASSERT_TRUE(f.doc.LoadFile(path, false));
-        f.doc.m_bModified = true;
+        qn::test::EditDocument(f.doc);
         f.host.messages.clear();
         f.host.requests.clear();
         f.host.answers = c.answers;

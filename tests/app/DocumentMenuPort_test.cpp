@@ -1,4 +1,5 @@
 #include "app/FakeDocumentHost.h"
+#include "app/WindowlessPort.h"
 #include "app/IconsView.h"
 #include "app/commands/DocumentMenuPort.h"
 #include "app/commands/MenuRouter.h"
@@ -12,33 +13,9 @@
 
 using namespace qn::app;
 using qn::test::DocumentFixture;
+using qn::test::WindowlessPort;
 
 namespace {
-
-// The window's half of the port, doing nothing.
-class WindowlessPort : public CDocumentMenuPort
-{
-public:
-    using CDocumentMenuPort::CDocumentMenuPort;
-    SMenuState MenuState() const override { return {}; }
-    int HistoryCount(int) const override { return 0; }
-    void ActivateMainWindow() override { }
-    void OnExit() override { }
-    void ToggleAniPreview() override { }
-    void ToggleAntiAliasing() override { }
-    void ToggleTransparentMode() override { }
-    void SetLockedChannels(uint32_t) override { }
-    uint32_t LockedChannels() const override { return 0; }
-    void SetGradientFill(bool) override { }
-    bool GradientFill() const override { return false; }
-    void ToggleGrid() override { }
-    void OnSetHotspot() override { }
-    void ChooseStripColor() override { }
-    void SelectLanguage(int) override { }
-    void ShowHelp(const std::string&) override { }
-    void OpenSiteLink(const std::string&) override { }
-    void RunCommandDialog(int) override { }
-};
 
 struct PortFixture : DocumentFixture
 {

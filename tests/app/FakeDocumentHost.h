@@ -9,6 +9,7 @@
 #include "app/QuindelDlg.h"
 #include "iconfiles/IconInfo.h"
 #include "platform/WinTypes.h"
+#include "support/FilePath.h"
 #include "testutil/TempSettings.h"
 
 #include <deque>
@@ -88,6 +89,15 @@ public:
     }
     std::string CurrentIconName() const override { return currentIconName; }
     void DocumentReplaced() override { ++documentReplacements; }
+    bool IsDocumentReplaced() const override { return documentReplacements > 0; }
+    qn::app::EHeldFile LibraryHolds(const std::string& path) const override
+    {
+        if (!libraryOpen || !IsSameFile(path, libraryFile))
+            return qn::app::EHeldFile::None;
+        return libraryForeign ? qn::app::EHeldFile::ReadOnly : qn::app::EHeldFile::Rewritable;
+    }
+    void LibraryFileOverwritten() override { libraryModified = true; }
+    bool IsLibraryModified() const override { return libraryModified; }
     int RunImportDialog(const CDib* picture, const std::string& path, qn::app::SImportedImage& out) override
     {
         imports.push_back({ picture ? picture->GetWidth() : 0, path, out.libraryForeign });
@@ -118,6 +128,7 @@ public:
     qn::app::SSaveChoice ChooseSaveFile(const qn::app::SFileRequest& request) override
     {
         requests.push_back(request);
+        ++saveRequests;
         return saveChoice;
     }
 
@@ -157,10 +168,23 @@ public:
     int documentReplacements = 0;
     bool libraryOpen = false;
     bool libraryForeign = false;
+    // The open library's file, and whether the library counts as changed.
+    std::string libraryFile;
+    bool libraryModified = false;
     std::vector<qn::app::SFileRequest> requests;
+    int saveRequests = 0;
     std::vector<std::string> openChoice;
     qn::app::SSaveChoice saveChoice;
 };
+
+// An edit of the current image's first pixel, as the canvas makes one: the document has
+// something to save.
+inline void EditDocument(CQuindelDlg& doc)
+{
+    uint32_t& pixel = doc.GetCurrentImage()->GetPixels()[0];
+    pixel = (pixel ^ 0x00FFFFFFu) | 0xFF000000u;
+    doc.SetModified(true);
+}
 
 // A fresh document in a window that answers from a script, with settings kept apart.
 struct DocumentFixture

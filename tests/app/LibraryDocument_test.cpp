@@ -90,7 +90,8 @@ TEST(LibraryDocument, UnsavedChangesAreAskedAboutFirst)
     for (const auto& c : cases) {
         DocumentFixture f;
         AddLibraryImage(f.host, 0, 16, 32, 0xFF112233);
-        f.doc.m_bModified = true;
+        f.doc.GetImage(0)->SetPixel(0, 0, 0xFF010203);
+        f.doc.SetModified(true);
         f.host.answers = { c.answer };
         f.host.libraryUpdateWorks = c.updateWorks;
         EXPECT_EQ(f.doc.OpenLibraryIcon(0), c.opened) << c.what;
@@ -165,7 +166,7 @@ TEST(LibraryDocument, AFileOpenedWhileALibraryIsOpenGoesInOnlyAfterANamedQuestio
     f.host.currentIconName = "'tools.icl', ID: 3";
     ASSERT_TRUE(f.doc.LoadFile(IconFile(dir), false));
     EXPECT_EQ(f.host.documentReplacements, 1);
-    EXPECT_TRUE(f.doc.m_bModified);
+    EXPECT_FALSE(f.doc.m_bModified) << "the document is the file, as it stands on disk";
     AddLibraryImage(f.host, 0, 32, 32, 0xFF445566);
     f.host.messages.clear();
     f.host.answers = { IDNO };

@@ -176,7 +176,7 @@ TEST(QuindelDlgTest, QuerySaveDocumentAsksOnlyWhenModifiedAndCancelStops)
     DocumentFixture f;
     EXPECT_TRUE(f.doc.QuerySaveDocument());
     EXPECT_TRUE(f.host.messages.empty());
-    f.doc.m_bModified = true;
+    qn::test::EditDocument(f.doc);
     f.host.answers = { IDCANCEL };
     EXPECT_FALSE(f.doc.QuerySaveDocument());
     EXPECT_TRUE(f.doc.m_bModified);

@@ -92,6 +92,8 @@ public:
     }
     std::string ChooseLibraryToOpen(const std::string&) override { return {}; }
     void SetCaption(const std::string& text) override { caption = text; }
+    void FileWritten(const std::string& path) override { written.push_back(path); }
+    std::vector<std::string> written; // the files the library wrote, in order
 };
 
 } // namespace qn::test

@@ -348,10 +348,14 @@ TEST(LibrarySession, ADocumentThatReplacedTheIconGoesInOnlyAfterANamedQuestion)
     CLibrarySession session(host);
     ASSERT_TRUE(session.OpenLibrary(path.string()));
 
-    // A file opened in the editor while the library is open.
+    // A file opened in the editor while the library is open: the document is that file as it
+    // stands on disk, so nothing is unsaved, and closing asks nothing.
     host.Document({ { 16, 0xFF112233 } });
-    host.modified = true;
+    host.modified = false;
     session.DocumentReplaced();
+    EXPECT_TRUE(session.QuerySave());
+    EXPECT_TRUE(host.asked.empty());
+    // Saving the library offers to store the file's images into its icon.
     host.answers["update_lib"] = IDNO;
     session.OnSaveLibrary();
     EXPECT_EQ(host.asked, std::vector<std::string> { "update_lib" });
@@ -370,6 +374,24 @@ TEST(LibrarySession, ADocumentThatReplacedTheIconGoesInOnlyAfterANamedQuestion)
     host.asked.clear();
     session.OnSaveLibrary();
     EXPECT_TRUE(host.asked.empty());
+}
+
+// Every file the library writes is told to the main window, which finds out whether the
+// document held it.
+TEST(LibrarySession, TheMainWindowHearsOfEveryFileTheLibraryWrites)
+{
+    TempDir dir;
+    FakeLibraryHost host;
+    host.Document({ { 16, 0xFF102030 } });
+    CLibrarySession session(host);
+    session.OnNewLibrary();
+    // Saved under a name, then saved again with an edited icon.
+    host.savePath = (dir / "a.ico").string();
+    ASSERT_TRUE(session.SaveIcl(false));
+    host.Document({ { 16, 0xFF112233 } });
+    host.modified = true;
+    session.OnSaveLibrary();
+    EXPECT_EQ(host.written, (std::vector<std::string> { host.savePath, host.savePath }));
 }
 
 TEST(LibrarySession, WritingBackPairsImagesBySizeAndDepth)

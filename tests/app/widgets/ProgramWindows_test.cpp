@@ -2,6 +2,7 @@
 // window opens them.
 
 #include "app/CommandIds.h"
+#include "app/FakeDocumentHost.h"
 #include "app/FileTypes.h"
 #include "app/QuindelDlg.h"
 #include "app/widgets/AboutDlg.h"
@@ -161,7 +162,7 @@ TEST_F(ProgramWindowsTest, SplashDoesNotShowWhenExitIsCancelled)
         kinds.push_back(qobject_cast<CSplashDlg*>(&dialog) ? "splash" : "question");
         dialog.done(IDCANCEL);
     });
-    w->Document().m_bModified = true;
+    qn::test::EditDocument(w->Document());
     EXPECT_FALSE(w->OnExit());
     EXPECT_EQ(kinds, std::vector<std::string> { "question" });
 }
@@ -175,7 +176,7 @@ TEST_F(ProgramWindowsTest, CaptionMenuExitAsksAboutUnsavedWorkFirst)
         kinds.push_back(qobject_cast<CSplashDlg*>(&dialog) ? "splash" : "question");
         dialog.done(kinds.back() == "question" ? IDCANCEL : 1);
     });
-    w->Document().m_bModified = true;
+    qn::test::EditDocument(w->Document());
     w->RunCommandDialog(kCmdExit);
     EXPECT_EQ(kinds, std::vector<std::string> { "question" });
     EXPECT_TRUE(w->isVisible());

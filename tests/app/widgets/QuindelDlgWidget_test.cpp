@@ -1,3 +1,4 @@
+#include "app/FakeDocumentHost.h"
 #include "app/Globals.h"
 #include "app/commands/CommandStates.h"
 #include "app/QuindelDlg.h"
@@ -426,7 +427,7 @@ TEST_F(MainWindowTest, TheReadoutRowGrowsInThirds)
 TEST_F(MainWindowTest, CaptionIconDoubleClickExits)
 {
     auto w = Open();
-    w->Document().m_bModified = true;
+    qn::test::EditDocument(w->Document());
     {
         ScriptedRunner runner([](QDialog& box) { box.done(IDCANCEL); });
         QTest::mouseDClick(w->Button(kIdCaptionIcon), Qt::LeftButton);
@@ -485,6 +486,52 @@ TEST_F(MainWindowTest, AnExecutableOpenAsLibraryHoldsTheShapeControlsAndTheirMen
     EXPECT_FALSE(w->Library().IsLibraryForeign());
     for (int id : { kIdAddButton, kIdDeleteButton, kIdSizeButton, kIdDepthButton, kIdTypeButton })
         EXPECT_TRUE(w->Button(id)->isEnabled()) << id;
+}
+
+// The library window holds its file: an .icl library can write it again whole, an executable
+// cannot, and a library made new holds no file yet. What is written over the library's file
+// leaves the library changed; what the library writes over the document's file leaves the
+// document unsaved.
+TEST_F(MainWindowTest, TheLibraryAndTheDocumentHearWhenTheOtherWritesTheirFile)
+{
+    qn::test::TempDir dir;
+    qn::test::WriteBytes(dir / "a.ico", qn::test::MakeIconFile({ { 16, 16, 0xFF0000FF } }));
+    auto w = Open();
+    CMainWindowLibrary& library = w->Library();
+    ASSERT_TRUE(w->Document().LoadFile((dir / "a.ico").string(), false));
+    library.Session().NewLibrary();
+    EXPECT_EQ(library.LibraryHolds(kNewLibraryPath), EHeldFile::None);
+    const std::string icl = (dir / "t.icl").string();
+    {
+        ScriptedRunner saveDialog(ChooseFile(icl));
+        ASSERT_TRUE(library.Session().SaveIcl(false));
+    }
+    EXPECT_EQ(library.LibraryHolds(icl), EHeldFile::Rewritable);
+    EXPECT_EQ(library.LibraryHolds((dir / "." / "t.icl").string()), EHeldFile::Rewritable);
+    EXPECT_EQ(library.LibraryHolds((dir / "a.ico").string()), EHeldFile::None);
+    EXPECT_FALSE(library.IsLibraryModified());
+    library.LibraryFileOverwritten();
+    EXPECT_TRUE(library.IsLibraryModified());
+
+    w->Document().SetModified(false);
+    library.FileWritten(icl);
+    EXPECT_FALSE(w->Document().IsModified()) << "the library's own file is not the document's";
+    w->Document().m_filePath.SetPath(icl);
+    library.FileWritten(icl);
+    EXPECT_TRUE(w->Document().IsModified());
+
+    const auto exe = qn::test::BuildPeWithResources(dir.path(), "1 ICON \"a.ico\"\n", "x86_64", "t");
+    if (exe.empty())
+        GTEST_SKIP() << "MinGW binutils missing";
+    w->Document().SetModified(false);
+    {
+        // No to saving the changed library first.
+        ScriptedRunner no([](QDialog& box) { box.done(IDNO); });
+        ASSERT_TRUE(library.OpenLibrary(exe.string()));
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(library.IsLibraryOpen());
+    EXPECT_EQ(library.LibraryHolds(exe.string()), EHeldFile::ReadOnly);
 }
 
 // While a library is written, a notice without buttons says so; it goes when the file is there.
