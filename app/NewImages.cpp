@@ -5,6 +5,8 @@
 #include "app/QuindelDlg.h"
 #include "canvas/ImagePaintArea.h"
 #include "effects/Dither.h"
+#include "platform/RegularFile.h"
+#include "support/TextFormat.h"
 
 #include <algorithm>
 #include <vector>
@@ -152,6 +154,14 @@ bool CQuindelDlg::ImportPicture(const CDib* picture, const std::string& path, bo
 {
     if (put)
         *put = false;
+    // A pipe, a device or a folder named as a picture is never read, nor is the window opened
+    // on it.
+    if (const std::string what = path.empty() ? std::string() : NotRegularFileText(path); !what.empty()) {
+        const std::string name = CFilePath(path).GetFileName();
+        ShowMessage(
+            "file_cannot_read", "Sorry, file '%s' cannot be read!", kIconWarning, kButtonsOk, { name }, what);
+        return true;
+    }
     CPaintDib image;
     SImportedImage imported { &image, 0, m_library.IsLibraryOpen() && m_library.IsLibraryForeign() };
     const int answer = m_dialogs.RunImportDialog(picture, path, imported);

@@ -8,7 +8,6 @@
 #include "support/FilePath.h"
 
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 
@@ -68,11 +67,10 @@ bool CLibrarySession::OpenLibrary(const std::string& path)
 {
     // A pipe, a device or a folder is never read: the library and the document that are open
     // stay as they are, and the user is told what the name stands for.
-    if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (const std::string what = NotRegularFileText(path); !what.empty()) {
         m_history.Remove(path);
         m_host.ShowMessage("file_cannot_read", "Sorry, file '%s' cannot be read!", kIconWarning, kButtonsOk,
-            { CFilePath(path).GetFileName() },
-            std::string("It is ") + FileKindName(st.st_mode) + ", not a file.");
+            { CFilePath(path).GetFileName() }, what);
         return false;
     }
     IoResult result;

@@ -38,6 +38,16 @@ const char* FileKindName(mode_t mode)
     return "not a file";
 }
 
+std::string NotRegularFileText(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode))
+        return {};
+    return std::string("It is ") + FileKindName(status.st_mode) + ", not a file.";
+}
+
 IoResult OpenRegularFile(
     EFileReader reader, const std::string& path, int& fd, struct stat& status, int access, int folder)
 {

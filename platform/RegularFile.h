@@ -39,6 +39,11 @@ IoResult OpenRegularFile(EFileReader reader, const std::string& path, int& fd, s
 // What a file of this mode is, in words ("a named pipe"), for the reasons above.
 const char* FileKindName(mode_t mode);
 
+// For a name that stands for something other than a regular file, the words that say what it is
+// ("It is a named pipe, not a file."); empty for a regular file or nothing there. Looks at its
+// status only, so that a window can refuse it before it changes anything.
+std::string NotRegularFileText(const std::string& path);
+
 // How many times each reader has opened or refused a file in this process: lets a test see
 // that a way into the program went through here.
 size_t RegularFileOpens(EFileReader reader);

@@ -72,14 +72,25 @@ void NoteOpen(int folder, const char* path)
         ++g_watchedOpens;
 }
 
-template <class F> F Next(const char* name)
-{
-    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
-}
-
 mode_t ModeArgument(int flags, va_list args)
 {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
+}
+
+// open(path) is openat(AT_FDCWD, path): each goes on to the C library's openat of its width.
+int WatchedOpen(const char* realName, int folder, const char* path, int flags, va_list args)
+{
+    const mode_t mode = ModeArgument(flags, args);
+    NoteOpen(folder, path);
+    using OpenAt = int (*)(int, const char*, int, ...);
+    return reinterpret_cast<OpenAt>(::dlsym(RTLD_NEXT, realName))(folder, path, flags, mode);
+}
+
+FILE* WatchedFopen(const char* realName, const char* path, const char* how)
+{
+    NoteOpen(AT_FDCWD, path);
+    using Fopen = FILE* (*)(const char*, const char*);
+    return reinterpret_cast<Fopen>(::dlsym(RTLD_NEXT, realName))(path, how);
 }
 } // namespace
 
@@ -90,53 +101,41 @@ int open(const char* path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    const mode_t mode = ModeArgument(flags, args);
+    const int fd = WatchedOpen("openat", AT_FDCWD, path, flags, args);
     va_end(args);
-    NoteOpen(AT_FDCWD, path);
-    static const auto real = Next<int (*)(const char*, int, ...)>("open");
-    return real(path, flags, mode);
+    return fd;
 }
 int open64(const char* path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    const mode_t mode = ModeArgument(flags, args);
+    const int fd = WatchedOpen("openat64", AT_FDCWD, path, flags, args);
     va_end(args);
-    NoteOpen(AT_FDCWD, path);
-    static const auto real = Next<int (*)(const char*, int, ...)>("open64");
-    return real(path, flags, mode);
+    return fd;
 }
 int openat(int folder, const char* path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    const mode_t mode = ModeArgument(flags, args);
+    const int fd = WatchedOpen("openat", folder, path, flags, args);
     va_end(args);
-    NoteOpen(folder, path);
-    static const auto real = Next<int (*)(int, const char*, int, ...)>("openat");
-    return real(folder, path, flags, mode);
+    return fd;
 }
 int openat64(int folder, const char* path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    const mode_t mode = ModeArgument(flags, args);
+    const int fd = WatchedOpen("openat64", folder, path, flags, args);
     va_end(args);
-    NoteOpen(folder, path);
-    static const auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
-    return real(folder, path, flags, mode);
+    return fd;
 }
 FILE* fopen(const char* path, const char* how)
 {
-    NoteOpen(AT_FDCWD, path);
-    static const auto real = Next<FILE* (*)(const char*, const char*)>("fopen");
-    return real(path, how);
+    return WatchedFopen("fopen", path, how);
 }
 FILE* fopen64(const char* path, const char* how)
 {
-    NoteOpen(AT_FDCWD, path);
-    static const auto real = Next<FILE* (*)(const char*, const char*)>("fopen64");
-    return real(path, how);
+    return WatchedFopen("fopen64", path, how);
 }
 }
 
@@ -318,7 +317,9 @@ struct SReaderRow
 {
     const char* name;
     const char* fileName; // the special file's name; "scan/..." puts it in a folder of its own
-    std::vector<EFileReader> readers; // the readers a regular file of that name goes through
+    // The readers a regular file of that name goes through; none for a way in that refuses what
+    // is not a regular file before any reader.
+    std::vector<EFileReader> readers;
     std::function<Outcome(const fs::path& target)> run;
 };
 
@@ -333,6 +334,9 @@ const std::vector<SReaderRow>& Rows()
             [](const fs::path& t) { return OpenAsDocument(t, false); } },
         { "document: drop or the open dialog", "x.ico", { EFileReader::MappedFile },
             [](const fs::path& t) { return OpenAsDocument(t, true); } },
+        // Looked at by its status before the import window opens on it, so by no reader.
+        { "document: a picture for the import window", "x.png", {},
+            [](const fs::path& t) { return OpenAsDocument(t, false); } },
         { "document: an executable for the search window", "x.exe", { EFileReader::MappedFile },
             OpenThroughSearchWindow },
         { "library: an icon library", "x.icl", { EFileReader::MappedFile },
@@ -517,7 +521,6 @@ TEST(SpecialFiles, EveryReaderIsWalkedByARowThatGoesThroughIt)
     ASSERT_FALSE(Rows().empty());
     for (const SReaderRow& row : Rows()) {
         SCOPED_TRACE(row.name);
-        ASSERT_FALSE(row.readers.empty());
         // A regular file of the same name (with nothing an icon or picture reader takes) is
         // opened through each reader the row names.
         TempDir dir;
