@@ -4,6 +4,7 @@
 #include "canvas/ImagePaintArea.h"
 #include "iconfiles/IconInfo.h"
 #include "iconfiles/IconSearch.h"
+#include "platform/RegularFile.h"
 #include "platform/TextEncoding.h"
 #include "support/TextFormat.h"
 
@@ -36,6 +37,14 @@ bool CQuindelDlg::OpenFromIconDialog(const std::string& path)
 {
     if (!path.empty()) {
         const std::string name = CFilePath(path).GetFileName();
+        // A pipe, a device or a folder is no file to take icons out of: the user is told what
+        // it is rather than that it is missing.
+        if (const std::string what = NotRegularFileText(path); !what.empty()) {
+            ShowMessage("file_cannot_read", "Sorry, file '%s' cannot be read!", kIconWarning, kButtonsOk,
+                { name }, what);
+            ForgetRecentFile(path);
+            return false;
+        }
         const bool exists = std::filesystem::is_regular_file(path);
         if (!exists || CountFileIcons(path) < 1) {
             if (!exists)

@@ -230,6 +230,19 @@ bool WriteGoodIcon(const fs::path& path)
     return WriteIconFileData(path.string(), data, {}).ok();
 }
 
+// One message: the program's words, the file's name and what the file is instead.
+Outcome TellsWhatItIs(const DocumentFixture& f, const fs::path& target)
+{
+    if (f.host.messages.size() != 1)
+        return "showed " + std::to_string(f.host.messages.size()) + " messages";
+    const std::string& text = f.host.messages.front().text;
+    return Expect(text.find("cannot be read") != std::string::npos
+            && text.find(target.filename().string()) != std::string::npos
+            && (text.find("not a file") != std::string::npos
+                || text.find("Is a directory") != std::string::npos),
+        "unclear message: " + text);
+}
+
 Outcome OpenAsDocument(const fs::path& target, bool asDrop)
 {
     DocumentFixture f;
@@ -244,14 +257,8 @@ Outcome OpenAsDocument(const fs::path& target, bool asDrop)
     }
     if (loaded)
         return "opened";
-    if (f.host.messages.size() != 1)
-        return "showed " + std::to_string(f.host.messages.size()) + " messages";
-    const std::string& text = f.host.messages.front().text;
-    // The program's words, the file's name and what the file is instead.
-    if (text.find("cannot be read") == std::string::npos
-        || text.find(target.filename().string()) == std::string::npos
-        || (text.find("not a file") == std::string::npos && text.find("Is a directory") == std::string::npos))
-        return "unclear message: " + text;
+    if (Outcome wrong = TellsWhatItIs(f, target); !wrong.empty())
+        return wrong;
     return Expect(f.doc.m_nImageCount == images && !f.doc.m_bModified && f.doc.m_strFileName == title,
         "the document changed");
 }
@@ -264,7 +271,7 @@ Outcome OpenThroughSearchWindow(const fs::path& target)
         return "opened";
     if (!f.host.searched.empty())
         return "handed to the search window";
-    return Expect(f.host.messages.size() == 1, "no message");
+    return TellsWhatItIs(f, target);
 }
 
 Outcome SearchFolder(const fs::path& target, bool oneFile)
