@@ -22,9 +22,11 @@
 #include "iconfiles/PEResourceFile.h"
 #include "image/Dib.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProgramPath.h"
 #include "platform/RegularFile.h"
 #include "platform/SettingsStore.h"
 #include "support/IniFile.h"
+#include "support/LanguageManager.h"
 #include "support/archive/ArchiveFile.h"
 #include "testutil/ChildProcess.h"
 #include "testutil/TempDir.h"
@@ -450,6 +452,17 @@ const std::vector<SReaderRow>& Rows()
                 ini.Load(t.string(), true, false, &result);
                 return RefusedAsUnreadable(result);
             } },
+        { "language list: the program's folder", "scan/x.lng", { EFileReader::WholeFile },
+            [](const fs::path& t) {
+                const fs::path program = t.parent_path();
+                std::ofstream(program / "good.lng") << "[Info]\nprogram=Quindel Nemi\nversion=1\nname=Good\n";
+                SetProgramFolder(program);
+                CLanguageManager languages("Quindel Nemi", 1);
+                SetProgramFolder({});
+                return Expect(languages.GetLanguageCount() == 1
+                        && languages.GetLanguagePath(0) == (program / "good.lng").string(),
+                    "listed " + std::to_string(languages.GetLanguageCount()) + " languages");
+            } },
         { "INI file kept in an archive", "x.arc", { EFileReader::ArchiveProbe },
             [](const fs::path& t) {
                 CIniFile ini;
@@ -580,7 +593,7 @@ TEST(SpecialFiles, EveryReaderRefusesOrSkipsEveryKindAtOnceAndChangesNothing)
             EXPECT_EQ(answer.text, "");
             // The scans leave a good file of their own beside it; everything else is as it was.
             auto after = Snapshot(dir.path());
-            for (const char* made : { "good.ico", "good.png" })
+            for (const char* made : { "good.ico", "good.png", "good.lng" })
                 if (!before.count((target.parent_path() / made).string()))
                     after.erase((target.parent_path() / made).string());
             EXPECT_EQ(after, before);
