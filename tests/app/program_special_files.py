@@ -12,6 +12,10 @@ from xprogram import (close_window, make_fixture, message_box, new_home, new_win
                       wait_for, window_named, xdotool)
 
 
+# The main window's caption while no file is open: the warning box is titled "Quindel Nemi" alone.
+MAIN_CAPTION = "by Dravik Software"
+
+
 def answer_warning(main_window, what):
     """The warning box about the pipe, answered with Enter (its one button, OK)."""
     box = wait_for(f"the warning about {what}", message_box(main_window))
@@ -42,7 +46,7 @@ def main():
         make_fixture(os.path.join(work, "real.ico"), [(16, 16)])
 
         # The pipe named on the command line, as from a terminal: the window comes up and warns.
-        with started([program, "p.ico"], work, env, "Quindel Nemi") as (app, main_window):
+        with started([program, "p.ico"], work, env, MAIN_CAPTION) as (app, main_window):
             answer_warning(main_window, "the pipe on the command line")
             if window_named("p.ico")():
                 sys.exit("the pipe became the document")
@@ -57,7 +61,7 @@ def main():
         # A pipe with a library's name on the command line goes to the library: a warning too.
         library_pipe = os.path.join(work, "p.icl")
         os.mkfifo(library_pipe)
-        with started([program, "p.icl"], work, env, "Quindel Nemi") as (app, main_window):
+        with started([program, "p.icl"], work, env, MAIN_CAPTION) as (app, main_window):
             answer_warning(main_window, "the library pipe on the command line")
             close_window(app, main_window)
         if not os.path.exists(pipe) or not os.path.isfile(os.path.join(work, "real.ico")):
