@@ -19,6 +19,10 @@ struct SFailureText
     const char* text;
 };
 
+// A file the system does not give: the words of every window that refuses one.
+inline constexpr SFailureText kFileCannotRead { IoFailure::CannotRead, "file_cannot_read",
+    "Sorry, file '%s' cannot be read!" };
+
 // The table's entry for the failure, or fallback when it names none.
 inline const SFailureText& FailureText(
     std::span<const SFailureText> table, IoFailure failure, const SFailureText& fallback)

@@ -1,5 +1,6 @@
 // Icons chosen in the search window, and icons of the open library, into the document.
 
+#include "app/FailureText.h"
 #include "app/QuindelDlg.h"
 #include "canvas/ImagePaintArea.h"
 #include "iconfiles/IconInfo.h"
@@ -40,8 +41,7 @@ bool CQuindelDlg::OpenFromIconDialog(const std::string& path)
         // A pipe, a device or a folder is no file to take icons out of: the user is told what
         // it is rather than that it is missing.
         if (const std::string what = NotRegularFileText(path); !what.empty()) {
-            ShowMessage("file_cannot_read", "Sorry, file '%s' cannot be read!", kIconWarning, kButtonsOk,
-                { name }, what);
+            ShowMessage(kFileCannotRead.key, kFileCannotRead.text, kIconWarning, kButtonsOk, { name }, what);
             ForgetRecentFile(path);
             return false;
         }

@@ -2,6 +2,7 @@
 // standard format sets, and pictures pasted into the document.
 
 #include "app/CommandIds.h"
+#include "app/FailureText.h"
 #include "app/QuindelDlg.h"
 #include "canvas/ImagePaintArea.h"
 #include "effects/Dither.h"
@@ -158,8 +159,7 @@ bool CQuindelDlg::ImportPicture(const CDib* picture, const std::string& path, bo
     // on it.
     if (const std::string what = path.empty() ? std::string() : NotRegularFileText(path); !what.empty()) {
         const std::string name = CFilePath(path).GetFileName();
-        ShowMessage(
-            "file_cannot_read", "Sorry, file '%s' cannot be read!", kIconWarning, kButtonsOk, { name }, what);
+        ShowMessage(kFileCannotRead.key, kFileCannotRead.text, kIconWarning, kButtonsOk, { name }, what);
         return true;
     }
     CPaintDib image;
