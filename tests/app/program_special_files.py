@@ -6,10 +6,11 @@ pipe; once it is answered the editor goes on answering, opens a real icon, and e
 under xvfb-run; argument: the program."""
 
 import os
+import stat
 import sys
 
-from xprogram import (close_window, make_fixture, message_box, new_home, new_window, started, visible_windows,
-                      wait_for, window_named, xdotool)
+from xprogram import (close_window, make_fixture, message_box, new_home, open_with_dialog, started,
+                      visible_windows, wait_for, window_named, xdotool)
 
 
 # The main window's caption while no file is open: the warning box is titled "Quindel Nemi" alone.
@@ -22,18 +23,6 @@ def answer_warning(main_window, what):
     xdotool("windowfocus", "--sync", box)
     xdotool("key", "Return")
     wait_for("the warning to close", lambda: box not in visible_windows())
-
-
-def open_with_dialog(main_window, path):
-    """F3, the full path typed into the open dialog, Enter."""
-    xdotool("windowfocus", "--sync", main_window)
-    before = set(visible_windows())
-    xdotool("key", "F3")
-    chooser = new_window("the open dialog", before, 200)
-    xdotool("windowfocus", "--sync", chooser)
-    xdotool("key", "ctrl+a")
-    xdotool("type", "--delay", "10", path)
-    xdotool("key", "Return")
 
 
 def main():
@@ -64,11 +53,12 @@ def main():
         with started([program, "p.icl"], work, env, MAIN_CAPTION) as (app, main_window):
             answer_warning(main_window, "the library pipe on the command line")
             close_window(app, main_window)
-        if not os.path.exists(pipe) or not os.path.isfile(os.path.join(work, "real.ico")):
-            sys.exit("the files changed")
-        if open(os.path.join(work, "real.ico"), "rb").read(4) != b"\0\0\1\0":
-            sys.exit("the real icon changed")
-    print("warned about the pipe twice and went on answering")
+        if not all(stat.S_ISFIFO(os.stat(p).st_mode) for p in (pipe, library_pipe)):
+            sys.exit("a pipe changed")
+        with open(os.path.join(work, "real.ico"), "rb") as icon:
+            if icon.read(4) != b"\0\0\1\0":
+                sys.exit("the real icon changed")
+    print("warned about each pipe and went on answering")
 
 
 if __name__ == "__main__":
