@@ -1,5 +1,6 @@
 #include "iconfiles/MappedFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 
 #include <atomic>
@@ -154,6 +155,7 @@ IoResult ReadInto(int fd, const std::string& path, uint8_t* buffer, size_t size)
 IoResult MappedFile::Open(const std::string& path, Access access, uint64_t readLimit)
 {
     Close();
+    RecoverInterruptedWrite(path); // a save killed while it wrote the file in place
     struct stat st
     {
     };

@@ -125,6 +125,7 @@ std::string TempPrefixOf(const std::filesystem::path& target)
 IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, uint64_t maxBytes)
 {
     bytes.clear();
+    RecoverInterruptedWrite(file);
     struct stat st
     {
     };
@@ -219,6 +220,74 @@ std::string_view kindOf(TempKind kind)
 std::string markOf(TempKind kind, const std::string& name)
 {
     return std::string(kindOf(kind)) + "/" + name;
+}
+
+// The file a copy of old content was made of, as its mark names it: the copy belongs to that
+// file alone, whatever name it is reached by, and to no other file that took its name since.
+std::string identityOf(const struct stat& st)
+{
+    return "/" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// A file written in place carries the same attribute while it is written: where its old content
+// is kept and what its new content is, "in-place/<length>/<hash>/<the copy's path>". Whoever
+// opens it next finds a file that the write did not finish, and puts the old content back.
+constexpr std::string_view kInPlace = "in-place/";
+
+struct PendingWrite
+{
+    uint64_t length = 0;
+    uint64_t hash = 0;
+    std::string copy;
+};
+
+// A hash of the new content, to tell it whole from a file that holds only some of it (FNV-1a).
+class ContentHash
+{
+public:
+    void Add(std::string_view bytes)
+    {
+        for (const char c : bytes)
+            m_hash = (m_hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    uint64_t Value() const { return m_hash; }
+
+private:
+    uint64_t m_hash = 0xcbf29ce484222325ULL;
+};
+
+std::string pendingMarkOf(const PendingWrite& pending)
+{
+    char hash[17] = {};
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(pending.hash));
+    return std::string(kInPlace) + std::to_string(pending.length) + "/" + hash + "/" + pending.copy;
+}
+
+std::optional<PendingWrite> pendingWriteOf(const std::string& mark)
+{
+    if (mark.compare(0, kInPlace.size(), kInPlace) != 0)
+        return std::nullopt;
+    const size_t lengthEnds = mark.find('/', kInPlace.size());
+    const size_t hashEnds = lengthEnds == std::string::npos ? lengthEnds : mark.find('/', lengthEnds + 1);
+    if (hashEnds == std::string::npos)
+        return std::nullopt;
+    const std::string length = mark.substr(kInPlace.size(), lengthEnds - kInPlace.size());
+    const std::string hash = mark.substr(lengthEnds + 1, hashEnds - lengthEnds - 1);
+    const auto digits = [](const std::string& text, int base) {
+        return !text.empty() && text.size() <= 20 && std::all_of(text.begin(), text.end(), [base](char c) {
+            return base == 10 ? std::isdigit(static_cast<unsigned char>(c)) != 0
+                              : std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        });
+    };
+    if (!digits(length, 10) || !digits(hash, 16) || hash.size() > 16)
+        return std::nullopt;
+    PendingWrite pending;
+    pending.length = std::strtoull(length.c_str(), nullptr, 10);
+    pending.hash = std::strtoull(hash.c_str(), nullptr, 16);
+    pending.copy = mark.substr(hashEnds + 1);
+    if (pending.copy.empty() || pending.copy.front() != '/')
+        return std::nullopt;
+    return pending;
 }
 
 // The rename must reach the disk too, or a crash could bring back the old file. A folder that
@@ -361,15 +430,18 @@ bool noUnnamedFiles(int error)
 // (flock) from its making to its end: the system drops the lock when the writer dies, so a
 // marked file that nobody holds locked is a killed write's. It is marked before it is named and
 // loses its mark only after its name, so that no name of it stands unmarked (but for the moment
-// between its making and its marking where the file system makes it with a name). A file system
-// without locks or extended attributes leaves it unmarked: nobody could tell it unused.
+// between its making and its marking, where the file system makes it with a name: the mark is
+// the first thing done to it). A file system without locks or extended attributes leaves it
+// unmarked: nobody could tell it unused. detail follows the mark: what the file belongs to.
 class TempFile
 {
 public:
-    TempFile(const std::filesystem::path& folder, const std::string& prefix, TempKind kind)
+    TempFile(const std::filesystem::path& folder, const std::string& prefix, TempKind kind,
+        std::string detail = {})
         : m_folder(folder)
         , m_prefix(prefix)
         , m_kind(kind)
+        , m_detail(std::move(detail))
     {
     }
 
@@ -378,16 +450,37 @@ public:
     int Create(mode_t mode)
     {
         m_fd.reset(::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
-        if (m_fd.get() < 0 && noUnnamedFiles(errno))
-            m_fd.reset(makeTemp(m_folder, m_prefix, mode, m_path));
-        if (m_fd.get() < 0)
+        if (m_fd.get() >= 0) {
+            lock();
+            return 0;
+        }
+        if (!noUnnamedFiles(errno))
             return errno;
-        int locked = -1;
-        while ((locked = ::flock(m_fd.get(), LOCK_EX)) != 0 && errno == EINTR) { }
-        m_locked = locked == 0;
-        if (!m_path.empty())
-            markAs(m_path);
-        return 0;
+        // Marked before it is locked, to leave the least time that it stands unmarked: a write
+        // that cleared away killed writes' files may take it for one before it is locked, and
+        // then it is made again.
+        constexpr int kTries = 100;
+        for (int tried = 0; tried < kTries; ++tried) {
+            m_fd.reset(makeTemp(m_folder, m_prefix, mode, m_path));
+            if (m_fd.get() < 0)
+                return errno;
+            const bool marked = mark(m_path);
+            lock();
+            struct stat made
+            {
+            };
+            struct stat named
+            {
+            };
+            if (::fstat(m_fd.get(), &made) == 0 && ::lstat(m_path.c_str(), &named) == 0
+                && made.st_dev == named.st_dev && made.st_ino == named.st_ino) {
+                if (marked && !m_locked)
+                    ::fremovexattr(m_fd.get(), kOursAttribute);
+                return 0;
+            }
+            m_path.clear();
+        }
+        return EEXIST;
     }
 
     int Fd() const { return m_fd.get(); }
@@ -403,7 +496,8 @@ public:
         constexpr int kTries = 100;
         for (int tried = 0; tried < kTries; ++tried) {
             const std::string name = (m_folder / (m_prefix + uniqueLetters())).string();
-            markAs(name);
+            if (m_locked)
+                mark(name);
             int linked = ::linkat(AT_FDCWD, byDescriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
             // Without /proc only a privileged user may link a file by its descriptor.
             if (linked != 0 && errno == ENOENT)
@@ -440,18 +534,25 @@ public:
     int Close() { return ::close(m_fd.release()) == 0 ? 0 : errno; }
 
 private:
-    void markAs(const std::string& path)
+    // A file system without locks leaves it unlocked.
+    void lock()
     {
-        if (!m_locked)
-            return;
-        const std::string mark = markOf(m_kind, std::filesystem::path(path).filename().string());
-        ::fsetxattr(
-            m_fd.get(), kOursAttribute, mark.data(), mark.size(), 0); // a file system without them keeps it
+        int locked = -1;
+        while ((locked = ::flock(m_fd.get(), LOCK_EX)) != 0 && errno == EINTR) { }
+        m_locked = locked == 0;
+    }
+
+    // Whether the file got its mark (a file system without extended attributes keeps none).
+    bool mark(const std::string& path)
+    {
+        const std::string text = markOf(m_kind, std::filesystem::path(path).filename().string()) + m_detail;
+        return ::fsetxattr(m_fd.get(), kOursAttribute, text.data(), text.size(), 0) == 0;
     }
 
     std::filesystem::path m_folder;
     std::string m_prefix;
     TempKind m_kind;
+    std::string m_detail;
     FileDescriptor m_fd { -1 };
     bool m_locked = false;
     std::string m_path;
@@ -467,10 +568,22 @@ bool isTempNameOf(const std::string& prefix, const std::string& name)
             [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
+// The path made absolute, as the mark of a file written in place names its copy; empty when
+// there is no working folder to start from.
+std::string absolutePath(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? std::string() : absolute.lexically_normal().string();
+}
+
 // Removes the temporary files of kind that killed writes of the target left: named as a write
-// names them, marked as the writer marks them (or as earlier versions of the program did, with
-// the kind alone), and locked by nobody.
-void removeLeftoverTempFiles(const std::filesystem::path& folder, const std::string& prefix, TempKind kind)
+// names them, marked as the writer marks them (with one of details after the mark; new content
+// also as earlier versions of the program marked it, with the kind alone), and locked by nobody;
+// but for the copy that the target's own mark says holds its old content (keptCopy), which is
+// all there is of it.
+void removeLeftoverTempFiles(const std::filesystem::path& folder, const std::string& prefix, TempKind kind,
+    const std::vector<std::string>& details = { "" }, const std::string& keptCopy = {})
 {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -488,7 +601,11 @@ void removeLeftoverTempFiles(const std::filesystem::path& folder, const std::str
         // Read under the lock: a writer drops its mark before it lets its file go.
         const std::optional<std::string> mark = readSized(
             [&](char* bytes, size_t size) { return ::fgetxattr(fd.get(), kOursAttribute, bytes, size); });
-        if (!mark || (*mark != markOf(kind, name) && *mark != kindOf(kind)))
+        const bool ours
+            = mark && (std::any_of(details.begin(), details.end(), [&](const std::string& detail) {
+                  return *mark == markOf(kind, name) + detail;
+              }) || (kind == TempKind::NewContent && *mark == kindOf(kind)));
+        if (!ours || (!keptCopy.empty() && absolutePath(it->path()) == keptCopy))
             continue;
         // The name may have moved on since it was opened.
         struct stat named
@@ -498,6 +615,100 @@ void removeLeftoverTempFiles(const std::filesystem::path& folder, const std::str
             && named.st_ino == st.st_ino)
             ::unlink(it->path().c_str());
     }
+}
+
+// The write in place that the file open as fd says is not finished, if any.
+std::optional<PendingWrite> pendingWriteIn(int fd)
+{
+    const std::optional<std::string> mark
+        = readSized([&](char* bytes, size_t size) { return ::fgetxattr(fd, kOursAttribute, bytes, size); });
+    return mark ? pendingWriteOf(*mark) : std::nullopt;
+}
+
+// Whether the file open as fd holds length bytes whose hash is hash; readFailed tells when it
+// could not be read.
+bool holds(int fd, uint64_t length, uint64_t hash, bool& readFailed)
+{
+    struct stat st
+    {
+    };
+    readFailed = ::fstat(fd, &st) != 0;
+    if (readFailed || uint64_t(st.st_size) != length)
+        return false;
+    ContentHash read;
+    char chunk[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        readFailed = n < 0;
+        if (n <= 0)
+            return n == 0 && uint64_t(at) == length && read.Value() == hash;
+        read.Add(std::string_view(chunk, size_t(n)));
+        at += n;
+    }
+}
+
+// Under the locks of a write in place, on the file open as fd (read and write) by the name
+// target: finishes what a write in place of it that was killed midway left. The old content goes
+// back from the copy kept beside it, unless the new content is whole; then the file loses its
+// mark, and the copy goes. A mark whose copy is gone, or is not this file's, is dropped.
+IoResult mendInPlace(int fd, const std::filesystem::path& target)
+{
+    const std::optional<PendingWrite> pending = pendingWriteIn(fd);
+    if (!pending)
+        return success();
+    const auto forget = [&] {
+        ::fremovexattr(fd, kOursAttribute);
+        return success();
+    };
+    const std::filesystem::path copyPath = pending->copy;
+    FileDescriptor copy(::open(copyPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (copy.get() < 0 && (errno == ENOENT || errno == ELOOP))
+        return forget();
+    if (copy.get() < 0)
+        return failure(IoFailure::CannotWrite, errno,
+            "Cannot put back the old content of \"" + target.string() + "\" from", copyPath);
+    struct stat st
+    {
+    };
+    struct stat kept
+    {
+    };
+    if (::fstat(fd, &st) != 0 || ::fstat(copy.get(), &kept) != 0)
+        return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
+    // Only a copy named and made as a write makes it: a mark that names any other file (one the
+    // user may write but not read, say) neither reads it into this file nor removes it.
+    const std::string name = copyPath.filename().string();
+    const size_t prefixEnds = name.rfind(".tmp-");
+    if (!S_ISREG(kept.st_mode) || kept.st_nlink != 1 || prefixEnds == std::string::npos
+        || !isTempNameOf(name.substr(0, prefixEnds + 5), name))
+        return forget();
+    // Its writer still holds it, where the file system keeps no lock on the file itself.
+    if (::flock(copy.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return IoResult::Fail(IoFailure::CannotWrite,
+            "Cannot write \"" + target.string() + "\": another save of it is still at work", EWOULDBLOCK);
+    const std::optional<std::string> copyMark = readSized(
+        [&](char* bytes, size_t size) { return ::fgetxattr(copy.get(), kOursAttribute, bytes, size); });
+    if (!copyMark || *copyMark != markOf(TempKind::OldContent, name) + identityOf(st))
+        return forget();
+
+    bool readFailed = false;
+    if (!holds(fd, pending->length, pending->hash, readFailed)) {
+        int e = copyWhole(copy.get(), fd, readFailed);
+        if (e != 0)
+            return failure(readFailed ? IoFailure::CannotRead : IoFailure::CannotWrite, e,
+                "Cannot put back the old content of \"" + target.string() + "\" from", copyPath);
+    }
+    if (::fsync(fd) != 0)
+        return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
+    forget();
+    struct stat named
+    {
+    };
+    if (::lstat(copyPath.c_str(), &named) == 0 && named.st_dev == kept.st_dev && named.st_ino == kept.st_ino)
+        ::unlink(copyPath.c_str());
+    return success();
 }
 
 // A save replaces a regular file only: a rename would put one in place of a named pipe, a device
@@ -525,11 +736,10 @@ std::optional<IoResult> replaceByRename(const std::filesystem::path& target,
     // A new file without a mode given gets what the system gives any new file: 0666 less the
     // umask, or what the folder's default access control list says. A mode set after would cut
     // the list's mask, and a group that the folder lets write could not write it.
-    const std::optional<mode_t> finalMode = mode ? mode
-        : old                                    ? std::optional(old->st_mode & 07777)
-                                                 : std::nullopt;
+    const bool modeSet = mode || old;
+    const mode_t finalMode = mode ? *mode : old ? old->st_mode & 07777 : 0;
     TempFile temp(folder, prefix, TempKind::NewContent);
-    if (int e = temp.Create(finalMode ? 0600 : 0666))
+    if (int e = temp.Create(modeSet ? 0600 : 0666))
         return failure(IoFailure::CannotWrite, e, "Cannot create a temporary file in", folder);
     auto abandon = [&](int error, const char* what, const std::filesystem::path& about) {
         temp.Remove();
@@ -549,7 +759,7 @@ std::optional<IoResult> replaceByRename(const std::filesystem::path& target,
     if (int e = writeAt(temp.Fd(), data.data(), data.size(), 0))
         return abandon(e, "Cannot write", target);
     // The mode first: an access control list set after it brings the mode bits it implies.
-    if (finalMode && ::fchmod(temp.Fd(), *finalMode) != 0)
+    if (modeSet && ::fchmod(temp.Fd(), finalMode) != 0)
         return abandon(errno, "Cannot set the permissions of", target);
     if (old && !copyAttributes(file, temp.Fd(), !mode)) {
         temp.Remove();
@@ -567,11 +777,31 @@ std::optional<IoResult> replaceByRename(const std::filesystem::path& target,
     return flushFolder(folder);
 }
 
+// What a write in place says when it finds the file held by another.
+IoResult lockFailure(const std::filesystem::path& target, WriteLock lock)
+{
+    const std::string why = lock == WriteLock::BusyOwn ? "another save of it has held it for "
+            + std::to_string(kOwnWriteLockWait.count()) + " seconds without ending (it may be stopped)"
+                                                       : "another program holds it locked";
+    return IoResult::Fail(
+        IoFailure::CannotWrite, "Cannot write \"" + target.string() + "\": " + why, EWOULDBLOCK);
+}
+
+// The copy of a file's old content may be read by whoever may read the file: any of them may be
+// the one whose next open puts it back.
+void shareWithReaders(int copyFd, const struct stat& file)
+{
+    const bool fileGroup = ::fchown(copyFd, uid_t(-1), file.st_gid) == 0;
+    ::fchmod(copyFd, 0600 | (file.st_mode & S_IROTH) | (fileGroup ? file.st_mode & S_IRGRP : 0));
+}
+
 // Writes data into file itself, which keeps its owner, its group, its mode, its extended
 // attributes and every other name it has. The old content is first copied beside it and
-// flushed to disk, and removed only once the new content is on disk: a crash at any point
-// leaves the old content, in the file or in the copy. A write that fails midway puts the old
-// content back. Other writes of the file in place wait for this one.
+// flushed to disk, and the file is marked with where the copy is and what the new content is
+// before any of it is overwritten; the mark goes once the new content is on disk, and the copy
+// after it. A write killed at any point leaves the old content in the file, or the new one, or
+// a marked file whose next open or save puts the old content back. A write that fails midway
+// puts the old content back. Other writes of the file in place wait for this one.
 IoResult writeInPlace(const std::filesystem::path& target, const std::filesystem::path& file,
     const std::string& prefix, std::string_view data, std::optional<mode_t> mode)
 {
@@ -581,9 +811,9 @@ IoResult writeInPlace(const std::filesystem::path& target, const std::filesystem
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
     // Writing under another program's lock could hand its reader half of each content, or mix
     // with its own writing: the file is left as it is, and the user may save again.
-    if (LockForWritingInPlace(fd.get()) == WriteLock::Busy)
-        return IoResult::Fail(IoFailure::CannotWrite,
-            "Cannot write \"" + target.string() + "\": another program holds it locked", EWOULDBLOCK);
+    if (const WriteLock lock = LockForWritingInPlace(fd.get());
+        lock == WriteLock::Busy || lock == WriteLock::BusyOwn)
+        return lockFailure(target, lock);
     struct stat st
     {
     };
@@ -591,14 +821,17 @@ IoResult writeInPlace(const std::filesystem::path& target, const std::filesystem
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
     if (!S_ISREG(st.st_mode))
         return refuseNotRegular(target, st.st_mode);
+    if (IoResult mended = mendInPlace(fd.get(), target); !mended)
+        return mended;
     // The mark of a write killed between its rename and the mark's removal.
     ::fremovexattr(fd.get(), kOursAttribute);
     if (mode && (st.st_mode & 07777) != *mode && ::fchmod(fd.get(), *mode) != 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot set the permissions of", target);
 
-    TempFile copy(folder, prefix, TempKind::OldContent);
+    TempFile copy(folder, prefix, TempKind::OldContent, identityOf(st));
     if (int e = copy.Create(0600))
         return failure(IoFailure::CannotWrite, e, "Cannot create a temporary file in", folder);
+    shareWithReaders(copy.Fd(), st);
     auto dropCopy = [&](IoResult result) {
         copy.Remove();
         return result;
@@ -613,11 +846,29 @@ IoResult writeInPlace(const std::filesystem::path& target, const std::filesystem
         return dropCopy(failure(IoFailure::CannotWrite, e, "Cannot create a temporary file in", folder));
     if (IoResult flushed = flushFolder(folder); !flushed)
         return dropCopy(flushed);
+    // On disk before any of the old content is overwritten. A file system without extended
+    // attributes keeps no mark: a write killed there leaves the copy for the user to find.
+    ContentHash hash;
+    hash.Add(data);
+    const std::string pending = pendingMarkOf({ data.size(), hash.Value(), absolutePath(copy.Path()) });
+    const bool marked = ::fsetxattr(fd.get(), kOursAttribute, pending.data(), pending.size(), 0) == 0;
+    const auto forget = [&] {
+        if (marked)
+            ::fremovexattr(fd.get(), kOursAttribute);
+    };
+    if (marked && ::fsync(fd.get()) != 0) {
+        const int e = errno;
+        forget();
+        return dropCopy(failure(IoFailure::CannotWrite, e, "Cannot write", target));
+    }
     // Room for the new content before any of the old is overwritten (where the file system
     // can tell).
     if (data.size() > size_t(st.st_size) && ::fallocate(fd.get(), 0, 0, off_t(data.size())) != 0
-        && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
-        return dropCopy(failure(IoFailure::CannotWrite, errno, "Cannot write", target));
+        && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+        const int e = errno;
+        forget();
+        return dropCopy(failure(IoFailure::CannotWrite, e, "Cannot write", target));
+    }
 
     int e = writeAt(fd.get(), data.data(), data.size(), 0);
     if (e == 0 && ::ftruncate(fd.get(), off_t(data.size())) != 0)
@@ -627,11 +878,15 @@ IoResult writeInPlace(const std::filesystem::path& target, const std::filesystem
     if (e != 0) {
         IoResult failed = failure(IoFailure::CannotWrite, e, "Cannot write", target);
         bool restoreReadFailed = false;
-        if (copyWhole(copy.Fd(), fd.get(), restoreReadFailed) == 0 && ::fsync(fd.get()) == 0)
+        if (copyWhole(copy.Fd(), fd.get(), restoreReadFailed) == 0 && ::fsync(fd.get()) == 0) {
+            forget();
             return dropCopy(failed);
+        }
         failed.reason += "; its old content is kept in \"" + copy.Path() + "\"";
         return failed;
     }
+    // The new content is whole: the mark goes first, the copy after it.
+    forget();
     copy.Remove();
     if (::close(fd.release()) != 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
@@ -660,6 +915,9 @@ IoResult WriteFileAtomically(
             return failure(IoFailure::CannotWrite, e, "Cannot write", target);
     }
 
+    // What a killed write in place left half-written is mended before anything else.
+    if (IoResult mended = RecoverInterruptedWrite(file); !mended)
+        return mended;
     const std::string prefix = TempPrefixOf(file);
     removeLeftoverTempFiles(folder, prefix, TempKind::NewContent);
     // A rename would part a file from its other names.
@@ -668,13 +926,48 @@ IoResult WriteFileAtomically(
         written = replaceByRename(target, file, prefix, data, exists ? &old : nullptr, mode);
     if (!written)
         written = writeInPlace(target, file, prefix, data, mode);
-    // The old content that killed writes in place kept is of no use once the new is in place.
-    // A prefix cut short to fit the folder's limit may be another long name's too, whose kept
-    // old content may be all that is left of it.
-    const bool prefixIsOwn = prefix == "." + file.filename().string() + ".tmp-";
-    if (*written && prefixIsOwn)
-        removeLeftoverTempFiles(folder, prefix, TempKind::OldContent);
+    // The old content that killed writes in place kept of this file (the one it was, or the one
+    // it is) is of no use once the new is in place; but for what a mark on it still names, and
+    // for the kept content of another file (of the same name before, or of another long name
+    // that shares a prefix cut short to fit the folder's limit), which may be all that is left
+    // of it.
+    struct stat now
+    {
+    };
+    if (*written && ::stat(file.c_str(), &now) == 0) {
+        std::vector<std::string> details { identityOf(now) };
+        if (exists)
+            details.push_back(identityOf(old));
+        const std::optional<std::string> mark = readSized(
+            [&](char* bytes, size_t size) { return ::getxattr(file.c_str(), kOursAttribute, bytes, size); });
+        const std::optional<PendingWrite> pending = mark ? pendingWriteOf(*mark) : std::nullopt;
+        removeLeftoverTempFiles(folder, prefix, TempKind::OldContent, details, pending ? pending->copy : "");
+    }
     return *written;
+}
+
+IoResult RecoverInterruptedWrite(const std::filesystem::path& file)
+{
+    // One look, which opens nothing (a named pipe holds up no one), for every file but one that
+    // a killed write left half-written.
+    const std::optional<std::string> mark = readSized(
+        [&](char* bytes, size_t size) { return ::getxattr(file.c_str(), kOursAttribute, bytes, size); });
+    if (!mark || !pendingWriteOf(*mark))
+        return success();
+    FileDescriptor fd(::open(file.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return failure(IoFailure::CannotWrite, errno,
+            "Cannot put back the old content that a save cut short kept of", file);
+    struct stat st
+    {
+    };
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return success();
+    // A save of it still at work ends first.
+    if (const WriteLock lock = LockForWritingInPlace(fd.get());
+        lock == WriteLock::Busy || lock == WriteLock::BusyOwn)
+        return lockFailure(file, lock);
+    return mendInPlace(fd.get(), file);
 }
 
 std::filesystem::path CreateTempFile(const std::filesystem::path& folder, const std::string& prefix)

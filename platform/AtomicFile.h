@@ -16,7 +16,15 @@
 #include <string_view>
 #include <sys/types.h>
 
-// Reads the whole file into bytes. Fails (with error EFBIG) when it is larger
+// Finishes what a write in place of file (WriteFileAtomically) left when it was killed midway:
+// the old content goes back from the copy kept beside the file, unless the new content was
+// whole; the copy goes once the file is whole. For any other file it costs one look at the
+// file's extended attributes and changes nothing. Every open of a file to be read calls it
+// first, as every save does. Fails when it could not mend the file (the user may not write it,
+// another save of it holds it for too long): the file is then left as it is.
+IoResult RecoverInterruptedWrite(const std::filesystem::path& file);
+
+// Reads the whole file into bytes (after RecoverInterruptedWrite). Fails (with error EFBIG) when it is larger
 // than maxBytes, so a huge or endless file never exhausts memory.
 IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, uint64_t maxBytes);
 
@@ -30,10 +38,12 @@ IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, ui
 // The file keeps its owner, group, mode, access control list, extended attributes and other
 // names: where a new file cannot be given them (another owner's file, one with more than one
 // name) the data is written into the file itself, after other writes in place of it; another
-// program's lock on it is waited for kWriteLockWait (FileLock.h) at most, then the write fails
-// (EWOULDBLOCK) and leaves the file as it was. A write killed at any point leaves nothing that
-// the next write of the same file does not remove (where the file system keeps the extended
-// attribute that marks its temporary files), and that write removes nothing else. mode: the permissions of
+// program's lock on it (flock, fcntl or lockf) is waited for kWriteLockWait (FileLock.h) at most,
+// another save's kOwnWriteLockWait at most, then the write fails (EWOULDBLOCK) and leaves the
+// file as it was. A write killed at any point leaves the file whole (old or new, once the next
+// open or write mended it), and nothing that the next write of the same file does not remove
+// (where the file system keeps the extended attribute that marks its temporary files), and that
+// write removes nothing else. mode: the permissions of
 // the file; when not given, those of the file it replaces, or for a new file what the system gives any new
 // file in its folder (0666 less the umask, or as the folder's default access control list says). A mode given
 // replaces an access control list too.

@@ -27,14 +27,21 @@ private:
 
 // How long a write in place waits for another program to let go of the file it writes.
 constexpr std::chrono::seconds kWriteLockWait { 2 };
+// How long it waits at most in all, while another save of this program writes the file: such a
+// save ends soon unless it was stopped (a debugger, a hung desktop), which must not hold up every
+// later save for ever.
+constexpr std::chrono::seconds kOwnWriteLockWait { 10 };
 
 enum class WriteLock {
     Held, // the lock is ours until fd is closed
     NotKept, // the file system keeps no locks
     Busy, // another program held a lock on the file for all of kWriteLockWait
+    BusyOwn, // another save of this program held it for all of kOwnWriteLockWait
 };
 
-// Takes an exclusive lock (flock) on fd, a file open to be written in place. A write of this
-// program that holds it is waited for however long it takes (its end is near, and it lets go
-// when it dies); a lock of any other program, a shared one too, for kWriteLockWait at most.
+// Takes exclusive locks of both kinds on fd, a file open to be written in place: a lock of the
+// whole file (flock), and a record lock of all its bytes (which meets fcntl's and lockf's locks,
+// which the first never meets). A save of this program that holds them is waited for while it
+// holds them, kOwnWriteLockWait at most in all (its end is near, and it lets go when it dies);
+// a lock of any other program, a shared one too, for kWriteLockWait at most.
 WriteLock LockForWritingInPlace(int fd);

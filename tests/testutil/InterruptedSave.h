@@ -1,10 +1,11 @@
 #pragma once
 
 // Saves that end midway, as a crash or a kill ends them: this program's fsync and the calls that
-// make, name, mark and remove files are replaced (include this header in one file of a test
-// program only), so that a save run in a child process can be killed at its nth flush of a file
-// to disk or at its nth step (any of those calls), or held there until it is killed. Folder
-// flushes can be made to fail, and the file system can be made one without unnamed files.
+// make, name, mark, lock, write in place and remove files are replaced (include this header in one
+// file of a test program only), so that a save run in a child process can be killed at its nth
+// flush of a file to disk or at its nth step (any of those calls), or held there until it is
+// killed. Folder flushes can be made to fail, and the file system can be made one without
+// unnamed files.
 
 #include <atomic>
 #include <cerrno>
@@ -14,8 +15,11 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -27,7 +31,8 @@ namespace qn::test {
 // Flushes of a file let through before the process stops (-1: all of them), where it stops:
 // killed, or held after telling the test through g_tellFd.
 inline std::atomic<int> g_fileFlushesBeforeStop { -1 };
-// The same for every step: a flush, or a call that makes, names, renames, marks or removes a file.
+// The same for every step: a flush, or a call that makes, names, renames, marks, writes in place
+// (pwrite, ftruncate, fallocate), locks (flock) or removes a file.
 inline std::atomic<int> g_stepsBeforeStop { -1 };
 inline int g_tellFd = -1;
 // The errno of every folder flush (0: they pass).
@@ -143,6 +148,38 @@ int fremovexattr(int fd, const char* name) noexcept
     return realRemove(fd, name);
 }
 
+// The calls that write a file in place: a save killed before any of them leaves the file half
+// old, half new.
+ssize_t pwrite(int fd, const void* bytes, size_t size, off_t at)
+{
+    qn::test::step();
+    static const auto realPwrite = qn::test::real<ssize_t(int, const void*, size_t, off_t)>("pwrite");
+    return realPwrite(fd, bytes, size, at);
+}
+
+int ftruncate(int fd, off_t length) noexcept
+{
+    qn::test::step();
+    static const auto realFtruncate = qn::test::real<int(int, off_t)>("ftruncate");
+    return realFtruncate(fd, length);
+}
+
+int fallocate(int fd, int mode, off_t at, off_t length)
+{
+    qn::test::step();
+    static const auto realFallocate = qn::test::real<int(int, int, off_t, off_t)>("fallocate");
+    return realFallocate(fd, mode, at, length);
+}
+
+// Locks: a file that a save made with a name stands unmarked until it is marked, and a kill
+// before its lock or its mark finds it so.
+int flock(int fd, int operation) noexcept
+{
+    qn::test::step();
+    static const auto realFlock = qn::test::real<int(int, int)>("flock");
+    return realFlock(fd, operation);
+}
+
 namespace qn::test {
 
 // Where a save run in a child stops: at its nth flush of a file to disk, or at its nth step
@@ -167,6 +204,16 @@ template <class Save> bool KilledSave(StopAt at, Save&& save)
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status)
         && WTERMSIG(status) == SIGKILL;
+}
+
+// Makes file hold bytes, under a second name too (otherName): a save writes such a file in place.
+inline void MakeFileWithTwoNames(
+    const std::filesystem::path& file, const std::filesystem::path& otherName, const std::string& bytes)
+{
+    std::filesystem::remove(file);
+    std::filesystem::remove(otherName);
+    std::ofstream(file, std::ios::binary) << bytes;
+    std::filesystem::create_hard_link(file, otherName);
 }
 
 // Runs save in a child that is killed at its nth flush of a file to disk (0: the first).
@@ -239,6 +286,7 @@ public:
     HeldSave& operator=(const HeldSave&) = delete;
 
     bool Held() const { return m_held; }
+    pid_t Pid() const { return m_child; }
     void Kill()
     {
         if (m_child > 0) {
