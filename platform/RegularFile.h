@@ -11,22 +11,25 @@
 
 #include <cstddef>
 #include <fcntl.h>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 
 // Every reader of named files that opens them, each through OpenRegularFile. A reader
 // added to the program adds its row here (the special-files test walks this list).
 enum class EFileReader {
-    WholeFile, // ReadWholeFile: settings, profile, INI and language files, pictures, plug-ins, desktop
-               // entries
+    // ReadWholeFile: settings, profile, INI and language files, pictures, plug-ins, desktop entries
+    WholeFile,
     MappedFile, // MappedFile: icons, cursors, animated cursors, libraries, executables, the search
     Archive, // CArchiveFile: INI files kept as members of an archive
     ArchiveProbe, // IsArchiveFile: whether a file ends in an archive's trailer
     FolderProbe, // the import window's scan: whether a file of a folder starts as an executable
+    Count // not a reader: how many there are
 };
 
 inline constexpr EFileReader kFileReaders[] = { EFileReader::WholeFile, EFileReader::MappedFile,
     EFileReader::Archive, EFileReader::ArchiveProbe, EFileReader::FolderProbe };
+static_assert(std::size(kFileReaders) == size_t(EFileReader::Count), "every reader is listed");
 
 // Opens the regular file at path (relative to the folder descriptor when it is not absolute) with
 // access (O_RDONLY or O_RDWR) and stores its descriptor, which the caller closes, and its status.
