@@ -5,6 +5,7 @@
 
 #include "platform/IoResult.h"
 
+#include <cerrno>
 #include <span>
 #include <string>
 #include <system_error>
@@ -17,6 +18,10 @@ struct SFailureText
     const char* key;
     const char* text;
 };
+
+// A file the system does not give: the words of every window that refuses one.
+inline constexpr SFailureText kFileCannotRead { IoFailure::CannotRead, "file_cannot_read",
+    "Sorry, file '%s' cannot be read!" };
 
 // The table's entry for the failure, or fallback when it names none.
 inline const SFailureText& FailureText(
@@ -32,6 +37,9 @@ inline const SFailureText& FailureText(
 // shown after the program's text; empty when the failure has none.
 inline std::string SystemReason(const IoResult& result)
 {
+    // The readers refuse what is not a regular file with ENOTSUP, whose own words say nothing of why.
+    if (result.failure == IoFailure::CannotRead && result.error == ENOTSUP)
+        return "It is a named pipe, a socket or a device, not a file";
     return result.error != 0 ? std::generic_category().message(result.error) : std::string();
 }
 

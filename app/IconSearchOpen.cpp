@@ -1,9 +1,11 @@
 // Icons chosen in the search window, and icons of the open library, into the document.
 
+#include "app/FailureText.h"
 #include "app/QuindelDlg.h"
 #include "canvas/ImagePaintArea.h"
 #include "iconfiles/IconInfo.h"
 #include "iconfiles/IconSearch.h"
+#include "platform/RegularFile.h"
 #include "platform/TextEncoding.h"
 #include "support/TextFormat.h"
 
@@ -36,6 +38,13 @@ bool CQuindelDlg::OpenFromIconDialog(const std::string& path)
 {
     if (!path.empty()) {
         const std::string name = CFilePath(path).GetFileName();
+        // A pipe, a device or a folder is no file to take icons out of: the user is told what
+        // it is rather than that it is missing.
+        if (const std::string what = NotRegularFileText(path); !what.empty()) {
+            ShowMessage(kFileCannotRead.key, kFileCannotRead.text, kIconWarning, kButtonsOk, { name }, what);
+            ForgetRecentFile(path);
+            return false;
+        }
         const bool exists = std::filesystem::is_regular_file(path);
         if (!exists || CountFileIcons(path) < 1) {
             if (!exists)

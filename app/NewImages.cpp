@@ -2,9 +2,12 @@
 // standard format sets, and pictures pasted into the document.
 
 #include "app/CommandIds.h"
+#include "app/FailureText.h"
 #include "app/QuindelDlg.h"
 #include "canvas/ImagePaintArea.h"
 #include "effects/Dither.h"
+#include "platform/RegularFile.h"
+#include "support/TextFormat.h"
 
 #include <algorithm>
 #include <vector>
@@ -152,6 +155,13 @@ bool CQuindelDlg::ImportPicture(const CDib* picture, const std::string& path, bo
 {
     if (put)
         *put = false;
+    // A pipe, a device or a folder named as a picture is never read, nor is the window opened
+    // on it.
+    if (const std::string what = path.empty() ? std::string() : NotRegularFileText(path); !what.empty()) {
+        const std::string name = CFilePath(path).GetFileName();
+        ShowMessage(kFileCannotRead.key, kFileCannotRead.text, kIconWarning, kButtonsOk, { name }, what);
+        return true;
+    }
     CPaintDib image;
     SImportedImage imported { &image, 0, m_library.IsLibraryOpen() && m_library.IsLibraryForeign() };
     const int answer = m_dialogs.RunImportDialog(picture, path, imported);

@@ -5,6 +5,7 @@
 #include "image/codecs/DibPicture.h"
 #include "image/codecs/PackedDib.h"
 #include "platform/IoResult.h"
+#include "platform/RegularFile.h"
 #include "platform/TextEncoding.h"
 #include "support/FileMask.h"
 #include "support/FilePath.h"
@@ -87,8 +88,12 @@ void ReadFolder(const std::string& folder, SFolderEntries& entries)
 // and reading them whole (or mapping them) would cost the scan its speed.
 bool StartsWithMz(const SFolderEntries& entries, const std::string& name)
 {
-    const int fd = openat(dirfd(entries.dir), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    // Listed as a file, but it may have become a pipe or a device since.
+    int fd = -1;
+    struct stat status
+    {
+    };
+    if (!OpenRegularFile(EFileReader::FolderProbe, name, fd, status, O_RDONLY, dirfd(entries.dir)))
         return false;
     char magic[2] = {};
     const bool mz = read(fd, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';

@@ -1,13 +1,13 @@
 #include "iconfiles/LibrarySession.h"
 
+#include "iconfiles/MappedFile.h"
 #include "image/Dib.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/WinTypes.h"
 #include "support/FilePath.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -20,12 +20,12 @@ std::string CaptionOf(const std::string& path)
 
 IoResult CopyFileAtomically(const std::string& from, const std::string& to)
 {
-    std::ifstream in(from, std::ios::binary);
-    if (!in)
-        return IoResult::Fail(IoFailure::CannotRead, from + ": cannot be read", errno);
-    const std::string bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-    if (in.bad())
-        return IoResult::Fail(IoFailure::CannotRead, from + ": cannot be read", errno);
+    MappedFile in;
+    if (IoResult opened = in.Open(from, MappedFile::Access::ReadSmall); !opened)
+        return opened;
+    const std::string bytes(reinterpret_cast<const char*>(in.Bytes().data()), in.Bytes().size());
+    if (IoResult whole = in.Result(); !whole)
+        return whole;
     return WriteFileAtomically(to, bytes);
 }
 
@@ -65,6 +65,14 @@ std::string BackupPathOf(const std::string& path)
 
 bool CLibrarySession::OpenLibrary(const std::string& path)
 {
+    // A pipe, a device or a folder is never read: the library and the document that are open
+    // stay as they are, and the user is told what the name stands for.
+    if (const std::string what = NotRegularFileText(path); !what.empty()) {
+        m_history.Remove(path);
+        m_host.ShowMessage("file_cannot_read", "Sorry, file '%s' cannot be read!", kIconWarning, kButtonsOk,
+            { CFilePath(path).GetFileName() }, what);
+        return false;
+    }
     IoResult result;
     if (LoadLibraryFile(path, &result) > 0) {
         m_strLastFolder = CFilePath(path).GetFolder();

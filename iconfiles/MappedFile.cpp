@@ -1,6 +1,7 @@
 #include "iconfiles/MappedFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -155,22 +156,12 @@ IoResult MappedFile::Open(const std::string& path, Access access, uint64_t readL
 {
     Close();
     RecoverInterruptedWrite(path); // a save killed while it wrote the file in place
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return m_result = CannotRead(path, errno);
     struct stat st
     {
     };
-    if (::fstat(fd, &st) != 0) {
-        m_result = CannotRead(path, errno);
-        ::close(fd);
-        return m_result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return m_result = IoResult::Fail(
-                   IoFailure::CannotRead, path + ": not a regular file", S_ISDIR(st.st_mode) ? EISDIR : 0);
-    }
+    int fd = -1;
+    if (IoResult opened = OpenRegularFile(EFileReader::MappedFile, path, fd, st); !opened)
+        return m_result = opened;
     m_size = static_cast<size_t>(st.st_size);
     if (m_size > 0 && !(access == Access::ReadSmall && m_size <= readLimit)) {
         void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);

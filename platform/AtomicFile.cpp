@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/FileLock.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -125,16 +126,13 @@ IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, ui
 {
     bytes.clear();
     RecoverInterruptedWrite(file);
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return failure(IoFailure::CannotRead, errno, "Cannot open", file);
     struct stat st
     {
     };
-    if (::fstat(fd.get(), &st) != 0)
-        return failure(IoFailure::CannotRead, errno, "Cannot read", file);
-    if (S_ISDIR(st.st_mode))
-        return failure(IoFailure::CannotRead, EISDIR, "Cannot read", file);
+    int opened = -1;
+    if (IoResult open = OpenRegularFile(EFileReader::WholeFile, file.string(), opened, st); !open)
+        return open;
+    FileDescriptor fd(opened);
     if (uint64_t(st.st_size) > maxBytes)
         return failure(IoFailure::TooLarge, EFBIG, "Too large to read:", file);
     bytes.reserve(size_t(st.st_size));

@@ -13,7 +13,8 @@ CLanguageManager g_languageManager;
 
 namespace {
 
-// The "*.lng" files of folder, sorted by name; names starting with "." and folders are skipped.
+// The "*.lng" files of folder, sorted by name; names starting with "." and all but regular files are
+// skipped.
 std::vector<std::string> languageFilesIn(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -25,7 +26,8 @@ std::vector<std::string> languageFilesIn(const std::string& folder)
         if (name.size() <= 4 || AsciiLowered(name.substr(name.size() - 4)) != CLanguageManager::kExtension)
             continue;
         std::error_code typeError;
-        if (it->is_directory(typeError))
+        // Only a regular file is read: a pipe or a device with a language's name is not one.
+        if (!it->is_regular_file(typeError))
             continue;
         names.push_back(name);
     }

@@ -1,5 +1,7 @@
 #include "ui/BitmapView.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/SizeLimits.h"
 #include "ui/ButtonFace.h"
 #include "ui/GdiPaint.h"
 #include "ui/IconResources.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPainter>
+#include <limits>
 
 using namespace qn::ui;
 
@@ -69,13 +72,11 @@ bool CBitmapView::LoadFromMemory(const void* data, int size)
 
 bool CBitmapView::LoadFromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::string bytes;
+    if (!ReadWholeFile(QFile::encodeName(path).toStdString(), bytes, kMaxPictureFileBytes)
+        || bytes.size() > size_t(std::numeric_limits<int>::max()))
         return false;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    return LoadFromMemory(bytes.constData(), static_cast<int>(bytes.size()));
+    return LoadFromMemory(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 bool CBitmapView::LoadBitmap(unsigned id)

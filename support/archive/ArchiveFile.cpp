@@ -1,6 +1,7 @@
 #include "support/archive/ArchiveFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "support/archive/Crc32.h"
 #include "support/archive/MemberCodec.h"
 
@@ -80,15 +81,12 @@ bool IsArchiveFile(const std::string& path)
     struct stat st
     {
     };
-    // Only a regular file is opened: opening a pipe or a device could block or act.
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    int fd = -1;
+    if (!OpenRegularFile(EFileReader::ArchiveProbe, path, fd, st))
         return false;
     uint8_t tail[kArchiveTrailerSize] = {};
     bool archive = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) >= kArchiveTrailerSize) {
+    if (uint64_t(st.st_size) >= kArchiveTrailerSize) {
         const off_t at = off_t(uint64_t(st.st_size) - kArchiveTrailerSize);
         ArchiveTrailer trailer;
         archive = ::pread(fd, tail, kArchiveTrailerSize, at) == ssize_t(kArchiveTrailerSize)
@@ -115,17 +113,22 @@ void CArchiveFile::Open(const std::string& path, bool writable)
         fail(IoFailure::CannotRead, "The archive " + path + " does not exist.", errno);
         return;
     }
-    const int flags = O_CLOEXEC | (writable ? O_RDWR : O_RDONLY) | (exists ? 0 : O_CREAT | O_TRUNC);
-    m_fd = ::open(path.c_str(), flags, 0666);
-    if (m_fd < 0) {
-        fail(writable ? IoFailure::CannotWrite : IoFailure::CannotRead,
-            "Cannot open the archive " + path + ".", errno);
-        return;
-    }
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        fail(IoFailure::CannotRead, "The archive " + path + " is not a file.", errno);
-        close();
-        return;
+    if (exists) {
+        if (IoResult opened
+            = OpenRegularFile(EFileReader::Archive, path, m_fd, st, writable ? O_RDWR : O_RDONLY);
+            !opened) {
+            fail(writable && opened.error != EISDIR && opened.error != ENOTSUP ? IoFailure::CannotWrite
+                                                                               : IoFailure::CannotRead,
+                "Cannot open the archive " + opened.reason + ".", opened.error);
+            return;
+        }
+    } else {
+        m_fd = ::open(path.c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
+            fail(IoFailure::CannotWrite, "Cannot open the archive " + path + ".", errno);
+            close();
+            return;
+        }
     }
     m_writable = writable;
     if (!load(uint64_t(st.st_size))) {

@@ -22,8 +22,8 @@ import time
 from PIL import Image
 
 from xprogram import (choose, clipboard_targets, clipboard_text, close_window, geometry, make_fixture, new_home,
-                      new_window, poll, run, save_and_read, started, visible_windows, wait_for, window_named,
-                      xdotool)
+                      new_window, open_with_dialog, poll, run, save_and_read, started, visible_windows, wait_for,
+                      window_named, xdotool)
 
 EDIT_MENU, PASTE = (59, 34), (88, 144)
 FILE_MENU, SAVE_OBJECT = (22, 34), (79, 212)
@@ -172,14 +172,7 @@ def pick_photograph_in_folder(origin, home, path, window, predictor):
     test_picture(200).convert("RGB").save(photograph, quality=95)
     with open(os.path.join(folder, "notes.txt"), "w") as notes:
         notes.write("not a picture")
-    xdotool("windowfocus", "--sync", window)
-    before = set(visible_windows())
-    xdotool("key", "F3")
-    chooser = new_window("the open dialog", before, 200)
-    xdotool("windowfocus", "--sync", chooser)
-    xdotool("key", "ctrl+a")
-    xdotool("type", "--delay", "10", os.path.join(folder, "first.png"))
-    xdotool("key", "Return")
+    open_with_dialog(window, os.path.join(folder, "first.png"))
     dialog = wait_for("the import window", window_named("Import from image"))
     wait_for("the opened picture in the import window", lambda: shown_picture(dialog, 30))
 

@@ -269,6 +269,18 @@ def name_in_save_dialog(before, path):
     wait_for("the saved file", typed_and_saved)
 
 
+def open_with_dialog(main_window, path):
+    """F3 in the main window, the full path typed into the open dialog, Enter."""
+    xdotool("windowfocus", "--sync", main_window)
+    before = set(visible_windows())
+    xdotool("key", "F3")
+    chooser = new_window("the open dialog", before, 200)
+    xdotool("windowfocus", "--sync", chooser)
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "10", path)
+    xdotool("key", "Return")
+
+
 def run(*args, **kwargs):
     return subprocess.run([*map(str, args)], check=True, capture_output=True, **kwargs).stdout
 

@@ -1,4 +1,6 @@
 #include "FakeMainWindow.h"
+#include "testutil/ChildProcess.h"
+#include "testutil/TempDir.h"
 #include "ui/BitmapView.h"
 #include "ui/GdiPaint.h"
 #include "ui/IconResources.h"
@@ -6,7 +8,9 @@
 #include <QBuffer>
 #include <QMessageBox>
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <utility>
 
 using namespace qn::ui;
@@ -92,6 +96,24 @@ TEST(BitmapViewTest, UndecodableBytesAreReportedAndLeaveTheViewEmpty)
     EXPECT_TRUE(view.Bitmap().isNull());
     EXPECT_FALSE(view.LoadFromFile("/nonexistent/picture.png"));
     EXPECT_EQ(runner.runs, 1);
+}
+
+TEST(BitmapViewTest, APipeOrADeviceNamedAsAPictureIsRefusedAtOnce)
+{
+    qn::test::TempDir dir;
+    const std::filesystem::path pipe = dir / "picture.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    for (const std::filesystem::path& path : { pipe, std::filesystem::path("/dev/zero"), dir.path() }) {
+        SCOPED_TRACE(path.string());
+        // A child process, so that an open waiting for a writer shows as no answer.
+        const qn::test::SChildAnswer answer = qn::test::RunInChild([&] {
+            CBitmapView view;
+            return std::string(
+                view.LoadFromFile(QString::fromStdString(path.string())) ? "loaded" : "refused");
+        });
+        ASSERT_TRUE(answer.answered) << "hangs";
+        EXPECT_EQ(answer.text, "refused");
+    }
 }
 
 namespace {
