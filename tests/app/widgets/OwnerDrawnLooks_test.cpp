@@ -28,6 +28,7 @@
 #include "ui/ToolDlg.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
@@ -196,6 +197,18 @@ struct SPicture
     }
 };
 
+// Text drawn in a colour leaves at least one pixel wholly in it (the stems of "H"), whatever the
+// font's smoothing does at the edges.
+void ExpectInk(SPicture& picture, const QRect& area, COLORREF colour, const char* part)
+{
+    int found = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            found += picture.At(x, y) == colour;
+    ++picture.compared;
+    EXPECT_GT(found, 0) << picture.what << ": no pixel in " << part << " colour " << std::hex << colour;
+}
+
 SPicture Grab(QWidget& widget, const std::string& what)
 {
     return SPicture { widget.grab().toImage().convertToFormat(QImage::Format_RGB32), {}, what };
@@ -301,6 +314,54 @@ void CheckButton(SStage& stage, EState state, const SOptions& o)
     EXPECT_GT(picture.compared, 60);
 }
 
+// A button with a caption: in the hot text colour while hot or pressed, else in the text
+// colour; disabled, embossed in the face colour lighter by 48 and, one pixel up and left,
+// darker by 80.
+void CheckCaptionedButton(SStage& stage, EState state, const SOptions& o)
+{
+    CButtonST button(&stage.host);
+    button.setText("HHHH");
+    button.SetTextColor(0x0000C0, false);
+    button.SetHotTextColor(0xC00000, false);
+    button.setGeometry(10, 10, 80, 26);
+    button.show();
+    const SFace face = PutButton(button, state, o);
+    SPicture picture = Grab(button, "button with a caption");
+    const bool pressed = (state == EState::Pressed) != (state == EState::Checked);
+    const QRect text(8, 4, 64, 18);
+    if (state == EState::Disabled) {
+        ExpectInk(picture, text, CButtonST::OffsetColor(face.base, 48), "embossed light");
+        ExpectInk(picture, text, CButtonST::OffsetColor(face.base, -80), "embossed dark");
+    } else {
+        ExpectInk(picture, text, state == EState::Hot || pressed ? 0xC00000 : 0x0000C0, "text");
+    }
+    for (int y = face.rect.top; y < face.rect.bottom; ++y)
+        picture.Expect(3, y, FaceAt(face, 3, y), "face column");
+}
+
+// A button with a drop-down menu: the face, and the separator of the arrow strip, a line in the
+// face colour darker by 64 beside one lighter by 32.
+void CheckMenuButton(SStage& stage, EState state, const SOptions& o)
+{
+    QMenu menu;
+    menu.addAction("item");
+    CButtonST button(&stage.host);
+    button.SetMenu(&menu, 0, false);
+    button.setGeometry(10, 10, 60, 24);
+    button.show();
+    const SFace face = PutButton(button, state, o);
+    SPicture picture = Grab(button, "button with a menu");
+    for (int y = face.rect.top; y < face.rect.bottom; ++y)
+        picture.Expect(20, y, FaceAt(face, 20, y), "face column");
+    const int arrowLeft = 60 - 15;
+    for (int y = 4; y < 24 - 5; ++y) {
+        picture.Expect(arrowLeft - 1, y, CButtonST::OffsetColor(face.base, -64), "separator, dark");
+        picture.Expect(arrowLeft, y, CButtonST::OffsetColor(face.base, 32), "separator, light");
+    }
+    ExpectInk(picture, QRect(arrowLeft + 1, 4, 12, 16),
+        state == EState::Disabled ? CButtonST::OffsetColor(face.base, -32) : 0, "arrow");
+}
+
 void CheckChoiceButton(SStage& stage, EState state, const SOptions& o)
 {
     CChoiceWindowBtn button(&stage.host);
@@ -388,7 +449,7 @@ void CheckMenuItem(SStage&, EState state, const SOptions& o)
 {
     QStyleOptionMenuItem item;
     item.rect = QRect(0, 0, 120, 22);
-    item.text = QStringLiteral("Item");
+    item.text = QStringLiteral("HHHH");
     item.menuItemType = QStyleOptionMenuItem::Normal;
     item.checkType = QStyleOptionMenuItem::NotCheckable;
     item.state = QStyle::State_Enabled;
@@ -412,6 +473,17 @@ void CheckMenuItem(SStage&, EState state, const SOptions& o)
         g_buttonsStyle };
     for (int y = 0; y < 22; ++y)
         picture.Expect(116, y, state == EState::Hot ? FaceAt(face, 116, y) : background, "item");
+    // Selected: white outlined in the controls colour darker by 96; disabled: embossed grey.
+    const QRect text(28, 1, 60, 20);
+    if (state == EState::Hot) {
+        ExpectInk(picture, text, 0xFFFFFF, "selected text");
+        ExpectInk(picture, text, CButtonST::OffsetColor(o.scheme->colours.controls, -96), "outline");
+    } else if (state == EState::Disabled) {
+        ExpectInk(picture, text, GetSysColor(SysColor::ButtonHighlight), "embossed light");
+        ExpectInk(picture, text, GetSysColor(SysColor::GrayText), "grey text");
+    } else {
+        ExpectInk(picture, text, GetSysColor(SysColor::MenuText), "text");
+    }
     EXPECT_GT(picture.compared, 10);
 }
 
@@ -462,7 +534,7 @@ public:
     {
         this->resize(200, 80);
         auto* caption = new CCaptionControl(this);
-        caption->setText("Tool");
+        caption->setText("HHHH");
         caption->setGeometry(2, 2, 196, 20);
     }
 };
@@ -495,6 +567,8 @@ void CheckWindow(SStage& stage, EState state, const SOptions& o, const char* wha
         0, 1.0, g_buttonsStyle };
     for (int y = caption.top; y < caption.bottom; ++y)
         picture.Expect(4, y, FaceAt(face, 4, y), "caption");
+    ExpectInk(picture, QRect(6, 3, 60, 18), 0xFFFFFF, "caption text");
+    ExpectInk(picture, QRect(6, 3, 60, 18), CButtonST::OffsetColor(c.controls, -96), "caption outline");
     const int w = tool.width(), h = tool.height();
     for (int y = caption.bottom; y < h - 1; ++y)
         picture.Expect(w / 2, y, row(y, h), "body");
@@ -638,6 +712,10 @@ const std::vector<SKind>& Kinds()
     static const std::vector<SKind> kinds {
         { "button", { "CButtonST" }, { E::Normal, E::Hot, E::Pressed, E::Checked, E::Disabled, E::Focused },
             CheckButton },
+        { "button with a caption", { "CButtonST" },
+            { E::Normal, E::Hot, E::Pressed, E::Checked, E::Disabled, E::Focused }, CheckCaptionedButton },
+        { "button with a menu", { "CButtonST" }, { E::Normal, E::Hot, E::Pressed, E::Disabled, E::Focused },
+            CheckMenuButton },
         { "colour button", { "CColorButton" }, { E::Normal, E::Hot, E::Pressed, E::Disabled, E::Focused },
             CheckColourButton },
         { "choice list", { "CChoiceWindowBtn" },
@@ -663,6 +741,13 @@ class OwnerDrawnLooks : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Stems several pixels wide, so that text leaves whole pixels in its colour.
+        m_font = QApplication::font();
+        QFont bold(QStringLiteral("DejaVu Sans"));
+        bold.setPixelSize(15);
+        bold.setBold(true);
+        QApplication::setFont(bold);
+        host.setFont(bold);
         host.setGeometry(0, 0, 300, 200);
         strip.setGeometry(200, 0, 60, 200);
         host.show();
@@ -671,6 +756,7 @@ protected:
     }
     void TearDown() override
     {
+        QApplication::setFont(m_font);
         ResetInterfaceSettings();
         WriteProfileInt("", "Linear interface", 0);
     }
@@ -695,6 +781,7 @@ protected:
     }
 
     SOptions m_stored { 0, 0, false, nullptr, 0 };
+    QFont m_font;
     qn::test::DocumentFixture document; // the settings too
     qn::test::RecordingMenuPort port;
     FakeMainWindow fake;
