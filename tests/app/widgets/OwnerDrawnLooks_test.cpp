@@ -38,6 +38,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 
 using namespace qn::ui;
 
@@ -303,15 +304,28 @@ SFace PutButton(CButtonST& b, EState state, const SOptions& o)
     return SFace { r, face, -1, 0, 0.0, g_buttonsStyle };
 }
 
-void CheckButton(SStage& stage, EState state, const SOptions& o)
+// A button without caption or icon: its face alone, across its whole width and height.
+template <class Button> void CheckFaceOnly(SStage& stage, EState state, const SOptions& o, const char* what)
 {
-    CButtonST button(&stage.host);
+    Button button(&stage.host);
+    if constexpr (std::is_same_v<Button, CChoiceWindowBtn>)
+        button.AddChoice("one", true); // enabled only while it holds a choice
     button.setGeometry(10, 10, 60, 24);
     button.show();
     const SFace face = PutButton(button, state, o);
-    SPicture picture = Grab(button, "button");
+    SPicture picture = Grab(button, what);
     picture.ExpectFace(face, 30, 12);
     EXPECT_GT(picture.compared, 60);
+}
+
+void CheckButton(SStage& stage, EState state, const SOptions& o)
+{
+    CheckFaceOnly<CButtonST>(stage, state, o, "button");
+}
+
+void CheckChoiceButton(SStage& stage, EState state, const SOptions& o)
+{
+    CheckFaceOnly<CChoiceWindowBtn>(stage, state, o, "choice list button");
 }
 
 // A button with a caption: in the hot text colour while hot or pressed, else in the text
@@ -360,18 +374,6 @@ void CheckMenuButton(SStage& stage, EState state, const SOptions& o)
     }
     ExpectInk(picture, QRect(arrowLeft + 1, 4, 12, 16),
         state == EState::Disabled ? CButtonST::OffsetColor(face.base, -32) : 0, "arrow");
-}
-
-void CheckChoiceButton(SStage& stage, EState state, const SOptions& o)
-{
-    CChoiceWindowBtn button(&stage.host);
-    button.AddChoice("one", true);
-    button.setGeometry(10, 10, 60, 24);
-    button.show();
-    const SFace face = PutButton(button, state, o);
-    SPicture picture = Grab(button, "choice list button");
-    picture.ExpectFace(face, 30, 12);
-    EXPECT_GT(picture.compared, 60);
 }
 
 // The swatch: a flat face in its own colour, an outer ring of the toolbar colour darker at the
