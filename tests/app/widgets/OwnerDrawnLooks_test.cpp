@@ -217,12 +217,24 @@ SPicture Grab(QWidget& widget, const std::string& what)
 
 // ---- The controls ----
 
-enum class EState { Normal, Hot, Pressed, Checked, Disabled, Focused, Active, Inactive, HotFocused };
+enum class EState {
+    Normal,
+    Hot,
+    Pressed,
+    Checked,
+    Disabled,
+    Focused,
+    Active,
+    Inactive,
+    HotFocused,
+    HotEnd,
+    Separator
+};
 
 const char* StateName(EState s)
 {
     static const char* names[] = { "normal", "hot", "pressed", "checked", "disabled", "focused", "active",
-        "inactive", "hot and focused" };
+        "inactive", "hot and focused", "end button hot", "separator" };
     return names[int(s)];
 }
 
@@ -416,6 +428,8 @@ void CheckSlider(SStage& stage, EState state, const SOptions& o)
     const QPoint inThumb((thumb.left + thumb.right) / 2, 10);
     if (state == EState::Hot)
         MoveInto(slider, inThumb);
+    if (state == EState::HotEnd)
+        MoveInto(slider, QPoint(5, 10));
     if (state == EState::Pressed)
         QTest::mousePress(&slider, Qt::LeftButton, {}, inThumb);
     if (state == EState::Disabled)
@@ -428,7 +442,11 @@ void CheckSlider(SStage& stage, EState state, const SOptions& o)
     picture.Expect(18, 5, c.middle, "channel");
     picture.Expect(0, 5, CButtonST::OffsetColor(c.middle, -64), "sunken frame, left");
     picture.Expect(119, 5, CButtonST::OffsetColor(c.middle, 64), "sunken frame, right");
-    picture.Expect(1, 5, CButtonST::OffsetColor(c.middle, 48), "near button, raised");
+    // An end button under the mouse is filled in the channel colour lighter by 25.
+    const COLORREF nearButton = state == EState::HotEnd ? CButtonST::OffsetColor(c.middle, 25) : c.middle;
+    picture.Expect(1, 5, CButtonST::OffsetColor(nearButton, 48), "near button, raised");
+    picture.Expect(3, 3, nearButton, "near button");
+    picture.Expect(15, 17, CButtonST::OffsetColor(nearButton, -48), "near button, raised");
     const SButtonStateStyle ring { { -48, 64, 0, 0, 0, 0 } };
     const SFace face { thumb, thumbColour, -1, 2, 1.0, SButtonStyle { { ring, ring, ring } } };
     const int x = thumb.left + 3;
@@ -463,6 +481,10 @@ void CheckMenuItem(SStage&, EState state, const SOptions& o)
         item.checkType = QStyleOptionMenuItem::NonExclusive;
         item.checked = true;
     }
+    if (state == EState::Separator) {
+        item.menuItemType = QStyleOptionMenuItem::Separator;
+        item.text.clear();
+    }
     QImage image(120, 22, QImage::Format_RGB32);
     image.fill(Qt::magenta);
     {
@@ -474,10 +496,21 @@ void CheckMenuItem(SStage&, EState state, const SOptions& o)
     const SFace face { { 0, 0, 120, 22 }, CButtonST::OffsetColor(o.scheme->colours.controls, -64), -1, 2, 1.0,
         g_buttonsStyle };
     for (int y = 0; y < 22; ++y)
-        picture.Expect(116, y, state == EState::Hot ? FaceAt(face, 116, y) : background, "item");
-    // Selected: white outlined in the controls colour darker by 96; disabled: embossed grey.
+        picture.Expect(116, y,
+            state == EState::Hot                       ? FaceAt(face, 116, y)
+                : state == EState::Separator && y == 0 ? std::nullopt
+                                                       : std::optional<COLORREF>(background),
+            "item");
+    // A separator: a line along the top from past the icon column, in the shadow colour
+    // lightened by half its blue's distance from 255.
     const QRect text(28, 1, 60, 20);
-    if (state == EState::Hot) {
+    if (state == EState::Separator) {
+        const COLORREF shadow = GetSysColor(SysColor::ButtonShadow);
+        const COLORREF line = CButtonST::OffsetColor(shadow, (255 - Channel(shadow, 16)) / 2);
+        picture.Expect(1 + 16 + 6, 0, line, "separator line");
+        picture.Expect(1 + 16 + 5, 0, background, "before the separator line");
+        picture.Expect(60, 1, background, "below the separator line");
+    } else if (state == EState::Hot) {
         ExpectInk(picture, text, 0xFFFFFF, "selected text");
         ExpectInk(picture, text, CButtonST::OffsetColor(o.scheme->colours.controls, -96), "outline");
     } else if (state == EState::Disabled) {
@@ -538,6 +571,8 @@ public:
         auto* caption = new CCaptionControl(this);
         caption->setText("HHHH");
         caption->setGeometry(2, 2, 196, 20);
+        // Tool windows show their sizing mark.
+        this->m_bResizable = std::is_same_v<Window, CToolDlg>;
     }
 };
 
@@ -576,6 +611,11 @@ void CheckWindow(SStage& stage, EState state, const SOptions& o, const char* wha
         picture.Expect(w / 2, y, row(y, h), "body");
     picture.Expect(0, 40, CButtonST::OffsetColor(c.top, 96), "frame, left");
     picture.Expect(w - 1, 40, CButtonST::OffsetColor(c.bottom, -92), "frame, right");
+    if (tool.m_bResizable) {
+        picture.Expect(w - 5, h - 12, CButtonST::OffsetColor(c.bottom, -32), "sizing mark");
+        picture.Expect(w - 12, h - 5, CButtonST::OffsetColor(c.bottom, -32), "sizing mark");
+        picture.Expect(w - 8, h - 4, CButtonST::OffsetColor(c.bottom, 32), "sizing mark");
+    }
     EXPECT_GT(picture.compared, 70);
 }
 
@@ -726,7 +766,8 @@ const std::vector<SKind>& Kinds()
             CheckSlider },
         { "gradient bar", { "CColorGradientBarSTWidget" },
             { E::Normal, E::Hot, E::Pressed, E::Focused, E::HotFocused }, CheckGradientBar },
-        { "menu item", { "QMenu" }, { E::Normal, E::Hot, E::Checked, E::Disabled }, CheckMenuItem },
+        { "menu item", { "QMenu" }, { E::Normal, E::Hot, E::Checked, E::Disabled, E::Separator },
+            CheckMenuItem },
         { "menu bar item", { "QMenuBar" }, { E::Normal, E::Hot, E::Pressed, E::Disabled }, CheckMenuBarItem },
         { "tool window caption and body", { "CToolDlg", "CCaptionControl" }, { E::Active, E::Inactive },
             CheckToolWindow },
