@@ -185,12 +185,11 @@ void CTranspStatic::paintEvent(QPaintEvent*)
 {
     QPainter target(this);
     QString content = ShownText();
-    if (content.isEmpty()) {
-        if (!m_icon.isNull()) {
-            QList<QSize> sizes = m_icon.availableSizes();
-            QSize size = sizes.isEmpty() ? QSize(kIconDefaultSize, kIconDefaultSize) : sizes.first();
-            target.drawPixmap(0, 0, m_icon.pixmap(size));
-        }
+    // An empty panel still paints its panel: only an icon takes the place of the text.
+    if (content.isEmpty() && !m_icon.isNull()) {
+        QList<QSize> sizes = m_icon.availableSizes();
+        QSize size = sizes.isEmpty() ? QSize(kIconDefaultSize, kIconDefaultSize) : sizes.first();
+        target.drawPixmap(0, 0, m_icon.pixmap(size));
         return;
     }
     COLORREF g = BackgroundColor();

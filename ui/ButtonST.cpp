@@ -198,7 +198,8 @@ COLORREF CButtonST::FaceColorInUse() const
         };
         return Rgb(mix(0), mix(8), mix(16));
     }
-    return (m_hot || isDown()) ? m_hotFaceColor : m_faceColor;
+    // A checked button looks pressed unless the mouse is pressing it.
+    return (m_hot || isDown() != m_checked) ? m_hotFaceColor : m_faceColor;
 }
 
 void CButtonST::StartFade(int direction)

@@ -297,6 +297,32 @@ void CResizableDialog::ScrollToTop(bool redraw)
         update();
 }
 
+namespace {
+
+// The scroll request of one of the bar's own actions; -1 for a drag of the thumb, which the
+// bar reports as a new value.
+int ScrollCodeOf(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        return SB_LINEUP;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return SB_LINEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+        return SB_PAGEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+        return SB_PAGEDOWN;
+    case QAbstractSlider::SliderToMinimum:
+        return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+        return SB_BOTTOM;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
 void CResizableDialog::UpdateScrollRange(bool redraw)
 {
     if (!m_scrollingEnabled) {
@@ -322,6 +348,16 @@ void CResizableDialog::UpdateScrollRange(bool redraw)
     if (m_scrollRange > 0 && !m_scrollBar) {
         m_scrollBar = new QScrollBar(Qt::Vertical, this);
         connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int v) { OnVScroll(SB_THUMBTRACK, v); });
+        // The bar's arrows, page areas and keys step by the dialog's own steps (a page is the
+        // whole overflow), not by the bar's: the position the bar was about to take is replaced
+        // by the dialog's before the bar reports it.
+        connect(m_scrollBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
+            const int code = ScrollCodeOf(action);
+            if (code < 0)
+                return;
+            OnVScroll(code, 0);
+            m_scrollBar->setSliderPosition(m_scrollPos);
+        });
     }
     if (m_scrollBar) {
         QSignalBlocker block(m_scrollBar);

@@ -19,6 +19,8 @@ namespace {
 constexpr double kNearCut = 5.0;
 constexpr double kMinSpanWidth = 0.0000001;
 constexpr int64_t kColumnLimit = int64_t(1) << 40;
+// Rows above the picture walked one at a time: a few milliseconds of walking.
+constexpr int64_t kRowWalkLimit = int64_t(1) << 22;
 
 struct QuadValues
 {
@@ -109,13 +111,15 @@ bool C3DScene::DrawTexturedQuad(const CObject3D& o, const CRect3D& rect)
     // outline would make the edges do there.
     while (row < m_height && row <= lowest) {
         int64_t rows = 1;
-        // Rows above the picture are passed in one step, up to the next
-        // corner at most: along straight edges the gap between them changes
-        // linearly, so the crossing test after the step sees any crossing of
-        // the rows passed, as the test after each row would.
-        if (row < 0)
-            rows = std::max<int64_t>(1, std::min({ -row, y(l1) - row, y(r1) - row }));
-        else
+        // Rows above the picture are walked one by one like the others, since
+        // each step's rounding carries into the rows below. Only a top farther
+        // above than any real scene has passes the rows beyond that distance
+        // in one step, up to the next corner at most: along straight edges the
+        // gap between them changes linearly, so the crossing test after the
+        // step sees any crossing of the rows passed.
+        if (row < -kRowWalkLimit)
+            rows = std::max<int64_t>(1, std::min({ -kRowWalkLimit - row, y(l1) - row, y(r1) - row }));
+        else if (row >= 0)
             FillTexturedQuadSpan(left.value.x, right.value.x, left.value.iz, right.value.iz, left.value.sz,
                 left.value.tz, right.value.sz, right.value.tz, int(row), texture);
         left.value.Add(left.step, double(rows));

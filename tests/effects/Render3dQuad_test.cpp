@@ -26,6 +26,32 @@ int AddQuad(ScreenScene& s, const Corner (&corners)[4])
     return o;
 }
 
+// A quad whose top lies lift rows above the picture, and the same quad moved down by lift into
+// a picture tall enough to walk it from its top: the rows of the picture, drawn each way, must
+// agree pixel for pixel. Corners sit on whole pixels (screen positions are rounded from x + 0.5).
+// The answer says whether the quad reached into the picture.
+bool ExpectSameAboveAndInside(
+    ScreenScene& skipping, ScreenScene& walking, const Corner (&corners)[4], int lift, int width, int height)
+{
+    auto render = [&](ScreenScene& s, int shift) {
+        s.scene.RemoveObject(0);
+        const int o = s.AddObject(kKindTexturedQuad, 0x7F000000);
+        for (const Corner& c : corners)
+            s.AddScreenNode(o, c.x - 0.5, c.y + shift - 0.5, c.depth, c.s, c.t);
+        EXPECT_TRUE(s.scene.AddRect(o, 0, 1, 2, 3));
+        EXPECT_TRUE(s.scene.Render());
+        const auto first = s.pixels.begin() + shift * width;
+        return std::vector<uint32_t>(first, first + width * height);
+    };
+    const auto skipped = render(skipping, 0);
+    const auto walked = render(walking, lift);
+    const auto differs = std::mismatch(skipped.begin(), skipped.end(), walked.begin());
+    EXPECT_TRUE(differs.first == skipped.end())
+        << "first differing pixel (" << (differs.first - skipped.begin()) % width << ", "
+        << (differs.first - skipped.begin()) / width << ")";
+    return std::count(skipped.begin(), skipped.end(), 0u) < width * height;
+}
+
 struct LinePixel
 {
     int64_t x, y, weight;
@@ -137,35 +163,60 @@ TEST(Render3dQuad, RowsAboveThePictureStopWhereRowByRowWalkingStops)
         const int top = *std::min_element(std::begin(y), std::end(y));
         const int bottom = *std::max_element(std::begin(y), std::end(y));
         const int lift = pick(1, bottom - top);
-        int x[4];
-        for (int i = 0; i < 4; ++i) {
-            y[i] += -lift - top;
-            x[i] = pick(-kWidth, 2 * kWidth);
-        }
-        ::testing::Message corners;
+        Corner c[4];
         for (int i = 0; i < 4; ++i)
-            corners << " (" << x[i] << ", " << y[i] << ")";
+            c[i] = { double(pick(-kWidth, 2 * kWidth)), double(y[i] - lift - top) };
+        ::testing::Message corners;
+        for (const Corner& k : c)
+            corners << " (" << k.x << ", " << k.y << ")";
         SCOPED_TRACE(corners);
-        auto render = [&](ScreenScene& s, int shift) {
-            s.scene.RemoveObject(0);
-            const int o = s.AddObject(kKindTexturedQuad, 0x7F000000);
-            // Screen positions are rounded from x + 0.5: corners sit on whole pixels.
-            for (int i = 0; i < 4; ++i)
-                s.AddScreenNode(o, x[i] - 0.5, y[i] + shift - 0.5);
-            EXPECT_TRUE(s.scene.AddRect(o, 0, 1, 2, 3));
-            EXPECT_TRUE(s.scene.Render());
-            const auto first = s.pixels.begin() + shift * kWidth;
-            return std::vector<uint32_t>(first, first + kWidth * kHeight);
-        };
-        const auto skipped = render(skipping, 0);
-        const auto walked = render(walking, lift);
-        const auto differs = std::mismatch(skipped.begin(), skipped.end(), walked.begin());
-        ASSERT_TRUE(differs.first == skipped.end())
-            << "first differing pixel (" << (differs.first - skipped.begin()) % kWidth << ", "
-            << (differs.first - skipped.begin()) / kWidth << ")";
-        drawn += std::count(skipped.begin(), skipped.end(), kWhite) > 0;
+        drawn += ExpectSameAboveAndInside(skipping, walking, c, lift, kWidth, kHeight);
+        if (HasFailure())
+            return;
     }
     EXPECT_GT(drawn, 400); // the walks reach into the picture often enough to compare
+}
+
+TEST(Render3dQuad, RowsAboveThePictureAreWalkedOneByOne)
+{
+    // As above, with edges of any height and corners at several depths and
+    // texture positions, so that every row's step is rounded: a quad walked
+    // from a top above the picture must lay the same pixels as the same quad
+    // walked from inside a taller picture, rounding and all.
+    constexpr int kWidth = 48, kHeight = 24, kMaxEdge = 120;
+    ScreenScene skipping(kWidth, kHeight), walking(kWidth, kHeight + 2 * kMaxEdge);
+    uint32_t texels[16];
+    std::mt19937 random(7);
+    for (uint32_t& t : texels)
+        t = 0xFF000000 | (random() & 0xFFFFFF);
+    for (ScreenScene* s : { &skipping, &walking })
+        ASSERT_TRUE(s->scene.AddTexture(4, 4, texels, 4));
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    // Depths at which a corner's projection comes back to its own pixel exactly.
+    const double depths[] = { 10, 20, 40, 80 };
+    int drawn = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        int y[4];
+        for (int& v : y)
+            v = pick(0, kMaxEdge);
+        const int top = *std::min_element(std::begin(y), std::end(y));
+        const int bottom = *std::max_element(std::begin(y), std::end(y));
+        if (bottom == top)
+            continue;
+        const int lift = pick(1, bottom - top);
+        Corner c[4];
+        for (int i = 0; i < 4; ++i)
+            c[i] = { double(pick(-kWidth, 2 * kWidth)), double(y[i] - lift - top), depths[pick(0, 3)],
+                pick(0, 1000) / 1000.0, pick(0, 1000) / 1000.0 };
+        ::testing::Message corners;
+        for (const Corner& k : c)
+            corners << " (" << k.x << ", " << k.y << ", " << k.depth << ")";
+        SCOPED_TRACE(corners);
+        drawn += ExpectSameAboveAndInside(skipping, walking, c, lift, kWidth, kHeight);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(drawn, 800); // the walks reach into the picture often enough to compare
 }
 
 TEST(Render3dQuad, BlendOverAndLerpColourAtKnownPoints)

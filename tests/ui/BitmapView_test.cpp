@@ -171,14 +171,21 @@ TEST(TranspStaticTest, BackgroundIsTheMeanOfTopAndBottom)
     fake.colours.bottom = Rgb(185, 185, 185);
     EXPECT_EQ(CTranspStatic::BackgroundColor(), Rgb(218, 218, 218));
 
-    CTranspStatic panel;
-    panel.SetStaticStyle(SS_PANEL);
-    panel.setText("x");
-    panel.resize(40, 20);
-    QImage shot = panel.grab().toImage();
-    EXPECT_EQ(shot.pixelColor(0, 0), QColor(186, 186, 186)); // frame top-left, -32
-    EXPECT_EQ(shot.pixelColor(39, 19), QColor(255, 255, 255)); // frame bottom-right, +48
-    EXPECT_EQ(shot.pixelColor(30, 10), QColor(218, 218, 218));
+    // A panel paints its panel with or without a text.
+    for (const char* text : { "x", "" }) {
+        QWidget parent;
+        parent.setAutoFillBackground(true);
+        parent.setPalette(QPalette(Qt::red));
+        parent.resize(40, 20);
+        auto* panel = new CTranspStatic(&parent);
+        panel->SetStaticStyle(SS_PANEL);
+        panel->setText(text);
+        panel->resize(40, 20);
+        QImage shot = parent.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(0, 0), QColor(186, 186, 186)) << '"' << text << '"'; // frame top-left, -32
+        EXPECT_EQ(shot.pixelColor(39, 19), QColor(255, 255, 255)) << '"' << text << '"'; // bottom-right, +48
+        EXPECT_EQ(shot.pixelColor(30, 10), QColor(218, 218, 218)) << '"' << text << '"';
+    }
 }
 
 TEST(TranspStaticTest, TextWinsOverTheIcon)

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -132,6 +135,49 @@ TEST(ResizableDialogTest, ContentScrollsWhileSmallerThanItsMinimum)
     dialog.OnVScroll(SB_PAGEUP, 0);
     EXPECT_EQ(dialog.ScrollPos(), 0);
     EXPECT_EQ(dialog.corner->y(), 160);
+}
+
+// The scroll bar's own parts step as the dialog does: a page is the whole overflow, an arrow
+// one unit.
+TEST(ResizableDialogTest, ScrollBarClicksStepByTheDialogsSteps)
+{
+    TestDialog dialog;
+    dialog.show();
+    dialog.resize(300, 150); // range and overflow 12, as above
+    ASSERT_EQ(dialog.ScrollRange(), 12);
+    auto* bar = dialog.findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    struct SCase
+    {
+        const char* what;
+        QStyle::SubControl part;
+        int from, expected;
+    };
+    const SCase cases[] = {
+        { "page below the thumb", QStyle::SC_ScrollBarAddPage, 0, 12 },
+        { "page above the thumb", QStyle::SC_ScrollBarSubPage, 12, 0 },
+        { "down arrow", QStyle::SC_ScrollBarAddLine, 3, 4 },
+        { "up arrow", QStyle::SC_ScrollBarSubLine, 3, 2 },
+    };
+    for (const SCase& c : cases) {
+        dialog.OnVScroll(SB_THUMBTRACK, c.from);
+        ASSERT_EQ(dialog.ScrollPos(), c.from) << c.what;
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        const QRect area = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, c.part, bar);
+        ASSERT_FALSE(area.isEmpty()) << c.what;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, area.center());
+        EXPECT_EQ(dialog.ScrollPos(), c.expected) << c.what;
+        EXPECT_EQ(bar->value(), c.expected) << c.what;
+        EXPECT_EQ(dialog.corner->y(), 160 - 4 * c.expected) << c.what;
+    }
 }
 
 TEST(ResizableDialogTest, WheelStepGrowsWithTheRange)
