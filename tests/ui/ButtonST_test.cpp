@@ -248,9 +248,11 @@ TEST_F(ButtonSTTest, TheIconStandsWhereItsAlignmentAndTheCaptionPutIt)
         button->SetDrawText(c.drawText);
         const QImage shot = button->grab().toImage();
         EXPECT_EQ(shot.pixelColor(c.inIcon), QColor(Qt::red)) << c.align << c.drawText;
-        for (const Case& other : cases)
-            if (other.inIcon != c.inIcon)
+        for (const Case& other : cases) {
+            if (other.inIcon != c.inIcon) {
                 EXPECT_NE(shot.pixelColor(other.inIcon), QColor(Qt::red)) << c.align << c.drawText;
+            }
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "testutil/TempDir.h"
+#include "testutil/Wait.h"
 #include "ui/ShellTreeCtrl.h"
 #include "ui/UiText.h"
 
@@ -27,7 +28,7 @@ TEST(ShellTreeCtrl, ListsFoldersOnlySoArchivesNeverShowAsFolders)
     EXPECT_EQ(selected[0][0].value<std::string>(), (dir / "sub").string());
 
     const QModelIndex folder = tree.ItemOfPath(dir.path().string());
-    QTRY_COMPARE_WITH_TIMEOUT(tree.model()->rowCount(folder), 2, 60000);
+    ASSERT_TRUE(qn::test::WaitUntilEquals([&] { return tree.model()->rowCount(folder); }, 2));
     QStringList names;
     for (int row = 0; row < 2; ++row)
         names << tree.model()->index(row, 0, folder).data().toString();
@@ -62,10 +63,13 @@ protected:
     }
 };
 
-// Waits for the folder's listing, which arrives from another thread.
-void WaitForChildren(CMFCShellTreeCtrlEx& tree, const fs::path& folder, int count)
+// Waits for the folder's listing: read when the folder opens, read again when the file system
+// tells of a change.
+[[nodiscard]] testing::AssertionResult WaitForChildren(
+    CMFCShellTreeCtrlEx& tree, const fs::path& folder, int count)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(tree.model()->rowCount(tree.ItemOfPath(folder.string())), count, 60000);
+    return qn::test::WaitUntilEquals(
+        [&] { return tree.model()->rowCount(tree.ItemOfPath(folder.string())); }, count);
 }
 
 } // namespace
@@ -103,13 +107,13 @@ TEST(ShellTreeCtrl, AStartFolderIsTheOneTopItem)
         QSignalSpy selected(&tree, &CMFCShellTreeCtrlEx::FolderSelected);
         ASSERT_TRUE(tree.SetRootFolder((dir / "pics").string() + "/", c.fullPath));
         EXPECT_EQ(tree.RootFolder(), (dir / "pics").string());
-        QTRY_COMPARE_WITH_TIMEOUT(tree.model()->rowCount(tree.rootIndex()), 1, 60000);
+        ASSERT_TRUE(qn::test::WaitUntilEquals([&] { return tree.model()->rowCount(tree.rootIndex()); }, 1));
         const QModelIndex top = tree.model()->index(0, 0, tree.rootIndex());
         EXPECT_EQ(top.data().toString(), qn::ui::ToQt(c.text));
         EXPECT_TRUE(tree.isExpanded(top));
         EXPECT_EQ(tree.GetSelectedPath(), (dir / "pics").string() + "/");
         EXPECT_EQ(selected.count(), 1);
-        WaitForChildren(tree, dir / "pics", 1);
+        ASSERT_TRUE(WaitForChildren(tree, dir / "pics", 1));
 
         EXPECT_FALSE(tree.SelectPath((dir / "other").string())) << "outside the tree";
         EXPECT_TRUE(tree.SelectPath((dir / "pics" / "old").string()));
@@ -134,7 +138,7 @@ TEST(ShellTreeCtrl, ItemValuesLiveAsLongAsTheirItems)
         EXPECT_FALSE(tree.SetItemUserData(QModelIndex(), 1));
         tree.inserted.clear();
         ASSERT_TRUE(tree.SetRootFolder((dir / "top").string(), false));
-        WaitForChildren(tree, dir / "top", 2);
+        ASSERT_TRUE(WaitForChildren(tree, dir / "top", 2));
         QCoreApplication::processEvents();
         std::vector<std::string> told = tree.inserted;
         std::sort(told.begin() + 1, told.end());
@@ -157,7 +161,7 @@ TEST(ShellTreeCtrl, ItemValuesLiveAsLongAsTheirItems)
         ASSERT_TRUE(tree.SetItemUserData(tree.ItemOfPath(x), 9));
         tree.deleting.clear();
         fs::remove(x);
-        QTRY_COMPARE_WITH_TIMEOUT(tree.model()->rowCount(top), 1, 60000);
+        ASSERT_TRUE(qn::test::WaitUntilEquals([&] { return tree.model()->rowCount(top); }, 1));
         EXPECT_EQ(tree.deleting, (std::vector<std::pair<std::string, uint32_t>> { { x + "/", 9 } }))
             << options;
         fs::create_directory(x);
@@ -171,14 +175,16 @@ TEST(ShellTreeCtrl, UnderAStartFolderExpandAllOpensEveryFolder)
     for (uint32_t options : { 0u, CMFCShellTreeCtrlEx::kExpandAll }) {
         CMFCShellTreeCtrlEx tree(nullptr, options);
         ASSERT_TRUE(tree.SetRootFolder((dir / "top").string(), false));
-        WaitForChildren(tree, dir / "top", 1);
+        ASSERT_TRUE(WaitForChildren(tree, dir / "top", 1));
         if (options == 0) {
             QCoreApplication::processEvents();
             EXPECT_FALSE(tree.isExpanded(tree.ItemOfPath((dir / "top" / "a").string())));
             continue;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(tree.isExpanded(tree.ItemOfPath((dir / "top" / "a").string())), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(tree.isExpanded(tree.ItemOfPath((dir / "top" / "a" / "b").string())), 60000);
+        ASSERT_TRUE(qn::test::WaitUntil(
+            [&] { return tree.isExpanded(tree.ItemOfPath((dir / "top" / "a").string())); }));
+        ASSERT_TRUE(qn::test::WaitUntil(
+            [&] { return tree.isExpanded(tree.ItemOfPath((dir / "top" / "a" / "b").string())); }));
     }
 }
 
@@ -197,14 +203,14 @@ TEST(ShellTreeCtrl, TheSelectedFolderStaysInViewWhileFoldersAboveItAreListed)
     window.show();
     auto inView
         = [tree] { return tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())); };
-    WaitForChildren(*tree, dir.path(), 201);
-    QTRY_VERIFY_WITH_TIMEOUT(inView(), 60000);
+    ASSERT_TRUE(WaitForChildren(*tree, dir.path(), 201));
+    ASSERT_TRUE(qn::test::WaitUntil([&] { return inView(); }));
     for (fs::path up = dir / "zz"; up != up.root_path(); up = up.parent_path())
         EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath(up.string()))) << up;
 
     tree->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
     fs::create_directory(dir / "a0");
-    WaitForChildren(*tree, dir.path(), 202);
+    ASSERT_TRUE(WaitForChildren(*tree, dir.path(), 202));
     QTest::qWait(100);
     EXPECT_FALSE(inView()) << "the user's scroll holds";
 }
@@ -218,7 +224,9 @@ TEST(ShellTreeCtrl, FoldersWhateverTheirNamesAreListedAndChosen)
     for (const std::string& name : names)
         fs::create_directories(dir / name / "inner");
     CMFCShellTreeCtrlEx tree;
-    WaitForChildren(tree, dir.path(), static_cast<int>(std::size(names)));
+    // A folder lists its folders once it is opened.
+    tree.expand(tree.ItemOfPath(dir.path().string()));
+    ASSERT_TRUE(WaitForChildren(tree, dir.path(), static_cast<int>(std::size(names))));
     QSignalSpy selected(&tree, &CMFCShellTreeCtrlEx::FolderSelected);
     for (const std::string& name : names) {
         const std::string inner = (dir / name / "inner").string();
@@ -252,18 +260,18 @@ TEST(ShellTreeCtrl, EnumerationFlagsChooseHiddenFoldersOrNone)
     ASSERT_TRUE(tree.SetRootFolder(dir.path().string(), false));
     EXPECT_EQ(
         tree.Flags(), CMFCShellTreeCtrlEx::SHCONTF_FOLDERS | CMFCShellTreeCtrlEx::SHCONTF_INCLUDEHIDDEN);
-    WaitForChildren(tree, dir.path(), 2);
+    ASSERT_TRUE(WaitForChildren(tree, dir.path(), 2));
 
     tree.SetFlags(CMFCShellTreeCtrlEx::SHCONTF_FOLDERS, true);
-    WaitForChildren(tree, dir.path(), 1);
+    ASSERT_TRUE(WaitForChildren(tree, dir.path(), 1));
     EXPECT_EQ(tree.model()->index(0, 0, tree.ItemOfPath(dir.path().string())).data().toString(), "sub");
     EXPECT_FALSE(tree.ItemOfPath((dir / ".hidden").string()).isValid());
     EXPECT_EQ(tree.GetSelectedPath(), dir.path().string() + "/");
 
     tree.SetFlags(0, true);
-    WaitForChildren(tree, dir.path(), 0);
+    ASSERT_TRUE(WaitForChildren(tree, dir.path(), 0));
     tree.SetFlags(CMFCShellTreeCtrlEx::SHCONTF_FOLDERS | CMFCShellTreeCtrlEx::SHCONTF_INCLUDEHIDDEN, false);
     EXPECT_EQ(tree.model()->rowCount(tree.ItemOfPath(dir.path().string())), 0);
     tree.SetFlags(tree.Flags(), true);
-    WaitForChildren(tree, dir.path(), 2);
+    ASSERT_TRUE(WaitForChildren(tree, dir.path(), 2));
 }

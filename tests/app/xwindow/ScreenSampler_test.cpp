@@ -1,5 +1,6 @@
 // Reading a colour from the real screen of an X server: the pixels of any window, and of the
 // desktop where no window of this program is.
+#include "testutil/Wait.h"
 #include "ui/GdiPaint.h"
 #include "ui/ScreenSampler.h"
 
@@ -24,14 +25,10 @@ TEST(ScreenSamplerOnX11, ReadsAWindowsPixelAndTheDesktopOutsideEveryWindow)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
 
-    // Until the server has drawn the window (the bound only guards a hang).
-    std::optional<COLORREF> inside;
-    QTest::qWaitFor([&] {
-        inside = GetScreenSampler().ColorAt(window.mapToGlobal(QPoint(40, 30)));
-        return inside == Rgb(0x33, 0x66, 0xCC);
-    }, 60000);
-    ASSERT_TRUE(inside.has_value());
-    EXPECT_EQ(*inside, Rgb(0x33, 0x66, 0xCC));
+    // Until the server has drawn the window.
+    ASSERT_TRUE(qn::test::WaitUntilEquals(
+        [&] { return GetScreenSampler().ColorAt(window.mapToGlobal(QPoint(40, 30))); },
+        std::optional<COLORREF>(Rgb(0x33, 0x66, 0xCC))));
 
     // No window of this program lies there: only a reader of the whole screen answers.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

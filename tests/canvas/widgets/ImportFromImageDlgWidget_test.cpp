@@ -5,6 +5,7 @@
 #include "platform/MessageBoxCodes.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
+#include "testutil/Wait.h"
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
@@ -45,11 +46,12 @@ struct Fixture
     std::string workingFolder = "/start/";
 };
 
-// Lets the window's scan run to its end and its rows arrive (the bound only guards a hang).
-void FinishScan(CImportFromImageDlgWidget& dialog)
+// Lets the window's scan run to its end and its rows arrive.
+[[nodiscard]] testing::AssertionResult FinishScan(CImportFromImageDlgWidget& dialog)
 {
-    QTest::qWaitFor([&] { return !dialog.ScanRunning(); }, 60000);
+    testing::AssertionResult ended = qn::test::WaitUntil([&] { return !dialog.ScanRunning(); });
     QApplication::processEvents();
+    return ended;
 }
 
 std::vector<std::string> Rows(CListCtrlEx& list)
@@ -170,7 +172,7 @@ TEST(ImportFromImageDlgWidget, TheImagePathIsThePictureShownAndItsFolderBecomesT
     ASSERT_TRUE(Picture(10, 10).SaveBmp((dir / "sub" / "c.bmp").string(), 24, false));
     CImportFromImageDlgWidget browsing({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
     browsing.show();
-    FinishScan(browsing);
+    ASSERT_TRUE(FinishScan(browsing));
     EXPECT_EQ(browsing.GetImagePath(), (dir / "a.bmp").string());
     CListCtrlEx& list = *browsing.FileList();
     ASSERT_EQ(list.GetItemCount(), 2);
@@ -194,7 +196,7 @@ TEST(ImportFromImageDlgWidget, BrowsingThePictureFolder)
     ASSERT_TRUE(Picture(10, 10).SaveBmp((dir / "sub" / "c.bmp").string(), 24, false));
     CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
     dialog.show();
-    FinishScan(dialog);
+    ASSERT_TRUE(FinishScan(dialog));
     CListCtrlEx& list = *dialog.FileList();
     EXPECT_EQ(Rows(list), (std::vector<std::string> { "a.bmp#", "b.bmp#", "sub/c.bmp#" }));
     EXPECT_EQ(list.GetFirstSelectedItem(), 0);
@@ -208,7 +210,7 @@ TEST(ImportFromImageDlgWidget, BrowsingThePictureFolder)
     masks->setCurrentText("b*");
     masks->setFocus();
     QTest::keyClick(masks, Qt::Key_Return);
-    FinishScan(dialog);
+    ASSERT_TRUE(FinishScan(dialog));
     EXPECT_EQ(dialog.result(), 0) << "Enter in the masks scans";
     EXPECT_EQ(Rows(list), (std::vector<std::string> { "b.bmp#" }));
 
@@ -229,7 +231,7 @@ TEST(ImportFromImageDlgWidget, TheSplitterOpensWhereTheUserLeftIt)
         SCOPED_TRACE(open);
         CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
         dialog.show();
-        FinishScan(dialog);
+        ASSERT_TRUE(FinishScan(dialog));
         auto* splitter = qobject_cast<CSplitterCtrl*>(qn::ui::FindControl(&dialog, kSplitter));
         ASSERT_NE(splitter, nullptr);
         if (open == 0) {
@@ -277,7 +279,7 @@ TEST(ImportFromImageDlgWidget, PickingAnExecutablesBitmap)
     });
     CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
     dialog.show();
-    FinishScan(dialog);
+    ASSERT_TRUE(FinishScan(dialog));
     CListCtrlEx& list = *dialog.FileList();
     ASSERT_EQ(Rows(list), (std::vector<std::string> { "a.bmp#", "bad.exe#0", "prog.exe#0" }));
 
@@ -306,11 +308,11 @@ TEST(ImportFromImageDlgWidget, ChoosingAFolderInTheTreeScansIt)
     ASSERT_TRUE(Picture(12, 10).SaveBmp((dir / "sub" / "deeper" / "d.bmp").string(), 24, false));
     CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
     dialog.show();
-    FinishScan(dialog);
+    ASSERT_TRUE(FinishScan(dialog));
     CListCtrlEx& list = *dialog.FileList();
 
     dialog.OnFolderSelected((dir / "sub").string());
-    FinishScan(dialog);
+    ASSERT_TRUE(FinishScan(dialog));
     EXPECT_EQ(Rows(list), (std::vector<std::string> { "c.bmp#", "deeper/d.bmp#" }));
     EXPECT_EQ(f.workingFolder, (dir / "sub").string() + "/");
 
@@ -333,11 +335,11 @@ TEST(ImportFromImageDlgWidget, AFolderOfAnyNameIsChosenInTheTree)
     ASSERT_TRUE(Picture(10, 10).SaveBmp((folder / "c.bmp").string(), 24, false));
     CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
     dialog.show();
-    FinishScan(dialog);
+    ASSERT_TRUE(FinishScan(dialog));
     auto* tree = dialog.findChild<CMFCShellTreeCtrlEx*>();
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(tree->SelectPath(folder.string()));
-    FinishScan(dialog);
+    ASSERT_TRUE(FinishScan(dialog));
     EXPECT_EQ(Rows(*dialog.FileList()), (std::vector<std::string> { "c.bmp#" }));
     EXPECT_EQ(f.workingFolder, folder.string() + "/");
     dialog.reject();
@@ -359,7 +361,7 @@ TEST(ImportFromImageDlgWidget, PickingAFileWhoseNameIsNoPlainText)
         ASSERT_TRUE(Picture(c.width, 10).SaveBmp((dir / c.name).string(), 24, false)) << c.width;
     CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
     dialog.show();
-    FinishScan(dialog);
+    ASSERT_TRUE(FinishScan(dialog));
     CListCtrlEx& list = *dialog.FileList();
     ASSERT_EQ(list.GetItemCount(), 4);
     // The rows come in name order: a, b, c, e.
@@ -380,7 +382,7 @@ TEST(ImportFromImageDlgWidget, TheTreeOpensOnTheListedFolder)
     ASSERT_TRUE(Picture(8, 8).SaveBmp((folder / "a.bmp").string(), 24, false));
     CImportFromImageDlgWidget dialog({ nullptr, (folder / "a.bmp").string(), false }, f.workingFolder);
     dialog.show();
-    FinishScan(dialog);
+    ASSERT_TRUE(FinishScan(dialog));
     auto* tree = dialog.findChild<CMFCShellTreeCtrlEx*>();
     ASSERT_NE(tree, nullptr);
     QApplication::processEvents();
@@ -389,6 +391,7 @@ TEST(ImportFromImageDlgWidget, TheTreeOpensOnTheListedFolder)
         EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath(up.string()))) << up;
     EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath("/")));
     // In view once the folders above it have been listed.
-    QTRY_VERIFY_WITH_TIMEOUT(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())), 60000);
+    ASSERT_TRUE(qn::test::WaitUntil(
+        [&] { return tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())); }));
     dialog.reject();
 }

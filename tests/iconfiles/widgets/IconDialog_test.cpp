@@ -7,6 +7,7 @@
 #include "support/HistoryList.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
+#include "testutil/Wait.h"
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ChoiceWindowBtn.h"
@@ -236,10 +237,12 @@ TEST_F(IconDialogTest, ClosingDuringAScanStopsTheWorkerFirst)
         dialog->m_searchJob = gate.Job();
         dialog->m_strWorkingFolder = dir.path().string();
         dialog->show();
-        if (round > 0)
+        if (round > 0) {
             ASSERT_TRUE(gate.WaitUntilHeld()) << round;
-        if (round > 1)
+        }
+        if (round > 1) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Grid()->GetItemCount() > 0; }, 60000));
+        }
         EXPECT_TRUE(dialog->IsScanning()) << round;
         dialog->reject();
         dialog.reset(); // the results go right after the window: the worker must be done
@@ -368,7 +371,8 @@ TEST_F(IconDialogTest, TheTreeOpensOnTheSearchedFolder)
         EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath(up.string()))) << up;
     EXPECT_TRUE(tree->isExpanded(tree->ItemOfPath("/")));
     // In view once the folders above it have been listed.
-    QTRY_VERIFY_WITH_TIMEOUT(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())), 60000);
+    ASSERT_TRUE(qn::test::WaitUntil(
+        [&] { return tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())); }));
     dialog.reject();
 }
 

@@ -135,8 +135,9 @@ TEST(GridInAToolWindow, MovesOnItsKeysBeforeTheMainWindowSeesThem)
         mainWindow.accelerators = 0;
         QTest::keyClick(grid, c.key, c.modifiers);
         EXPECT_EQ(mainWindow.accelerators, c.reached) << c.key;
-        if (c.items > 0)
+        if (c.items > 0) {
             EXPECT_EQ(grid->GetCurSel(), c.current) << c.key;
+        }
     }
     grid->RemoveAll();
 }
