@@ -13,6 +13,7 @@
 #include "app/widgets/CursorPropDlg.h"
 #include "app/widgets/DstFolderDlg.h"
 #include "app/widgets/InstallPhotoshopPluginDlg.h"
+#include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/OptionsDlg.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
@@ -36,6 +37,7 @@
 #include "iconfiles/widgets/LibraryTools.h"
 #include "image/Dib.h"
 #include "platform/MessageBoxCodes.h"
+#include "testutil/TempDir.h"
 #include "ui/FakeMainWindow.h"
 #include "ui/MessageDlg.h"
 
@@ -139,6 +141,22 @@ template <class Panel> SProgramWindow ToolPanel(const char* name, int tool)
     return ToolWindow<Panel>(
         name, qn::app::EToolWindow::ToolOptions, [tool](CQuindelDlgWidget& main) { main.SelectTool(tool); });
 }
+
+// A main window whose windows may write what the desktop reads (the file associations) into
+// folders of the test's own and open web pages only in the test's record.
+class ProgramWindowsFixture : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((m_home / "data").string()));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((m_home / "config").string()));
+    }
+
+    TempDir m_home;
+    RecordingUrlOpener m_opener;
+};
 
 inline std::vector<SProgramWindow> ProgramWindows()
 {

@@ -3,9 +3,7 @@
 
 #include "app/QuindelDlg.h"
 #include "app/commands/MenuTable.h"
-#include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/ProgramWindowCatalogue.h"
-#include "testutil/TempDir.h"
 #include "ui/ControlId.h"
 
 #include <QAbstractButton>
@@ -17,7 +15,7 @@ using namespace qn::test;
 
 namespace {
 
-using ProgramWindowCatalogueTest = MainWindowFixture;
+using ProgramWindowCatalogueTest = ProgramWindowsFixture;
 
 // Every command the main window takes: its menus' items, its window commands and its buttons.
 std::vector<int> EveryCommand(CQuindelDlgWidget& window)
@@ -40,10 +38,6 @@ std::vector<int> EveryCommand(CQuindelDlgWidget& window)
 
 TEST_F(ProgramWindowCatalogueTest, TheProgramOpensNoWindowTheCatalogueLacks)
 {
-    const TempDir home;
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
-    RecordingUrlOpener opener;
     auto window = OpenWindow([](CQuindelDlgWidget& w) { w.SetUpdateService("https://127.0.0.1:9/", ""); });
 
     std::set<std::type_index> catalogue;

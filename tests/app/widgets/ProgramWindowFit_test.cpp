@@ -2,9 +2,7 @@
 // switch and caption shows its whole English text or picture inside its control, and each
 // control lies inside its window.
 
-#include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/ProgramWindowCatalogue.h"
-#include "testutil/TempDir.h"
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
@@ -28,7 +26,7 @@ using namespace qn::test;
 
 namespace {
 
-using ProgramWindowFitTest = MainWindowFixture;
+using ProgramWindowFitTest = ProgramWindowsFixture;
 
 std::string Describe(const QWidget* w, const QString& text)
 {
@@ -282,10 +280,6 @@ QSize SmallestSize(QDialog& window)
 
 TEST_F(ProgramWindowFitTest, EveryTextAndPictureShowsWholeAtTheFirstAndTheSmallestSize)
 {
-    const TempDir home;
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
-    RecordingUrlOpener opener;
     auto main = OpenWindow();
     const std::vector<SProgramWindow> windows = ProgramWindows();
     ASSERT_GT(windows.size(), 20u);

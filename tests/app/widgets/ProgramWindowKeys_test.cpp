@@ -3,9 +3,7 @@
 // presses the focused button or switch; in a tool window, where the main window's keyboard
 // table reaches, Return and Space are the main window's keys unless the focus is in a field.
 
-#include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/ProgramWindowCatalogue.h"
-#include "testutil/TempDir.h"
 #include "ui/ControlId.h"
 #include "ui/MainWindowShortcuts.h"
 
@@ -21,23 +19,15 @@ using namespace qn::test;
 
 namespace {
 
-using ProgramWindowKeysTest = MainWindowFixture;
+using ProgramWindowKeysTest = ProgramWindowsFixture;
 
 enum class ERoute { Window, MainWindowKeys, FocusedButton, Control };
 
 const char* RouteName(ERoute route)
 {
-    switch (route) {
-    case ERoute::Window:
-        return "the window";
-    case ERoute::MainWindowKeys:
-        return "the main window's keys";
-    case ERoute::FocusedButton:
-        return "the focused button";
-    case ERoute::Control:
-        return "the control alone";
-    }
-    return "";
+    constexpr const char* kNames[]
+        = { "the window", "the main window's keys", "the focused button", "the control alone" };
+    return kNames[static_cast<int>(route)];
 }
 
 // The main window as the framework sees it, counting the keys its keyboard table takes.
@@ -168,10 +158,6 @@ void CloseOpenPopups()
 
 TEST_F(ProgramWindowKeysTest, ReturnSpaceAndEscOnEveryControlOfEveryWindow)
 {
-    const TempDir home;
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
-    RecordingUrlOpener opener;
     auto main = OpenWindow();
     CountingMainWindow counting(*main);
     PopupCloser closeMenus;
