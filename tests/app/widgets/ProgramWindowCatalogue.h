@@ -24,14 +24,21 @@
 #include "canvas/widgets/ImportFromImageDlgWidget.h"
 #include "canvas/widgets/ToolOptionPanels.h"
 #include "effects/EffectIds.h"
+#include "effects/FakeEffectTarget.h"
 #include "effects/widgets/BSCDlg.h"
 #include "effects/widgets/BlurDlg.h"
 #include "effects/widgets/DitherDlg.h"
 #include "effects/widgets/EffectsTools.h"
+#include "effects/widgets/HlsDlg.h"
+#include "effects/widgets/KernelDlgs.h"
 #include "effects/widgets/NavigatorToolbar.h"
 #include "effects/widgets/OpacityDlg.h"
+#include "effects/widgets/Rotate3dDlg.h"
 #include "effects/widgets/RotateDlg.h"
+#include "effects/widgets/SetJpegDlg.h"
 #include "effects/widgets/SetSizeDlg.h"
+#include "effects/widgets/ShadowDlg.h"
+#include "effects/widgets/StoredEffectDlgs.h"
 #include "iconfiles/widgets/IconDialog.h"
 #include "iconfiles/widgets/LibraryDlg.h"
 #include "iconfiles/widgets/LibraryTools.h"
@@ -136,6 +143,18 @@ SProgramWindow ToolWindow(
     return { name, typeid(Window), open, false };
 }
 
+// An effect dialog that is built and works but that no command of the program opens: it opens
+// over the main window on an image of its own, as an effect command would open it.
+template <class Dialog> SProgramWindow UnopenedEffect(const char* name)
+{
+    return ModalWindow<Dialog>(name, [](CQuindelDlgWidget& main) {
+        FakeEffectTarget target;
+        target.Make(1, 32, 32, 0);
+        Dialog dialog(&main, &target);
+        qn::ui::GetModalRunner().RunModal(dialog);
+    });
+}
+
 template <class Panel> SProgramWindow ToolPanel(const char* name, int tool)
 {
     return ToolWindow<Panel>(
@@ -224,6 +243,23 @@ inline std::vector<SProgramWindow> ProgramWindows()
         ToolPanel<CPolyOptDlg>("polygon panel", TOOL_POLYGON),
         ToolPanel<CReplaceOptDlg>("replace colours panel", TOOL_REPLACE_COLORS),
         ToolPanel<CEnterTextDlg>("text panel", TOOL_TEXT),
+        UnopenedEffect<CHLSDlg>("hue, luminance and saturation"),
+        UnopenedEffect<CColorizeDlg>("colorize"),
+        UnopenedEffect<CCustomBlurDlg>("custom blur"),
+        UnopenedEffect<CEmbossDlg>("emboss"),
+        UnopenedEffect<CSharpenDlg>("sharpen"),
+        UnopenedEffect<CDecColDlg>("posterize"),
+        UnopenedEffect<CSmartBlurDlg>("smart blur"),
+        UnopenedEffect<CAquaDlg>("aqua"),
+        UnopenedEffect<C3DRotateDlg>("3D rotation"),
+        UnopenedEffect<C3DShadowDlg>("3D shadow"),
+        UnopenedEffect<CShadowDlg>("shadow"),
+        UnopenedEffect<CBossDlg>("bevel"),
+        ModalWindow<CSetJpegDlg>("JPEG quality",
+            [](CQuindelDlgWidget& main) {
+                CSetJpegDlg dialog(&main);
+                qn::ui::GetModalRunner().RunModal(dialog);
+            }),
     };
     return windows;
 }
