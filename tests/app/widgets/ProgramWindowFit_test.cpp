@@ -154,6 +154,15 @@ void CheckLabel(const QLabel& label, std::vector<std::string>& faults)
         flags = Qt::AlignVCenter;
     }
     const QString text = statik ? statik->ShownText() : label.text();
+    if (text.isEmpty() && statik && !statik->Icon().isNull()) {
+        // Drawn at its first size from the top-left corner.
+        const QList<QSize> sizes = statik->Icon().availableSizes();
+        const QSize icon = sizes.isEmpty() ? QSize(32, 32) : sizes.first();
+        if (!Holds(room.size(), icon))
+            faults.push_back(
+                Describe(&label, "") + ": icon " + SizeText(icon) + " in " + SizeText(room.size()));
+        return;
+    }
     if (text.isEmpty()) {
         const QPixmap picture = label.pixmap();
         if (!picture.isNull() && !Holds(room.size(), picture.deviceIndependentSize().toSize()))
