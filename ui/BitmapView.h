@@ -63,6 +63,7 @@ public:
 
     // Loads the icon resource at its own size; a null icon when there is none.
     QIcon SetIcon(unsigned iconId);
+    const QIcon& Icon() const { return m_icon; }
     // SS_CENTER and SS_RIGHT become the label's alignment, so that a style and setAlignment
     // are one setting.
     void SetStaticStyle(unsigned style);

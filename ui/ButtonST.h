@@ -53,6 +53,8 @@ public:
 
     void SetIcon(unsigned iconId, unsigned disabledIconId = 0, int width = 0, int height = 0);
     void SetIconHandles(const QIcon& icon, const QIcon& disabledIcon, int width, int height);
+    // The size the icon is drawn at; empty without one.
+    QSize IconSize() const { return m_icon.isNull() ? QSize() : QSize(m_iconWidth, m_iconHeight); }
 
     // The menu stays the caller's. cornerArrow: the arrow zone is the square in the bottom-right
     // corner instead of a strip along the right edge.
@@ -97,6 +99,8 @@ public:
     int FadeStep() const { return m_fadeStep; }
     bool FadeRunning() const { return m_fadeTimer.isActive(); }
     QRect ArrowZone() const;
+    bool HasMenu() const { return m_menu != nullptr; }
+    bool HasCornerArrow() const { return m_cornerArrow; }
     // The face colour in use (fade applied).
     COLORREF FaceColorInUse() const;
 

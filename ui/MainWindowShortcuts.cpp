@@ -27,22 +27,23 @@ bool AltCommandKey(const QKeyEvent& key)
     return (key.modifiers() & Qt::AltModifier) && !(key.modifiers() & Qt::ControlModifier);
 }
 
-// A control that handles a key itself claims it before any shortcut, the way Qt asks its
-// widgets: by accepting a shortcut-override event for it. The focused control is asked
-// first, then the controls holding it.
+// The focused control is asked first, then the controls holding it.
 bool FocusClaimsKey(const QKeyEvent& key)
 {
     QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        return false;
-    QKeyEvent claim(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.nativeScanCode(),
-        key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count());
-    claim.ignore();
-    QCoreApplication::sendEvent(focus, &claim);
-    return claim.isAccepted();
+    return focus && ControlClaimsKey(focus, key);
 }
 
 } // namespace
+
+bool ControlClaimsKey(QWidget* control, const QKeyEvent& key)
+{
+    QKeyEvent claim(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.nativeScanCode(),
+        key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count());
+    claim.ignore();
+    QCoreApplication::sendEvent(control, &claim);
+    return claim.isAccepted();
+}
 
 bool PassKeyToMainWindow(const QWidget& window, QEvent& event)
 {

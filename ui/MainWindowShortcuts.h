@@ -4,6 +4,7 @@
 // window's shortcuts (its keyboard table), as if pressed in the main window.
 
 class QEvent;
+class QKeyEvent;
 class QWidget;
 
 namespace qn::ui {
@@ -15,5 +16,10 @@ namespace qn::ui {
 // event, as the gradient strip does with Delete). A modal window holds the program until it
 // closes, so no key pressed in it changes the document underneath.
 bool PassKeyToMainWindow(const QWidget& window, QEvent& event);
+
+// Whether a control handles the key itself (a text box of several lines its Return, the
+// gradient strip its Delete): it accepts the key's shortcut-override event, the way Qt asks
+// its widgets before any shortcut.
+bool ControlClaimsKey(QWidget* control, const QKeyEvent& key);
 
 } // namespace qn::ui

@@ -281,15 +281,18 @@ bool CMessageDlg::eventFilter(QObject* watched, QEvent* event)
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         && KeyBeganElsewhere(*static_cast<QKeyEvent*>(event)))
         return true;
-    // Enter answers the box before the focused button sees it.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            EndDialog(EnterResult());
-            return true;
-        }
-    }
     return CToolDlg::eventFilter(watched, event);
+}
+
+// Enter answers the box whatever has the focus (the window takes it before a button does),
+// with or without Shift or Ctrl.
+void CMessageDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        EndDialog(EnterResult());
+        return;
+    }
+    CToolDlg::keyPressEvent(event);
 }
 
 int RunMessageDlg(const std::string& text, unsigned iconId, int buttonSet, QWidget* parent)

@@ -103,8 +103,6 @@ bool CToolDlg::OnInitDialog()
         m_bAutoHide = GetProfileInt(m_strName, "Auto hide", 0) != 0;
     if (m_bAutoHide)
         StartAutoHideTimer();
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
     HoldMinimumSize();
     return true;
 }

@@ -15,8 +15,6 @@ namespace qn::ui {
 
 namespace {
 
-constexpr int kIconSide = 16;
-
 QWidget* MakeControl(QWidget* window, const SControlLayout& row,
     const std::function<QWidget*(const SControlLayout&)>& makeCustom)
 {
@@ -95,7 +93,13 @@ void CreateLayoutControls(
         if (!control)
             continue;
         SetControlId(control, row.id);
-        control->setGeometry(layout.Pixels(row.rect));
+        QRect rect = layout.Pixels(row.rect);
+        // A label shorter than a line of the window's font (which may be taller than the dialog
+        // font the units stand for) grows down to one line, so that no descender or bracket of
+        // its text is cut.
+        if (row.kind == ControlKind::Static)
+            rect.setHeight(std::max(rect.height(), control->fontMetrics().height()));
+        control->setGeometry(rect);
         if (row.text)
             SetText(control, row.text);
     }

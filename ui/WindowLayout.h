@@ -11,6 +11,9 @@ class QWidget;
 
 namespace qn::ui {
 
+// The side of the icons on the buttons of a layout.
+constexpr int kIconSide = 16;
+
 // What a layout row makes. Custom rows stand for a control the window makes itself: the table
 // still gives it its identifier, rectangle and anchors.
 enum class ControlKind {

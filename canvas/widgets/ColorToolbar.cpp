@@ -1,6 +1,7 @@
 #include "canvas/widgets/ColorToolbar.h"
 
 #include "canvas/ImagePaintArea.h"
+#include "canvas/RgbViewFormat.h"
 #include "platform/AppProfile.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
@@ -27,29 +28,35 @@ constexpr int kMaxTransparency = 255;
 // The background popup opens this far right of and below the canvas's corner.
 constexpr int kBackgroundPopupOffset = 10;
 
+constexpr int kCaptionIconSide = 12;
+// A button's caption keeps 5 pixels clear on its left and 4 on its right.
+constexpr int kSwatchTextInsets = 9;
+constexpr double kSmallestSwatchPoints = 6;
+
 constexpr SIZE kBottomStretched[2] = { ANCHOR_BOTTOM_LEFT, ANCHOR_BOTTOM_RIGHT };
 
-// Template: 72 x 125 dialog units.
+// Template: 72 x 125 dialog units. The four caption buttons share the caption's row with its
+// text and stay inside the window's border; their icons are drawn small enough to fit them.
 constexpr qn::ui::SControlLayout kControls[] = {
-    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 2, 2, 33, 10 }, .text = "Color" },
+    { .id = qn::ui::kIdCaption, .kind = ControlKind::Caption, .rect = { 2, 2, 32, 10 }, .text = "Color" },
     { .id = C::kIdHistoryRows,
         .kind = ControlKind::Button,
-        .rect = { 36, 2, 8, 10 },
+        .rect = { 34, 2, 9, 10 },
         .topLeft = ANCHOR_TOP_RIGHT,
         .bottomRight = ANCHOR_TOP_RIGHT },
     { .id = C::kIdStandardRows,
         .kind = ControlKind::Button,
-        .rect = { 45, 2, 8, 10 },
+        .rect = { 43, 2, 9, 10 },
         .topLeft = ANCHOR_TOP_RIGHT,
         .bottomRight = ANCHOR_TOP_RIGHT },
     { .id = qn::ui::kIdHelpCommand,
         .kind = ControlKind::Button,
-        .rect = { 54, 2, 8, 10 },
+        .rect = { 52, 2, 9, 10 },
         .topLeft = ANCHOR_TOP_RIGHT,
         .bottomRight = ANCHOR_TOP_RIGHT },
     { .id = C::kIdPin,
         .kind = ControlKind::Button,
-        .rect = { 63, 2, 8, 10 },
+        .rect = { 61, 2, 9, 10 },
         .topLeft = ANCHOR_TOP_RIGHT,
         .bottomRight = ANCHOR_TOP_RIGHT },
     { .id = C::kIdField,
@@ -137,6 +144,29 @@ CColorToolbar::CColorToolbar(CColorToolbarHost* host, QWidget* parent)
     m_slider2 = qn::ui::LayoutControl<CIconSlider>(this, kIdSecondSlider);
 }
 
+// A swatch shows a colour's values, "255 255 255" at their widest. Where the window's font is
+// wider than the dialog font the layout was made for, the swatches take a smaller one, so that
+// such a value fits them at the window's first width.
+void CColorToolbar::FitSwatchFont()
+{
+    const QString widest = qn::ui::ToQt(FormatRgbView(kDefaultRgbViewFormat, 255, 255, 255));
+    for (int id : { kIdFirstSwatch, kIdSecondSwatch, kIdBackgroundSwatch }) {
+        CColorButton* swatch = Swatch(id);
+        QFont font = swatch->font();
+        const int room = swatch->width() - kSwatchTextInsets;
+        while (
+            QFontMetrics(font).horizontalAdvance(widest) > room && font.pointSizeF() > kSmallestSwatchPoints)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        swatch->setFont(font);
+    }
+}
+
+void CColorToolbar::ShowPinIcon()
+{
+    ButtonOf(this, kIdPin)
+        ->SetIcon(m_bAutoHide ? kIconPinned : kIconUnpinned, 0, kCaptionIconSide, kCaptionIconSide);
+}
+
 CColorButton* CColorToolbar::Swatch(int id) const
 {
     return qobject_cast<CColorButton*>(qn::ui::FindControl(this, id));
@@ -149,14 +179,15 @@ bool CColorToolbar::OnInitDialog()
     m_field->ShowHistoryRows(true);
     m_field->ShowPresetRows(true);
     m_field->LoadHistory(kSection);
-    ButtonOf(this, qn::ui::kIdHelpCommand)->SetIcon(kIconSmallHelp);
-    ButtonOf(this, kIdPin)->SetIcon(m_bAutoHide ? kIconPinned : kIconUnpinned);
-    ButtonOf(this, kIdHistoryRows)->SetIcon(kIconHistoryRows);
-    ButtonOf(this, kIdStandardRows)->SetIcon(kIconStandardRows);
+    ButtonOf(this, qn::ui::kIdHelpCommand)->SetIcon(kIconSmallHelp, 0, kCaptionIconSide, kCaptionIconSide);
+    ShowPinIcon();
+    ButtonOf(this, kIdHistoryRows)->SetIcon(kIconHistoryRows, 0, kCaptionIconSide, kCaptionIconSide);
+    ButtonOf(this, kIdStandardRows)->SetIcon(kIconStandardRows, 0, kCaptionIconSide, kCaptionIconSide);
     ButtonOf(this, kIdHistoryRows)->SetCheck(m_field->HistoryRowsShown());
     ButtonOf(this, kIdStandardRows)->SetCheck(m_field->PresetRowsShown());
     RefreshInterface();
     qn::ui::AnchorLayoutControls(*this, kLayout);
+    FitSwatchFont();
     LoadPosition();
     const CImagePaintArea* area = m_host ? &m_host->PaintArea() : nullptr;
     m_slider1->SetRangeAndPos(0, kMaxTransparency, area ? kMaxTransparency - area->GetFirstAlpha() : 0);
@@ -377,7 +408,7 @@ void CColorToolbar::OnAutoHide()
     m_bAutoHide = !m_bAutoHide;
     WriteProfileInt(m_strName, "Auto hide", m_bAutoHide ? 1 : 0);
     Minimize(false);
-    ButtonOf(this, kIdPin)->SetIcon(m_bAutoHide ? kIconPinned : kIconUnpinned);
+    ShowPinIcon();
 }
 
 void CColorToolbar::OnBrushColorCommand(bool second)

@@ -95,6 +95,8 @@ public:
     CIconSlider* Slider(bool second) const { return second ? m_slider2 : m_slider1; }
 
 private:
+    void ShowPinIcon();
+    void FitSwatchFont();
     void SetEditAreaBackground(COLORREF colour);
 
     CColorToolbarHost* m_host;

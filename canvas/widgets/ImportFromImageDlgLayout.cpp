@@ -96,7 +96,7 @@ constexpr SControlLayout kTrailingRows[] = {
     { kFilterButton, ControlKind::Button, { kColumn, 178, 107, 14 }, kRight, kRight, 0, "Filter" },
     { kInfoLabel, ControlKind::Static, { 7, 257, 20, 8 }, kBottomLeft, kBottomLeft, 0, "Info" },
     { kInfoEdit, ControlKind::Edit, { 28, 255, 90, 12 }, kBottomLeft, kBottomLeft },
-    { kNameLabel, ControlKind::Static, { 124, 257, 22, 8 }, kBottomLeft, kBottomLeft, 0, "Name" },
+    { kNameLabel, ControlKind::Static, { 121, 257, 26, 8 }, kBottomLeft, kBottomLeft, 0, "Name" },
     { kNameEdit, ControlKind::Edit, { 148, 255, 325, 12 }, kBottomLeft, kBottomRight },
     { kSeparator, ControlKind::Custom, { 7, 271, 466, 1 }, kBottomLeft, kBottomRight },
     { kScanMessage, ControlKind::Static, { 7, 277, 140, 8 }, kBottomLeft, { 80, 100 } },

@@ -34,10 +34,10 @@ constexpr SControlLayout kPolyControls[] = {
     PanelHelp(131),
     { .id = CPolyOptDlg::kIdRegular, .kind = ControlKind::Button, .rect = { 8, 19, 115, 14 }, .icon = kIconSwitchOff,
         .text = "Regular polygon" },
-    { .id = CPolyOptDlg::kIdCountLabel, .kind = ControlKind::Static, .rect = { 8, 38, 40, 8 }, .text = "Count" },
-    { .id = CPolyOptDlg::kIdCount, .kind = ControlKind::HorizontalSlider, .rect = { 50, 36, 73, 12 } },
-    { .id = CPolyOptDlg::kIdProportionLabel, .kind = ControlKind::Static, .rect = { 8, 53, 40, 8 }, .text = "Proportion" },
-    { .id = CPolyOptDlg::kIdProportion, .kind = ControlKind::HorizontalSlider, .rect = { 50, 51, 73, 12 } },
+    { .id = CPolyOptDlg::kIdCountLabel, .kind = ControlKind::Static, .rect = { 8, 38, 46, 8 }, .text = "Count" },
+    { .id = CPolyOptDlg::kIdCount, .kind = ControlKind::HorizontalSlider, .rect = { 56, 36, 67, 12 } },
+    { .id = CPolyOptDlg::kIdProportionLabel, .kind = ControlKind::Static, .rect = { 8, 53, 46, 8 }, .text = "Proportion" },
+    { .id = CPolyOptDlg::kIdProportion, .kind = ControlKind::HorizontalSlider, .rect = { 56, 51, 67, 12 } },
 };
 constexpr SWindowLayout kPolyLayout { qn::ui::LayoutUnits::DialogUnits, { 131, 67 }, kPolyControls };
 
@@ -60,10 +60,10 @@ constexpr SControlLayout kReplaceControls[] = {
     PanelCaption(131, "Replace properties"),
     PanelPin(131),
     PanelHelp(131),
-    { .id = kIdFirstLabel, .kind = ControlKind::Static, .rect = { 8, 21, 40, 8 }, .text = "Hue" },
-    { .id = CReplaceOptDlg::kIdHue, .kind = ControlKind::HorizontalSlider, .rect = { 50, 19, 73, 12 } },
-    { .id = kIdSecondLabel, .kind = ControlKind::Static, .rect = { 8, 36, 40, 8 }, .text = "Luminance" },
-    { .id = CReplaceOptDlg::kIdLuminance, .kind = ControlKind::HorizontalSlider, .rect = { 50, 34, 73, 12 } },
+    { .id = kIdFirstLabel, .kind = ControlKind::Static, .rect = { 8, 21, 46, 8 }, .text = "Hue" },
+    { .id = CReplaceOptDlg::kIdHue, .kind = ControlKind::HorizontalSlider, .rect = { 56, 19, 67, 12 } },
+    { .id = kIdSecondLabel, .kind = ControlKind::Static, .rect = { 8, 36, 46, 8 }, .text = "Luminance" },
+    { .id = CReplaceOptDlg::kIdLuminance, .kind = ControlKind::HorizontalSlider, .rect = { 56, 34, 67, 12 } },
     { .id = CReplaceOptDlg::kIdSingleDest, .kind = ControlKind::Button, .rect = { 8, 49, 115, 14 },
         .icon = kIconSwitchOff, .text = "Single destination color" },
 };

@@ -76,7 +76,8 @@ bool CBSCDlg::OnInitDialog()
     StyleSlider(Slider(kIdBrightness), kBrightnessContrastMin, kBrightnessContrastMax, stored.brightness);
     StyleSlider(Slider(kIdIntensity), kBrightnessContrastMin, kBrightnessContrastMax, stored.intensity);
     StyleSlider(Slider(kIdContrast), kBrightnessContrastMin, kBrightnessContrastMax, stored.contrast);
-    qn::ui::LayoutControl<CButtonST>(this, qn::effects::kIdReset)->SetIcon(qn::ui::kIconReset);
+    qn::ui::LayoutControl<CButtonST>(this, qn::effects::kIdReset)
+        ->SetIcon(qn::ui::kIconReset, 0, qn::ui::kIconSide, qn::ui::kIconSide);
     StyleApplyCancel();
     StyleHelpButton();
     return true;

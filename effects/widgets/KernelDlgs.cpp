@@ -52,8 +52,8 @@ constexpr SControlLayout kCustomBlurControls[] = {
     MaskEdit(6),
     MaskEdit(7),
     MaskEdit(8),
-    { .id = CCustomBlurDlg::kIdLock, .kind = ControlKind::Button, .rect = { 8, 92, 60, 14 }, .text = "Lock mask" },
-    At(kApply, { 70, 92, 50, 14 }),
+    { .id = CCustomBlurDlg::kIdLock, .kind = ControlKind::Button, .rect = { 8, 92, 62, 14 }, .text = "Lock mask" },
+    At(kApply, { 72, 92, 50, 14 }),
     At(kCancel, { 125, 92, 50, 14 }),
 };
 constexpr qn::ui::SWindowLayout kCustomBlurLayout { qn::ui::LayoutUnits::DialogUnits, { 180, 111 },

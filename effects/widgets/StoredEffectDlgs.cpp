@@ -20,10 +20,10 @@ constexpr qn::ui::SControlLayout kPosterizeControls[] = {
     { .id = kIdHelp, .kind = ControlKind::Button, .rect = { 160, 4, 15, 13 } },
     qn::effects::ApplyButton({ 60, 42, 55, 14 }),
     qn::effects::CancelButton({ 120, 42, 55, 14 }),
-    { .id = CDecColDlg::kIdColours, .kind = ControlKind::HorizontalSlider, .rect = { 70, 22, 105, 14 } },
+    { .id = CDecColDlg::kIdColours, .kind = ControlKind::HorizontalSlider, .rect = { 80, 22, 95, 14 } },
     { .id = CDecColDlg::kIdColoursLabel,
         .kind = ControlKind::Static,
-        .rect = { 8, 24, 60, 10 },
+        .rect = { 8, 24, 71, 10 },
         .text = "Number of colors" },
     qn::effects::CaptionRow("Posterize", { 5, 5, 152, 11 }),
 };

@@ -135,9 +135,6 @@ bool CIconDialog::OnInitDialog()
     } else {
         StartScan("");
     }
-    // Enter reaches the window before the control that has the focus (see eventFilter).
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
     raise();
     return true;
 }
@@ -210,6 +207,9 @@ void CIconDialog::LoadControls()
         m_masks->setCurrentIndex(found);
     else
         m_masks->setEditText(masks);
+    // A mask list wider than the box shows its start.
+    if (QLineEdit* edit = m_masks->lineEdit())
+        edit->setCursorPosition(0);
     if (m_type->count() >= static_cast<int>(std::size(kSearchTypes)))
         m_type->setCurrentIndex(SearchTypeSelection(m_nQueryMask));
     if (m_sizes->GetChoiceCount() > 0) {
@@ -371,28 +371,16 @@ bool IsEnter(const QEvent& event)
 
 } // namespace
 
+// Enter starts a scan wherever the focus is but on the grid (there it chooses), with the masks
+// as typed; the window takes it before a button clicks itself on it or a field keeps it.
 void CIconDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (IsEnter(*event) && focusWidget() != m_grid) {
+    QWidget* focus = focusWidget();
+    if (IsEnter(*event) && focus != m_grid && !m_grid->isAncestorOf(focus)) {
         StartScan("");
         return;
     }
     CResizableDialog::keyPressEvent(event);
-}
-
-// Enter starts a scan wherever the focus is but on the grid (there it chooses), with the masks
-// as typed: it is taken before a button clicks itself on it or a field keeps it. Popups (a
-// combo's open list) keep their Enter.
-bool CIconDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (IsEnter(*event) && watched->isWidgetType()) {
-        const auto* control = static_cast<QWidget*>(watched);
-        if (control->window() == this && control != m_grid && !m_grid->isAncestorOf(control)) {
-            StartScan("");
-            return true;
-        }
-    }
-    return CResizableDialog::eventFilter(watched, event);
 }
 
 void CIconDialog::OnOK()

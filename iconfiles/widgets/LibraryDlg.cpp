@@ -138,6 +138,8 @@ void CLibraryDlg::UpdateInfoText()
     std::snprintf(text, sizeof text, "ID:% 3d  x:% 3d  y:% 3d  bpp:% 2d", r.m_nIndex, r.m_nWidth, r.m_nHeight,
         r.m_nBitCount);
     m_editInfo->setText(QString::fromLatin1(text));
+    // A text wider than the field shows its start, where the number is, not its end.
+    m_editInfo->setCursorPosition(0);
 }
 
 void CLibraryDlg::OnIconDoubleClicked()

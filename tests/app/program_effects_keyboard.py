@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Tried as a new user would, from the keyboard alone: the real program on a real X server opens
 an icon, F7 opens the blur dialog, End pushes its slider to the strongest blur and Return applies
-it; then F7, End and Escape leave the image as it was. Each result is saved under a new name and
-read back by Pillow. Run under xvfb-run; argument: the program."""
+it; then F7, End and Escape leave the image as it was, and F7, End, Tab and Return apply it
+again. Each result is saved under a new name and read back by Pillow. Run under xvfb-run; argument: the program."""
 
 import os
 import sys
@@ -19,7 +19,8 @@ def pixels(path):
 
 
 def blur_from_keys(main_window, last_key):
-    """F7 in the main window, End in the dialog that opens, then last_key; returns once it closed."""
+    """F7 in the main window, End in the dialog that opens, then the keys of last_key; returns once
+    it closed."""
     known = set(visible_windows())
     xdotool("windowfocus", "--sync", main_window)
     xdotool("key", "F7")
@@ -28,7 +29,7 @@ def blur_from_keys(main_window, last_key):
     if not poll(focused(dialog), 3):
         xdotool("windowfocus", "--sync", dialog)
     xdotool("key", "End")
-    xdotool("key", last_key)
+    xdotool("key", *last_key.split())
     wait_for(f"the dialog to close after {last_key}", lambda: dialog not in visible_windows())
 
 
@@ -56,6 +57,13 @@ def main():
             save_as(main_window, cancelled_path)
             if pixels(cancelled_path) != applied:
                 sys.exit("Escape in the blur dialog changed the image")
+
+            # Return is the dialog's Apply wherever the focus stands, on a button too.
+            blur_from_keys(main_window, "Tab Return")
+            again_path = os.path.join(home, "again.ico")
+            save_as(main_window, again_path)
+            if pixels(again_path) == applied:
+                sys.exit("Return with the focus moved on by Tab did not apply the blur")
 
             close_window(app, main_window)
     print("blurred from the keys, and cancelled from the keys")

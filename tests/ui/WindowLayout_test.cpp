@@ -10,6 +10,7 @@
 #include "ui/WindowLayout.h"
 
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace qn::ui;
@@ -76,7 +77,11 @@ TEST(WindowLayout, MakesEachKindInTableOrderWithItsIdentifierPlaceAndText)
         const SControlLayout& row = kDialogControls[i];
         SCOPED_TRACE(row.id);
         EXPECT_EQ(ControlId(made[qsizetype(i)]), row.id);
-        EXPECT_EQ(made[qsizetype(i)]->geometry(), DluRect(row.rect.x, row.rect.y, row.rect.width, row.rect.height));
+        QRect expected = DluRect(row.rect.x, row.rect.y, row.rect.width, row.rect.height);
+        // A label is at least one line of its font high.
+        if (row.kind == ControlKind::Static)
+            expected.setHeight(std::max(expected.height(), made[qsizetype(i)]->fontMetrics().height()));
+        EXPECT_EQ(made[qsizetype(i)]->geometry(), expected);
     }
     EXPECT_EQ(LayoutControl<CButtonST>(&window, kIdOk)->text(), "Apply");
     EXPECT_EQ(LayoutControl<CTranspStatic>(&window, 1001)->text(), "Frames:");
