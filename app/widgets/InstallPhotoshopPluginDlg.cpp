@@ -74,10 +74,11 @@ std::string MessageText(const char* key, const char* english)
 } // namespace
 
 CInstallPhotoshopPluginDlg::CInstallPhotoshopPluginDlg(
-    RegistryValueReader read, std::filesystem::path programFolder, QWidget* parent)
+    RegistryValueReader read, std::filesystem::path programFolder, SuccessMessage announce, QWidget* parent)
     : CToolDlg(parent, Qt::Dialog)
     , m_read(std::move(read))
     , m_programFolder(std::move(programFolder))
+    , m_announce(std::move(announce))
 {
     m_strName = "Photoshop plugin dialog";
     m_strHelpTopic = "plugin.html";
@@ -193,6 +194,8 @@ void CInstallPhotoshopPluginDlg::OnOK()
         result = InstallPlugin(m_programFolder, bits64, folder, true, &failure);
     }
     if (result == EPluginCopy::Copied) {
+        if (m_announce)
+            m_announce(MessageText("plugin_ok", "Plug-in has installed successfully!"));
         SavePosition();
         accept();
         return;
