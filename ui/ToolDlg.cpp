@@ -151,7 +151,7 @@ bool CToolDlg::OnHelpInfo()
 void CToolDlg::ShowHelp(const std::string& topic)
 {
     std::string page = topic.empty() ? m_strHelpTopic : topic;
-    QDir help(QString::fromStdString(ProgramFile().parent_path().string()) + "/" + kHelpFolder);
+    QDir help(QString::fromStdString(ProgramDataFolder().string()) + "/" + kHelpFolder);
     QString index = help.filePath(kHelpIndex);
     QString path = page.empty() ? index : help.filePath(qn::ui::ToQt(page));
     if (!QFileInfo(path).isFile())
