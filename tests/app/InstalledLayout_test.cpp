@@ -2,12 +2,12 @@
 // that the program finds its shipped files there from its own place, as it finds them beside
 // itself in the build folder.
 
+#include "platform/AtomicFile.h"
 #include "platform/ProgramPath.h"
 #include "support/LanguageManager.h"
 #include "testutil/TempDir.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -15,14 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string ExecLine(const std::string& entry)
 {
@@ -62,7 +54,8 @@ TEST(InstalledLayout, TheEntryNamesTheProgramWhereInstalledAndTheProgramFindsIts
 
     const fs::path program = prefix / "bin" / "quindel-nemi";
     EXPECT_TRUE(fs::is_regular_file(program));
-    const std::string entry = ReadFile(prefix / "share" / "applications" / "quindel-nemi.desktop");
+    std::string entry;
+    ASSERT_TRUE(ReadWholeFile(prefix / "share" / "applications" / "quindel-nemi.desktop", entry, 1 << 20));
     EXPECT_EQ(ExecLine(entry), "Exec=\"" + program.string() + "\" %f");
     // Nothing of the program's own data lies beside it once installed.
     EXPECT_FALSE(fs::exists(prefix / "bin" / "langs"));
