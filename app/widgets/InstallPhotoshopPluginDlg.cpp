@@ -118,8 +118,8 @@ bool CInstallPhotoshopPluginDlg::OnInitDialog()
         m_list->setCurrentItem(nullptr);
     }
     m_folder->SetText(found.lastFolder);
-    const COLORREF face = static_cast<COLORREF>(GetProfileInt("", "Controls color", 0));
-    const COLORREF hot = static_cast<COLORREF>(GetProfileInt("", "On controls color", 0));
+    const COLORREF face = ReadProfileColour("", "Controls color", 0);
+    const COLORREF hot = ReadProfileColour("", "On controls color", 0);
     for (int id : { qn::ui::kIdHelpCommand, int(kId64Bit) }) {
         auto* button = qn::ui::LayoutControl<CButtonST>(this, id);
         button->SetFaceColor(face, false);
