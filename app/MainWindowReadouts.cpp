@@ -74,11 +74,6 @@ std::string DocumentTypeText(int type)
     return g_languageManager.GetTextById("Main_type", label.key, label.text);
 }
 
-std::string RgbViewFormatSetting()
-{
-    return GetProfileString("", "RGB view format", kDefaultRgbViewFormat);
-}
-
 SColorReadouts ColorReadoutsOf(const CImagePaintArea& canvas, const std::string& rgbFormat)
 {
     SColorReadouts r;

@@ -5,6 +5,7 @@
 // whether Undo and Redo can act, and the hotspot handed between the document
 // and the canvas's hotspot tool. The window only puts these on its controls.
 
+#include "canvas/RgbViewFormat.h"
 #include "image/Dib.h"
 #include "platform/WinTypes.h"
 
@@ -49,8 +50,6 @@ struct SColorReadouts
     SColorReadout background;
     bool operator==(const SColorReadouts&) const = default;
 };
-// The profile's "RGB view format"; checked where it is used, never trusted here.
-std::string RgbViewFormatSetting();
 // The two brush colours say "Transp" when fully transparent; the background never does.
 SColorReadouts ColorReadoutsOf(const CImagePaintArea& canvas, const std::string& rgbFormat);
 

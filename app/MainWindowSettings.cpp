@@ -1,21 +1,38 @@
 #include "app/MainWindowSettings.h"
 
+#include "app/QuindelDlg.h"
+#include "canvas/ImagePaintArea.h"
 #include "image/ColorValue.h"
+#include "image/PaintOptions.h"
 #include "platform/AppProfile.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowPlacement.h"
+
+#include <limits>
 
 namespace {
 
 constexpr const char* kProgram = "";
 
-uint8_t LowByte(int value)
+constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr int kIntMax = std::numeric_limits<int>::max();
+
+// Byte settings keep the low byte of whatever number is stored.
+int Byte(const char* name, int fallback)
 {
-    return static_cast<uint8_t>(value & 0xFF);
+    return ReadProfileInt(kProgram, name, fallback, kIntMin, kIntMax) & 0xFF;
 }
 
+// Colour words and channel locks: every bit pattern is one.
 uint32_t Word(const char* name, uint32_t fallback)
 {
-    return static_cast<uint32_t>(GetProfileInt(kProgram, name, static_cast<int>(fallback)));
+    return static_cast<uint32_t>(
+        ReadProfileInt(kProgram, name, static_cast<int>(fallback), kIntMin, kIntMax));
+}
+
+int Coordinate(const char* name, int fallback)
+{
+    return ReadProfileInt(kProgram, name, fallback, -kMaxWindowCoordinate, kMaxWindowCoordinate);
 }
 
 void WriteWord(const char* name, uint32_t value)
@@ -54,30 +71,36 @@ uint32_t WithTransparency(uint32_t color, int transparency)
 SMainWindowSettings SMainWindowSettings::Read()
 {
     SMainWindowSettings s;
-    s.lastWorkingFolder = GetProfileString(kProgram, "Last working folder", "");
+    s.lastWorkingFolder = ReadProfileText(kProgram, "Last working folder", "");
     SPaintSettings& paint = s.paint;
-    const int transparency = LowByte(GetProfileInt(kProgram, "Transparency", 0));
-    const int transparency2 = LowByte(GetProfileInt(kProgram, "Transparency 2", 255));
-    paint.penSize = LowByte(GetProfileInt(kProgram, "Pen size", paint.penSize));
-    paint.fillKind = LowByte(GetProfileInt(kProgram, "Grad using", paint.fillKind));
-    paint.antiAliasing = GetProfileInt(kProgram, "Anti-aliasing", 1) != 0;
-    paint.transparentMode = GetProfileInt(kProgram, "Transparent mode", 1) != 0;
-    s.x = GetProfileInt(kProgram, "X", s.x);
-    s.y = GetProfileInt(kProgram, "Y", s.y);
-    s.width = GetProfileInt(kProgram, "Width", s.width);
-    s.height = GetProfileInt(kProgram, "Height", s.height);
-    s.lastTool = ClampLastTool(GetProfileInt(kProgram, "Last tool", s.lastTool));
+    const int transparency = Byte("Transparency", 0);
+    const int transparency2 = Byte("Transparency 2", 255);
+    paint.penSize = Byte("Pen size", paint.penSize);
+    paint.fillKind = Byte("Grad using", paint.fillKind);
+    paint.antiAliasing = ReadProfileFlag(kProgram, "Anti-aliasing", true);
+    paint.transparentMode = ReadProfileFlag(kProgram, "Transparent mode", true);
+    s.x = Coordinate("X", s.x);
+    s.y = Coordinate("Y", s.y);
+    s.width = ReadProfileInt(kProgram, "Width", s.width, 0, kMaxWindowCoordinate);
+    s.height = ReadProfileInt(kProgram, "Height", s.height, 0, kMaxWindowCoordinate);
+    // One past the tool buttons on either side stands for every number there: no tool, so the
+    // default one.
+    s.lastTool = ClampLastTool(ReadProfileInt(
+        kProgram, "Last tool", s.lastTool, kFirstToolButton - 1, kFirstToolButton + kToolCount));
     paint.firstColor = WithTransparency(Word("Last color", paint.firstColor), transparency);
     paint.background = Word("Transp color", paint.background);
     paint.secondColor = WithTransparency(Word("Last color 2", SwapRedBlue(paint.background)), transparency2);
-    s.zoom = GetProfileInt(kProgram, "Zoom", s.zoom);
-    s.showGrid = GetProfileInt(kProgram, "Show grid", 0) != 0;
+    // The zoom box's entry: the canvas's zoom level plus one.
+    s.zoom = ReadProfileInt(kProgram, "Zoom", s.zoom, kZoomIntegerFit + 1, kMaxZoomLevel + 1);
+    s.showGrid = ReadProfileFlag(kProgram, "Show grid", false);
     paint.lockedChannels = Word("Locked channels", paint.lockedChannels);
     s.matteColor = Word("Matte color", s.matteColor);
-    // Taken as stored: the document brings it into the alpha slider's range.
-    s.alphaLevel = GetProfileInt(kProgram, "Alpha level", s.alphaLevel);
+    // The alpha slider's range.
+    s.alphaLevel = ReadProfileInt(
+        kProgram, "Alpha level", s.alphaLevel, qn::app::kMinAlphaLevel, qn::app::kMaxAlphaLevel);
     s.previewColor = Word("Preview color", s.previewColor);
-    paint.antiAliasingLevel = GetProfileInt(kProgram, "Anti-aliasing level", paint.antiAliasingLevel);
+    paint.antiAliasingLevel = ReadProfileInt(kProgram, "Anti-aliasing level", paint.antiAliasingLevel,
+        kMinAntiAliasingLevel, kMaxAntiAliasingLevel);
     return s;
 }
 
@@ -111,7 +134,7 @@ void SMainWindowSettings::Write() const
 
 bool TakeFirstLaunch()
 {
-    if (GetProfileInt(kProgram, "First launch", 1) == 0)
+    if (!ReadProfileFlag(kProgram, "First launch", true))
         return false;
     WriteProfileInt(kProgram, "First launch", 0);
     return true;

@@ -358,7 +358,7 @@ int CQuindelDlg::CheckUpdateAtStartup(int value)
 {
     if (value >= 0)
         WriteProfileInt("", "Check update at startup", value);
-    return GetProfileInt("", "Check update at startup", 1);
+    return ReadProfileFlag("", "Check update at startup", true) ? 1 : 0;
 }
 
 int CQuindelDlg::ShowMessage(const char* key, const char* defaultText, unsigned icon, int buttons,

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -143,7 +144,7 @@ CQuindelApp::Outcome CQuindelApp::PrepareSettings(const std::vector<std::string>
     const bool firstRun = IsFirstRun();
     if (firstRun)
         WriteFirstRunSettings(area, exePath);
-    std::string language = GetProfileString("", "Language", "English");
+    std::string language = ReadProfileText("", "Language", "English");
     g_languageManager.SelectLanguage(language.empty() ? "English" : language);
     MigrateSettings();
     return firstRun ? Outcome::FirstRun : Outcome::RunMainWindow;
@@ -237,7 +238,7 @@ void CQuindelApp::MigrateSettings()
 {
     SettingsStore::Batch batch;
     HKEY key = CreateRegKey(HKEY_CURRENT_USER, kProgramKeyPath, KEY_ALL_ACCESS);
-    int version = ReadRegDword(key, "Version", kOldestSettingsVersion);
+    int version = ReadRegDword(key, "Version", kOldestSettingsVersion, 0, std::numeric_limits<int>::max());
     WriteRegDword(key, "Version", kSettingsVersion);
     if (key)
         RegCloseKey(key);
@@ -259,7 +260,7 @@ void CQuindelApp::MigrateSettings()
             std::snprintf(oldName, sizeof oldName, "History color %d", kOldHistoryFirst + i);
             std::snprintf(newName, sizeof newName, "HISTORY_COLOR_%d", kOldHistoryColors - 1 - i);
             CColorValue colour;
-            colour.FromHexString(ReadRegString(colours, oldName, "FFFFFF"));
+            colour.FromHexString(ReadRegString(colours, oldName, "FFFFFF", CColorValue::kMaxHexText));
             WriteRegDword(colours, newName, colour.GetColorRef() & 0xFFFFFF);
         }
     }

@@ -62,17 +62,17 @@ void StopsToStored(const std::vector<SGradientStop>& stops, std::vector<uint8_t>
 SFillSettings ReadFillSettings()
 {
     SFillSettings s;
-    s.type = GetProfileInt(kFillSection, "Type", 0);
-    if (s.type < 0 || s.type >= kGradientTypeCount)
-        s.type = 0;
-    s.areaFill = GetProfileInt(kFillSection, "Area fill", kAreaFill) == kAreaFill ? kAreaFill : kImageFill;
-    s.angle = std::clamp(GetProfileInt(kFillSection, "Angle", 180), -180, 180);
-    s.offsetX = std::clamp(GetProfileInt(kFillSection, "X offset", 0), -kMaxOffset, kMaxOffset);
-    s.offsetY = std::clamp(GetProfileInt(kFillSection, "Y offset", 0), -kMaxOffset, kMaxOffset);
+    s.type = ReadProfileIntInRange(kFillSection, "Type", 0, 0, kGradientTypeCount - 1);
+    // kAreaFill is 0: any other number is the image fill.
+    s.areaFill = ReadProfileFlag(kFillSection, "Area fill", false) ? kImageFill : kAreaFill;
+    s.angle = ReadProfileInt(kFillSection, "Angle", 180, -180, 180);
+    s.offsetX = ReadProfileInt(kFillSection, "X offset", 0, -kMaxOffset, kMaxOffset);
+    s.offsetY = ReadProfileInt(kFillSection, "Y offset", 0, -kMaxOffset, kMaxOffset);
     std::vector<uint8_t> colors;
     std::vector<uint8_t> positions;
-    GetProfileBinary(kFillSection, "Colors", colors);
-    GetProfileBinary(kFillSection, "Colors pos", positions);
+    // Four bytes of colour and eight of position a stop; a wrong length gives the default stops.
+    ReadProfileBytes(kFillSection, "Colors", colors, 2 * 4, kMaxStoredStops * 4);
+    ReadProfileBytes(kFillSection, "Colors pos", positions, 2 * 8, kMaxStoredStops * 8);
     s.stops = StopsFromStored(colors, positions);
     return s;
 }

@@ -126,17 +126,18 @@ bool CutArea(const CDib& picture, RECT area, int iw, int ih, bool keepProportion
 SImportSettings SImportSettings::Load()
 {
     SImportSettings s;
-    const std::string level = GetProfileString(kImportSection, "Bilinear level", "0.7");
+    // A number such as "0.7"; a long text holds none.
+    const std::string level = ReadProfileText(kImportSection, "Bilinear level", "0.7", 64);
     char* end = nullptr;
     const double read = std::strtod(level.c_str(), &end);
     s.level = StoredFilterLevel(end == level.c_str() ? kDefaultLevel : read);
-    s.equal = GetProfileInt(kImportSection, "Icon equal selection", 0) != 0;
-    s.iconWidth = ClampIconSide(GetProfileInt(kImportSection, "Icon size x", kImportMaxIconSide));
-    s.iconHeight = ClampIconSide(GetProfileInt(kImportSection, "Icon size y", kImportMaxIconSide));
-    s.keepProportion = GetProfileInt(kImportSection, "Save proportion", 1) != 0;
-    s.openAction = std::clamp(GetProfileInt(kImportSection, "Open action", 0), 0, kImportActionCount - 1);
-    s.masks = GetProfileString(kImportSection, "Masks", s.masks);
-    s.subfolders = GetProfileInt(kImportSection, "Subfolders", 1) != 0;
+    s.equal = ReadProfileFlag(kImportSection, "Icon equal selection", false);
+    s.iconWidth = ReadProfileInt(kImportSection, "Icon size x", kImportMaxIconSide, 1, kImportMaxIconSide);
+    s.iconHeight = ReadProfileInt(kImportSection, "Icon size y", kImportMaxIconSide, 1, kImportMaxIconSide);
+    s.keepProportion = ReadProfileFlag(kImportSection, "Save proportion", true);
+    s.openAction = ReadProfileInt(kImportSection, "Open action", 0, 0, kImportActionCount - 1);
+    s.masks = ReadProfileText(kImportSection, "Masks", s.masks);
+    s.subfolders = ReadProfileFlag(kImportSection, "Subfolders", true);
     return s;
 }
 

@@ -1,5 +1,7 @@
 #include "canvas/RgbViewFormat.h"
 
+#include "platform/AppProfile.h"
+
 #include <array>
 
 bool IsUsableRgbViewFormat(const std::string& format)
@@ -31,4 +33,9 @@ std::string FormatRgbView(const std::string& format, int red, int green, int blu
         }
     }
     return out;
+}
+
+std::string RgbViewFormatSetting()
+{
+    return ReadProfileText("", "RGB view format", kDefaultRgbViewFormat, kMaxRgbViewFormat);
 }

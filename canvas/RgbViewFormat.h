@@ -11,3 +11,7 @@ constexpr const char* kDefaultRgbViewFormat = "%d %d %d";
 
 bool IsUsableRgbViewFormat(const std::string& format);
 std::string FormatRgbView(const std::string& format, int red, int green, int blue);
+// The pattern in the settings ("RGB view format"); a read-out text is short, so a longer
+// pattern is none of ours and the default stands.
+constexpr size_t kMaxRgbViewFormat = 256;
+std::string RgbViewFormatSetting();

@@ -7,8 +7,8 @@
 SBlurValues ReadBlurValues()
 {
     const SBlurValues defaults;
-    return { std::clamp(GetProfileInt(kBlurSection, "Level", defaults.level), 0, kBlurLevelMax),
-        GetProfileInt(kBlurSection, "Lock", defaults.lock ? 1 : 0) != 0 };
+    return { ReadProfileInt(kBlurSection, "Level", defaults.level, 0, kBlurLevelMax),
+        ReadProfileFlag(kBlurSection, "Lock", defaults.lock) };
 }
 
 void WriteBlurValues(const SBlurValues& values)

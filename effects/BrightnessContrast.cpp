@@ -18,8 +18,8 @@ constexpr double kBucketWidth = 10.0;
 
 int ReadValue(const char* entry)
 {
-    return std::clamp(
-        GetProfileInt(kBrightnessContrastSection, entry, 0), kBrightnessContrastMin, kBrightnessContrastMax);
+    return ReadProfileInt(
+        kBrightnessContrastSection, entry, 0, kBrightnessContrastMin, kBrightnessContrastMax);
 }
 
 // CColorValue's lightness, (max + min) / 510, without the hue and saturation it also works out.

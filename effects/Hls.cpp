@@ -26,9 +26,7 @@ void ChangeVisiblePixels(CDib& image, Change change)
 
 SHlsValues ReadHlsValues()
 {
-    const auto read = [](const char* key, int max) {
-        return std::clamp(GetProfileInt(kHlsSection, key, 0), -max, max);
-    };
+    const auto read = [](const char* key, int max) { return ReadProfileInt(kHlsSection, key, 0, -max, max); };
     return { read("Hue", kHueShiftMax), read("Luminance", kHlsPercentMax), read("Saturation", kHlsPercentMax) };
 }
 
@@ -61,7 +59,7 @@ void ShiftHls(CDib& image, const SHlsValues& values)
 
 COLORREF ReadColorizeColor()
 {
-    return COLORREF(GetProfileInt(kColorizeSection, "Color", int(kColorizeDefault))) & 0x00FFFFFF;
+    return ReadProfileColour(kColorizeSection, "Color", kColorizeDefault);
 }
 
 void WriteColorizeColor(COLORREF color)

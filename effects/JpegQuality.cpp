@@ -10,9 +10,8 @@
 SJpegChoice ReadJpegChoice()
 {
     const SJpegChoice defaults;
-    return { std::clamp(
-                 GetProfileInt(kJpegSection, "Quality", defaults.quality), kJpegQualityMin, kJpegQualityMax),
-        GetProfileInt(kJpegSection, "Grayscale", defaults.grayscale ? 1 : 0) != 0 };
+    return { ReadProfileInt(kJpegSection, "Quality", defaults.quality, kJpegQualityMin, kJpegQualityMax),
+        ReadProfileFlag(kJpegSection, "Grayscale", defaults.grayscale) };
 }
 
 void WriteJpegChoice(const SJpegChoice& choice)

@@ -9,17 +9,18 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 bool ReadSwitch(const char* section, const char* key, bool fallback)
 {
-    return GetProfileInt(section, key, fallback ? 1 : 0) != 0;
+    return ReadProfileFlag(section, key, fallback);
 }
 
 int ReadLevel(const char* section, const char* key, int fallback, int min, int max)
 {
-    return std::clamp(GetProfileInt(section, key, fallback), min, max);
+    return ReadProfileInt(section, key, fallback, min, max);
 }
 
 } // namespace
@@ -39,8 +40,8 @@ SCustomBlurValues ReadCustomBlurValues()
     values.level = ReadLevel(kCustomBlurSection, "Level", values.level, 0, kKernelLevelMax);
     values.lock = ReadSwitch(kCustomBlurSection, "Lock", values.lock);
     for (int k = 0; k < kKernelEntries; ++k)
-        values.mask[size_t(k)]
-            = GetProfileInt(kCustomBlurSection, "mask." + std::to_string(k), values.mask[size_t(k)]);
+        values.mask[size_t(k)] = ReadProfileInt(kCustomBlurSection, "mask." + std::to_string(k),
+            values.mask[size_t(k)], std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     return values;
 }
 

@@ -7,7 +7,7 @@
 
 int ReadOpacityLevel()
 {
-    return std::clamp(GetProfileInt(kOpacitySection, "Level", 0), kOpacityLevelMin, kOpacityLevelMax);
+    return ReadProfileInt(kOpacitySection, "Level", 0, kOpacityLevelMin, kOpacityLevelMax);
 }
 
 void WriteOpacityLevel(int level)

@@ -28,7 +28,7 @@ std::string SectionOf(const char* dialogSection, const std::string& preset)
 S3DPlacement ReadPlacement(const std::string& section, const S3DPlacement& defaults)
 {
     const auto read = [&section](const char* key, int fallback, int min, int max) {
-        return std::clamp(GetProfileInt(section, key, fallback), min, max);
+        return ReadProfileInt(section, key, fallback, min, max);
     };
     return { read("Angle X", defaults.angleX, -kAngleMax, kAngleMax),
         read("Angle Y", defaults.angleY, -kAngleMax, kAngleMax),
@@ -65,12 +65,11 @@ S3DShadowValues Read3DShadowValues(const std::string& preset)
     const std::string section = SectionOf(k3DShadowSection, preset);
     S3DShadowValues values;
     values.placement = ReadPlacement(section, values.placement);
-    values.blur = std::clamp(GetProfileInt(section, "Blur", values.blur), 0, 100);
-    values.transparency = std::clamp(GetProfileInt(section, "Transparency", values.transparency), 0, 100);
-    values.color = COLORREF(GetProfileInt(section, "Color", int(values.color))) & 0x00FFFFFF;
-    values.outside = GetProfileInt(section, "Outside", values.outside ? 1 : 0) != 0;
-    values.position
-        = EShadowPosition(std::clamp(GetProfileInt(section, "Shadow Position", int(values.position)), 0, 2));
+    values.blur = ReadProfileInt(section, "Blur", values.blur, 0, 100);
+    values.transparency = ReadProfileInt(section, "Transparency", values.transparency, 0, 100);
+    values.color = ReadProfileColour(section, "Color", values.color);
+    values.outside = ReadProfileFlag(section, "Outside", values.outside);
+    values.position = EShadowPosition(ReadProfileInt(section, "Shadow Position", int(values.position), 0, 2));
     return values;
 }
 

@@ -16,10 +16,10 @@ struct SShapeValues
 // The four sliders both dialogs share, each brought into its range.
 SShapeValues ReadShape(const char* section, const SShapeValues& defaults)
 {
-    return { std::clamp(GetProfileInt(section, "Blur", defaults.blur), 0, kShadowBlurMax),
-        std::clamp(GetProfileInt(section, "X offset", defaults.x), -kShadowOffsetMax, kShadowOffsetMax),
-        std::clamp(GetProfileInt(section, "Y offset", defaults.y), -kShadowOffsetMax, kShadowOffsetMax),
-        std::clamp(GetProfileInt(section, "Transparency", defaults.transparency), 0, kTransparencyMax) };
+    return { ReadProfileInt(section, "Blur", defaults.blur, 0, kShadowBlurMax),
+        ReadProfileInt(section, "X offset", defaults.x, -kShadowOffsetMax, kShadowOffsetMax),
+        ReadProfileInt(section, "Y offset", defaults.y, -kShadowOffsetMax, kShadowOffsetMax),
+        ReadProfileInt(section, "Transparency", defaults.transparency, 0, kTransparencyMax) };
 }
 
 void WriteShape(const char* section, const SShapeValues& values)
@@ -32,7 +32,7 @@ void WriteShape(const char* section, const SShapeValues& values)
 
 COLORREF ReadColor(const char* section, const char* key, COLORREF fallback)
 {
-    return COLORREF(GetProfileInt(section, key, int(fallback))) & 0x00FFFFFF;
+    return ReadProfileColour(section, key, fallback);
 }
 
 uint32_t ShadowWord(COLORREF color, int transparency)
@@ -52,8 +52,8 @@ SShadowValues ReadShadowValues()
     values.y = shape.y;
     values.transparency = shape.transparency;
     values.color = ReadColor(kShadowSection, "Color", values.color);
-    values.link = GetProfileInt(kShadowSection, "Link", values.link ? 1 : 0) != 0;
-    values.inner = GetProfileInt(kShadowSection, "Inner", values.inner ? 1 : 0) != 0;
+    values.link = ReadProfileFlag(kShadowSection, "Link", values.link);
+    values.inner = ReadProfileFlag(kShadowSection, "Inner", values.inner);
     return values;
 }
 
@@ -79,8 +79,8 @@ SBevelValues ReadBevelValues()
     values.x = shape.x;
     values.y = shape.y;
     values.transparency = shape.transparency;
-    values.inner = GetProfileInt(kBevelSection, "Inner", values.inner ? 1 : 0) != 0;
-    values.link = GetProfileInt(kBevelSection, "Link", values.link ? 1 : 0) != 0;
+    values.inner = ReadProfileFlag(kBevelSection, "Inner", values.inner);
+    values.link = ReadProfileFlag(kBevelSection, "Link", values.link);
     values.light = ReadColor(kBevelSection, "Light color", values.light);
     values.dark = ReadColor(kBevelSection, "Dark color", values.dark);
     return values;

@@ -8,7 +8,7 @@ namespace {
 
 int ReadPercent(const char* section, const char* key, int fallback, int min = 0)
 {
-    return std::clamp(GetProfileInt(section, key, fallback), min, 100);
+    return ReadProfileInt(section, key, fallback, min, 100);
 }
 
 } // namespace
@@ -33,8 +33,8 @@ SAquaValues ReadAquaValues()
         ReadPercent(kAquaSection, "Light size", defaults.lightSize, kAquaLightSizeMin),
         ReadPercent(kAquaSection, "Reflex intensity", defaults.reflexIntensity),
         ReadPercent(kAquaSection, "Shadow intensity", defaults.shadowIntensity),
-        COLORREF(GetProfileInt(kAquaSection, "Color", int(defaults.color))) & 0x00FFFFFF,
-        GetProfileInt(kAquaSection, "Sphere mode", defaults.sphere ? 1 : 0) != 0 };
+        ReadProfileColour(kAquaSection, "Color", defaults.color),
+        ReadProfileFlag(kAquaSection, "Sphere mode", defaults.sphere) };
 }
 
 void WriteAquaValues(const SAquaValues& values)

@@ -5,6 +5,7 @@
 
 #include "platform/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -77,6 +78,8 @@ public:
 
     std::string ToHexString();
     bool FromHexString(const std::string& text);
+    // Stored colour texts are six hexadecimal digits: a longer one holds no colour of ours.
+    static constexpr size_t kMaxHexText = 64;
 
     void UpdateRgb();
     void UpdateHsl();

@@ -2,9 +2,17 @@
 
 #include "platform/ByteOrder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace {
+
+std::string keyPathOf(const std::string& section)
+{
+    return section.empty() ? std::string(kProgramKeyPath) : std::string(kProgramKeyPath) + "\\" + section;
+}
 
 // Owns one open key for the length of a call.
 class OpenKey
@@ -12,9 +20,7 @@ class OpenKey
 public:
     explicit OpenKey(const std::string& section, bool create)
     {
-        std::string path = kProgramKeyPath;
-        if (!section.empty())
-            path += "\\" + section;
+        const std::string path = keyPathOf(section);
         if (create)
             RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), KEY_ALL_ACCESS, &m_key);
         else
@@ -57,7 +63,116 @@ bool write(const std::string& section, const std::string& entry, DWORD type, std
     return key.get() && RegSetValueExA(key.get(), entry.c_str(), type, data) == ERROR_SUCCESS;
 }
 
+std::mutex s_observerMutex;
+// Reads happen while windows paint: without a watcher a read builds nothing for it.
+std::atomic<bool> s_watching { false };
+
+StoredReadObserver& observer()
+{
+    static StoredReadObserver watching;
+    return watching;
+}
+
+void report(const std::string& section, const std::string& entry, EStoredKind kind, int64_t min, int64_t max,
+    bool stored, int64_t result)
+{
+    if (!s_watching.load(std::memory_order_relaxed))
+        return;
+    ReportStoredRead({ keyPathOf(section), entry, kind, min, max, stored, result });
+}
+
+// A DWORD value of exactly four bytes.
+bool queryDword(const std::string& section, const std::string& entry, uint32_t& value)
+{
+    std::vector<uint8_t> data;
+    if (!query(section, entry, REG_DWORD, data) || data.size() != 4)
+        return false;
+    value = LoadU32(data.data());
+    return true;
+}
+
+std::string textOf(const std::vector<uint8_t>& data)
+{
+    const char* text = reinterpret_cast<const char*>(data.data());
+    return data.empty() ? std::string() : std::string(text, strnlen(text, data.size()));
+}
+
 } // namespace
+
+void SetStoredReadObserver(StoredReadObserver watching)
+{
+    std::lock_guard lock(s_observerMutex);
+    s_watching = bool(watching);
+    observer() = std::move(watching);
+}
+
+void ReportStoredRead(const SStoredRead& read)
+{
+    std::lock_guard lock(s_observerMutex);
+    if (observer())
+        observer()(read);
+}
+
+int ReadProfileInt(const std::string& section, const std::string& entry, int defaultValue, int min, int max)
+{
+    uint32_t word = 0;
+    const bool stored = queryDword(section, entry, word);
+    const int value = std::clamp(stored ? int(word) : defaultValue, min, max);
+    report(section, entry, EStoredKind::Int, min, max, stored, value);
+    return value;
+}
+
+int ReadProfileIntInRange(
+    const std::string& section, const std::string& entry, int defaultValue, int min, int max)
+{
+    uint32_t word = 0;
+    const bool stored = queryDword(section, entry, word) && int(word) >= min && int(word) <= max;
+    const int value = stored ? int(word) : defaultValue;
+    report(section, entry, EStoredKind::Int, min, max, stored, value);
+    return value;
+}
+
+bool ReadProfileFlag(const std::string& section, const std::string& entry, bool defaultValue)
+{
+    uint32_t word = 0;
+    const bool stored = queryDword(section, entry, word);
+    const bool value = stored ? word != 0 : defaultValue;
+    report(section, entry, EStoredKind::Flag, 0, 1, stored, value ? 1 : 0);
+    return value;
+}
+
+COLORREF ReadProfileColour(const std::string& section, const std::string& entry, COLORREF defaultValue)
+{
+    uint32_t word = 0;
+    const bool stored = queryDword(section, entry, word);
+    const COLORREF value = (stored ? word : defaultValue) & 0x00FFFFFFu;
+    report(section, entry, EStoredKind::Colour, 0, 0x00FFFFFF, stored, value);
+    return value;
+}
+
+std::string ReadProfileText(
+    const std::string& section, const std::string& entry, const std::string& defaultValue, size_t maxBytes)
+{
+    std::vector<uint8_t> data;
+    std::string text;
+    const bool stored = query(section, entry, REG_SZ, data) && (text = textOf(data)).size() <= maxBytes;
+    if (!stored)
+        text = defaultValue;
+    report(section, entry, EStoredKind::Text, 0, int64_t(maxBytes), stored, int64_t(text.size()));
+    return text;
+}
+
+bool ReadProfileBytes(const std::string& section, const std::string& entry, std::vector<uint8_t>& data,
+    size_t minSize, size_t maxSize)
+{
+    const bool stored
+        = query(section, entry, REG_BINARY, data) && data.size() >= minSize && data.size() <= maxSize;
+    if (!stored)
+        data.clear();
+    report(
+        section, entry, EStoredKind::Bytes, int64_t(minSize), int64_t(maxSize), stored, int64_t(data.size()));
+    return stored;
+}
 
 HKEY GetAppRegistryKey()
 {
@@ -72,26 +187,24 @@ HKEY GetSectionKey(const std::string& section)
 
 int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue)
 {
-    std::vector<uint8_t> data;
-    if (!query(section, entry, REG_DWORD, data) || data.size() != 4)
-        return defaultValue;
-    return int(LoadU32(data.data()));
+    report(section, entry, EStoredKind::Unchecked, 0, 0, false, 0);
+    uint32_t word = 0;
+    return queryDword(section, entry, word) ? int(word) : defaultValue;
 }
 
 std::string GetProfileString(
     const std::string& section, const std::string& entry, const std::string& defaultValue)
 {
+    report(section, entry, EStoredKind::Unchecked, 0, 0, false, 0);
     std::vector<uint8_t> data;
     if (!query(section, entry, REG_SZ, data))
         return defaultValue;
-    if (data.empty())
-        return std::string();
-    const char* text = reinterpret_cast<const char*>(data.data());
-    return std::string(text, strnlen(text, data.size()));
+    return textOf(data);
 }
 
 bool GetProfileBinary(const std::string& section, const std::string& entry, std::vector<uint8_t>& data)
 {
+    report(section, entry, EStoredKind::Unchecked, 0, 0, false, 0);
     return query(section, entry, REG_BINARY, data);
 }
 

@@ -39,6 +39,11 @@ struct LOGFONT
     }
 
     static constexpr size_t kStoredSize = 60;
+    // Heights and widths beyond this many pixels draw nothing a 32-pixel image can show (text
+    // is drawn at most 16 times larger for anti-aliasing); angles are in tenths of a degree.
+    static constexpr int32_t kMaxStoredPixels = 4096;
+    static constexpr int32_t kMaxStoredAngle = 3600;
+    static constexpr int32_t kMaxStoredWeight = 1000;
 
     std::array<uint8_t, kStoredSize> ToStored() const
     {
@@ -63,6 +68,8 @@ struct LOGFONT
 
     // Fails (empty) unless exactly 60 bytes are given whose face name ends inside them: a
     // record of another size, or a name running off its end, is not one this form wrote.
+    // Numbers beyond the ranges above read as their nearest end, so that no user of the
+    // font meets a height such as INT32_MIN that has no size.
     static std::optional<LOGFONT> FromStored(std::span<const uint8_t> bytes)
     {
         constexpr size_t kFaceOffset = kStoredSize - sizeof(lfFaceName);
@@ -77,11 +84,11 @@ struct LOGFONT
                 v |= uint32_t(bytes[at++]) << (8 * i);
             return int32_t(v);
         };
-        f.lfHeight = get32();
-        f.lfWidth = get32();
-        f.lfEscapement = get32();
-        f.lfOrientation = get32();
-        f.lfWeight = get32();
+        f.lfHeight = std::clamp(get32(), -kMaxStoredPixels, kMaxStoredPixels);
+        f.lfWidth = std::clamp(get32(), -kMaxStoredPixels, kMaxStoredPixels);
+        f.lfEscapement = std::clamp(get32(), -kMaxStoredAngle, kMaxStoredAngle);
+        f.lfOrientation = std::clamp(get32(), -kMaxStoredAngle, kMaxStoredAngle);
+        f.lfWeight = std::clamp(get32(), 0, kMaxStoredWeight);
         uint8_t* flags[] = { &f.lfItalic, &f.lfUnderline, &f.lfStrikeOut, &f.lfCharSet, &f.lfOutPrecision,
             &f.lfClipPrecision, &f.lfQuality, &f.lfPitchAndFamily };
         for (uint8_t* b : flags)

@@ -37,3 +37,13 @@ void SetProgramFolder(const std::filesystem::path& folder)
     std::lock_guard lock(s_mutex);
     folderOverride() = folder;
 }
+
+std::filesystem::path ProgramDataFolder()
+{
+    const std::filesystem::path folder = ProgramFile().parent_path();
+    const std::filesystem::path installed = folder.parent_path() / "share" / "quindel-nemi";
+    std::error_code ec;
+    if (std::filesystem::is_directory(installed, ec))
+        return installed;
+    return folder;
+}

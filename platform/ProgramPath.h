@@ -1,7 +1,7 @@
 #pragma once
 
-// Where the running program lies. Its folder is where the program looks for
-// files it ships with (language files, help pages).
+// Where the running program lies, and where the files it ships with (language
+// files, help pages) are.
 
 #include <filesystem>
 
@@ -12,3 +12,8 @@ std::filesystem::path ProgramFile();
 
 // Tests point the program at a folder of their own; an empty path undoes it.
 void SetProgramFolder(const std::filesystem::path& folder);
+
+// The folder of the files the program ships with: share/quindel-nemi beside the
+// program's bin folder when there is one (an installed program, whatever its
+// prefix), else the program's own folder (the build trees keep them beside it).
+std::filesystem::path ProgramDataFolder();

@@ -118,6 +118,15 @@ LONG RegQueryValueExA(HKEY key, const char* name, DWORD* type, std::vector<uint8
     return SettingsStore::Instance().QueryValue(ref, view(name), type, data);
 }
 
+std::string RegKeyPath(HKEY key)
+{
+    SettingsStore::KeyRef ref;
+    REGSAM access;
+    if (!lookUp(key, ref, access))
+        return {};
+    return ref.folded;
+}
+
 LONG RegSetValueExA(HKEY key, const char* name, DWORD type, std::span<const uint8_t> data)
 {
     SettingsStore::KeyRef ref;

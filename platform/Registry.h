@@ -66,6 +66,10 @@ LONG RegDeleteKeyA(HKEY root, const char* subKey);
 // Deletes root\subKey with everything below it; an empty subKey empties root.
 LONG RegDeleteTreeA(HKEY root, const char* subKey);
 
+// The key's path below HKEY_CURRENT_USER, letters folded to lower case; "" for
+// the root or a handle that is not open.
+std::string RegKeyPath(HKEY key);
+
 // The index-th subkey or value, in the order of their folded names;
 // ERROR_NO_MORE_ITEMS past the last.
 LONG RegEnumKeyExA(HKEY key, DWORD index, std::string* name);

@@ -17,7 +17,7 @@ std::optional<SPlacement> ParsePlacement(const std::string& text)
         auto [next, ec] = std::from_chars(p, end, value);
         if (ec != std::errc())
             break;
-        numbers.push_back(value);
+        numbers.push_back(std::clamp(value, -kMaxWindowCoordinate, kMaxWindowCoordinate));
         p = next;
         if (p >= end || *p != ',')
             break;

@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+// The window system keeps window positions and sizes in 16 bits: a stored position or size
+// beyond this is no place on any screen, and is read as this far.
+constexpr int kMaxWindowCoordinate = 32767;
+
 // Show states of a stored placement.
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOWMINIMIZED = 2;
@@ -19,6 +23,7 @@ struct SPlacement
     int showCmd = SW_SHOWNORMAL;
     int flags = 0;
 };
+// Numbers beyond kMaxWindowCoordinate read as that far.
 std::optional<SPlacement> ParsePlacement(const std::string& text);
 std::string FormatPlacement(const SPlacement& placement);
 

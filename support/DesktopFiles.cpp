@@ -1,6 +1,7 @@
 #include "support/DesktopFiles.h"
 
 #include "platform/AtomicFile.h"
+#include "support/TypedNumber.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -235,7 +236,7 @@ std::string MimeTypeOfPath(const std::string& path, const SDesktopDirs& dirs)
             const std::string pattern = line.substr(patternStart + 1, flagsStart - patternStart - 1);
             const bool caseCounts
                 = flagsStart != std::string::npos && line.find("cs", flagsStart) != std::string::npos;
-            const int weight = std::atoi(line.substr(0, typeStart).c_str());
+            const int weight = ReadTypedNumber(line.substr(0, typeStart));
             if (pattern.empty() || weight < bestWeight
                 || (weight == bestWeight && pattern.size() <= bestLength))
                 continue;

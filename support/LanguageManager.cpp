@@ -1,5 +1,6 @@
 #include "support/LanguageManager.h"
 
+#include "platform/ProgramPath.h"
 #include "platform/TextEncoding.h"
 #include "support/FilePath.h"
 #include "support/TextFormat.h"
@@ -71,7 +72,7 @@ void CLanguageManager::EnumerateLanguages(const std::string& programName, int mi
     m_names.clear();
     m_paths.clear();
     m_nCurrent = -1;
-    const std::string folder = CFilePath().GetFolder();
+    const std::string folder = ProgramDataFolder().string() + "/";
     const std::string wanted = AsciiLowered(programName);
     for (const std::string& sub : { std::string(), std::string(kSubfolder) + "/" }) {
         for (const std::string& name : languageFilesIn(folder + sub)) {

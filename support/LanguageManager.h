@@ -30,8 +30,9 @@ public:
     CLanguageManager() = default;
     CLanguageManager(const std::string& programName, int minVersion);
 
-    // Lists the language files of this program: "*.lng" in the program's folder
-    // and then its "langs" subfolder, each folder in file-name order.
+    // Lists the language files of this program: "*.lng" in the program's data
+    // folder (ProgramDataFolder) and then its "langs" subfolder, each folder in
+    // file-name order.
     void EnumerateLanguages(const std::string& programName, int minVersion);
     // True when the current language changed. A language file that cannot be
     // read leaves every text at its default; result (when given) says why.

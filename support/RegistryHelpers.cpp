@@ -2,6 +2,7 @@
 
 #include "platform/ByteOrder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -27,25 +28,34 @@ bool RegValueExists(HKEY key, const char* name)
     return RegQueryValueExA(key, name, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-int ReadRegDword(HKEY key, const char* name, int defaultValue)
+int ReadRegDword(HKEY key, const char* name, int defaultValue, int min, int max)
 {
     DWORD type = REG_NONE;
     std::vector<uint8_t> data;
-    if (RegQueryValueExA(key, name, &type, &data) != ERROR_SUCCESS || type != REG_DWORD || data.size() != 4)
-        return defaultValue;
-    return int(LoadU32(data.data()));
+    const bool stored
+        = RegQueryValueExA(key, name, &type, &data) == ERROR_SUCCESS && type == REG_DWORD && data.size() == 4;
+    const int value = std::clamp(stored ? int(LoadU32(data.data())) : defaultValue, min, max);
+    ReportStoredRead({ RegKeyPath(key), name ? name : "", EStoredKind::Int, min, max, stored, value });
+    return value;
 }
 
-std::string ReadRegString(HKEY key, const char* name, const char* defaultValue)
+std::string ReadRegString(HKEY key, const char* name, const char* defaultValue, size_t maxBytes)
 {
     DWORD type = REG_NONE;
     std::vector<uint8_t> data;
-    if (RegQueryValueExA(key, name, &type, &data) != ERROR_SUCCESS || type != REG_SZ)
-        return defaultValue ? defaultValue : "";
-    if (data.empty())
-        return std::string();
-    const char* text = reinterpret_cast<const char*>(data.data());
-    return std::string(text, strnlen(text, data.size()));
+    std::string text;
+    bool stored = RegQueryValueExA(key, name, &type, &data) == ERROR_SUCCESS && type == REG_SZ;
+    if (stored && !data.empty()) {
+        const char* chars = reinterpret_cast<const char*>(data.data());
+        text.assign(chars, strnlen(chars, data.size()));
+    }
+    if (text.size() > maxBytes)
+        stored = false;
+    if (!stored)
+        text = defaultValue ? defaultValue : "";
+    ReportStoredRead({ RegKeyPath(key), name ? name : "", EStoredKind::Text, 0, int64_t(maxBytes), stored,
+        int64_t(text.size()) });
+    return text;
 }
 
 bool WriteRegDword(HKEY key, const char* name, DWORD value)

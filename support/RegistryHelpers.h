@@ -3,6 +3,7 @@
 // Thin wrappers over the registry calls with default values: they never fail
 // loudly, and the caller closes the keys it gets.
 
+#include "platform/AppProfile.h"
 #include "platform/Registry.h"
 
 #include <string>
@@ -13,10 +14,12 @@ HKEY CreateRegKey(HKEY root, const char* subKey, REGSAM access);
 HKEY OpenRegKey(HKEY root, const char* subKey, REGSAM access);
 
 bool RegValueExists(HKEY key, const char* name);
-// defaultValue when the value is missing or not a DWORD.
-int ReadRegDword(HKEY key, const char* name, int defaultValue);
-// defaultValue when the value is missing or not a plain string; else the text up to its first NUL.
-std::string ReadRegString(HKEY key, const char* name, const char* defaultValue);
+// defaultValue when the value is missing or not a DWORD, else the number brought into min..max.
+int ReadRegDword(HKEY key, const char* name, int defaultValue, int min, int max);
+// defaultValue when the value is missing, not a plain string or longer than maxBytes; else the
+// text up to its first NUL.
+std::string ReadRegString(
+    HKEY key, const char* name, const char* defaultValue, size_t maxBytes = kMaxStoredText);
 bool WriteRegDword(HKEY key, const char* name, DWORD value);
 bool WriteRegString(HKEY key, const char* name, const char* value);
 

@@ -85,6 +85,7 @@ bool RingPainted(int32_t first)
 
 COLORREF OffsetColor(COLORREF colour, int delta)
 {
+    delta = std::clamp(delta, -255, 255);
     auto shift = [delta](int v) { return std::clamp(v + delta, 0, 255); };
     return Rgb(shift(Channel(colour, 0)), shift(Channel(colour, 8)), shift(Channel(colour, 16)));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/AppProfile.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -15,6 +16,8 @@ constexpr SButtonStyle Style(
 
 constexpr int kDefaultButtonsBackground = 5;
 constexpr COLORREF kDefaultToolbarColor = 0xD2D2D2;
+// Room for what a later version may keep after the style.
+constexpr size_t kMaxButtonStyleBytes = 4096;
 
 } // namespace
 
@@ -79,6 +82,8 @@ std::optional<SButtonStyle> ButtonStyleFromBytes(const uint8_t* data, size_t siz
             for (int b = 0; b < 4; ++b)
                 u |= static_cast<uint32_t>(data[at++]) << (8 * b);
             v = static_cast<int32_t>(u);
+            if (v != kRingKept)
+                v = std::clamp(v, -255, 255);
         }
     }
     return style;
@@ -87,14 +92,19 @@ std::optional<SButtonStyle> ButtonStyleFromBytes(const uint8_t* data, size_t siz
 void LoadInterfaceSettings()
 {
     std::vector<uint8_t> stored;
-    if (GetProfileBinary("", "Buttons style", stored)) {
+    if (ReadProfileBytes("", "Buttons style", stored, kButtonStyleBytes, kMaxButtonStyleBytes)) {
         if (std::optional<SButtonStyle> style = ButtonStyleFromBytes(stored.data(), stored.size()))
             g_buttonsStyle = *style;
     }
-    g_fadeInterface = GetProfileInt("", "Fade interface", 1);
-    g_buttonsBackground = GetProfileInt("", "Buttons background", kDefaultButtonsBackground);
-    g_controlsColor = static_cast<COLORREF>(GetProfileInt("", "Controls color", 0xD2D2D2));
-    g_onControlsColor = static_cast<COLORREF>(GetProfileInt("", "On controls color", 0xEBEBEB));
-    g_toolbarColor
-        = static_cast<COLORREF>(GetProfileInt("", "Toolbar color", static_cast<int>(kDefaultToolbarColor)));
+    g_fadeInterface = ReadProfileFlag("", "Fade interface", true) ? 1 : 0;
+    g_buttonsBackground
+        = ReadProfileInt("", "Buttons background", kDefaultButtonsBackground, 0, kButtonsBackgroundMax);
+    g_controlsColor = ReadProfileColour("", "Controls color", 0xD2D2D2);
+    g_onControlsColor = ReadProfileColour("", "On controls color", 0xEBEBEB);
+    g_toolbarColor = ReadProfileColour("", "Toolbar color", kDefaultToolbarColor);
+}
+
+int ReadLineContrast()
+{
+    return ReadProfileInt("", "Linear interface", 0, 0, kLineContrastMax);
 }

@@ -40,6 +40,7 @@ constexpr size_t kButtonStyleBytes = 72;
 std::array<uint8_t, kButtonStyleBytes> ButtonStyleToBytes(const SButtonStyle& style);
 // The style held by the first 72 bytes of a value (the record's own length; a longer value carries
 // more after it); nothing for a shorter one, which holds no whole style (the caller keeps its own).
+// An offset beyond what a colour channel can move (+-255) counts as that far, kRingKept aside.
 std::optional<SButtonStyle> ButtonStyleFromBytes(const uint8_t* data, size_t size);
 
 // Fill styles of a button face.
@@ -59,6 +60,12 @@ extern int g_fadeInterface;
 // "Buttons background", "Controls color", "On controls color", "Toolbar color"); a value that is
 // absent keeps its default, a "Buttons style" of another length than 72 bytes keeps the style in use.
 void LoadInterfaceSettings();
+
+// The twelve fill styles the Options dialog offers for "Buttons background": 0 .. this.
+constexpr int kButtonsBackgroundMax = 11;
+// "Linear interface": how much lighter and darker alternate rows of window backgrounds are.
+constexpr int kLineContrastMax = 30;
+int ReadLineContrast();
 
 // Back to the values the program starts with (tests use it between cases).
 void ResetInterfaceSettings();

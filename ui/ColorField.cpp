@@ -92,9 +92,10 @@ void AddSelectorHistory(COLORREF colour)
 void LoadSelectorColors(const std::string& section)
 {
     for (int i = 0; i < kSelectorColors; ++i) {
+        // Six hexadecimal digits: a longer text is none and keeps the colour there.
         CColorValue value(g_selectorColors[i]);
-        const std::string text = GetProfileString(section, HistoryName(i), value.ToHexString());
-        value.FromHexString(text);
+        value.FromHexString(
+            ReadProfileText(section, HistoryName(i), value.ToHexString(), CColorValue::kMaxHexText));
         g_selectorColors[i] = value.GetColorRef() & 0xFFFFFF;
     }
 }

@@ -29,16 +29,12 @@ std::string CustomValueName(int index)
     return ValueName("CUSTOM_COLOR_%d", index);
 }
 
-// Four-byte values of the key, each into its slot; any other value leaves the slot.
+// The colour values of the section, each into its slot; a missing one leaves the slot.
 template <size_t N>
-void ReadColourValues(HKEY key, std::string (*name)(int), std::array<COLORREF, N>& colours)
+void ReadColourValues(const std::string& section, std::string (*name)(int), std::array<COLORREF, N>& colours)
 {
-    for (size_t i = 0; i < N; ++i) {
-        std::vector<uint8_t> data;
-        DWORD type = 0;
-        if (RegQueryValueExA(key, name(int(i)).c_str(), &type, &data) == ERROR_SUCCESS && data.size() == 4)
-            colours[i] = LoadU32(data.data());
-    }
+    for (size_t i = 0; i < N; ++i)
+        colours[i] = ReadProfileColour(section, name(int(i)), colours[i]);
 }
 
 template <size_t N>
@@ -217,11 +213,7 @@ void SetColourCustomText(const char* text)
 void LoadHistoryColors(const std::string& section)
 {
     g_colourHistory.fill(kEmptyHistorySlot);
-    HKEY key = GetSectionKey(section);
-    if (!key)
-        return;
-    ReadColourValues(key, HistoryValueName, g_colourHistory);
-    RegCloseKey(key);
+    ReadColourValues(section, HistoryValueName, g_colourHistory);
 }
 
 void SaveHistoryColors(const std::string& section)
@@ -237,11 +229,8 @@ std::array<COLORREF, kCustomColours> LoadCustomColors(const std::string& section
 {
     std::array<COLORREF, kCustomColours> colours;
     colours.fill(kEmptyHistorySlot);
-    HKEY key = section.empty() ? nullptr : GetSectionKey(section);
-    if (!key)
-        return colours;
-    ReadColourValues(key, CustomValueName, colours);
-    RegCloseKey(key);
+    if (!section.empty())
+        ReadColourValues(section, CustomValueName, colours);
     return colours;
 }
 

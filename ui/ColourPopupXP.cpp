@@ -90,8 +90,7 @@ bool CColourPopupXP::Create(QPoint at, COLORREF colour, COLORREF defaultColour, 
     if (owner)
         setFont(owner->font());
     if (!m_section.empty()) {
-        const int mode = GetProfileInt(m_section, kColourModeValue, 0);
-        m_colourMode = mode == 1 ? 1 : 0;
+        m_colourMode = ReadProfileIntInRange(m_section, kColourModeValue, 0, 0, 1);
         LoadHistoryColors(m_section);
     }
 

@@ -1,7 +1,9 @@
 #include "ui/ListCtrlEx.h"
 
 #include "platform/AppProfile.h"
+#include "platform/WindowPlacement.h"
 #include "support/StringEx.h"
+#include "support/TypedNumber.h"
 #include "ui/ControlId.h"
 #include "ui/UiText.h"
 #include "ui/WindowDpi.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -53,13 +56,15 @@ void CListCtrlEx::SetColumnWidthsKey(const std::string& section, const std::stri
 
 void CListCtrlEx::LoadColumnWidths()
 {
-    const CStringEx text = GetProfileString(m_section, m_entry);
+    const CStringEx text = ReadProfileText(m_section, m_entry, "");
     if (text.empty())
         return;
     const int dpi = DpiX();
     const int fields = text.GetFieldCount(',');
-    for (int i = 0; i < fields && i < columnCount(); ++i)
-        setColumnWidth(i, MulDivRound(std::atoi(text.GetField(',', i).c_str()), dpi, kDesignDpi));
+    for (int i = 0; i < fields && i < columnCount(); ++i) {
+        const int width = std::clamp(ReadTypedNumber(text.GetField(',', i)), 0, kMaxWindowCoordinate);
+        setColumnWidth(i, MulDivRound(width, dpi, kDesignDpi));
+    }
 }
 
 void CListCtrlEx::SaveColumnWidths()

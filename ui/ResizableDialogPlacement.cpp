@@ -71,7 +71,7 @@ QRect CResizableDialog::ClampToScreen(QRect r) const
 void CResizableDialog::RestorePlacement()
 {
     m_placementRestored = true;
-    std::string text = GetProfileString(m_placementSection, m_placementEntry);
+    std::string text = ReadProfileText(m_placementSection, m_placementEntry, "");
     if (text.empty())
         return;
     std::optional<SPlacement> p = ParsePlacement(text);

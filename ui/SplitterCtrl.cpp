@@ -1,6 +1,8 @@
 #include "ui/SplitterCtrl.h"
 
 #include "platform/AppProfile.h"
+#include "platform/WindowPlacement.h"
+#include "support/TypedNumber.h"
 #include "ui/CommandTarget.h"
 #include "ui/ControlId.h"
 #include "ui/GdiPaint.h"
@@ -186,11 +188,11 @@ void CSplitterCtrl::EnablePositionSave(const std::string& section, const std::st
 
 void CSplitterCtrl::LoadPosition()
 {
-    const std::string text = GetProfileString(m_section, m_entry);
+    const std::string text = ReadProfileText(m_section, m_entry, "");
     if (text.empty())
         return;
     UpdateLimits();
-    MoveBy(std::atoi(text.c_str()));
+    MoveBy(std::clamp(ReadTypedNumber(text), -kMaxWindowCoordinate, kMaxWindowCoordinate));
 }
 
 void CSplitterCtrl::SavePosition()

@@ -2,6 +2,7 @@
 
 #include "platform/AppProfile.h"
 #include "platform/ProgramPath.h"
+#include "platform/WindowPlacement.h"
 #include "support/LanguageManager.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
@@ -100,7 +101,7 @@ bool CToolDlg::OnInitDialog()
             AnchorControl(caption, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT, true);
     }
     if (!m_strName.empty())
-        m_bAutoHide = GetProfileInt(m_strName, "Auto hide", 0) != 0;
+        m_bAutoHide = ReadProfileFlag(m_strName, "Auto hide", false);
     if (m_bAutoHide)
         StartAutoHideTimer();
     HoldMinimumSize();
@@ -149,7 +150,7 @@ bool CToolDlg::OnHelpInfo()
 void CToolDlg::ShowHelp(const std::string& topic)
 {
     std::string page = topic.empty() ? m_strHelpTopic : topic;
-    QDir help(QString::fromStdString(ProgramFile().parent_path().string()) + "/" + kHelpFolder);
+    QDir help(QString::fromStdString(ProgramDataFolder().string()) + "/" + kHelpFolder);
     QString index = help.filePath(kHelpIndex);
     QString path = page.empty() ? index : help.filePath(qn::ui::ToQt(page));
     if (!QFileInfo(path).isFile())
@@ -456,9 +457,9 @@ void CToolDlg::LoadPosition(QPoint unstored)
 {
     if (m_strName.empty())
         return;
-    m_nSnapPosition = GetProfileInt(m_strName, kSnapPositionValue, m_nSnapPosition);
-    int x = GetProfileInt(m_strName, "X", unstored.x());
-    int y = GetProfileInt(m_strName, "Y", unstored.y());
+    m_nSnapPosition = ReadProfileInt(m_strName, kSnapPositionValue, m_nSnapPosition, 0, qn::ui::kSnapLeft);
+    int x = ReadProfileInt(m_strName, "X", unstored.x(), -kMaxWindowCoordinate, kMaxWindowCoordinate);
+    int y = ReadProfileInt(m_strName, "Y", unstored.y(), -kMaxWindowCoordinate, kMaxWindowCoordinate);
     if (x == kNoPosition)
         return;
     QRect r = WindowRect();
@@ -475,8 +476,8 @@ void CToolDlg::LoadPosition(QPoint unstored)
         r.moveTo(base + QPoint(x, y));
     }
     if (m_bResizable) {
-        r.setWidth(GetProfileInt(m_strName, "Width", r.width()));
-        r.setHeight(GetProfileInt(m_strName, "Height", r.height()));
+        r.setWidth(ReadProfileInt(m_strName, "Width", r.width(), 0, kMaxWindowCoordinate));
+        r.setHeight(ReadProfileInt(m_strName, "Height", r.height(), 0, kMaxWindowCoordinate));
     }
     SetWindowRect(r);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/AppProfile.h"
 #include "ui/ButtonFace.h"
+#include "ui/ButtonStyle.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
@@ -57,7 +58,7 @@ void FillGradient(QPainter& dc, const RECT& r, COLORREF top, COLORREF bottom, in
 
 void CToolDlg::PaintBackground(QPainter& dc, const RECT& inner, const SInterfaceColors& colours) const
 {
-    int lines = GetProfileInt("", "Linear interface", 0);
+    int lines = ReadLineContrast();
     if (colours.top == colours.bottom)
         FillLined(dc, inner, colours.top, lines);
     else

@@ -1,6 +1,7 @@
 #include "ui/Translate.h"
 
 #include "support/LanguageManager.h"
+#include "support/TypedNumber.h"
 #include "ui/ControlId.h"
 #include "ui/UiText.h"
 
@@ -48,7 +49,7 @@ void TranslateCombo(const CLanguageManager& lm, const std::string& section, QCom
     const std::string& first = items.front();
     if (first.size() >= 2 && first.front() == '<' && first.back() == '>') {
         std::string number = Trimmed(first, "<> \t");
-        int count = std::atoi(number.c_str());
+        int count = ReadTypedNumber(number);
         if (count != 0) {
             expected = static_cast<size_t>(count);
             items.erase(items.begin());
@@ -172,7 +173,8 @@ void TranslateTooltips(const CLanguageManager& lm, const std::string& section, Q
             size_t end = ids.find(',', start);
             std::string piece = ids.substr(start, end == std::string::npos ? std::string::npos : end - start);
             if (!piece.empty()) {
-                int id = static_cast<int>(std::strtol(piece.c_str(), nullptr, 10));
+                // A number beyond the int range names no control (it must not wrap onto one).
+                int id = ReadTypedNumber(piece);
                 if (QWidget* control = FindControl(dialog, id))
                     control->setToolTip(PlainToolTip(ToQt(text)));
             }

@@ -40,7 +40,7 @@ struct SProfileColors
 
 SProfileColors ProfileColors()
 {
-    auto read = [](const char* name) { return static_cast<COLORREF>(GetProfileInt("", name, 0)); };
+    auto read = [](const char* name) { return ReadProfileColour("", name, 0); };
     return { read("Controls color"), read("On controls color"), read("Toolbar color") };
 }
 

@@ -82,8 +82,8 @@ bool CAssociateDlg::OnInitDialog()
     }
     qn::ui::LayoutControl<CTranspStatic>(this, kIdIcon)->SetIcon(writable ? kIconInformation : kIconWarning);
     auto* help = qn::ui::LayoutControl<CButtonST>(this, qn::ui::kIdHelpCommand);
-    help->SetFaceColor(static_cast<COLORREF>(GetProfileInt("", "Controls color", 0)), false);
-    help->SetHotFaceColor(static_cast<COLORREF>(GetProfileInt("", "On controls color", 0)), false);
+    help->SetFaceColor(ReadProfileColour("", "Controls color", 0), false);
+    help->SetHotFaceColor(ReadProfileColour("", "On controls color", 0), false);
     help->SetIcon(qn::ui::kIconHelpButton, 0, 16, 16);
     FitTexts();
     return true;

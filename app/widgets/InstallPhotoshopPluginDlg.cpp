@@ -74,10 +74,11 @@ std::string MessageText(const char* key, const char* english)
 } // namespace
 
 CInstallPhotoshopPluginDlg::CInstallPhotoshopPluginDlg(
-    RegistryValueReader read, std::filesystem::path programFolder, QWidget* parent)
+    RegistryValueReader read, std::filesystem::path programFolder, SuccessMessage announce, QWidget* parent)
     : CToolDlg(parent, Qt::Dialog)
     , m_read(std::move(read))
     , m_programFolder(std::move(programFolder))
+    , m_announce(std::move(announce))
 {
     m_strName = "Photoshop plugin dialog";
     m_strHelpTopic = "plugin.html";
@@ -117,8 +118,8 @@ bool CInstallPhotoshopPluginDlg::OnInitDialog()
         m_list->setCurrentItem(nullptr);
     }
     m_folder->SetText(found.lastFolder);
-    const COLORREF face = static_cast<COLORREF>(GetProfileInt("", "Controls color", 0));
-    const COLORREF hot = static_cast<COLORREF>(GetProfileInt("", "On controls color", 0));
+    const COLORREF face = ReadProfileColour("", "Controls color", 0);
+    const COLORREF hot = ReadProfileColour("", "On controls color", 0);
     for (int id : { qn::ui::kIdHelpCommand, int(kId64Bit) }) {
         auto* button = qn::ui::LayoutControl<CButtonST>(this, id);
         button->SetFaceColor(face, false);
@@ -193,6 +194,8 @@ void CInstallPhotoshopPluginDlg::OnOK()
         result = InstallPlugin(m_programFolder, bits64, folder, true, &failure);
     }
     if (result == EPluginCopy::Copied) {
+        if (m_announce)
+            m_announce(MessageText("plugin_ok", "Plug-in has installed successfully!"));
         SavePosition();
         accept();
         return;

@@ -7,6 +7,7 @@
 #include "app/PluginInstaller.h"
 #include "ui/ToolDlg.h"
 
+#include <functional>
 #include <string>
 
 class CButtonST;
@@ -25,12 +26,16 @@ public:
     static constexpr int kIdBrowse = 1202;
     static constexpr int kId64Bit = 1167;
 
+    // What tells the user the plug-in is in place (the main window's message); it runs while
+    // the installer is still open.
+    using SuccessMessage = std::function<void(const std::string& text)>;
+
     // read: the editors' settings; programFolder: where the plug-in files lie.
-    CInstallPhotoshopPluginDlg(
-        RegistryValueReader read, std::filesystem::path programFolder, QWidget* parent = nullptr);
+    CInstallPhotoshopPluginDlg(RegistryValueReader read, std::filesystem::path programFolder,
+        SuccessMessage announce, QWidget* parent = nullptr);
     bool OnInitDialog() override;
     void OnCommand(int id) override;
-    // Copies the plug-in; the dialog closes only when it is in place.
+    // Copies the plug-in; the dialog says so and then closes only when it is in place.
     void OnOK() override;
     void OnCancel() override;
 
@@ -48,6 +53,7 @@ private:
 
     RegistryValueReader m_read;
     std::filesystem::path m_programFolder;
+    SuccessMessage m_announce;
     CListCtrlEx* m_list = nullptr;
     CEditEx* m_folder = nullptr;
     CButtonST* m_bits64 = nullptr;

@@ -88,10 +88,10 @@ void RunOptions(CQuindelDlgWidget& window, int)
 // beside the program.
 void RunPluginInstaller(CQuindelDlgWidget& window, int)
 {
-    CInstallPhotoshopPluginDlg dialog(ReadEditorSetting, ProgramFile().parent_path(), &window);
-    if (qn::ui::GetModalRunner().RunModal(dialog) == QDialog::Accepted)
-        window.ShowMessage(g_languageManager.GetText("Msg", "plugin_ok", "Plug-in has installed successfully!"),
-            kIconInformation, kButtonsOk);
+    CInstallPhotoshopPluginDlg dialog(
+        ReadEditorSetting, ProgramFile().parent_path(),
+        [&window](const std::string& text) { window.ShowMessage(text, kIconInformation, kButtonsOk); }, &window);
+    qn::ui::GetModalRunner().RunModal(dialog);
 }
 
 void CheckForUpdates(CQuindelDlgWidget& window, int)

@@ -53,7 +53,7 @@ void CMainWindowLibrary::LoadSettings()
 {
     m_session.History().SetMaxCount(kMaxRecentLibraries);
     m_session.History().Load(HKEY_CURRENT_USER, HistoryKey());
-    m_session.m_strLastFolder = GetProfileString("", kLastFolderValue, "");
+    m_session.m_strLastFolder = ReadProfileText("", kLastFolderValue, "");
 }
 
 void CMainWindowLibrary::SaveSettings()

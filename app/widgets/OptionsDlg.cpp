@@ -6,10 +6,11 @@
 #include "support/LanguageManager.h"
 #include "ui/ButtonFace.h"
 #include "ui/ButtonST.h"
-#include "ui/Ports.h"
+#include "ui/ButtonStyle.h"
 #include "ui/ControlIds.h"
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
+#include "ui/Ports.h"
 #include "ui/SysColors.h"
 #include "ui/Translate.h"
 #include "ui/UiText.h"
@@ -23,7 +24,6 @@ using namespace qn::app;
 namespace {
 
 constexpr const char* kSection = "Options";
-constexpr int kLineContrastMax = 30;
 
 // A scheme as stored: values that are either colours or offsets, by its flags.
 struct SColorScheme
@@ -80,7 +80,7 @@ constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 35
 
 COLORREF Profile(const char* name, COLORREF defaultValue)
 {
-    return static_cast<COLORREF>(GetProfileInt("", name, static_cast<int>(defaultValue)));
+    return ReadProfileColour("", name, defaultValue);
 }
 
 template <size_t N> void FillList(QListWidget* list, const std::array<std::string, N>& names)
@@ -132,7 +132,7 @@ SOptionsValues ReadOptionsValues()
     v.fade = g_fadeInterface;
     v.background = g_buttonsBackground;
     v.style = g_buttonsStyle;
-    v.lines = GetProfileInt("", "Linear interface", 0);
+    v.lines = ReadLineContrast();
     return v;
 }
 

@@ -93,14 +93,12 @@ CQuindelDlgWidget::CQuindelDlgWidget(std::vector<std::string> args, std::string 
     setAcceptDrops(true);
     RegisterProgramIcons();
     LoadInterfaceSettings();
-    m_colours.controls = static_cast<COLORREF>(GetProfileInt("", "Controls color", int(m_colours.controls)));
-    m_colours.onControls
-        = static_cast<COLORREF>(GetProfileInt("", "On controls color", int(m_colours.onControls)));
-    m_colours.bottom = static_cast<COLORREF>(GetProfileInt("", "Bottom color", int(m_colours.bottom)));
-    m_colours.top = static_cast<COLORREF>(GetProfileInt("", "Top color", int(m_colours.top)));
-    m_colours.middle = static_cast<COLORREF>(GetProfileInt("", "Middle color", int(m_colours.middle)));
-    m_colours.onToolbar
-        = static_cast<COLORREF>(GetProfileInt("", "On toolbar color", int(m_colours.onToolbar)));
+    m_colours.controls = ReadProfileColour("", "Controls color", m_colours.controls);
+    m_colours.onControls = ReadProfileColour("", "On controls color", m_colours.onControls);
+    m_colours.bottom = ReadProfileColour("", "Bottom color", m_colours.bottom);
+    m_colours.top = ReadProfileColour("", "Top color", m_colours.top);
+    m_colours.middle = ReadProfileColour("", "Middle color", m_colours.middle);
+    m_colours.onToolbar = ReadProfileColour("", "On toolbar color", m_colours.onToolbar);
     g_pMainDlg = this;
     resize(Layout().PixelSize());
     CreateControls();

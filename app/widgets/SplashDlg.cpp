@@ -114,9 +114,9 @@ bool CSplashDlg::OnInitDialog()
     const std::string product = g_appName + " " + g_appVersion;
     qn::ui::LayoutControl<CTranspStatic>(this, kIdProductLine)->setText(qn::ui::ToQt(product));
     setWindowTitle(qn::ui::ToQt(product));
-    const COLORREF controls = static_cast<COLORREF>(GetProfileInt("", "Controls color", 0));
-    const COLORREF onControls = static_cast<COLORREF>(GetProfileInt("", "On controls color", 0));
-    m_picture->m_backgroundColor = static_cast<COLORREF>(GetProfileInt("", "Toolbar color", 0));
+    const COLORREF controls = ReadProfileColour("", "Controls color", 0);
+    const COLORREF onControls = ReadProfileColour("", "On controls color", 0);
+    m_picture->m_backgroundColor = ReadProfileColour("", "Toolbar color", 0);
     const QImage picture = SplashPicture();
     m_picture->SetBitmap(picture, picture.width(), picture.height());
     m_picture->update();

@@ -74,7 +74,7 @@ void CToolWindows::FollowMainWindow(bool shown)
         if (!window)
             continue;
         const auto slot = static_cast<EToolWindow>(i);
-        const bool keep = !KeepsShowValue(slot) || GetProfileInt(window->m_strName, kShowValue, 1) != 0;
+        const bool keep = !KeepsShowValue(slot) || ReadProfileFlag(window->m_strName, kShowValue, true);
         // Windows that come with the main window leave the keyboard where it is.
         const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
         window->setAttribute(Qt::WA_ShowWithoutActivating);

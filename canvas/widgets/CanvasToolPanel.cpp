@@ -46,7 +46,7 @@ bool CCanvasToolPanel::OnInitDialog()
     RefreshInterface();
     InitControls();
     LoadPosition();
-    Minimize(m_bAutoHide || GetProfileInt(m_strName, "Minimize", 0) != 0);
+    Minimize(m_bAutoHide || ReadProfileFlag(m_strName, "Minimize", false));
     return true;
 }
 

@@ -193,7 +193,7 @@ bool CColorToolbar::OnInitDialog()
     m_slider1->SetRangeAndPos(0, kMaxTransparency, area ? kMaxTransparency - area->GetFirstAlpha() : 0);
     m_slider2->SetRangeAndPos(
         0, kMaxTransparency, area ? kMaxTransparency - area->GetSecondAlpha() : kMaxTransparency);
-    Minimize(m_bAutoHide || GetProfileInt(m_strName, "Minimize", 0) != 0);
+    Minimize(m_bAutoHide || ReadProfileFlag(m_strName, "Minimize", false));
     return true;
 }
 

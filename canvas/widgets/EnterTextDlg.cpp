@@ -102,15 +102,15 @@ bool CEnterTextDlg::PreviewOn() const
 
 void CEnterTextDlg::InitControls()
 {
-    m_strText = GetProfileString(m_strName, "Text", "Text");
+    m_strText = ReadProfileText(m_strName, "Text", "Text");
     m_logFont = Paint().font;
     {
         const QSignalBlocker quiet(m_edit);
         m_edit->setPlainText(qn::ui::ToQt(m_strText));
     }
-    ShowSwitch(Button(kIdPreview), GetProfileInt(m_strName, "Preview font", 1) != 0);
+    ShowSwitch(Button(kIdPreview), ReadProfileFlag(m_strName, "Preview font", true));
     std::vector<uint8_t> stored;
-    if (GetProfileBinary(m_strName, "Font", stored))
+    if (ReadProfileBytes(m_strName, "Font", stored, LOGFONT::kStoredSize, LOGFONT::kStoredSize))
         if (const auto font = LOGFONT::FromStored(stored))
             m_logFont = *font;
     EditPaint([this](SPaintSettings& paint) {

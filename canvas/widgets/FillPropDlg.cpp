@@ -72,7 +72,7 @@ constexpr int kCheckerCell = 10;
 
 std::string RgbViewText(uint32_t argb)
 {
-    std::string format = GetProfileString("", "RGB view format", kDefaultRgbViewFormat);
+    std::string format = RgbViewFormatSetting();
     return FormatRgbView(format, int(argb >> 16) & 0xFF, int(argb >> 8) & 0xFF, int(argb) & 0xFF);
 }
 

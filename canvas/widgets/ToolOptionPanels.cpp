@@ -93,8 +93,7 @@ int ButtonOfShape(int shape)
 // A stored value within its slider's range, else the default.
 int StoredValue(const std::string& section, const char* entry, int low, int high, int fallback)
 {
-    const int value = GetProfileInt(section, entry, fallback);
-    return value < low || value > high ? fallback : value;
+    return ReadProfileIntInRange(section, entry, fallback, low, high);
 }
 
 // Moves a slider without the notification a user's move posts.
@@ -171,7 +170,7 @@ void CPolyOptDlg::InitControls()
 {
     m_count->SetRangeAndPos(3, 15, StoredValue(m_strName, "Count", 3, 15, 5));
     m_proportion->SetRangeAndPos(-100, 100, StoredValue(m_strName, "Proportion", -100, 100, 0));
-    ShowSwitch(Button(kIdRegular), GetProfileInt(m_strName, "Convex", 0) != 0);
+    ShowSwitch(Button(kIdRegular), ReadProfileFlag(m_strName, "Convex", false));
     ApplySymmetry();
 }
 
@@ -245,7 +244,7 @@ void CRectOptDlg::InitControls()
 {
     m_width->SetRangeAndPos(0, 64, StoredValue(m_strName, "Round width", 0, 64, 0));
     m_height->SetRangeAndPos(0, 64, StoredValue(m_strName, "Round height", 0, 64, 0));
-    ShowSwitch(Button(kIdLink), GetProfileInt(m_strName, "Link width and height", 1) != 0, kIconLinkOn,
+    ShowSwitch(Button(kIdLink), ReadProfileFlag(m_strName, "Link width and height", true), kIconLinkOn,
         kIconLinkOff);
     EditPaint([this](SPaintSettings& paint) {
         paint.cornerWidth = m_width->value();
@@ -300,7 +299,7 @@ void CReplaceOptDlg::InitControls()
 {
     m_hue->SetRangeAndPos(1, 180, StoredValue(m_strName, "Hue delta", 1, 180, 15));
     m_luminance->SetRangeAndPos(1, 100, StoredValue(m_strName, "Luminance delta", 1, 100, 100));
-    ShowSwitch(Button(kIdSingleDest), GetProfileInt(m_strName, "Single destination color", 0) != 0);
+    ShowSwitch(Button(kIdSingleDest), ReadProfileFlag(m_strName, "Single destination color", false));
     ApplyParams();
 }
 

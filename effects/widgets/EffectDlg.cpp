@@ -1,9 +1,11 @@
 #include "effects/widgets/EffectDlg.h"
 
 #include "platform/AppProfile.h"
+#include "platform/WindowPlacement.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonFace.h"
 #include "ui/ButtonST.h"
+#include "ui/ButtonStyle.h"
 #include "ui/CommandTarget.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
@@ -50,7 +52,7 @@ CEffectDlg::~CEffectDlg() = default;
 
 void CEffectDlg::PaintBackground(QPainter& dc, const RECT& inner, const SInterfaceColors& colours) const
 {
-    const int lines = GetProfileInt("", "Linear interface", 0);
+    const int lines = ReadLineContrast();
     const int rows = height();
     for (int y = 0; y < rows; ++y) {
         // One row high: the top colour alone, rather than a division by zero.
@@ -82,8 +84,8 @@ bool CEffectDlg::OnInitDialog()
         if (auto* main = dynamic_cast<CToolDlg*>(g_pMainDlg ? g_pMainDlg->MainWindow() : nullptr))
             m_strHelpTopic = main->m_strHelpTopic;
     }
-    const int x = GetProfileInt(m_strSection, "X", kNoPosition);
-    const int y = GetProfileInt(m_strSection, "Y", kDefaultY);
+    const int x = ReadProfileInt(m_strSection, "X", kNoPosition, -kMaxWindowCoordinate, kMaxWindowCoordinate);
+    const int y = ReadProfileInt(m_strSection, "Y", kDefaultY, -kMaxWindowCoordinate, kMaxWindowCoordinate);
     if (x != kNoPosition)
         move(x, y);
     return true;

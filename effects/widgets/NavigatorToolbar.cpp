@@ -78,8 +78,7 @@ bool CNavigatorToolbar::OnInitDialog()
     LoadPosition();
     m_preview->m_bFrame = false;
     m_preview->m_bNavigator = true;
-    m_preview->m_backgroundColor
-        = COLORREF(GetProfileInt(m_strName, kBackColorValue, int(kDefaultBackColor))) & 0xFFFFFF;
+    m_preview->m_backgroundColor = ReadProfileColour(m_strName, kBackColorValue, kDefaultBackColor);
     RefreshPreview();
     return true;
 }

@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -90,11 +91,12 @@ bool CIconDialog::OnInitDialog()
     SetUpFileList();
     qn::ui::TranslateDialog(g_languageManager, kTextSection, this);
 
-    m_nOpenAction = GetProfileInt(kSection, "Open action", 0);
-    SetToggle(m_btnSubfolders, GetProfileInt(kSection, "Subfolders", 1) != 0);
+    // Four open actions: open or add, every image or the chosen one.
+    m_nOpenAction = ReadProfileInt(kSection, "Open action", 0, 0, 3);
+    SetToggle(m_btnSubfolders, ReadProfileFlag(kSection, "Subfolders", true));
     // Set to the opposite and flipped once, so that the marks and the grid's options agree.
-    SetToggle(m_btnFileNames, GetProfileInt(kSection, "Show filenames", 0) == 0);
-    SetToggle(m_btnFormats, GetProfileInt(kSection, "Show formats", 0) == 0);
+    SetToggle(m_btnFileNames, !ReadProfileFlag(kSection, "Show filenames", false));
+    SetToggle(m_btnFormats, !ReadProfileFlag(kSection, "Show formats", false));
     OnShowFileNames();
     OnShowFormats();
     m_grid->RemoveAll();
@@ -156,9 +158,12 @@ void CIconDialog::LoadChoices()
         m_sizes->AddChoice(c.key ? Text(c.key, c.text) : c.text, false);
     for (const SSearchChoice& c : kSearchColorChoices)
         m_colors->AddChoice(Text(c.key, c.text), false);
-    m_strMasks = GetProfileString(kSection, "Masks", kDefaultMasks);
+    m_strMasks = ReadProfileText(kSection, "Masks", kDefaultMasks);
+    // Bits of what to look for; bits above them mean nothing.
     m_nQueryMask
-        = static_cast<uint32_t>(GetProfileInt(kSection, "Query mask", static_cast<int>(kSearchEverything)));
+        = static_cast<uint32_t>(ReadProfileInt(kSection, "Query mask", static_cast<int>(kSearchEverything),
+              std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+        & kSearchEverything;
     LoadControls();
 }
 

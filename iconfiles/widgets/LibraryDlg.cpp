@@ -94,7 +94,7 @@ bool CLibraryDlg::OnInitDialog()
     m_grid->SetOptions(0, kCaptionFileName | kCaptionKind);
     // A flag set before the window stood says how it should open: the window is still at full
     // height, and collapsing it must not find it collapsed already.
-    const bool minimized = m_bMinimized || GetProfileInt(m_strName, "Minimize", 0) != 0;
+    const bool minimized = m_bMinimized || ReadProfileFlag(m_strName, "Minimize", false);
     m_bMinimized = false;
     Minimize(minimized);
     ShowLibrary();

@@ -44,7 +44,7 @@ TEST_F(RegistryHelpersTest, ValuesReadBackOnlyAsTheirOwnType)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadRegDword(m_key, c.name, -1), c.dword);
+        EXPECT_EQ(ReadRegDword(m_key, c.name, -1, -1, 0xFFFFFF), c.dword);
         EXPECT_EQ(ReadRegString(m_key, c.name, "default"), c.text);
         EXPECT_EQ(RegValueExists(m_key, c.name), c.exists);
     }

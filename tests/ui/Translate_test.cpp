@@ -173,6 +173,22 @@ TEST_F(TranslateTest, ToolTipsFromNumberedHints)
     EXPECT_EQ(LookupHintText(*manager, "Test", 4242, "none"), "none");
 }
 
+// Numbers beyond the int range in a language file name no count and no control: they do not
+// wrap around onto a small one (2^32 + 3 items, 2^32 + 1001 as a control).
+TEST_F(TranslateTest, NumbersBeyondTheIntRangeCountNothing)
+{
+    folder.Add("Wide",
+        "[Test]\n1011=<4294967299>,One,Two,Three\nhint_0=4294968297,Wrapped\n"
+        "hint_1=99999999999999999999,Too far\n");
+    manager = std::make_unique<CLanguageManager>("Quindel", 840);
+    ASSERT_TRUE(manager->SelectLanguage("Wide"));
+    TranslateDialog(*manager, "Test", &dialog);
+    TranslateTooltips(*manager, "Test", &dialog);
+    EXPECT_EQ(Items(counted), QStringList({ "item 0", "item 1", "item 2" }));
+    EXPECT_TRUE(name->toolTip().isEmpty());
+    EXPECT_EQ(LookupHintText(*manager, "Test", 1001, "none"), "none");
+}
+
 // Every hint of the shipped English file shows its whole text: the format splits at the last
 // comma, so a comma inside a text would cut off what comes before it.
 TEST(ShippedHints, EveryHintShowsItsWholeText)

@@ -17,6 +17,7 @@
 #include "ui/ShellTreeCtrl.h"
 #include "ui/WindowLayout.h"
 
+#include <QPointer>
 #include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -64,14 +65,17 @@ TEST_F(InstallPluginTest, AListedFolderTakesThePluginAndTheMainWindowSaysSo)
 {
     auto w = OpenWindow();
     std::vector<std::string> seen;
+    QPointer<CInstallPhotoshopPluginDlg> open;
     ScriptedRunner runner([&](QDialog& dialog) {
         if (auto* box = qobject_cast<CMessageDlg*>(&dialog)) {
             seen.push_back(box->TextStatic()->text().toStdString());
+            seen.push_back(open && open->isVisible() && open->result() == 0 ? "open" : "closed");
             box->done(IDOK);
             return;
         }
         auto* installer = qobject_cast<CInstallPhotoshopPluginDlg*>(&dialog);
         ASSERT_NE(installer, nullptr);
+        open = installer;
         ASSERT_EQ(installer->List()->GetItemCount(), 1);
         EXPECT_EQ(installer->List()->GetItemText(0, 0), "PhotoLine");
         EXPECT_EQ(installer->Folder()->GetText(), Folder("photoline") + "/");
@@ -83,7 +87,8 @@ TEST_F(InstallPluginTest, AListedFolderTakesThePluginAndTheMainWindowSaysSo)
         seen.push_back(installer->isVisible() ? "open" : "closed");
     });
     w->RunCommandDialog(kCmdInstallPlugin);
-    EXPECT_EQ(seen, (std::vector<std::string> { "closed", "Plug-in has installed successfully!" }));
+    // The message comes while the installer is still up, and it closes after.
+    EXPECT_EQ(seen, (std::vector<std::string> { "Plug-in has installed successfully!", "open", "closed" }));
     EXPECT_EQ(ReadFile(m_dirs / "photoline" / "QuindelTarq.8bf"), "32-bit plug-in");
 }
 

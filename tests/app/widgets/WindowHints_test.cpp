@@ -82,7 +82,7 @@ TEST_F(WindowHintsTest, ToolWindowsAndDialogsExplainEveryControl)
     const SCase cases[] = {
         { "Options", [&] { return dialog(new COptionsDlg({}, w.get())); } },
         { "Install_photoshop_plugin",
-            [&] { return dialog(new CInstallPhotoshopPluginDlg({}, {}, w.get())); } },
+            [&] { return dialog(new CInstallPhotoshopPluginDlg({}, {}, {}, w.get())); } },
         { "BIC", [&] { return dialog(new CBSCDlg(w.get(), &target)); } },
         { "Shadow", [&] { return dialog(new CShadowDlg(w.get(), &target)); } },
         { "Bevel", [&] { return dialog(new CBossDlg(w.get(), &target)); } },
