@@ -152,7 +152,8 @@ void CQuindelDlgWidget::CreateControls()
     qn::ui::CreateLayoutControls(this, kLayout, [this](const SControlLayout& row) -> QWidget* {
         switch (row.id) {
         case kIdMenuPlaceholder:
-            return CreateMenuStrip(this, CreateMainMenuBar(*m_menuPort, nullptr, [this] { MakeMainMenuItems(); }));
+            return CreateMenuStrip(
+                this, CreateMainMenuBar(*m_menuPort, nullptr, [this] { MakeMainMenuItems(); }));
         case kIdCanvas:
             return m_canvas = new CImagePaintAreaWidget(this);
         case kIdZoomList:
