@@ -38,18 +38,6 @@ int Channel(COLORREF c, int shift)
     return static_cast<int>((c >> shift) & 0xFF);
 }
 
-// The icon as a one-colour shape.
-QPixmap Silhouette(const QPixmap& source, COLORREF colour)
-{
-    QPixmap shape(source.size());
-    shape.fill(Qt::transparent);
-    QPainter p(&shape);
-    p.drawPixmap(0, 0, source);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(shape.rect(), ToQColor(colour));
-    return shape;
-}
-
 } // namespace
 
 CButtonST::CButtonST(QWidget* parent)
@@ -313,9 +301,9 @@ void CButtonST::DrawIconImage(QPainter& dc, QRect& caption, bool pressed, bool d
     } else {
         QPixmap source = m_icon.pixmap(w, h);
         COLORREF face = FaceColorInUse();
-        dc.drawPixmap(x - 1, y - 1, Silhouette(source, OffsetColor(face, -64)));
-        dc.drawPixmap(x + 1, y + 1, Silhouette(source, OffsetColor(face, 32)));
-        dc.drawPixmap(x, y, Silhouette(source, OffsetColor(face, -32)));
+        DrawShape(dc, QPoint(x - 1, y - 1), source, OffsetColor(face, -64));
+        DrawShape(dc, QPoint(x + 1, y + 1), source, OffsetColor(face, 32));
+        DrawShape(dc, QPoint(x, y), source, OffsetColor(face, -32));
     }
 }
 

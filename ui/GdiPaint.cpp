@@ -1,6 +1,7 @@
 #include "ui/GdiPaint.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 namespace qn::ui {
 
@@ -35,6 +36,19 @@ void DrawOutlinedText(
     }
     dc.setPen(ToQColor(face));
     dc.drawText(r, flags, text);
+}
+
+void DrawShape(QPainter& dc, const QPoint& at, const QPixmap& image, COLORREF colour)
+{
+    QPixmap shape(image.size());
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        p.drawPixmap(0, 0, image);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(shape.rect(), ToQColor(colour));
+    }
+    dc.drawPixmap(at, shape);
 }
 
 } // namespace qn::ui

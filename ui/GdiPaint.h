@@ -6,6 +6,7 @@
 #include <QRect>
 
 class QPainter;
+class QPixmap;
 
 // The few device-context drawing operations the painters are written against, with GDI's
 // pixel rules: rectangles are half-open (right column and bottom row excluded).
@@ -50,5 +51,8 @@ void Draw3dRect(QPainter& dc, const RECT& r, COLORREF topLeft, COLORREF bottomRi
 // a selected caption.
 void DrawOutlinedText(
     QPainter& dc, const QRect& r, int flags, const QString& text, COLORREF outline, COLORREF face);
+
+// The image as a one-colour shape: its opaque pixels in the colour, at the point.
+void DrawShape(QPainter& dc, const QPoint& at, const QPixmap& image, COLORREF colour);
 
 } // namespace qn::ui

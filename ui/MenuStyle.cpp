@@ -106,6 +106,21 @@ void CMenuStyle::drawPrimitive(
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+int CMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    switch (metric) {
+    // The bar's items lie side by side from its left edge, without gaps of the bar's own
+    // colour between them.
+    case PM_MenuBarItemSpacing:
+    case PM_MenuBarHMargin:
+    case PM_MenuBarVMargin:
+    case PM_MenuBarPanelWidth:
+        return 0;
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
 void CMenuStyle::drawControl(
     ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
@@ -228,8 +243,15 @@ void CMenuStyle::DrawCheckOrPicture(
     const RECT& r = look.r;
     const QRect image(r.left + 3, r.top + (r.Height() - kIconSize) / 2, kIconSize, kIconSize);
     if (look.showsImage) {
-        const QIcon::Mode mode = look.enabled ? QIcon::Normal : QIcon::Disabled;
-        dc.drawPixmap(image.topLeft(), item.icon.pixmap(QSize(kIconSize, kIconSize), mode));
+        const QPixmap picture = item.icon.pixmap(QSize(kIconSize, kIconSize));
+        if (look.enabled) {
+            dc.drawPixmap(image.topLeft(), picture);
+        } else {
+            // Embossed: its shape in the highlight colour one pixel down and right, and in
+            // the shadow colour in place.
+            DrawShape(dc, image.topLeft() + QPoint(1, 1), picture, GetSysColor(SysColor::ButtonHighlight));
+            DrawShape(dc, image.topLeft(), picture, GetSysColor(SysColor::ButtonShadow));
+        }
         return;
     }
     if (!look.checked)

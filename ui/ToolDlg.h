@@ -67,6 +67,10 @@ public:
     bool IsMainWindow() const;
     bool AutoHideTimerRunning() const { return m_autoHideTimer.isActive(); }
 
+    // The strip under the caption that holds a menu bar (control kIdMenuStrip), placed by the
+    // caller; the bar lies inside the frame the window paints around the strip.
+    static QWidget* CreateMenuStrip(QWidget* window, QWidget* bar);
+
     bool m_bSnap = true;
     bool m_bAutoHide = false;
     bool m_bMinimized = false;

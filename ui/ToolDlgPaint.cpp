@@ -11,6 +11,7 @@
 #include "ui/MemDCEx.h"
 #include "ui/ToolDlg.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 
 using namespace qn::ui;
@@ -99,6 +100,19 @@ QRect CToolDlg::MenuStripRect() const
 {
     QWidget* menu = FindControl(this, kIdMenuStrip);
     return menu ? QRect(menu->x(), menu->y(), menu->width(), kMenuStripHeight + 1) : QRect();
+}
+
+QWidget* CToolDlg::CreateMenuStrip(QWidget* window, QWidget* bar)
+{
+    auto* strip = new QWidget(window);
+    SetControlId(strip, kIdMenuStrip);
+    auto* layout = new QHBoxLayout(strip);
+    // The frame's bottom row lies just below the strip.
+    layout->setContentsMargins(1, 1, 1, 0);
+    layout->setSpacing(0);
+    bar->setParent(strip);
+    layout->addWidget(bar);
+    return strip;
 }
 
 // The raised marks of the sizing corner.

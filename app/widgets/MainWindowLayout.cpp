@@ -19,7 +19,6 @@
 #include "ui/WindowLayout.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -152,13 +151,9 @@ void CQuindelDlgWidget::CreateControls()
     m_menuPort = std::make_unique<CMainWindowMenuPort>(*this);
     qn::ui::CreateLayoutControls(this, kLayout, [this](const SControlLayout& row) -> QWidget* {
         switch (row.id) {
-        case kIdMenuPlaceholder: {
-            auto* place = new QWidget(this);
-            auto* layout = new QHBoxLayout(place);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(CreateMainMenuBar(*m_menuPort, place, [this] { MakeMainMenuItems(); }));
-            return place;
-        }
+        case kIdMenuPlaceholder:
+            return CreateMenuStrip(
+                this, CreateMainMenuBar(*m_menuPort, nullptr, [this] { MakeMainMenuItems(); }));
         case kIdCanvas:
             return m_canvas = new CImagePaintAreaWidget(this);
         case kIdZoomList:

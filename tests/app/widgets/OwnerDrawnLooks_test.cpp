@@ -9,6 +9,7 @@
 #include "app/RecordingMenuPort.h"
 #include "app/widgets/AboutDlg.h"
 #include "app/widgets/IconsViewWidget.h"
+#include "app/widgets/MainMenuBar.h"
 #include "app/widgets/MainWindowFixture.h"
 #include "canvas/ColorGradientBarST.h"
 #include "canvas/widgets/ColorGradientBarSTWidget.h"
@@ -28,7 +29,9 @@
 #include "ui/ToolDlg.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
@@ -228,14 +231,32 @@ enum class EState {
     Inactive,
     HotFocused,
     HotEnd,
-    Separator
+    Separator,
+    Radio,
+    HotChecked,
+    Picture,
+    HotPicture,
+    DisabledPicture,
+    Tilde
 };
 
 const char* StateName(EState s)
 {
     static const char* names[] = { "normal", "hot", "pressed", "checked", "disabled", "focused", "active",
-        "inactive", "hot and focused", "end button hot", "separator" };
+        "inactive", "hot and focused", "end button hot", "separator", "radio checked", "hot and checked",
+        "with a picture", "hot, with a picture", "disabled, with a picture", "starting with ~" };
     return names[int(s)];
+}
+
+// Pictures in one colour each, so that every pixel of them tells where it was drawn.
+constexpr COLORREF kIconColour = 0x3070B0, kDisabledIconColour = 0x60A020, kPictureColour = 0x9030C0;
+constexpr COLORREF kCheckMarkColour = 0x00A0F0, kRadioMarkColour = 0xF0A000;
+
+QIcon SolidIcon(COLORREF colour, int side)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(ToQColor(colour));
+    return QIcon(pixmap);
 }
 
 struct SStage
@@ -243,9 +264,13 @@ struct SStage
     FakeMainWindow& fake;
     QWidget& host; // a shown, active window the controls sit in
     CIconsViewWidget& strip; // over a document of one image
+    qn::app::CMenuPort& port;
     // The about box reads the stored colours as it opens: one is opened for each stored set.
     std::unique_ptr<CAboutDlg> about;
     const SScheme* aboutScheme = nullptr;
+    // Made once, as they take long to make: they read the options as they paint.
+    std::unique_ptr<CToolDlg> menuWindow; // with a menu strip
+    std::unique_ptr<CChoiceWindowBtn> choices; // with its popup laid out
 };
 
 void MoveInto(QWidget& w, QPoint at)
@@ -340,6 +365,45 @@ void CheckChoiceButton(SStage& stage, EState state, const SOptions& o)
     CheckFaceOnly<CChoiceWindowBtn>(stage, state, o, "choice list button");
 }
 
+// The choice list's popup: a frame in the shadow colour with one in the menu colour inside it,
+// and the mark buttons on the system's button face (lighter by 3, by 15 while hot) in the
+// interface's fill, rings and fade.
+void CheckChoicePopup(SStage& stage, EState state, const SOptions& o)
+{
+    if (!stage.choices) {
+        stage.choices = std::make_unique<CChoiceWindowBtn>(&stage.host);
+        stage.choices->AddChoice("one", true);
+        stage.choices->AddChoice("two", false);
+        stage.choices->SetMarkButtons(true, "", "", "");
+        stage.choices->setGeometry(10, 10, 150, 24);
+        stage.choices->show();
+        qobject_cast<CChoiceWindow*>(stage.choices->GetListCtrl()->parentWidget())->FillAndLayout();
+    }
+    auto* popup = qobject_cast<CChoiceWindow*>(stage.choices->GetListCtrl()->parentWidget());
+    ASSERT_NE(popup, nullptr);
+    CButtonST* button = popup->MarkButton(CChoiceWindow::kMarkAllId);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetFaceColor(), CButtonST::OffsetColor(GetSysColor(SysColor::ButtonFace), 3));
+    EXPECT_EQ(button->GetHotFaceColor(), CButtonST::OffsetColor(GetSysColor(SysColor::ButtonFace), 15));
+    const SFace face = PutButton(*button, state, o);
+    SPicture picture = Grab(*popup, "choice list popup");
+    const int w = popup->width(), h = popup->height();
+    const COLORREF shadow = GetSysColor(SysColor::ButtonShadow), menu = GetSysColor(SysColor::Menu);
+    picture.Expect(0, h / 2, shadow, "frame");
+    picture.Expect(w - 1, h - 1, shadow, "frame");
+    picture.Expect(1, h - 2, menu, "inner frame");
+    picture.Expect(w - 2, 1, menu, "inner frame");
+    picture.origin = button->pos();
+    for (int y = 0; y < button->height(); ++y)
+        picture.Expect(3, y, FaceAt(face, 3, y), "mark button's face");
+    EXPECT_GT(picture.compared, 15);
+    // Back to normal for the next state.
+    button->setDown(false);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    SettleFade(*button);
+}
+
 // A button with a caption: in the hot text colour while hot or pressed, else in the text
 // colour; disabled, embossed in the face colour lighter by 48 and, one pixel up and left,
 // darker by 80.
@@ -363,6 +427,41 @@ void CheckCaptionedButton(SStage& stage, EState state, const SOptions& o)
     }
     for (int y = face.rect.top; y < face.rect.bottom; ++y)
         picture.Expect(3, y, FaceAt(face, 3, y), "face column");
+}
+
+// A button with an icon: 4 pixels from the left beside a caption, centred without one, centred
+// in height, one pixel down and right while pressed. Disabled, its own disabled icon; without
+// one, the icon's shape up and left in the face colour darker by 64, down and right lighter by
+// 32, and in place darker by 32.
+void CheckIconButton(SStage& stage, EState state, const SOptions& o, bool captioned)
+{
+    constexpr int kSide = 10, kWidth = 80, kHeight = 24;
+    CButtonST button(&stage.host);
+    if (captioned)
+        button.setText("HH");
+    button.SetIconHandles(SolidIcon(kIconColour, kSide),
+        captioned ? SolidIcon(kDisabledIconColour, kSide) : QIcon(), kSide, kSide);
+    button.setGeometry(10, 10, kWidth, kHeight);
+    button.show();
+    const SFace face = PutButton(button, state, o);
+    SPicture picture = Grab(button, captioned ? "button with an icon and a caption" : "button with an icon");
+    const bool pressed = (state == EState::Pressed) != (state == EState::Checked);
+    const int x = (captioned ? 4 : (kWidth - kSide) / 2) + pressed, y = (kHeight - kSide) / 2 + pressed;
+    const int last = kSide - 1, mid = kSide / 2;
+    if (state != EState::Disabled || captioned) {
+        const COLORREF colour = state == EState::Disabled ? kDisabledIconColour : kIconColour;
+        for (const QPoint p : { QPoint(0, 0), QPoint(last, last), QPoint(mid, mid) })
+            picture.Expect(x + p.x(), y + p.y(), colour, "icon");
+    } else {
+        picture.Expect(x - 1, y - 1, CButtonST::OffsetColor(face.base, -64), "embossed icon, up and left");
+        picture.Expect(
+            x + kSide, y + kSide, CButtonST::OffsetColor(face.base, 32), "embossed icon, down and right");
+        picture.Expect(x + mid, y + mid, CButtonST::OffsetColor(face.base, -32), "embossed icon, in place");
+    }
+    for (const QPoint p :
+        { QPoint(x - 2, y + mid), QPoint(x + mid, y - 2), QPoint(x + kSide + 1, y + kSide + 1) })
+        picture.Expect(p.x(), p.y(), FaceAt(face, p.x(), p.y()), "face around the icon");
+    EXPECT_GE(picture.compared, 3);
 }
 
 // A button with a drop-down menu: the face, and the separator of the arrow strip, a line in the
@@ -413,23 +512,29 @@ void CheckColourButton(SStage& stage, EState state, const SOptions& o)
 }
 
 // The channel in the middle colour in a sunken frame, the end buttons, and the thumb: a face
-// pressed in the global fill with only an outer ring, raised while enabled.
-void CheckSlider(SStage& stage, EState state, const SOptions& o)
+// pressed in the global fill with only an outer ring, raised while enabled. A vertical slider is
+// the horizontal one with x and y exchanged, but for the face's bands, which run across rows
+// whichever way the slider lies.
+void CheckSlider(SStage& stage, EState state, const SOptions& o, Qt::Orientation orientation)
 {
     const SButtonStyle style = g_buttonsStyle;
     const SInterfaceColors& c = o.scheme->colours;
-    CIconSlider slider(Qt::Horizontal, &stage.host);
-    slider.setGeometry(10, 10, 120, 20);
+    const bool vertical = orientation == Qt::Vertical;
+    // A point given along the slider and across it.
+    auto at = [vertical](
+                  int along, int across) { return vertical ? QPoint(across, along) : QPoint(along, across); };
+    CIconSlider slider(orientation, &stage.host);
+    slider.setGeometry(QRect(QPoint(10, 10), vertical ? QSize(20, 120) : QSize(120, 20)));
     slider.SetColors(c.middle, c.controls, c.onControls);
     slider.SetRangeAndPos(0, 100, 50);
     slider.show();
     const RECT thumb = slider.GetThumbRect();
-    ASSERT_EQ(thumb.left, 42);
-    const QPoint inThumb((thumb.left + thumb.right) / 2, 10);
+    ASSERT_EQ(vertical ? thumb.top : thumb.left, 42);
+    const QPoint inThumb = at(vertical ? (thumb.top + thumb.bottom) / 2 : (thumb.left + thumb.right) / 2, 10);
     if (state == EState::Hot)
         MoveInto(slider, inThumb);
     if (state == EState::HotEnd)
-        MoveInto(slider, QPoint(5, 10));
+        MoveInto(slider, at(5, 10));
     if (state == EState::Pressed)
         QTest::mousePress(&slider, Qt::LeftButton, {}, inThumb);
     if (state == EState::Disabled)
@@ -438,24 +543,29 @@ void CheckSlider(SStage& stage, EState state, const SOptions& o)
         Focus(slider);
     const bool enabled = state != EState::Disabled;
     const COLORREF thumbColour = state == EState::Hot || state == EState::Pressed ? c.onControls : c.controls;
-    SPicture picture = Grab(slider, "slider");
-    picture.Expect(18, 5, c.middle, "channel");
-    picture.Expect(0, 5, CButtonST::OffsetColor(c.middle, -64), "sunken frame, left");
-    picture.Expect(119, 5, CButtonST::OffsetColor(c.middle, 64), "sunken frame, right");
+    SPicture picture = Grab(slider, vertical ? "vertical slider" : "slider");
+    auto expect = [&](int along, int across, std::optional<COLORREF> colour, const char* part) {
+        const QPoint p = at(along, across);
+        picture.Expect(p.x(), p.y(), colour, part);
+    };
+    expect(18, 5, c.middle, "channel");
+    expect(0, 5, CButtonST::OffsetColor(c.middle, -64), "sunken frame, near end");
+    expect(119, 5, CButtonST::OffsetColor(c.middle, 64), "sunken frame, far end");
     // An end button under the mouse is filled in the channel colour lighter by 25.
     const COLORREF nearButton = state == EState::HotEnd ? CButtonST::OffsetColor(c.middle, 25) : c.middle;
-    picture.Expect(1, 5, CButtonST::OffsetColor(nearButton, 48), "near button, raised");
-    picture.Expect(3, 3, nearButton, "near button");
-    picture.Expect(15, 17, CButtonST::OffsetColor(nearButton, -48), "near button, raised");
+    expect(1, 5, CButtonST::OffsetColor(nearButton, 48), "near button, raised");
+    expect(3, 3, nearButton, "near button");
+    expect(15, 17, CButtonST::OffsetColor(nearButton, -48), "near button, raised");
     const SButtonStateStyle ring { { -48, 64, 0, 0, 0, 0 } };
     const SFace face { thumb, thumbColour, -1, 2, 1.0, SButtonStyle { { ring, ring, ring } } };
-    const int x = thumb.left + 3;
-    for (int y = thumb.top; y < thumb.bottom; ++y) {
-        std::optional<COLORREF> expected = FaceAt(face, x, y);
-        if (enabled && OnFrame(thumb, x, y))
-            expected = FrameColour(thumb, x, y, CButtonST::OffsetColor(thumbColour, 64),
+    const int thumbStart = vertical ? thumb.top : thumb.left;
+    for (int across = 1; across < 19; ++across) {
+        const QPoint p = at(thumbStart + 3, across);
+        std::optional<COLORREF> expected = FaceAt(face, p.x(), p.y());
+        if (enabled && OnFrame(thumb, p.x(), p.y()))
+            expected = FrameColour(thumb, p.x(), p.y(), CButtonST::OffsetColor(thumbColour, 64),
                 CButtonST::OffsetColor(thumbColour, -64));
-        picture.Expect(x, y, expected, "thumb");
+        picture.Expect(p.x(), p.y(), expected, "thumb");
     }
     EXPECT_GT(picture.compared, 15);
     EXPECT_EQ(g_buttonsStyle, style) << "the interface's style is back after painting";
@@ -464,24 +574,34 @@ void CheckSlider(SStage& stage, EState state, const SOptions& o)
 }
 
 // A drop-down item on the item background; selected, on a pressed face in the controls colour
-// darkened by 64 (a disabled item is never selected).
+// darkened by 64 (a disabled item is never selected). A checked item shows the program's check
+// or radio mark 16 x 16 at the middle of the picture's place less (8, 7), over the whole face
+// when selected; a picture shows at its place 3 pixels in, embossed when disabled: its shape in
+// the highlight colour one pixel down and right, then in the shadow colour in place.
 void CheckMenuItem(SStage&, EState state, const SOptions& o)
 {
+    using E = EState;
+    const bool selected = state == E::Hot || state == E::HotChecked || state == E::HotPicture;
+    const bool disabled = state == E::Disabled || state == E::DisabledPicture;
+    const bool picture = state == E::Picture || state == E::HotPicture || state == E::DisabledPicture;
     QStyleOptionMenuItem item;
     item.rect = QRect(0, 0, 120, 22);
     item.text = QStringLiteral("HHHH");
     item.menuItemType = QStyleOptionMenuItem::Normal;
     item.checkType = QStyleOptionMenuItem::NotCheckable;
     item.state = QStyle::State_Enabled;
-    if (state == EState::Hot)
+    if (selected)
         item.state |= QStyle::State_Selected;
-    if (state == EState::Disabled)
+    if (disabled)
         item.state = QStyle::State_Selected;
-    if (state == EState::Checked) {
-        item.checkType = QStyleOptionMenuItem::NonExclusive;
+    if (state == E::Checked || state == E::Radio || state == E::HotChecked) {
+        item.checkType
+            = state == E::Radio ? QStyleOptionMenuItem::Exclusive : QStyleOptionMenuItem::NonExclusive;
         item.checked = true;
     }
-    if (state == EState::Separator) {
+    if (picture)
+        item.icon = SolidIcon(kPictureColour, 16);
+    if (state == E::Separator) {
         item.menuItemType = QStyleOptionMenuItem::Separator;
         item.text.clear();
     }
@@ -491,44 +611,66 @@ void CheckMenuItem(SStage&, EState state, const SOptions& o)
         QPainter p(&image);
         MenuStyle().drawControl(QStyle::CE_MenuItem, &item, &p, nullptr);
     }
-    SPicture picture { image, {}, "menu item" };
+    SPicture shot { image, {}, "menu item" };
     const COLORREF background = CButtonST::OffsetColor(GetSysColor(SysColor::Menu), 16);
     const SFace face { { 0, 0, 120, 22 }, CButtonST::OffsetColor(o.scheme->colours.controls, -64), -1, 2, 1.0,
         g_buttonsStyle };
     for (int y = 0; y < 22; ++y)
-        picture.Expect(116, y,
-            state == EState::Hot                       ? FaceAt(face, 116, y)
-                : state == EState::Separator && y == 0 ? std::nullopt
-                                                       : std::optional<COLORREF>(background),
+        shot.Expect(116, y,
+            selected                              ? FaceAt(face, 116, y)
+                : state == E::Separator && y == 0 ? std::nullopt
+                                                  : std::optional<COLORREF>(background),
             "item");
+    if (item.checked) {
+        const COLORREF mark = state == E::Radio ? kRadioMarkColour : kCheckMarkColour;
+        const int x = 3 + 8 - 8, y = 3 + 8 - 7;
+        shot.Expect(x, y, mark, "mark");
+        shot.Expect(x + 15, y + 15, mark, "mark");
+        shot.Expect(x, y - 1, selected ? FaceAt(face, x, y - 1) : background, "above the mark");
+    }
+    if (picture) {
+        const COLORREF light = GetSysColor(SysColor::ButtonHighlight),
+                       dark = GetSysColor(SysColor::ButtonShadow);
+        shot.Expect(3, 3, disabled ? dark : kPictureColour, "picture");
+        shot.Expect(18, 18, disabled ? dark : kPictureColour, "picture");
+        shot.Expect(19, 19, disabled ? light : background, "below the picture");
+        shot.Expect(2, 3, background, "left of the picture");
+        // Selected, the face leaves the picture's column.
+        const SFace right { { 6 + 16, 0, 120, 22 }, face.base, -1, 2, 1.0, g_buttonsStyle };
+        for (int y = 0; y < 22; ++y) {
+            shot.Expect(6 + 16 - 1, y, background, "the picture's column");
+            shot.Expect(
+                6 + 16, y, selected ? FaceAt(right, 6 + 16, y) : background, "right of the picture's column");
+        }
+    }
     // A separator: a line along the top from past the icon column, in the shadow colour
     // lightened by half its blue's distance from 255.
     const QRect text(28, 1, 60, 20);
-    if (state == EState::Separator) {
+    if (state == E::Separator) {
         const COLORREF shadow = GetSysColor(SysColor::ButtonShadow);
         const COLORREF line = CButtonST::OffsetColor(shadow, (255 - Channel(shadow, 16)) / 2);
-        picture.Expect(1 + 16 + 6, 0, line, "separator line");
-        picture.Expect(1 + 16 + 5, 0, background, "before the separator line");
-        picture.Expect(60, 1, background, "below the separator line");
-    } else if (state == EState::Hot) {
-        ExpectInk(picture, text, 0xFFFFFF, "selected text");
-        ExpectInk(picture, text, CButtonST::OffsetColor(o.scheme->colours.controls, -96), "outline");
-    } else if (state == EState::Disabled) {
-        ExpectInk(picture, text, GetSysColor(SysColor::ButtonHighlight), "embossed light");
-        ExpectInk(picture, text, GetSysColor(SysColor::GrayText), "grey text");
+        shot.Expect(1 + 16 + 6, 0, line, "separator line");
+        shot.Expect(1 + 16 + 5, 0, background, "before the separator line");
+        shot.Expect(60, 1, background, "below the separator line");
+    } else if (selected) {
+        ExpectInk(shot, text, 0xFFFFFF, "selected text");
+        ExpectInk(shot, text, CButtonST::OffsetColor(o.scheme->colours.controls, -96), "outline");
+    } else if (disabled) {
+        ExpectInk(shot, text, GetSysColor(SysColor::ButtonHighlight), "embossed light");
+        ExpectInk(shot, text, GetSysColor(SysColor::GrayText), "grey text");
     } else {
-        ExpectInk(picture, text, GetSysColor(SysColor::MenuText), "text");
+        ExpectInk(shot, text, GetSysColor(SysColor::MenuText), "text");
     }
-    EXPECT_GT(picture.compared, 10);
+    EXPECT_GT(shot.compared, 10);
 }
 
 // A menu-bar item on the top colour darkened by 8; open, on the pressed face; under the mouse,
-// in a raised frame.
+// in a raised frame. One whose text starts with '~' fills the rest of the bar too.
 void CheckMenuBarItem(SStage&, EState state, const SOptions& o)
 {
     QStyleOptionMenuItem item;
     item.rect = QRect(0, 0, 60, 20);
-    item.text = QStringLiteral("File");
+    item.text = QString::fromLatin1(state == EState::Tilde ? "~File" : "File");
     item.menuItemType = QStyleOptionMenuItem::Normal;
     item.state = QStyle::State_Enabled | QStyle::State_Active;
     if (state == EState::Hot)
@@ -537,7 +679,7 @@ void CheckMenuBarItem(SStage&, EState state, const SOptions& o)
         item.state |= QStyle::State_Selected | QStyle::State_Sunken;
     if (state == EState::Disabled)
         item.state = QStyle::State_Active;
-    QImage image(60, 20, QImage::Format_RGB32);
+    QImage image(200, 20, QImage::Format_RGB32);
     image.fill(Qt::magenta);
     {
         QPainter p(&image);
@@ -545,6 +687,7 @@ void CheckMenuBarItem(SStage&, EState state, const SOptions& o)
     }
     SPicture picture { image, {}, "menu bar item" };
     const COLORREF background = CButtonST::OffsetColor(o.scheme->colours.top, -8);
+    picture.Expect(199, 10, state == EState::Tilde ? background : Rgb(255, 0, 255), "the rest of the bar");
     const RECT r { 0, 0, 60, 20 };
     const SFace face { r, CButtonST::OffsetColor(o.scheme->colours.controls, -64), -1, 2, 1.0,
         g_buttonsStyle };
@@ -565,14 +708,25 @@ void CheckMenuBarItem(SStage&, EState state, const SOptions& o)
 template <class Window> class Captioned : public Window
 {
 public:
-    Captioned()
+    // With a port, a menu strip under the caption holds the program's menu bar, in a window
+    // wide enough for all its items.
+    explicit Captioned(qn::app::CMenuPort* port = nullptr)
     {
-        this->resize(200, 80);
+        this->resize(port ? 600 : 200, 80);
         auto* caption = new CCaptionControl(this);
         caption->setText("HHHH");
-        caption->setGeometry(2, 2, 196, 20);
+        caption->setGeometry(2, 2, this->width() - 4, 20);
         // Tool windows show their sizing mark.
         this->m_bResizable = std::is_same_v<Window, CToolDlg>;
+        if (port) {
+            QMenuBar* bar = CreateMainMenuBar(*port, nullptr);
+            // The table's wide font is taller than a menu line: the bar would move its items
+            // into its overflow button.
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(11);
+            bar->setFont(font);
+            CToolDlg::CreateMenuStrip(this, bar)->setGeometry(3, 25, this->width() - 6, 20);
+        }
     }
 };
 
@@ -584,22 +738,52 @@ struct SEffectWindow : CEffectDlg
     }
 };
 
+// The menu strip: a sunken frame of the top colour (darker by 64 at the top and left, lighter
+// by 48 at the bottom and right) around the menu bar, whose items lie on the top colour darker
+// by 8, the '~' one to the end of the bar.
+void CheckMenuStrip(SPicture& picture, QWidget& window, const QRect& strip, COLORREF top)
+{
+    const COLORREF dark = CButtonST::OffsetColor(top, -64), light = CButtonST::OffsetColor(top, 48);
+    const int mid = strip.center().y();
+    picture.Expect(strip.left(), mid, dark, "menu strip, left");
+    picture.Expect(strip.center().x(), strip.top(), dark, "menu strip, top");
+    picture.Expect(strip.right(), mid, light, "menu strip, right");
+    picture.Expect(strip.center().x(), strip.bottom(), light, "menu strip, bottom");
+    auto* bar = window.findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    const QList<QAction*> items = bar->actions();
+    ASSERT_GE(items.size(), 2);
+    ASSERT_TRUE(items.back()->text().startsWith('~'));
+    const COLORREF background = CButtonST::OffsetColor(top, -8);
+    for (QAction* item : items) {
+        const QRect r = bar->actionGeometry(item).translated(bar->mapTo(&window, QPoint(0, 0)));
+        picture.Expect(r.left(), r.top(), background, "menu bar item");
+    }
+    const QRect last = bar->actionGeometry(items.back()).translated(bar->mapTo(&window, QPoint(0, 0)));
+    for (int x = last.right() + 1; x < strip.right(); ++x)
+        picture.Expect(x, mid, background, "the rest of the bar");
+    for (int x = strip.left() + 1; x < last.left(); ++x)
+        picture.Expect(x, strip.top() + 1, background, "between the items");
+}
+
 // The caption on a face in the controls colour (darker while the window is inactive) in the
 // global fill, state 0; the body from the top to the bottom colour with the line pattern; the
 // window's frame.
 template <class Window>
 void CheckWindow(SStage& stage, EState state, const SOptions& o, const char* what,
-    const std::function<COLORREF(int y, int height)>& row)
+    const std::function<COLORREF(int y, int height)>& row, Window* withMenuStrip = nullptr)
 {
     const SInterfaceColors& c = o.scheme->colours;
-    Captioned<Window> tool;
+    std::optional<Captioned<Window>> own;
+    Window& tool = withMenuStrip ? *withMenuStrip : own.emplace();
+    const bool menuStrip = withMenuStrip != nullptr;
     tool.show();
     QWidget* active = state == EState::Active ? static_cast<QWidget*>(&tool) : &stage.host;
     active->activateWindow();
     QApplication::setActiveWindow(active);
     ASSERT_EQ(tool.isActiveWindow(), state == EState::Active);
     SPicture picture = Grab(tool, what);
-    const RECT caption { 2, 2, 198, 22 };
+    const RECT caption { 2, 2, tool.width() - 2, 22 };
     const SFace face { caption, CButtonST::OffsetColor(c.controls, state == EState::Active ? -48 : -64), -1,
         0, 1.0, g_buttonsStyle };
     for (int y = caption.top; y < caption.bottom; ++y)
@@ -607,8 +791,15 @@ void CheckWindow(SStage& stage, EState state, const SOptions& o, const char* wha
     ExpectInk(picture, QRect(6, 3, 60, 18), 0xFFFFFF, "caption text");
     ExpectInk(picture, QRect(6, 3, 60, 18), CButtonST::OffsetColor(c.controls, -96), "caption outline");
     const int w = tool.width(), h = tool.height();
+    // The strip's frame reaches one row below the strip.
+    const QRect strip = menuStrip
+        ? static_cast<QWidget&>(tool).findChild<QMenuBar*>()->parentWidget()->geometry().adjusted(0, 0, 0, 1)
+        : QRect();
     for (int y = caption.bottom; y < h - 1; ++y)
-        picture.Expect(w / 2, y, row(y, h), "body");
+        if (!strip.contains(w / 2, y))
+            picture.Expect(w / 2, y, row(y, h), "body");
+    if (menuStrip)
+        CheckMenuStrip(picture, tool, strip, c.top);
     picture.Expect(0, 40, CButtonST::OffsetColor(c.top, 96), "frame, left");
     picture.Expect(w - 1, 40, CButtonST::OffsetColor(c.bottom, -92), "frame, right");
     if (tool.m_bResizable) {
@@ -621,19 +812,25 @@ void CheckWindow(SStage& stage, EState state, const SOptions& o, const char* wha
 
 // A tool window's body: lined rows of the top colour when top and bottom agree (every other row
 // from the first darker), else rows from top to bottom, even ones lighter.
-void CheckToolWindow(SStage& stage, EState state, const SOptions& o)
+void CheckToolWindow(SStage& stage, EState state, const SOptions& o, bool menuStrip)
 {
     const SInterfaceColors& c = o.scheme->colours;
     const int s = o.lines;
-    CheckWindow<CToolDlg>(stage, state, o, "tool window", [&](int y, int height) {
-        const int y0 = 1, y1 = height - 1;
-        if (c.top == c.bottom)
-            return CButtonST::OffsetColor(c.top, (y - y0) % 2 == 0 && s != 0 ? -s : s);
-        const double t = 1.0 - double(y - y0 - 1) / (y1 - y0 - 3), u = 1.0 - t;
-        auto mix
-            = [&](int shift) { return int(Channel(c.top, shift) * t + Channel(c.bottom, shift) * u) & 0xFF; };
-        return CButtonST::OffsetColor(Rgb(mix(0), mix(8), mix(16)), y % 2 == 0 ? s : -s);
-    });
+    if (menuStrip && !stage.menuWindow)
+        stage.menuWindow = std::make_unique<Captioned<CToolDlg>>(&stage.port);
+    CheckWindow<CToolDlg>(
+        stage, state, o, menuStrip ? "tool window with a menu strip" : "tool window",
+        [&](int y, int height) {
+            const int y0 = 1, y1 = height - 1;
+            if (c.top == c.bottom)
+                return CButtonST::OffsetColor(c.top, (y - y0) % 2 == 0 && s != 0 ? -s : s);
+            const double t = 1.0 - double(y - y0 - 1) / (y1 - y0 - 3), u = 1.0 - t;
+            auto mix = [&](int shift) {
+                return int(Channel(c.top, shift) * t + Channel(c.bottom, shift) * u) & 0xFF;
+            };
+            return CButtonST::OffsetColor(Rgb(mix(0), mix(8), mix(16)), y % 2 == 0 ? s : -s);
+        },
+        menuStrip ? stage.menuWindow.get() : nullptr);
 }
 
 // An effect dialog's body: rows from top to bottom over the whole client height, odd ones
@@ -758,19 +955,34 @@ const std::vector<SKind>& Kinds()
             { E::Normal, E::Hot, E::Pressed, E::Checked, E::Disabled, E::Focused }, CheckCaptionedButton },
         { "button with a menu", { "CButtonST" }, { E::Normal, E::Hot, E::Pressed, E::Disabled, E::Focused },
             CheckMenuButton },
+        { "button with an icon", { "CButtonST" },
+            { E::Normal, E::Hot, E::Pressed, E::Checked, E::Disabled, E::Focused },
+            [](SStage& s, EState e, const SOptions& o) { CheckIconButton(s, e, o, false); } },
+        { "button with an icon and a caption", { "CButtonST" },
+            { E::Normal, E::Hot, E::Pressed, E::Checked, E::Disabled, E::Focused },
+            [](SStage& s, EState e, const SOptions& o) { CheckIconButton(s, e, o, true); } },
         { "colour button", { "CColorButton" }, { E::Normal, E::Hot, E::Pressed, E::Disabled, E::Focused },
             CheckColourButton },
+        { "choice list popup", { "CChoiceWindow" }, { E::Normal, E::Hot, E::Pressed }, CheckChoicePopup },
         { "choice list", { "CChoiceWindowBtn" },
             { E::Normal, E::Hot, E::Pressed, E::Checked, E::Disabled, E::Focused }, CheckChoiceButton },
-        { "slider", { "CIconSlider" }, { E::Normal, E::Hot, E::Pressed, E::Disabled, E::Focused },
-            CheckSlider },
+        { "slider", { "CIconSlider" }, { E::Normal, E::Hot, E::HotEnd, E::Pressed, E::Disabled, E::Focused },
+            [](SStage& s, EState e, const SOptions& o) { CheckSlider(s, e, o, Qt::Horizontal); } },
+        { "vertical slider", { "CIconSlider" },
+            { E::Normal, E::Hot, E::HotEnd, E::Pressed, E::Disabled, E::Focused },
+            [](SStage& s, EState e, const SOptions& o) { CheckSlider(s, e, o, Qt::Vertical); } },
         { "gradient bar", { "CColorGradientBarSTWidget" },
             { E::Normal, E::Hot, E::Pressed, E::Focused, E::HotFocused }, CheckGradientBar },
-        { "menu item", { "QMenu" }, { E::Normal, E::Hot, E::Checked, E::Disabled, E::Separator },
+        { "menu item", { "QMenu" },
+            { E::Normal, E::Hot, E::Checked, E::Radio, E::HotChecked, E::Disabled, E::Picture, E::HotPicture,
+                E::DisabledPicture, E::Separator },
             CheckMenuItem },
-        { "menu bar item", { "QMenuBar" }, { E::Normal, E::Hot, E::Pressed, E::Disabled }, CheckMenuBarItem },
+        { "menu bar item", { "QMenuBar" }, { E::Normal, E::Hot, E::Pressed, E::Disabled, E::Tilde },
+            CheckMenuBarItem },
         { "tool window caption and body", { "CToolDlg", "CCaptionControl" }, { E::Active, E::Inactive },
-            CheckToolWindow },
+            [](SStage& s, EState e, const SOptions& o) { CheckToolWindow(s, e, o, false); } },
+        { "tool window with a menu strip", { "CToolDlg" }, { E::Active, E::Inactive },
+            [](SStage& s, EState e, const SOptions& o) { CheckToolWindow(s, e, o, true); } },
         { "effect dialog caption and body", { "CEffectDlg" }, { E::Active, E::Inactive }, CheckEffectDialog },
         { "image strip", { "CIconsViewWidget" }, { E::Normal }, CheckIconsStrip },
         { "about picture", { "CAboutDib" }, { E::Normal }, CheckAboutPicture },
@@ -796,6 +1008,8 @@ protected:
         host.show();
         QApplication::setActiveWindow(&host);
         fake.window = &host;
+        fake.checkIcon = SolidIcon(kCheckMarkColour, 16);
+        fake.radioIcon = SolidIcon(kRadioMarkColour, 16);
     }
     void TearDown() override
     {
@@ -835,7 +1049,7 @@ protected:
 TEST_F(OwnerDrawnLooks, EveryControlInEveryStateUnderEveryOptionShowsItsColours)
 {
     ASSERT_FALSE(Kinds().empty());
-    SStage stage { fake, host, strip, nullptr, nullptr };
+    SStage stage { fake, host, strip, port, nullptr, nullptr, nullptr, nullptr };
     int rendered = 0;
     // The stored values change least often: the settings file is written once per change.
     for (const SScheme& scheme : kSchemes)
@@ -860,7 +1074,6 @@ TEST_F(OwnerDrawnLooks, EveryControlInEveryStateUnderEveryOptionShowsItsColours)
 
 // Own classes of the program that paint without the interface's options, or not at all.
 const std::set<std::string> kNotOptionPainted {
-    "CChoiceWindow", // the choice list's popup: a frame in the system colours
     "CColorSelectorST", // the colour field: the colours it offers
     "CEditEx", // Qt's edit
     "CGradientPreview", // the fill's picture on the system face colour
