@@ -204,7 +204,13 @@ void CQuindelDlg::FileOverwritten(const std::string& path)
     if (!IsSameFile(path, m_filePath.GetPath()))
         return;
     m_bModified = true;
+    m_bFileOverwritten = true;
     m_savedFingerprint.reset();
+}
+
+bool CQuindelDlg::QueryOverwrittenFile()
+{
+    return !m_bFileOverwritten || !IsModified() || AskSaveFirst();
 }
 
 std::optional<size_t> CQuindelDlg::Fingerprint() const
@@ -219,6 +225,7 @@ std::optional<size_t> CQuindelDlg::Fingerprint() const
 void CQuindelDlg::MarkSaved()
 {
     m_bModified = false;
+    m_bFileOverwritten = false;
     m_savedFingerprint = Fingerprint();
 }
 
@@ -417,10 +424,12 @@ bool CQuindelDlg::QueryExit()
                 kIconQuestion, kButtonsYesNoCancel, {});
             if (answer == IDCANCEL)
                 return false;
-            if (answer == IDYES) {
-                if (!m_library.SaveLibraryChanges())
-                    return false;
-            }
+            if (answer == IDYES && !m_library.SaveLibraryChanges())
+                return false;
+            // The library's save may have gone over the document's own file, or an export did
+            // before: the document's images then live only here.
+            if (!QueryOverwrittenFile())
+                return false;
             m_bModified = false;
         }
     } else if (IsModified()) {
