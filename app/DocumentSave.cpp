@@ -15,9 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <set>
-#include <string_view>
 
 using namespace qn::app;
 
@@ -175,7 +173,11 @@ bool CQuindelDlg::WriteDocumentTo(const std::string& path, int kind)
 
 IoResult CQuindelDlg::EncodeDocument(std::vector<uint8_t>& out, int kind) const
 {
-    const SIconEncodeOptions options = EncodeOptions();
+    return EncodeDocument(out, kind, EncodeOptions());
+}
+
+IoResult CQuindelDlg::EncodeDocument(std::vector<uint8_t>& out, int kind, const SIconEncodeOptions& options) const
+{
     return kind == kDocumentAniCursor ? WriteAniStreamData(out, AniData(), options)
                                       : WriteIconStreamData(out, IconData(kind), options);
 }
@@ -215,17 +217,19 @@ bool CQuindelDlg::QueryOverwrittenFile()
 
 std::optional<size_t> CQuindelDlg::Fingerprint() const
 {
+    // With the alpha level and matte colour of the last save: they are settings of the
+    // program, kept for its next run, and a change of them alone loses nothing of the images.
     std::vector<uint8_t> bytes;
-    if (!EncodeDocument(bytes, m_nDocumentType))
+    if (!EncodeDocument(bytes, m_nDocumentType, m_savedOptions))
         return std::nullopt;
-    return std::hash<std::string_view> {}(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return FingerprintOf(bytes);
 }
 
 void CQuindelDlg::MarkSaved()
 {
     m_bModified = false;
     m_bFileOverwritten = false;
+    m_savedOptions = EncodeOptions();
     m_savedFingerprint = Fingerprint();
 }
 

@@ -348,6 +348,7 @@ private:
     // from, holds what a save of it writes.
     void MarkSaved();
     std::optional<size_t> Fingerprint() const;
+    IoResult EncodeDocument(std::vector<uint8_t>& out, int kind, const SIconEncodeOptions& options) const;
 
     void ReduceToDepth(CDib& image, unsigned depth);
     void AddFormats(const qn::app::SFormatRow* rows, size_t count);
@@ -365,6 +366,7 @@ private:
     // What a save wrote when the document last counted as saved; none when that is unknown
     // (the bytes could not be made) or no longer on disk.
     std::optional<size_t> m_savedFingerprint;
+    SIconEncodeOptions m_savedOptions;
     // Something else was written over the document's own file since it was last saved.
     bool m_bFileOverwritten = false;
     int m_alphaLevel = qn::app::kDefaultAlphaLevel;

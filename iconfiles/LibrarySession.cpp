@@ -1,5 +1,6 @@
 #include "iconfiles/LibrarySession.h"
 
+#include "iconfiles/FileBytes.h"
 #include "iconfiles/MappedFile.h"
 #include "image/Dib.h"
 #include "platform/AtomicFile.h"
@@ -8,8 +9,6 @@
 #include "support/FilePath.h"
 
 #include <filesystem>
-#include <functional>
-#include <string_view>
 
 namespace {
 
@@ -58,18 +57,12 @@ IoResult PairWithRecords(const std::vector<CIconInfo*>& records, const std::vect
     return IoResult::Success();
 }
 
-size_t HashOf(const std::vector<uint8_t>& bytes)
-{
-    return std::hash<std::string_view> {}(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-std::optional<size_t> FingerprintOf(const SLibrarySnapshot& snapshot, const SIconEncodeOptions& options)
+std::optional<size_t> SnapshotFingerprint(const SLibrarySnapshot& snapshot, const SIconEncodeOptions& options)
 {
     std::vector<uint8_t> bytes;
     if (!CIconLibrary::EncodeSnapshot(bytes, snapshot, options))
         return std::nullopt;
-    return HashOf(bytes);
+    return FingerprintOf(bytes);
 }
 
 } // namespace
@@ -153,6 +146,7 @@ int CLibrarySession::LoadLibraryFile(const std::string& path, IoResult* result)
     m_nSelectedImage = -1;
     m_bDocumentReplaced = false;
     const int icons = m_library.Load(path, m_host.WindowColor(), result);
+    m_savedOptions = m_host.EncodeOptions();
     m_savedFingerprint = Fingerprint();
     if (icons > 0 && !TakeIcon(0)) {
         // The document keeps what it held; no icon of the library is open in it.
@@ -302,7 +296,8 @@ bool CLibrarySession::SaveIcl(bool saveAs)
         return false;
     }
     m_library.Saved(path, snapshot);
-    m_savedFingerprint = FingerprintOf(snapshot, m_host.EncodeOptions());
+    m_savedOptions = m_host.EncodeOptions();
+    m_savedFingerprint = SnapshotFingerprint(snapshot, m_savedOptions);
     m_host.FileWritten(path);
     m_host.SetCaption(CaptionOf(path));
     m_host.LibraryChanged();
@@ -329,10 +324,12 @@ std::optional<size_t> CLibrarySession::Fingerprint() const
     // images written into it, which the document's own flag follows.
     if (!m_library.IsOpen() || !m_library.IsIcl())
         return std::nullopt;
+    // With the alpha level and matte colour it was last written with: they are settings of the
+    // program, and a change of them alone loses nothing of the library.
     std::vector<uint8_t> bytes;
-    if (!m_library.Encode(bytes, m_host.EncodeOptions()))
+    if (!m_library.Encode(bytes, m_savedOptions))
         return std::nullopt;
-    return HashOf(bytes);
+    return FingerprintOf(bytes);
 }
 
 bool CLibrarySession::QuerySave()

@@ -169,6 +169,7 @@ private:
     // What a save wrote, or would have written, when the library last stood on disk as it is
     // held; none while nothing on disk holds it.
     std::optional<size_t> m_savedFingerprint;
+    SIconEncodeOptions m_savedOptions;
 };
 
 // The name of the backup copy kept before an executable is written into.

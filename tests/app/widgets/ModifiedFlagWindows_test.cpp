@@ -25,6 +25,7 @@
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ColorButton.h"
+#include "ui/CommandTarget.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/IconSlider.h"
@@ -66,7 +67,16 @@ public:
             } else if (qobject_cast<CMessageDlg*>(&dialog)) {
                 dialog.done(IDYES);
             } else {
-                dialog.done(IDOK);
+                // An effect's dialog does something only when its values leave their
+                // defaults: each slider goes to its far end first.
+                for (CIconSlider* slider : dialog.findChildren<CIconSlider*>())
+                    slider->SetRangeAndPos(slider->minimum(), slider->maximum(),
+                        slider->value() == slider->maximum() ? slider->minimum() : slider->maximum());
+                Settle();
+                if (auto* target = dynamic_cast<qn::ui::CommandTarget*>(&dialog))
+                    target->OnCommand(qn::ui::kIdOk);
+                else
+                    dialog.done(IDOK);
             }
         })
     {
@@ -342,13 +352,14 @@ fs::path MakeDocumentFile(CQuindelDlgWidget& w, const fs::path& dir, EStart star
     EXPECT_TRUE(doc.LoadFile(path.string(), false));
     if (start == EStart::Icon) {
         doc.SelectImage(1);
-        doc.SetColorDepth(kCmdImageDepth8);
+        doc.SetColorDepth(kCmdDepth8);
     }
     for (int i = 0; i < doc.GetImageCount(); ++i)
         for (int x = 0; x < 16; ++x)
             doc.GetImage(i)->SetPixel(x, x, 0x70E0C0A0u + uint32_t(x));
+    // Kept as painted, not read back: half-transparent pixels in an 8-bit image are written
+    // by the alpha level and the matte colour.
     EXPECT_TRUE(doc.WriteDocument(false, start == EStart::AniCursor));
-    EXPECT_TRUE(doc.LoadFile(path.string(), false));
     doc.SelectImage(0);
     doc.PutCurrentImageOnCanvas();
     return path;
@@ -435,7 +446,7 @@ TEST_F(ModifiedFlagWindows, SlidersAndEffectsMarkTheDocumentExactlyWhenTheyChang
     auto w = OpenWindow();
     CQuindelDlg& doc = w->Document();
     std::ostringstream failures;
-    size_t runs = 0, changing = 0, effects = 0;
+    size_t runs = 0, changing = 0, effects = 0, effectsChanging = 0;
     const std::vector<SControl> controls = DocumentControls(*w);
     for (EStart start : { EStart::Icon, EStart::AniCursor })
         for (const SControl& control : controls) {
@@ -445,15 +456,22 @@ TEST_F(ModifiedFlagWindows, SlidersAndEffectsMarkTheDocumentExactlyWhenTheyChang
             const uint32_t matte = doc.GetMatteColor();
             ASSERT_FALSE(doc.IsModified()) << control.name;
             ASSERT_EQ(Encoded(doc), ReadBytes(file)) << control.name;
+            if (control.setting) {
+                // As after an edit and its undo: the flag raised, nothing to save.
+                doc.SetModified(true);
+                ASSERT_FALSE(doc.IsModified()) << control.name;
+            }
             {
                 AnsweringRunner answers(dir / "saved.ico", dir / "other.ico");
                 control.run(*w);
                 Settle();
             }
             ++runs;
-            effects += control.name.find("ffects") != std::string::npos;
+            const bool effect = control.name.find("ffects") != std::string::npos;
+            effects += effect;
             const std::vector<uint8_t> after = Encoded(doc);
             const bool unsaved = after != ReadBytes(file);
+            effectsChanging += effect && unsaved;
             if (control.setting) {
                 // Written otherwise from now on, the images themselves untouched: nothing of the
                 // document is lost, and the setting is kept for the next run.
@@ -480,8 +498,10 @@ TEST_F(ModifiedFlagWindows, SlidersAndEffectsMarkTheDocumentExactlyWhenTheyChang
         }
     ASSERT_GT(runs, 40u);
     EXPECT_GT(effects, 20u);
+    // Nearly every effect changes the images, its dialog's sliders moved to an end.
+    EXPECT_GT(effectsChanging, 30u);
     // The rates of the animated cursor, the effects and, below 32 bits, the settings.
-    EXPECT_GT(changing, 20u);
+    EXPECT_GT(changing, 35u);
     EXPECT_EQ(failures.str(), "");
 }
 
