@@ -7,6 +7,7 @@
 
 #include "app/CommandIds.h"
 #include "app/QuindelDlg.h"
+#include "app/TwoFrameAni.h"
 #include "app/commands/MenuTable.h"
 #include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/MainWindowLibrary.h"
@@ -14,7 +15,6 @@
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolWindows.h"
 #include "effects/widgets/EffectsTools.h"
-#include "iconfiles/AniFile.h"
 #include "iconfiles/IconBytes.h"
 #include "iconfiles/ToolRunner.h"
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
@@ -336,16 +336,7 @@ fs::path MakeDocumentFile(CQuindelDlgWidget& w, const fs::path& dir, EStart star
     CQuindelDlg& doc = w.Document();
     const fs::path path = dir / (start == EStart::Icon ? "d.ico" : "d.ani");
     if (start == EStart::AniCursor) {
-        CDib frames[2];
-        frames[0].Create(32, 32, true);
-        frames[0].Fill(0xFF204060);
-        frames[1].Create(32, 32, true);
-        frames[1].Fill(0x80604020);
-        const CDib* views[] = { &frames[0], &frames[1] };
-        const uint32_t bits[] = { 32, 32 };
-        uint32_t rates[] = { 10, 20 };
-        EXPECT_TRUE(
-            WriteAniFile(path.string(), views, bits, rates, 2, kCursorType, 3, 4, "title", "author", {}));
+        EXPECT_TRUE(WriteTwoFrameAni(path));
     } else {
         WriteBytes(path, MakeIconFile({ { 32, 32, 0x80405060 }, { 32, 32, 0x60A0B0C0 } }));
     }
