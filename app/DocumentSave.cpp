@@ -15,9 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <set>
-#include <string_view>
 
 using namespace qn::app;
 
@@ -175,7 +173,11 @@ bool CQuindelDlg::WriteDocumentTo(const std::string& path, int kind)
 
 IoResult CQuindelDlg::EncodeDocument(std::vector<uint8_t>& out, int kind) const
 {
-    const SIconEncodeOptions options = EncodeOptions();
+    return EncodeDocument(out, kind, EncodeOptions());
+}
+
+IoResult CQuindelDlg::EncodeDocument(std::vector<uint8_t>& out, int kind, const SIconEncodeOptions& options) const
+{
     return kind == kDocumentAniCursor ? WriteAniStreamData(out, AniData(), options)
                                       : WriteIconStreamData(out, IconData(kind), options);
 }
@@ -204,21 +206,30 @@ void CQuindelDlg::FileOverwritten(const std::string& path)
     if (!IsSameFile(path, m_filePath.GetPath()))
         return;
     m_bModified = true;
+    m_bFileOverwritten = true;
     m_savedFingerprint.reset();
+}
+
+bool CQuindelDlg::QueryOverwrittenFile()
+{
+    return !m_bFileOverwritten || !IsModified() || AskSaveFirst();
 }
 
 std::optional<size_t> CQuindelDlg::Fingerprint() const
 {
+    // With the alpha level and matte colour of the last save: they are settings of the
+    // program, kept for its next run, and a change of them alone loses nothing of the images.
     std::vector<uint8_t> bytes;
-    if (!EncodeDocument(bytes, m_nDocumentType))
+    if (!EncodeDocument(bytes, m_nDocumentType, m_savedOptions))
         return std::nullopt;
-    return std::hash<std::string_view> {}(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return FingerprintOf(bytes);
 }
 
 void CQuindelDlg::MarkSaved()
 {
     m_bModified = false;
+    m_bFileOverwritten = false;
+    m_savedOptions = EncodeOptions();
     m_savedFingerprint = Fingerprint();
 }
 
@@ -417,10 +428,12 @@ bool CQuindelDlg::QueryExit()
                 kIconQuestion, kButtonsYesNoCancel, {});
             if (answer == IDCANCEL)
                 return false;
-            if (answer == IDYES) {
-                if (!m_library.SaveLibraryChanges())
-                    return false;
-            }
+            if (answer == IDYES && !m_library.SaveLibraryChanges())
+                return false;
+            // The library's save may have gone over the document's own file, or an export did
+            // before: the document's images then live only here.
+            if (!QueryOverwrittenFile())
+                return false;
             m_bModified = false;
         }
     } else if (IsModified()) {

@@ -265,6 +265,9 @@ public:
     // Something else (the library) was written to path: when that is the document's own
     // file, the document now lives only in the program, and counts as changed.
     void FileOverwritten(const std::string& path);
+    // When the document's own file was written over since it was last saved, the
+    // document's question and its save on Yes: its images are nowhere else. True: go on.
+    bool QueryOverwrittenFile();
 
     // ----- Questions before the document goes away. True means go on.
     bool QuerySaveDocument();
@@ -345,6 +348,7 @@ private:
     // from, holds what a save of it writes.
     void MarkSaved();
     std::optional<size_t> Fingerprint() const;
+    IoResult EncodeDocument(std::vector<uint8_t>& out, int kind, const SIconEncodeOptions& options) const;
 
     void ReduceToDepth(CDib& image, unsigned depth);
     void AddFormats(const qn::app::SFormatRow* rows, size_t count);
@@ -362,6 +366,9 @@ private:
     // What a save wrote when the document last counted as saved; none when that is unknown
     // (the bytes could not be made) or no longer on disk.
     std::optional<size_t> m_savedFingerprint;
+    SIconEncodeOptions m_savedOptions;
+    // Something else was written over the document's own file since it was last saved.
+    bool m_bFileOverwritten = false;
     int m_alphaLevel = qn::app::kDefaultAlphaLevel;
     uint32_t m_matteColor = 0xFFFFFFFF;
 

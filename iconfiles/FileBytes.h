@@ -7,6 +7,7 @@
 #include "iconfiles/MappedFile.h"
 #include "platform/AtomicFile.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,4 +38,11 @@ template <class Encode> IoResult WriteFileBytes(const std::string& path, Encode&
     std::vector<uint8_t> bytes;
     const IoResult encoded = encode(bytes);
     return encoded ? WriteBytesAtomically(path, bytes) : encoded;
+}
+
+// A short stand-in for bytes a save writes, to tell later whether it would write the same.
+inline size_t FingerprintOf(const std::vector<uint8_t>& bytes)
+{
+    return std::hash<std::string_view> {}(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -127,14 +127,34 @@ SLibrarySnapshot CIconLibrary::Snapshot() const
     return snapshot;
 }
 
+namespace {
+
+std::vector<const CIconInfo*> RecordsView(const IconRecords& records)
+{
+    std::vector<const CIconInfo*> view;
+    view.reserve(records.size());
+    for (const auto& r : records)
+        view.push_back(r.get());
+    return view;
+}
+
+} // namespace
+
 bool CIconLibrary::WriteSnapshot(const std::string& path, const SLibrarySnapshot& snapshot,
     const SIconEncodeOptions& options, IoResult* result)
 {
-    std::vector<const CIconInfo*> view;
-    view.reserve(snapshot.records.size());
-    for (const auto& r : snapshot.records)
-        view.push_back(r.get());
-    return SaveIclFile(path, snapshot.iconCount, view, options, result);
+    return SaveIclFile(path, snapshot.iconCount, RecordsView(snapshot.records), options, result);
+}
+
+bool CIconLibrary::EncodeSnapshot(
+    std::vector<uint8_t>& out, const SLibrarySnapshot& snapshot, const SIconEncodeOptions& options)
+{
+    return EncodeIclFile(out, snapshot.iconCount, RecordsView(snapshot.records), options);
+}
+
+bool CIconLibrary::Encode(std::vector<uint8_t>& out, const SIconEncodeOptions& options) const
+{
+    return EncodeIclFile(out, m_nIconCount, RecordsView(m_records), options);
 }
 
 void CIconLibrary::Saved(const std::string& path, const SLibrarySnapshot& snapshot)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The path of a library made new, until it is saved under a name.
 constexpr const char* kNewLibraryPath = "new library.icl";
@@ -59,6 +60,10 @@ public:
     static bool WriteSnapshot(const std::string& path, const SLibrarySnapshot& snapshot,
         const SIconEncodeOptions& options, IoResult* result = nullptr);
     void Saved(const std::string& path, const SLibrarySnapshot& snapshot);
+    // The bytes WriteSnapshot writes for a snapshot, and for the library as it is now.
+    static bool EncodeSnapshot(
+        std::vector<uint8_t>& out, const SLibrarySnapshot& snapshot, const SIconEncodeOptions& options);
+    bool Encode(std::vector<uint8_t>& out, const SIconEncodeOptions& options) const;
 
     // Decodes the images of icon `icon` again from the library's file; on
     // failure they stay as they were.

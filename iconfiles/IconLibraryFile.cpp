@@ -469,6 +469,15 @@ std::vector<CIconInfo*> GetIconsWithId(const IconRecords& records, int icon)
 bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconInfo* const> records,
     const SIconEncodeOptions& options, IoResult* result)
 {
+    std::vector<uint8_t> file;
+    if (!EncodeIclFile(file, iconCount, records, options, result))
+        return false;
+    return Tell(result, WriteBytesAtomically(path, file));
+}
+
+bool EncodeIclFile(std::vector<uint8_t>& file, int iconCount, std::span<const CIconInfo* const> records,
+    const SIconEncodeOptions& options, IoResult* result)
+{
     const uint32_t n = static_cast<uint32_t>(std::max(iconCount, 0));
     const uint32_t m = static_cast<uint32_t>(records.size());
     // Identifiers are 15-bit numbers: images 1..m, icons from 129 on.
@@ -540,7 +549,7 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
     if (sector > UINT16_MAX + 1u || reserved > UINT16_MAX)
         return Fail(result, IoFailure::TooLarge, "the library is too large for an icon library file");
 
-    std::vector<uint8_t> file(static_cast<size_t>(sector) * kIclSector, 0);
+    file.assign(static_cast<size_t>(sector) * kIclSector, 0);
     file[0] = 'M';
     file[1] = 'Z';
     StoreU32(&file[0x3C], kNeHeaderOffset);
@@ -607,8 +616,7 @@ bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconIn
             putGroup(lengthGroupSector[i], lengthGroups[i]);
         }
     }
-
-    return Tell(result, WriteBytesAtomically(path, file));
+    return true;
 }
 
 bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> pairs,

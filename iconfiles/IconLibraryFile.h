@@ -57,6 +57,9 @@ int LoadLibraryIconBytes(
 // or the file cannot be written.
 bool SaveIclFile(const std::string& path, int iconCount, std::span<const CIconInfo* const> records,
     const SIconEncodeOptions& options, IoResult* result = nullptr);
+// The bytes SaveIclFile writes; false, with a reason, where it would write nothing.
+bool EncodeIclFile(std::vector<uint8_t>& file, int iconCount, std::span<const CIconInfo* const> records,
+    const SIconEncodeOptions& options, IoResult* result = nullptr);
 
 // The records of icon `icon`, in grid order.
 std::vector<CIconInfo*> GetIconsWithId(const IconRecords& records, int icon);

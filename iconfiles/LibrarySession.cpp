@@ -1,5 +1,6 @@
 #include "iconfiles/LibrarySession.h"
 
+#include "iconfiles/FileBytes.h"
 #include "iconfiles/MappedFile.h"
 #include "image/Dib.h"
 #include "platform/AtomicFile.h"
@@ -54,6 +55,14 @@ IoResult PairWithRecords(const std::vector<CIconInfo*>& records, const std::vect
             pairs.push_back({ records[k], image.image, image.depth });
     }
     return IoResult::Success();
+}
+
+std::optional<size_t> SnapshotFingerprint(const SLibrarySnapshot& snapshot, const SIconEncodeOptions& options)
+{
+    std::vector<uint8_t> bytes;
+    if (!CIconLibrary::EncodeSnapshot(bytes, snapshot, options))
+        return std::nullopt;
+    return FingerprintOf(bytes);
 }
 
 } // namespace
@@ -137,6 +146,8 @@ int CLibrarySession::LoadLibraryFile(const std::string& path, IoResult* result)
     m_nSelectedImage = -1;
     m_bDocumentReplaced = false;
     const int icons = m_library.Load(path, m_host.WindowColor(), result);
+    m_savedOptions = m_host.EncodeOptions();
+    m_savedFingerprint = Fingerprint();
     if (icons > 0 && !TakeIcon(0)) {
         // The document keeps what it held; no icon of the library is open in it.
         m_library.SetCurrentIcon(-1);
@@ -152,6 +163,7 @@ void CLibrarySession::NewLibrary()
     m_host.SetDocumentModified(false);
     m_nSelectedImage = -1;
     m_bDocumentReplaced = false;
+    m_savedFingerprint.reset();
     m_library.New(std::move(icon));
     m_host.SetCaption(CaptionOf(kNewLibraryPath));
     m_host.LibraryChanged();
@@ -284,21 +296,52 @@ bool CLibrarySession::SaveIcl(bool saveAs)
         return false;
     }
     m_library.Saved(path, snapshot);
+    m_savedOptions = m_host.EncodeOptions();
+    m_savedFingerprint = SnapshotFingerprint(snapshot, m_savedOptions);
     m_host.FileWritten(path);
     m_host.SetCaption(CaptionOf(path));
     m_host.LibraryChanged();
     return true;
 }
 
+bool CLibrarySession::IsModified() const
+{
+    if (!m_library.IsModified() || !m_savedFingerprint)
+        return m_library.IsModified();
+    const std::optional<size_t> now = Fingerprint();
+    return !now || *now != *m_savedFingerprint;
+}
+
+void CLibrarySession::FileOverwritten()
+{
+    m_library.SetModified(true);
+    m_savedFingerprint.reset();
+}
+
+std::optional<size_t> CLibrarySession::Fingerprint() const
+{
+    // Only an .icl library is written as a whole; an executable only has the document's
+    // images written into it, which the document's own flag follows.
+    if (!m_library.IsOpen() || !m_library.IsIcl())
+        return std::nullopt;
+    // With the alpha level and matte colour it was last written with: they are settings of the
+    // program, and a change of them alone loses nothing of the library.
+    std::vector<uint8_t> bytes;
+    if (!m_library.Encode(bytes, m_savedOptions))
+        return std::nullopt;
+    return FingerprintOf(bytes);
+}
+
 bool CLibrarySession::QuerySave()
 {
-    if (!m_library.IsModified() && !m_host.IsDocumentModified())
+    if (!IsModified() && !m_host.IsDocumentModified())
         return true;
     const int answer = m_host.ShowMessage(
         "save_lib", "Library have been modified. Save library?", kIconQuestion, kButtonsYesNoCancel);
-    if (answer == IDCANCEL)
+    if (answer == IDCANCEL || (answer == IDYES && !SaveChanges(true)))
         return false;
-    return answer != IDYES || SaveChanges(true);
+    // The library may just have been written over the document's own file.
+    return m_host.QueryOverwrittenDocument();
 }
 
 bool CLibrarySession::CloseLibrary()

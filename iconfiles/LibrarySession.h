@@ -10,6 +10,7 @@
 #include "platform/MessageBoxCodes.h"
 #include "support/HistoryList.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
     virtual void LibraryChanged() { }
     // The library was written to path, which may be a file the document holds.
     virtual void FileWritten(const std::string& /*path*/) { }
+    // When something was written over the document's own file, the document's question and
+    // its save on Yes, so that its images do not go unasked; false: stop.
+    virtual bool QueryOverwrittenDocument() { return true; }
 };
 
 class CLibrarySession
@@ -123,6 +127,14 @@ public:
     // when either is modified, and the save on Yes. False: stop.
     bool QuerySave();
 
+    // The library was changed and a save of it would now write other bytes than
+    // it held when it was opened or last saved: a change undone, or an icon stored
+    // as it already stood, leaves nothing to ask about. A library made new, or whose
+    // file something else wrote over, has nothing on disk and counts as changed.
+    bool IsModified() const;
+    // Something else was written over the library's file.
+    void FileOverwritten();
+
     // The icon the document is stored into, as questions name it: the
     // library's file and the icon's number as the window shows it; empty
     // without a current icon.
@@ -136,6 +148,7 @@ public:
 private:
     // The questions before a library replaces the document's or the library's unsaved work.
     bool MayReplaceWork();
+    std::optional<size_t> Fingerprint() const;
     // The document holds something to store into the current icon: a change, or the images
     // of a file opened in its place. Only a change is unsaved work: the file is on disk.
     bool HasDocumentToStore() const { return m_host.IsDocumentModified() || m_bDocumentReplaced; }
@@ -153,6 +166,10 @@ private:
     CHistoryList m_history;
     int m_nSelectedImage = -1;
     bool m_bDocumentReplaced = false;
+    // What a save wrote, or would have written, when the library last stood on disk as it is
+    // held; none while nothing on disk holds it.
+    std::optional<size_t> m_savedFingerprint;
+    SIconEncodeOptions m_savedOptions;
 };
 
 // The name of the backup copy kept before an executable is written into.

@@ -112,13 +112,18 @@ EHeldFile CMainWindowLibrary::LibraryHolds(const std::string& path) const
 
 void CMainWindowLibrary::LibraryFileOverwritten()
 {
-    m_session.Library().SetModified(true);
+    m_session.FileOverwritten();
     LibraryChanged();
 }
 
 void CMainWindowLibrary::FileWritten(const std::string& path)
 {
     m_window.Document().FileOverwritten(path);
+}
+
+bool CMainWindowLibrary::QueryOverwrittenDocument()
+{
+    return m_window.Document().QueryOverwrittenFile();
 }
 
 std::vector<const CIconInfo*> CMainWindowLibrary::LibraryIcon(int icon) const

@@ -36,7 +36,7 @@ public:
     // CLibraryPort
     bool IsLibraryOpen() const override { return m_session.Library().IsOpen(); }
     bool IsLibraryForeign() const override { return IsLibraryOpen() && !m_session.Library().IsIcl(); }
-    bool IsLibraryModified() const override { return m_session.Library().IsModified(); }
+    bool IsLibraryModified() const override { return m_session.IsModified(); }
     bool SaveLibraryChanges() override { return m_session.SaveChanges(true); }
     bool CloseLibrary() override { return m_session.CloseLibrary(); }
     bool OpenLibrary(const std::string& path) override;
@@ -66,6 +66,7 @@ public:
     void ShowSavingNotice(bool show) override;
     void LibraryChanged() override;
     void FileWritten(const std::string& path) override;
+    bool QueryOverwrittenDocument() override;
     CMessageDlg* SavingNotice() const { return m_savingNotice.get(); }
 
 private:

@@ -4,13 +4,13 @@
 // than its file holds (for a new document: than a new document's save).
 
 #include "FakeDocumentHost.h"
+#include "TwoFrameAni.h"
 #include "WindowlessPort.h"
 #include "app/CommandIds.h"
 #include "app/commands/MenuRouter.h"
 #include "app/commands/WindowCommands.h"
 #include "canvas/FakeCanvasHost.h"
 #include "canvas/ImagePaintArea.h"
-#include "iconfiles/AniFile.h"
 #include "iconfiles/IconBytes.h"
 #include "iconfiles/ToolRunner.h"
 #include "testutil/TempDir.h"
@@ -74,16 +74,7 @@ std::vector<uint8_t> Encoded(const CQuindelDlg& doc)
 void MakeFile(const fs::path& path, EStart start)
 {
     if (start == EStart::AniCursor) {
-        CDib frames[2];
-        frames[0].Create(32, 32, true);
-        frames[0].Fill(0xFF204060);
-        frames[1].Create(32, 32, true);
-        frames[1].Fill(0x80604020);
-        const CDib* views[] = { &frames[0], &frames[1] };
-        const uint32_t bits[] = { 32, 32 };
-        uint32_t rates[] = { 10, 20 };
-        ASSERT_TRUE(
-            WriteAniFile(path.string(), views, bits, rates, 2, kCursorType, 3, 4, "title", "author", {}));
+        ASSERT_TRUE(WriteTwoFrameAni(path));
     } else {
         WriteBytes(path,
             MakeIconFile({ { 16, 16, 0xFF102030 }, { 24, 24, 0x80405060 }, { 32, 32, 0xFF708090 } },

@@ -94,6 +94,14 @@ public:
     void SetCaption(const std::string& text) override { caption = text; }
     void FileWritten(const std::string& path) override { written.push_back(path); }
     std::vector<std::string> written; // the files the library wrote, in order
+    // The document hears that the library may have been saved over its file.
+    bool QueryOverwrittenDocument() override
+    {
+        documentQueries.push_back(written.size());
+        return keepGoingAfterDocument;
+    }
+    bool keepGoingAfterDocument = true; // what the document's question leads to
+    std::vector<size_t> documentQueries; // the files written by then, for each
 };
 
 } // namespace qn::test

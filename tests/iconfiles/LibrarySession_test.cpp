@@ -394,6 +394,47 @@ TEST(LibrarySession, TheMainWindowHearsOfEveryFileTheLibraryWrites)
     EXPECT_EQ(host.written, (std::vector<std::string> { host.savePath, host.savePath }));
 }
 
+// Every way the library goes after its question asks the document's own question after the
+// library's save, which may have gone over the document's file; Cancel there keeps the
+// library open, saved.
+TEST(LibrarySession, EveryWayTheLibraryGoesAsksForTheDocumentAfterItsSave)
+{
+    struct Way
+    {
+        const char* what;
+        bool (*go)(CLibrarySession& session, const std::string& other);
+    };
+    const Way ways[] = {
+        { "close", [](CLibrarySession& s, const std::string&) { return s.CloseLibrary(); } },
+        { "new library",
+            [](CLibrarySession& s, const std::string&) {
+                s.OnNewLibrary();
+                return s.Library().Path() == kNewLibraryPath;
+            } },
+        { "open another",
+            [](CLibrarySession& s, const std::string& other) { return s.OpenLibraryAfterAsking(other); } },
+    };
+    for (const Way& way : ways)
+        for (bool keepGoing : { true, false }) {
+            TempDir dir;
+            WriteIcl(dir / "other.icl", { { 16, 0xFF405060 } });
+            FakeLibraryHost host;
+            host.Document({ { 16, 0xFF102030 } });
+            CLibrarySession session(host);
+            session.NewLibrary();
+            host.savePath = (dir / "saved.icl").string();
+            host.keepGoingAfterDocument = keepGoing;
+            EXPECT_EQ(way.go(session, (dir / "other.icl").string()), keepGoing) << way.what;
+            EXPECT_EQ(host.written, std::vector<std::string> { host.savePath }) << way.what;
+            // Once, after the library's save.
+            EXPECT_EQ(host.documentQueries, std::vector<size_t> { 1 }) << way.what;
+            if (!keepGoing) {
+                EXPECT_TRUE(session.Library().IsOpen()) << way.what;
+                EXPECT_EQ(session.Library().Path(), host.savePath) << way.what;
+            }
+        }
+}
+
 TEST(LibrarySession, WritingBackPairsImagesBySizeAndDepth)
 {
     TempDir dir;
