@@ -40,6 +40,10 @@ inline std::string SystemReason(const IoResult& result)
     // The readers refuse what is not a regular file with ENOTSUP, whose own words say nothing of why.
     if (result.failure == IoFailure::CannotRead && result.error == ENOTSUP)
         return "It is a named pipe, a socket or a device, not a file";
+    // The writers give up on a file another holds locked with EWOULDBLOCK, whose own words
+    // ("Resource temporarily unavailable") do not say who holds it.
+    if (result.failure == IoFailure::CannotWrite && result.error == EWOULDBLOCK)
+        return "It is locked by another program, or by a save of it that has not ended";
     return result.error != 0 ? std::generic_category().message(result.error) : std::string();
 }
 

@@ -12,10 +12,12 @@
 #include "ui/LanguageFolder.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace qn::app;
 using qn::test::DocumentFixture;
@@ -817,6 +819,28 @@ TEST_F(DocumentFilesTest, FailedSaveIsReportedAndKeepsTheDocumentUnsaved)
     EXPECT_TRUE(f.doc.m_filePath.GetPath().empty()) << "the path moves only with a written file";
     EXPECT_EQ(MessagesWith("Sorry, file 'x.ico' could not be written!\nNo such file or directory."), 1u);
     EXPECT_EQ(f.host.enableCalls, (std::vector<bool> { false, true }));
+}
+
+TEST_F(DocumentFilesTest, ASaveOverAFileAnotherHoldsLockedSaysWhyItFailed)
+{
+    // A second name makes the save write in place, where another's lock is honoured.
+    const std::string held = At("held.ico");
+    qn::test::WriteBytes(held, qn::test::MakeIconFile({ { 16, 16, 0xFF204060 } }));
+    std::filesystem::create_hard_link(held, At("other-name.ico"));
+    const auto before = qn::test::ReadBytes(held);
+    const int holder = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::lockf(holder, F_LOCK, 0), 0);
+    f.doc.m_bModified = true;
+    f.host.saveChoice = { held, 1 };
+    f.host.answers = { IDYES };
+    EXPECT_FALSE(f.doc.SaveObjectAs());
+    ::close(holder);
+    EXPECT_TRUE(f.doc.m_bModified);
+    EXPECT_EQ(qn::test::ReadBytes(held), before);
+    EXPECT_EQ(MessagesWith("Sorry, file 'held.ico' could not be written!\nIt is locked by another program, or "
+                           "by a save of it that has not ended."),
+        1u);
 }
 
 TEST_F(DocumentFilesTest, SaveFirstGoesOnOnlyWhenTheSaveHappened)
