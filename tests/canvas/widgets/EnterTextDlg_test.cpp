@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 using qn::test::CanvasFixture;
@@ -115,6 +116,35 @@ TEST(EnterTextDlg, DamagedStoredFontGivesTheCanvasFont)
     const std::vector<uint8_t> longer(70, 0);
     WriteProfileBinary(kSection, "Font", longer);
     EXPECT_EQ(Open(f.canvas)->m_logFont.ToStored(), canvasFont.ToStored());
+}
+
+TEST(EnterTextDlg, StoredFontHeightsOfAnySizeShowWithinTheScreensSizes)
+{
+    // The stored height is read back as it was written, and the panel's preview shows it: the
+    // extremes (INT_MIN has no positive counterpart) get a size a screen can show.
+    const struct {
+        int32_t height;
+        int pixels;
+    } cases[] = {
+        { std::numeric_limits<int32_t>::min(), 4096 },
+        { std::numeric_limits<int32_t>::max(), 4096 },
+        { -std::numeric_limits<int32_t>::max(), 4096 },
+        { -20, 20 },
+        { 1, 1 },
+    };
+    ASSERT_GT(std::size(cases), 0u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        TempSettings settings;
+        CanvasFixture f;
+        LOGFONT stored = Serif();
+        stored.lfHeight = c.height;
+        WriteProfileBinary(kSection, "Font", stored.ToStored());
+        auto panel = Open(f.canvas);
+        EXPECT_EQ(panel->m_logFont.lfHeight, c.height);
+        ASSERT_TRUE(panel->PreviewOn());
+        EXPECT_EQ(panel->TextEdit()->font().pixelSize(), c.pixels);
+    }
 }
 
 TEST(EnterTextDlg, TheTextBoxOffersTheEditMenuInTheMenusWords)
