@@ -45,8 +45,10 @@
 #include "image/Dib.h"
 #include "platform/MessageBoxCodes.h"
 #include "testutil/TempDir.h"
+#include "ui/ButtonST.h"
 #include "ui/FakeMainWindow.h"
 #include "ui/MessageDlg.h"
+#include "ui/WindowLayout.h"
 
 #include <QApplication>
 #include <QTest>
@@ -70,6 +72,9 @@ struct SProgramWindow
     std::function<void(CQuindelDlgWidget&, const VisitWindow&)> open;
     // A modal window holds the program until it closes; a tool window is modeless.
     bool modal;
+    // Built and working, but no command, button, drop-down item or tool of the program opens
+    // it: the catalogue builds it itself (ProgramWindowCatalogue_test holds the program to that).
+    bool unopened;
 };
 
 inline void SettleWindows()
@@ -120,7 +125,7 @@ SProgramWindow ModalWindow(
         run(main);
         EXPECT_EQ(seen, 1) << name << " did not open";
     };
-    return { name, typeid(Dialog), open, true };
+    return { name, typeid(Dialog), open, true, false };
 }
 
 // A tool window the main window holds in a slot; prepare makes it, as a command or a tool
@@ -140,14 +145,34 @@ SProgramWindow ToolWindow(
         SettleWindows();
         visit(*window);
     };
-    return { name, typeid(Window), open, false };
+    return { name, typeid(Window), open, false, false };
 }
 
-// An effect dialog that is built and works but that no command of the program opens: it opens
-// over the main window on an image of its own, as an effect command would open it.
+// The effects panel's "Other" button with one item of its drop-down chosen, as the user chooses
+// it: the panel hands the item's command to the main window's effect dispatch.
+inline void ChooseOtherEffect(CQuindelDlgWidget& main, int command)
+{
+    CToolDlg* panel = main.ToolWindows().Get(qn::app::EToolWindow::EffectsToolbar);
+    ASSERT_NE(panel, nullptr);
+    qn::ui::LayoutControl<CButtonST>(panel, CEffectsTools::kIdOther)->m_nMenuResult = unsigned(command);
+    panel->OnCommand(CEffectsTools::kIdOther);
+}
+
+// A modal window that is built and works but that nothing of the program opens: build runs it
+// over the main window as its caller would.
+template <class Dialog>
+SProgramWindow UnopenedWindow(const char* name, std::function<void(CQuindelDlgWidget&)> build)
+{
+    SProgramWindow row = ModalWindow<Dialog>(name, std::move(build));
+    row.unopened = true;
+    return row;
+}
+
+// An effect dialog that nothing opens: over the main window on an image of its own, as an
+// effect command would open it.
 template <class Dialog> SProgramWindow UnopenedEffect(const char* name)
 {
-    return ModalWindow<Dialog>(name, [](CQuindelDlgWidget& main) {
+    return UnopenedWindow<Dialog>(name, [](CQuindelDlgWidget& main) {
         FakeEffectTarget target;
         target.Make(1, 32, 32, 0);
         Dialog dialog(&main, &target);
@@ -184,7 +209,7 @@ inline std::vector<SProgramWindow> ProgramWindows()
     const auto effect = [](int id) { return [id](CQuindelDlgWidget& main) { main.RunEffect(id); }; };
     std::vector<SProgramWindow> windows {
         { "main window", typeid(CQuindelDlgWidget),
-            [](CQuindelDlgWidget& main, const VisitWindow& visit) { visit(main); }, false },
+            [](CQuindelDlgWidget& main, const VisitWindow& visit) { visit(main); }, false, false },
         ModalWindow<CAboutDlg>("about box", command(kCmdAbout)),
         ModalWindow<CAssociateDlg>("file associations", command(kCmdAssociations)),
         ModalWindow<COptionsDlg>("options", command(kCmdOptions)),
@@ -201,8 +226,11 @@ inline std::vector<SProgramWindow> ProgramWindows()
             }),
         ModalWindow<CBSCDlg>("brightness and contrast", effect(kCmdBrightnessContrast)),
         ModalWindow<CBlurDlg>("blur", effect(kCmdBlurEffect)),
-        ModalWindow<CRotateDlg>("rotation", effect(kCmdCustomRotate)),
-        ModalWindow<COpacityDlg>("opacity", effect(kCmdOpacity)),
+        // The Effects menu and the effects panel's "Other" drop-down both open these two.
+        ModalWindow<CRotateDlg>(
+            "rotation", [](CQuindelDlgWidget& main) { ChooseOtherEffect(main, kCmdCustomRotate); }),
+        ModalWindow<COpacityDlg>(
+            "opacity", [](CQuindelDlgWidget& main) { ChooseOtherEffect(main, kCmdOpacity); }),
         ModalWindow<CDitherDlg>("dithering", [](CQuindelDlgWidget& main) { main.RunDitherDialog(); }),
         ModalWindow<CSetSizeDlg>("image size",
             [](CQuindelDlgWidget& main) {
@@ -255,7 +283,7 @@ inline std::vector<SProgramWindow> ProgramWindows()
         UnopenedEffect<C3DShadowDlg>("3D shadow"),
         UnopenedEffect<CShadowDlg>("shadow"),
         UnopenedEffect<CBossDlg>("bevel"),
-        ModalWindow<CSetJpegDlg>("JPEG quality",
+        UnopenedWindow<CSetJpegDlg>("JPEG quality",
             [](CQuindelDlgWidget& main) {
                 CSetJpegDlg dialog(&main);
                 qn::ui::GetModalRunner().RunModal(dialog);

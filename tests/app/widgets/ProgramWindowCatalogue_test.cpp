@@ -1,12 +1,16 @@
 // The catalogue of the program's windows is whole: every dialog that any command, button or
-// tool choice of the main window runs, and every tool window it holds, is one of its rows.
+// tool choice of the main window, or any button or "Other" item of the effects panel, runs, and
+// every tool window it holds, is one of its rows; and no window the catalogue builds itself as
+// one that nothing opens is opened by the program.
 
 #include "app/QuindelDlg.h"
 #include "app/commands/MenuTable.h"
 #include "app/widgets/ProgramWindowCatalogue.h"
 #include "ui/ControlId.h"
+#include "ui/ControlIds.h"
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <map>
 #include <set>
 
@@ -47,8 +51,13 @@ TEST_F(ProgramWindowCatalogueTest, TheProgramOpensNoWindowTheCatalogueLacks)
     // The class name of every window the program opened.
     std::map<std::type_index, std::string> opened;
     const auto note = [&](const QWidget& w) { opened.emplace(typeid(w), w.metaObject()->className()); };
+    // What the effects panel's "Other" items open, kept apart to show that they were reached.
+    bool choosingOther = false;
+    std::set<std::type_index> openedByOther;
     ScriptedRunner runner([&](QDialog& dialog) {
         note(dialog);
+        if (choosingOther)
+            openedByOther.insert(typeid(dialog));
         dialog.done(QDialog::Rejected);
     });
     PopupCloser closeMenus;
@@ -67,6 +76,33 @@ TEST_F(ProgramWindowCatalogueTest, TheProgramOpensNoWindowTheCatalogueLacks)
         SettleWindows();
         noteToolWindows();
     }
+    // The effects panel's buttons, and its "Other" drop-down item by item, as read off the panel.
+    auto* panel = qobject_cast<CEffectsTools*>(window->ToolWindows().Get(EToolWindow::EffectsToolbar));
+    ASSERT_NE(panel, nullptr);
+    size_t panelButtons = 0;
+    for (const CButtonST* button : panel->findChildren<CButtonST*>())
+        if (const int id = qn::ui::ControlId(button);
+            id > 0 && id != CEffectsTools::kIdOther && id != qn::ui::kIdCloseButton) {
+            ++panelButtons;
+            window->Document().m_bModified = false;
+            panel->OnCommand(id);
+            SettleWindows();
+        }
+    EXPECT_GE(panelButtons, 6u);
+    size_t otherItems = 0;
+    choosingOther = true;
+    for (const QAction* item : panel->OtherMenu()->actions())
+        if (const int chosen = qn::ui::CommandId(item); chosen != 0) {
+            ++otherItems;
+            window->Document().m_bModified = false;
+            ChooseOtherEffect(*window, chosen);
+            SettleWindows();
+        }
+    choosingOther = false;
+    EXPECT_GE(otherItems, 4u);
+    EXPECT_TRUE(openedByOther.count(typeid(COpacityDlg)) && openedByOther.count(typeid(CRotateDlg)))
+        << "the Other items did not open their dialogs";
+    noteToolWindows();
     for (int tool = TOOL_SELECT; tool <= TOOL_HOTSPOT; ++tool) {
         window->SelectTool(tool);
         SettleWindows();
@@ -91,6 +127,12 @@ TEST_F(ProgramWindowCatalogueTest, TheProgramOpensNoWindowTheCatalogueLacks)
     for (const auto& [type, name] : opened)
         EXPECT_TRUE(catalogue.count(type))
             << name << " is opened by the program but missing from ProgramWindows()";
+    // A window the catalogue builds by hand stays there only while the program has no way to it.
+    for (const SProgramWindow& row : ProgramWindows())
+        if (row.unopened) {
+            EXPECT_FALSE(opened.count(row.type))
+                << row.name << " is opened by the program: open it in ProgramWindows() as the program does";
+        }
 }
 
 } // namespace
