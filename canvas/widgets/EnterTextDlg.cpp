@@ -48,11 +48,8 @@ QFont FontOfLogFont(const LOGFONT& logFont)
 {
     QFont font(QString::fromStdString(logFont.FaceName()));
     // Negative heights are the em size, positive ones the cell; both are near enough on screen.
-    // A stored height may be any number, INT_MIN too: its size is taken wide and kept to what a
-    // screen can show.
-    constexpr long long kMaxPixels = 4096;
     if (logFont.lfHeight != 0)
-        font.setPixelSize(int(std::clamp(std::abs(static_cast<long long>(logFont.lfHeight)), 1LL, kMaxPixels)));
+        font.setPixelSize(std::max(1, std::abs(logFont.lfHeight)));
     font.setWeight(QFont::Weight(std::clamp(int(logFont.lfWeight), 100, 900)));
     font.setItalic(logFont.lfItalic != 0);
     font.setUnderline(logFont.lfUnderline != 0);

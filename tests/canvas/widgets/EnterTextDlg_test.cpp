@@ -120,17 +120,18 @@ TEST(EnterTextDlg, DamagedStoredFontGivesTheCanvasFont)
 
 TEST(EnterTextDlg, StoredFontHeightsOfAnySizeShowWithinTheScreensSizes)
 {
-    // The stored height is read back as it was written, and the panel's preview shows it: the
-    // extremes (INT_MIN has no positive counterpart) get a size a screen can show.
+    // The stored height is read back held to 4096 pixels either way (INT_MIN has no positive
+    // counterpart), and the panel's preview shows it.
     const struct {
         int32_t height;
+        int32_t read;
         int pixels;
     } cases[] = {
-        { std::numeric_limits<int32_t>::min(), 4096 },
-        { std::numeric_limits<int32_t>::max(), 4096 },
-        { -std::numeric_limits<int32_t>::max(), 4096 },
-        { -20, 20 },
-        { 1, 1 },
+        { std::numeric_limits<int32_t>::min(), -4096, 4096 },
+        { std::numeric_limits<int32_t>::max(), 4096, 4096 },
+        { -std::numeric_limits<int32_t>::max(), -4096, 4096 },
+        { -20, -20, 20 },
+        { 1, 1, 1 },
     };
     ASSERT_GT(std::size(cases), 0u);
     for (const auto& c : cases) {
@@ -141,7 +142,7 @@ TEST(EnterTextDlg, StoredFontHeightsOfAnySizeShowWithinTheScreensSizes)
         stored.lfHeight = c.height;
         WriteProfileBinary(kSection, "Font", stored.ToStored());
         auto panel = Open(f.canvas);
-        EXPECT_EQ(panel->m_logFont.lfHeight, c.height);
+        EXPECT_EQ(panel->m_logFont.lfHeight, c.read);
         ASSERT_TRUE(panel->PreviewOn());
         EXPECT_EQ(panel->TextEdit()->font().pixelSize(), c.pixels);
     }
