@@ -4,7 +4,7 @@
 //
 // Each case runs in a child process, so that an open that blocks (a pipe without a writer) or
 // a read that never ends (/dev/zero) shows as a child that has not answered, not as a hung test.
-// The child also watches every open of the special file: none may happen at all, since
+// The child also watches every open of the non-regular file: none may happen at all, since
 // OpenRegularFile refuses such a file by its status before opening it.
 
 #include "app/FakeDocumentHost.h"
@@ -55,7 +55,7 @@ using qn::test::RunInChild;
 using qn::test::SChildAnswer;
 using qn::test::TempDir;
 
-// The special file of the running case, by device and inode (0: none watched), and whether an
+// The non-regular file of the running case, by device and inode (0: none watched), and whether an
 // open of it was seen. Set only in the child that runs the case.
 namespace {
 dev_t g_watchedDevice = 0;
@@ -143,12 +143,12 @@ FILE* fopen64(const char* path, const char* how)
 
 namespace {
 
-// ---- the special files ----
+// ---- the files that are not regular ----
 
-struct SSpecialKind
+struct SNonRegularKind
 {
     const char* name;
-    // Makes the special file at path; false when this machine cannot.
+    // Makes the non-regular file at path; false when this machine cannot.
     bool (*make)(const fs::path& path);
 };
 
@@ -193,7 +193,7 @@ bool MakeFolder(const fs::path& path)
     return !error;
 }
 
-constexpr SSpecialKind kKinds[] = {
+constexpr SNonRegularKind kKinds[] = {
     { "named pipe", MakeFifo },
     { "socket", MakeSocket },
     { "/dev/zero", MakeZero },
@@ -203,7 +203,7 @@ constexpr SSpecialKind kKinds[] = {
 
 // ---- the ways in ----
 
-// What a case found wrong; empty when the special file was refused or skipped as it should be.
+// What a case found wrong; empty when the file was refused or skipped as it should be.
 using Outcome = std::string;
 
 Outcome Expect(bool condition, const std::string& what)
@@ -221,7 +221,7 @@ Outcome RefusedAsUnreadable(const IoResult& result)
     return {};
 }
 
-// A small valid icon, to show that a scan that skips the special file still finds the others.
+// A small valid icon, to show that a scan that skips the non-regular file still finds the others.
 bool WriteGoodIcon(const fs::path& path)
 {
     SIconFileData data;
@@ -325,7 +325,7 @@ Outcome ScanForPictures(const fs::path& target)
 struct SReaderRow
 {
     const char* name;
-    const char* fileName; // the special file's name; "scan/..." puts it in a folder of its own
+    const char* fileName; // the non-regular file's name; "scan/..." puts it in a folder of its own
     // The readers a regular file of that name goes through; none for a way in that refuses what
     // is not a regular file before any reader.
     std::vector<EFileReader> readers;
@@ -535,7 +535,7 @@ fs::path PlaceTarget(const fs::path& folder, const SReaderRow& row)
     return target;
 }
 
-TEST(SpecialFiles, EveryReaderIsWalkedByARowThatGoesThroughIt)
+TEST(NonRegularFiles, EveryReaderIsWalkedByARowThatGoesThroughIt)
 {
     std::set<EFileReader> walked;
     ASSERT_FALSE(Rows().empty());
@@ -565,10 +565,10 @@ TEST(SpecialFiles, EveryReaderIsWalkedByARowThatGoesThroughIt)
         EXPECT_TRUE(walked.count(reader)) << "no row walks reader " << int(reader);
 }
 
-TEST(SpecialFiles, EveryReaderRefusesOrSkipsEveryKindAtOnceAndChangesNothing)
+TEST(NonRegularFiles, EveryReaderRefusesOrSkipsEveryKindAtOnceAndChangesNothing)
 {
     ASSERT_FALSE(Rows().empty());
-    for (const SSpecialKind& kind : kKinds) {
+    for (const SNonRegularKind& kind : kKinds) {
         for (const SReaderRow& row : Rows()) {
             SCOPED_TRACE(std::string(row.name) + " given " + kind.name);
             TempDir dir;
@@ -586,10 +586,11 @@ TEST(SpecialFiles, EveryReaderRefusesOrSkipsEveryKindAtOnceAndChangesNothing)
                 std::string wrong = row.run(target);
                 g_watchedInode = 0;
                 if (g_watchedOpens > 0)
-                    wrong += " (opened the special file " + std::to_string(g_watchedOpens.load()) + " times)";
+                    wrong += " (opened the non-regular file " + std::to_string(g_watchedOpens.load())
+                        + " times)";
                 return wrong;
             });
-            ASSERT_TRUE(answer.answered) << "did not return: it hangs on the special file";
+            ASSERT_TRUE(answer.answered) << "did not return: it hangs on the non-regular file";
             EXPECT_EQ(answer.text, "");
             // The scans leave a good file of their own beside it; everything else is as it was.
             auto after = Snapshot(dir.path());
