@@ -219,10 +219,9 @@ std::optional<size_t> CQuindelDlg::Fingerprint() const
 {
     // With the alpha level and matte colour of the last save: they are settings of the
     // program, kept for its next run, and a change of them alone loses nothing of the images.
-    std::vector<uint8_t> bytes;
-    if (!EncodeDocument(bytes, m_nDocumentType, m_savedOptions))
-        return std::nullopt;
-    return FingerprintOf(bytes);
+    return FingerprintOfEncoded([&](std::vector<uint8_t>& bytes) {
+        return bool(EncodeDocument(bytes, m_nDocumentType, m_savedOptions));
+    });
 }
 
 void CQuindelDlg::MarkSaved()
@@ -235,10 +234,7 @@ void CQuindelDlg::MarkSaved()
 
 bool CQuindelDlg::IsModified() const
 {
-    if (!m_bModified || !m_savedFingerprint)
-        return m_bModified;
-    const std::optional<size_t> now = Fingerprint();
-    return !now || *now != *m_savedFingerprint;
+    return ChangedSinceSaved(m_bModified, m_savedFingerprint, [this] { return Fingerprint(); });
 }
 
 void CQuindelDlg::SetModified(bool modified)

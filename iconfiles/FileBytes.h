@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,4 +46,24 @@ inline size_t FingerprintOf(const std::vector<uint8_t>& bytes)
 {
     return std::hash<std::string_view> {}(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The fingerprint of what encode(std::vector<uint8_t>&) writes; none when it cannot encode.
+template <class Encode> std::optional<size_t> FingerprintOfEncoded(Encode&& encode)
+{
+    std::vector<uint8_t> bytes;
+    if (!encode(bytes))
+        return std::nullopt;
+    return FingerprintOf(bytes);
+}
+
+// Whether something flagged as changed would really be saved otherwise than it was last: a
+// change undone leaves nothing to save, and what cannot be fingerprinted counts as changed.
+template <class Fingerprint>
+bool ChangedSinceSaved(bool flagged, const std::optional<size_t>& saved, Fingerprint&& fingerprintNow)
+{
+    if (!flagged || !saved)
+        return flagged;
+    const std::optional<size_t> now = fingerprintNow();
+    return !now || *now != *saved;
 }

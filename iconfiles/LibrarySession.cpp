@@ -59,10 +59,8 @@ IoResult PairWithRecords(const std::vector<CIconInfo*>& records, const std::vect
 
 std::optional<size_t> SnapshotFingerprint(const SLibrarySnapshot& snapshot, const SIconEncodeOptions& options)
 {
-    std::vector<uint8_t> bytes;
-    if (!CIconLibrary::EncodeSnapshot(bytes, snapshot, options))
-        return std::nullopt;
-    return FingerprintOf(bytes);
+    return FingerprintOfEncoded(
+        [&](std::vector<uint8_t>& bytes) { return CIconLibrary::EncodeSnapshot(bytes, snapshot, options); });
 }
 
 } // namespace
@@ -306,10 +304,7 @@ bool CLibrarySession::SaveIcl(bool saveAs)
 
 bool CLibrarySession::IsModified() const
 {
-    if (!m_library.IsModified() || !m_savedFingerprint)
-        return m_library.IsModified();
-    const std::optional<size_t> now = Fingerprint();
-    return !now || *now != *m_savedFingerprint;
+    return ChangedSinceSaved(m_library.IsModified(), m_savedFingerprint, [this] { return Fingerprint(); });
 }
 
 void CLibrarySession::FileOverwritten()
@@ -326,10 +321,8 @@ std::optional<size_t> CLibrarySession::Fingerprint() const
         return std::nullopt;
     // With the alpha level and matte colour it was last written with: they are settings of the
     // program, and a change of them alone loses nothing of the library.
-    std::vector<uint8_t> bytes;
-    if (!m_library.Encode(bytes, m_savedOptions))
-        return std::nullopt;
-    return FingerprintOf(bytes);
+    return FingerprintOfEncoded(
+        [&](std::vector<uint8_t>& bytes) { return m_library.Encode(bytes, m_savedOptions); });
 }
 
 bool CLibrarySession::QuerySave()

@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 
 // Every reader of named files that opens them, each through OpenRegularFile. A reader
-// added to the program adds its row here (the special-files test walks this list).
+// added to the program adds its row here (the test of files that are not regular walks this list).
 enum class EFileReader {
     // ReadWholeFile: settings, profile, INI and language files, pictures, plug-ins, desktop entries
     WholeFile,
