@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -76,7 +75,7 @@ StoredReadObserver& observer()
 void report(const std::string& section, const std::string& entry, EStoredKind kind, int64_t min, int64_t max,
     bool stored, int64_t result)
 {
-    if (!s_watching.load(std::memory_order_relaxed))
+    if (!StoredReadsWatched())
         return;
     ReportStoredRead({ keyPathOf(section), entry, kind, min, max, stored, result });
 }
@@ -91,12 +90,6 @@ bool queryDword(const std::string& section, const std::string& entry, uint32_t& 
     return true;
 }
 
-std::string textOf(const std::vector<uint8_t>& data)
-{
-    const char* text = reinterpret_cast<const char*>(data.data());
-    return data.empty() ? std::string() : std::string(text, strnlen(text, data.size()));
-}
-
 } // namespace
 
 void SetStoredReadObserver(StoredReadObserver watching)
@@ -106,8 +99,15 @@ void SetStoredReadObserver(StoredReadObserver watching)
     observer() = std::move(watching);
 }
 
+bool StoredReadsWatched()
+{
+    return s_watching.load(std::memory_order_relaxed);
+}
+
 void ReportStoredRead(const SStoredRead& read)
 {
+    if (!StoredReadsWatched())
+        return;
     std::lock_guard lock(s_observerMutex);
     if (observer())
         observer()(read);
@@ -155,7 +155,8 @@ std::string ReadProfileText(
 {
     std::vector<uint8_t> data;
     std::string text;
-    const bool stored = query(section, entry, REG_SZ, data) && (text = textOf(data)).size() <= maxBytes;
+    const bool stored
+        = query(section, entry, REG_SZ, data) && (text = RegStringText(data)).size() <= maxBytes;
     if (!stored)
         text = defaultValue;
     report(section, entry, EStoredKind::Text, 0, int64_t(maxBytes), stored, int64_t(text.size()));
@@ -199,7 +200,7 @@ std::string GetProfileString(
     std::vector<uint8_t> data;
     if (!query(section, entry, REG_SZ, data))
         return defaultValue;
-    return textOf(data);
+    return RegStringText(data);
 }
 
 bool GetProfileBinary(const std::string& section, const std::string& entry, std::vector<uint8_t>& data)

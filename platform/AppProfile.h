@@ -64,6 +64,9 @@ struct SStoredRead
 using StoredReadObserver = std::function<void(const SStoredRead&)>;
 // One observer for the process (an empty one ends the watch); reads report to it.
 void SetStoredReadObserver(StoredReadObserver observer);
+// Whether an observer watches: reads happen while windows paint, so without one a reader
+// builds nothing to report.
+bool StoredReadsWatched();
 void ReportStoredRead(const SStoredRead& read);
 
 // The untyped reads, for tests that look at what was written: the program reads through the

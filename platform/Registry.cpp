@@ -2,6 +2,7 @@
 
 #include "platform/SettingsStore.h"
 
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -116,6 +117,12 @@ LONG RegQueryValueExA(HKEY key, const char* name, DWORD* type, std::vector<uint8
     if (!allows(access, KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
     return SettingsStore::Instance().QueryValue(ref, view(name), type, data);
+}
+
+std::string RegStringText(const std::vector<uint8_t>& data)
+{
+    const char* text = reinterpret_cast<const char*>(data.data());
+    return data.empty() ? std::string() : std::string(text, strnlen(text, data.size()));
 }
 
 std::string RegKeyPath(HKEY key)

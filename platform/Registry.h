@@ -66,6 +66,9 @@ LONG RegDeleteKeyA(HKEY root, const char* subKey);
 // Deletes root\subKey with everything below it; an empty subKey empties root.
 LONG RegDeleteTreeA(HKEY root, const char* subKey);
 
+// The text of a REG_SZ value's bytes: up to its first NUL, or all of them without one.
+std::string RegStringText(const std::vector<uint8_t>& data);
+
 // The key's path below HKEY_CURRENT_USER, letters folded to lower case; "" for
 // the root or a handle that is not open.
 std::string RegKeyPath(HKEY key);

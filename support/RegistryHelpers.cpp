@@ -3,7 +3,6 @@
 #include "platform/ByteOrder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 HKEY CreateRegKey(HKEY root, const char* subKey, REGSAM access)
@@ -35,7 +34,8 @@ int ReadRegDword(HKEY key, const char* name, int defaultValue, int min, int max)
     const bool stored
         = RegQueryValueExA(key, name, &type, &data) == ERROR_SUCCESS && type == REG_DWORD && data.size() == 4;
     const int value = std::clamp(stored ? int(LoadU32(data.data())) : defaultValue, min, max);
-    ReportStoredRead({ RegKeyPath(key), name ? name : "", EStoredKind::Int, min, max, stored, value });
+    if (StoredReadsWatched())
+        ReportStoredRead({ RegKeyPath(key), name ? name : "", EStoredKind::Int, min, max, stored, value });
     return value;
 }
 
@@ -45,16 +45,15 @@ std::string ReadRegString(HKEY key, const char* name, const char* defaultValue, 
     std::vector<uint8_t> data;
     std::string text;
     bool stored = RegQueryValueExA(key, name, &type, &data) == ERROR_SUCCESS && type == REG_SZ;
-    if (stored && !data.empty()) {
-        const char* chars = reinterpret_cast<const char*>(data.data());
-        text.assign(chars, strnlen(chars, data.size()));
-    }
+    if (stored)
+        text = RegStringText(data);
     if (text.size() > maxBytes)
         stored = false;
     if (!stored)
         text = defaultValue ? defaultValue : "";
-    ReportStoredRead({ RegKeyPath(key), name ? name : "", EStoredKind::Text, 0, int64_t(maxBytes), stored,
-        int64_t(text.size()) });
+    if (StoredReadsWatched())
+        ReportStoredRead({ RegKeyPath(key), name ? name : "", EStoredKind::Text, 0, int64_t(maxBytes), stored,
+            int64_t(text.size()) });
     return text;
 }
 
