@@ -31,14 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using qn::test::AsUser;
-using qn::test::AttributeNamesOf;
-using qn::test::kNobody;
-using qn::test::kNoGroup;
-using qn::test::MakeFile;
-using qn::test::othersIn;
-using qn::test::readAll;
-using qn::test::statOf;
+using namespace qn::test;
 
 size_t entriesIn(const std::filesystem::path& dir)
 {

@@ -23,14 +23,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using qn::test::AsUser;
-using qn::test::AttributeNamesOf;
-using qn::test::kNobody;
-using qn::test::kNoGroup;
-using qn::test::MakeFile;
-using qn::test::othersIn;
-using qn::test::readAll;
-using qn::test::statOf;
+using namespace qn::test;
 
 namespace {
 
