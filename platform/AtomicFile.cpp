@@ -1,7 +1,7 @@
 #include "platform/AtomicFile.h"
 
-#include "platform/FileLock.h"
 #include "platform/RegularFile.h"
+#include "platform/SaveFileParts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,49 +19,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace saving;
+
 namespace {
-
-IoResult failure(IoFailure kind, int error, const std::string& what, const std::filesystem::path& file)
-{
-    return IoResult::Fail(kind, what + " \"" + file.string() + "\": " + std::strerror(error), error);
-}
-
-IoResult success()
-{
-    return IoResult::Success();
-}
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    int release()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 // Six letters or digits that no other file is likely to have chosen.
 std::string uniqueLetters()
@@ -98,11 +58,6 @@ int makeTemp(
     return -1;
 }
 
-std::filesystem::path folderOf(const std::filesystem::path& file)
-{
-    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-}
-
 // A write's temporary file is hidden beside its target: ".<name>.tmp-XXXXXX". The name is cut
 // (at a character's start) where the whole would pass the folder's limit on a name's length.
 std::string TempPrefixOf(const std::filesystem::path& target)
@@ -120,7 +75,190 @@ std::string TempPrefixOf(const std::filesystem::path& target)
     return "." + name + ".tmp-";
 }
 
+std::string_view kindOf(TempKind kind)
+{
+    return kind == TempKind::NewContent ? "new" : "old";
+}
+
+// How open says that a file system has no unnamed files.
+bool noUnnamedFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
 } // namespace
+
+namespace saving {
+
+IoResult failure(IoFailure kind, int error, const std::string& what, const std::filesystem::path& file)
+{
+    return IoResult::Fail(kind, what + " \"" + file.string() + "\": " + std::strerror(error), error);
+}
+
+IoResult success()
+{
+    return IoResult::Success();
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& file)
+{
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+std::string markOf(TempKind kind, const std::string& name)
+{
+    return std::string(kindOf(kind)) + "/" + name;
+}
+
+std::string identityOf(const struct stat& st)
+{
+    return "/" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+IoResult flushFolder(const std::filesystem::path& folder)
+{
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0 && errno == EACCES)
+        return success();
+    if (dir.get() < 0)
+        return failure(IoFailure::CannotWrite, errno, "Cannot flush the new name to disk in", folder);
+    // EINVAL: a file system with nothing to flush for a folder.
+    if (::fsync(dir.get()) != 0 && errno != EINVAL)
+        return failure(IoFailure::CannotWrite, errno, "Cannot flush the new name to disk in", folder);
+    return success();
+}
+
+int writeAt(int fd, const char* data, size_t size, off_t at)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, at + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        done += size_t(n);
+    }
+    return 0;
+}
+
+int TempFile::Create(mode_t mode)
+{
+    m_fd.reset(::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    if (m_fd.get() >= 0) {
+        lock();
+        return 0;
+    }
+    if (!noUnnamedFiles(errno))
+        return errno;
+    // Marked before it is locked, to leave the least time that it stands unmarked: a write
+    // that cleared away killed writes' files may take it for one before it is locked, and
+    // then it is made again.
+    constexpr int kTries = 100;
+    for (int tried = 0; tried < kTries; ++tried) {
+        m_fd.reset(makeTemp(m_folder, m_prefix, mode, m_path));
+        if (m_fd.get() < 0)
+            return errno;
+        const bool marked = mark(m_path);
+        lock();
+        struct stat made
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(m_fd.get(), &made) == 0 && ::lstat(m_path.c_str(), &named) == 0
+            && made.st_dev == named.st_dev && made.st_ino == named.st_ino) {
+            if (marked && !m_locked)
+                ::fremovexattr(m_fd.get(), kOursAttribute);
+            return 0;
+        }
+        m_path.clear();
+    }
+    return EEXIST;
+}
+
+int TempFile::GiveName()
+{
+    if (!m_path.empty())
+        return 0;
+    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(m_fd.get());
+    constexpr int kTries = 100;
+    for (int tried = 0; tried < kTries; ++tried) {
+        const std::string name = (m_folder / (m_prefix + uniqueLetters())).string();
+        if (m_locked)
+            mark(name);
+        int linked = ::linkat(AT_FDCWD, byDescriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        // Without /proc only a privileged user may link a file by its descriptor.
+        if (linked != 0 && errno == ENOENT)
+            linked = ::linkat(m_fd.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+        if (linked == 0) {
+            m_path = name;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+int TempFile::RenameTo(const std::filesystem::path& file)
+{
+    if (::rename(m_path.c_str(), file.c_str()) != 0)
+        return errno;
+    m_path.clear();
+    ::fremovexattr(m_fd.get(), kOursAttribute);
+    return 0;
+}
+
+void TempFile::Remove()
+{
+    if (!m_path.empty())
+        ::unlink(m_path.c_str());
+    m_path.clear();
+}
+
+void TempFile::lock()
+{
+    int locked = -1;
+    while ((locked = ::flock(m_fd.get(), LOCK_EX)) != 0 && errno == EINTR) { }
+    m_locked = locked == 0;
+}
+
+bool TempFile::mark(const std::string& path)
+{
+    const std::string text = markOf(m_kind, std::filesystem::path(path).filename().string()) + m_detail;
+    return ::fsetxattr(m_fd.get(), kOursAttribute, text.data(), text.size(), 0) == 0;
+}
+
+bool isTempNameOf(const std::string& prefix, const std::string& name)
+{
+    constexpr size_t kUnique = std::string_view("XXXXXX").size();
+    return name.size() == prefix.size() + kUnique && name.compare(0, prefix.size(), prefix) == 0
+        && std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
+            [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string absolutePath(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? std::string() : absolute.lexically_normal().string();
+}
+
+IoResult refuseNotRegular(const std::filesystem::path& target, mode_t mode)
+{
+    const char* what = S_ISDIR(mode)     ? "a folder"
+        : S_ISFIFO(mode)                 ? "a named pipe"
+        : S_ISSOCK(mode)                 ? "a socket"
+        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                         : "something else";
+    return IoResult::Fail(IoFailure::CannotWrite,
+        "Cannot write \"" + target.string() + "\": it is " + what + ", not a regular file",
+        S_ISDIR(mode) ? EISDIR : ENOTSUP);
+}
+
+} // namespace saving
 
 IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, uint64_t maxBytes)
 {
@@ -203,164 +341,6 @@ int whyNotWritable(const std::filesystem::path& file, const struct stat& st)
     return st.st_mode & bit ? 0 : EACCES;
 }
 
-// A temporary file of a write carries this extended attribute while it has a name and its writer
-// may still need it: the proof that the file is a write's. Its value says what the file holds
-// (the new content on its way to the target's name, or a copy of the old content kept while the
-// target is written in place) and the name it was given: a file renamed to its target's name
-// before its mark could go is no longer taken for one.
-constexpr const char* kOursAttribute = "user.quindel-nemi.save";
-enum class TempKind { NewContent, OldContent };
-
-std::string_view kindOf(TempKind kind)
-{
-    return kind == TempKind::NewContent ? "new" : "old";
-}
-
-// "/" is in no file's name.
-std::string markOf(TempKind kind, const std::string& name)
-{
-    return std::string(kindOf(kind)) + "/" + name;
-}
-
-// The file a copy of old content was made of, as its mark names it: the copy belongs to that
-// file alone, whatever name it is reached by, and to no other file that took its name since.
-std::string identityOf(const struct stat& st)
-{
-    return "/" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-}
-
-// A file written in place carries the same attribute while it is written: where its old content
-// is kept and what its new content is, "in-place/<length>/<hash>/<the copy's path>". Whoever
-// opens it next finds a file that the write did not finish, and puts the old content back.
-constexpr std::string_view kInPlace = "in-place/";
-
-struct PendingWrite
-{
-    uint64_t length = 0;
-    uint64_t hash = 0;
-    std::string copy;
-};
-
-// A hash of the new content, to tell it whole from a file that holds only some of it (FNV-1a).
-class ContentHash
-{
-public:
-    void Add(std::string_view bytes)
-    {
-        for (const char c : bytes)
-            m_hash = (m_hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-    }
-    uint64_t Value() const { return m_hash; }
-
-private:
-    uint64_t m_hash = 0xcbf29ce484222325ULL;
-};
-
-std::string pendingMarkOf(const PendingWrite& pending)
-{
-    char hash[17] = {};
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(pending.hash));
-    return std::string(kInPlace) + std::to_string(pending.length) + "/" + hash + "/" + pending.copy;
-}
-
-std::optional<PendingWrite> pendingWriteOf(const std::string& mark)
-{
-    if (mark.compare(0, kInPlace.size(), kInPlace) != 0)
-        return std::nullopt;
-    const size_t lengthEnds = mark.find('/', kInPlace.size());
-    const size_t hashEnds = lengthEnds == std::string::npos ? lengthEnds : mark.find('/', lengthEnds + 1);
-    if (hashEnds == std::string::npos)
-        return std::nullopt;
-    const std::string length = mark.substr(kInPlace.size(), lengthEnds - kInPlace.size());
-    const std::string hash = mark.substr(lengthEnds + 1, hashEnds - lengthEnds - 1);
-    const auto digits = [](const std::string& text, int base) {
-        return !text.empty() && text.size() <= 20 && std::all_of(text.begin(), text.end(), [base](char c) {
-            return base == 10 ? std::isdigit(static_cast<unsigned char>(c)) != 0
-                              : std::isxdigit(static_cast<unsigned char>(c)) != 0;
-        });
-    };
-    if (!digits(length, 10) || !digits(hash, 16) || hash.size() > 16)
-        return std::nullopt;
-    PendingWrite pending;
-    pending.length = std::strtoull(length.c_str(), nullptr, 10);
-    pending.hash = std::strtoull(hash.c_str(), nullptr, 16);
-    pending.copy = mark.substr(hashEnds + 1);
-    if (pending.copy.empty() || pending.copy.front() != '/')
-        return std::nullopt;
-    return pending;
-}
-
-// The rename must reach the disk too, or a crash could bring back the old file. A folder that
-// the user may write but not read cannot be opened to be flushed: that is no fault of the disk,
-// and the write stands as written.
-IoResult flushFolder(const std::filesystem::path& folder)
-{
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0 && errno == EACCES)
-        return success();
-    if (dir.get() < 0)
-        return failure(IoFailure::CannotWrite, errno, "Cannot flush the new name to disk in", folder);
-    // EINVAL: a file system with nothing to flush for a folder.
-    if (::fsync(dir.get()) != 0 && errno != EINVAL)
-        return failure(IoFailure::CannotWrite, errno, "Cannot flush the new name to disk in", folder);
-    return success();
-}
-
-// size bytes at offset at; 0 or the failure's errno.
-int writeAt(int fd, const char* data, size_t size, off_t at)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, data + done, size - done, at + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        done += size_t(n);
-    }
-    return 0;
-}
-
-// The whole of from into to from its start, and to cut to that length; 0 or the failure's
-// errno, with readFailed telling which side failed.
-int copyWhole(int from, int to, bool& readFailed)
-{
-    char chunk[65536];
-    off_t at = 0;
-    for (;;) {
-        const ssize_t n = ::pread(from, chunk, sizeof chunk, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        readFailed = n < 0;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            break;
-        if (int e = writeAt(to, chunk, size_t(n), at))
-            return e;
-        at += n;
-    }
-    return ::ftruncate(to, at) == 0 ? 0 : errno;
-}
-
-// What get gives, asked first for its size; no value when it fails (errno says why).
-template <class Get> std::optional<std::string> readSized(Get get)
-{
-    for (;;) {
-        const ssize_t size = get(nullptr, 0);
-        if (size < 0)
-            return std::nullopt;
-        std::string bytes(size_t(size), '\0');
-        const ssize_t got = get(bytes.data(), bytes.size());
-        if (got >= 0) {
-            bytes.resize(size_t(got));
-            return bytes;
-        }
-        if (errno != ERANGE) // ERANGE: it grew meanwhile
-            return std::nullopt;
-    }
-}
-
 // The names of the extended attributes list gives: none on a file system without them, no
 // value when they cannot be read.
 template <class List> std::optional<std::vector<std::string>> attributeNames(List list)
@@ -419,164 +399,6 @@ bool copyAttributes(const std::filesystem::path& old, int fd, bool withAcl)
     return true;
 }
 
-// How open says that a file system has no unnamed files.
-bool noUnnamedFiles(int error)
-{
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
-// A write's temporary file in folder. It is made without a name where the file system can, so
-// that a write killed before it needs one leaves nothing behind. Its writer holds it locked
-// (flock) from its making to its end: the system drops the lock when the writer dies, so a
-// marked file that nobody holds locked is a killed write's. It is marked before it is named and
-// loses its mark only after its name, so that no name of it stands unmarked (but for the moment
-// between its making and its marking, where the file system makes it with a name: the mark is
-// the first thing done to it). A file system without locks or extended attributes leaves it
-// unmarked: nobody could tell it unused. detail follows the mark: what the file belongs to.
-class TempFile
-{
-public:
-    TempFile(const std::filesystem::path& folder, const std::string& prefix, TempKind kind,
-        std::string detail = {})
-        : m_folder(folder)
-        , m_prefix(prefix)
-        , m_kind(kind)
-        , m_detail(std::move(detail))
-    {
-    }
-
-    // Makes the file, with mode less the umask or as the folder's default access control list
-    // says, as the system makes any new file; 0 or the failure's errno.
-    int Create(mode_t mode)
-    {
-        m_fd.reset(::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
-        if (m_fd.get() >= 0) {
-            lock();
-            return 0;
-        }
-        if (!noUnnamedFiles(errno))
-            return errno;
-        // Marked before it is locked, to leave the least time that it stands unmarked: a write
-        // that cleared away killed writes' files may take it for one before it is locked, and
-        // then it is made again.
-        constexpr int kTries = 100;
-        for (int tried = 0; tried < kTries; ++tried) {
-            m_fd.reset(makeTemp(m_folder, m_prefix, mode, m_path));
-            if (m_fd.get() < 0)
-                return errno;
-            const bool marked = mark(m_path);
-            lock();
-            struct stat made
-            {
-            };
-            struct stat named
-            {
-            };
-            if (::fstat(m_fd.get(), &made) == 0 && ::lstat(m_path.c_str(), &named) == 0
-                && made.st_dev == named.st_dev && made.st_ino == named.st_ino) {
-                if (marked && !m_locked)
-                    ::fremovexattr(m_fd.get(), kOursAttribute);
-                return 0;
-            }
-            m_path.clear();
-        }
-        return EEXIST;
-    }
-
-    int Fd() const { return m_fd.get(); }
-    // Its name; empty while it has none.
-    const std::string& Path() const { return m_path; }
-
-    // Gives the file a name of its own beside its target; 0 or the failure's errno.
-    int GiveName()
-    {
-        if (!m_path.empty())
-            return 0;
-        const std::string byDescriptor = "/proc/self/fd/" + std::to_string(m_fd.get());
-        constexpr int kTries = 100;
-        for (int tried = 0; tried < kTries; ++tried) {
-            const std::string name = (m_folder / (m_prefix + uniqueLetters())).string();
-            if (m_locked)
-                mark(name);
-            int linked = ::linkat(AT_FDCWD, byDescriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-            // Without /proc only a privileged user may link a file by its descriptor.
-            if (linked != 0 && errno == ENOENT)
-                linked = ::linkat(m_fd.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-            if (linked == 0) {
-                m_path = name;
-                return 0;
-            }
-            if (errno != EEXIST)
-                return errno;
-        }
-        return EEXIST;
-    }
-
-    // Renames the file to file, and then drops its mark; 0 or the failure's errno.
-    int RenameTo(const std::filesystem::path& file)
-    {
-        if (::rename(m_path.c_str(), file.c_str()) != 0)
-            return errno;
-        m_path.clear();
-        ::fremovexattr(m_fd.get(), kOursAttribute);
-        return 0;
-    }
-
-    // Takes its name away: the file goes with its descriptor.
-    void Remove()
-    {
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-        m_path.clear();
-    }
-
-    // Closes it, which lets it go; 0 or the failure's errno.
-    int Close() { return ::close(m_fd.release()) == 0 ? 0 : errno; }
-
-private:
-    // A file system without locks leaves it unlocked.
-    void lock()
-    {
-        int locked = -1;
-        while ((locked = ::flock(m_fd.get(), LOCK_EX)) != 0 && errno == EINTR) { }
-        m_locked = locked == 0;
-    }
-
-    // Whether the file got its mark (a file system without extended attributes keeps none).
-    bool mark(const std::string& path)
-    {
-        const std::string text = markOf(m_kind, std::filesystem::path(path).filename().string()) + m_detail;
-        return ::fsetxattr(m_fd.get(), kOursAttribute, text.data(), text.size(), 0) == 0;
-    }
-
-    std::filesystem::path m_folder;
-    std::string m_prefix;
-    TempKind m_kind;
-    std::string m_detail;
-    FileDescriptor m_fd { -1 };
-    bool m_locked = false;
-    std::string m_path;
-};
-
-// The names a write gives its temporary files: the prefix and six letters or digits. A user's
-// own ".a.ico.tmp-notes" only begins alike.
-bool isTempNameOf(const std::string& prefix, const std::string& name)
-{
-    constexpr size_t kUnique = std::string_view("XXXXXX").size();
-    return name.size() == prefix.size() + kUnique && name.compare(0, prefix.size(), prefix) == 0
-        && std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
-            [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
-// The path made absolute, as the mark of a file written in place names its copy; empty when
-// there is no working folder to start from.
-std::string absolutePath(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    return ec ? std::string() : absolute.lexically_normal().string();
-}
-
 // Removes the temporary files of kind that killed writes of the target left: named as a write
 // names them, marked as the writer marks them (with one of details after the mark; new content
 // also as earlier versions of the program marked it, with the kind alone), and locked by nobody;
@@ -615,114 +437,6 @@ void removeLeftoverTempFiles(const std::filesystem::path& folder, const std::str
             && named.st_ino == st.st_ino)
             ::unlink(it->path().c_str());
     }
-}
-
-// The write in place that the file open as fd says is not finished, if any.
-std::optional<PendingWrite> pendingWriteIn(int fd)
-{
-    const std::optional<std::string> mark
-        = readSized([&](char* bytes, size_t size) { return ::fgetxattr(fd, kOursAttribute, bytes, size); });
-    return mark ? pendingWriteOf(*mark) : std::nullopt;
-}
-
-// Whether the file open as fd holds length bytes whose hash is hash; readFailed tells when it
-// could not be read.
-bool holds(int fd, uint64_t length, uint64_t hash, bool& readFailed)
-{
-    struct stat st
-    {
-    };
-    readFailed = ::fstat(fd, &st) != 0;
-    if (readFailed || uint64_t(st.st_size) != length)
-        return false;
-    ContentHash read;
-    char chunk[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        readFailed = n < 0;
-        if (n <= 0)
-            return n == 0 && uint64_t(at) == length && read.Value() == hash;
-        read.Add(std::string_view(chunk, size_t(n)));
-        at += n;
-    }
-}
-
-// Under the locks of a write in place, on the file open as fd (read and write) by the name
-// target: finishes what a write in place of it that was killed midway left. The old content goes
-// back from the copy kept beside it, unless the new content is whole; then the file loses its
-// mark, and the copy goes. A mark whose copy is gone, or is not this file's, is dropped.
-IoResult mendInPlace(int fd, const std::filesystem::path& target)
-{
-    const std::optional<PendingWrite> pending = pendingWriteIn(fd);
-    if (!pending)
-        return success();
-    const auto forget = [&] {
-        ::fremovexattr(fd, kOursAttribute);
-        return success();
-    };
-    const std::filesystem::path copyPath = pending->copy;
-    FileDescriptor copy(::open(copyPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (copy.get() < 0 && (errno == ENOENT || errno == ELOOP))
-        return forget();
-    if (copy.get() < 0)
-        return failure(IoFailure::CannotWrite, errno,
-            "Cannot put back the old content of \"" + target.string() + "\" from", copyPath);
-    struct stat st
-    {
-    };
-    struct stat kept
-    {
-    };
-    if (::fstat(fd, &st) != 0 || ::fstat(copy.get(), &kept) != 0)
-        return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
-    // Only a copy named and made as a write makes it: a mark that names any other file (one the
-    // user may write but not read, say) neither reads it into this file nor removes it.
-    const std::string name = copyPath.filename().string();
-    const size_t prefixEnds = name.rfind(".tmp-");
-    if (!S_ISREG(kept.st_mode) || kept.st_nlink != 1 || prefixEnds == std::string::npos
-        || !isTempNameOf(name.substr(0, prefixEnds + 5), name))
-        return forget();
-    // Its writer still holds it, where the file system keeps no lock on the file itself.
-    if (::flock(copy.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return IoResult::Fail(IoFailure::CannotWrite,
-            "Cannot write \"" + target.string() + "\": another save of it is still at work", EWOULDBLOCK);
-    const std::optional<std::string> copyMark = readSized(
-        [&](char* bytes, size_t size) { return ::fgetxattr(copy.get(), kOursAttribute, bytes, size); });
-    if (!copyMark || *copyMark != markOf(TempKind::OldContent, name) + identityOf(st))
-        return forget();
-
-    bool readFailed = false;
-    if (!holds(fd, pending->length, pending->hash, readFailed)) {
-        int e = copyWhole(copy.get(), fd, readFailed);
-        if (e != 0)
-            return failure(readFailed ? IoFailure::CannotRead : IoFailure::CannotWrite, e,
-                "Cannot put back the old content of \"" + target.string() + "\" from", copyPath);
-    }
-    if (::fsync(fd) != 0)
-        return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
-    forget();
-    struct stat named
-    {
-    };
-    if (::lstat(copyPath.c_str(), &named) == 0 && named.st_dev == kept.st_dev && named.st_ino == kept.st_ino)
-        ::unlink(copyPath.c_str());
-    return success();
-}
-
-// A save replaces a regular file only: a rename would put one in place of a named pipe, a device
-// or a socket, and a write into it could wait for a reader or feed a device.
-IoResult refuseNotRegular(const std::filesystem::path& target, mode_t mode)
-{
-    const char* what = S_ISDIR(mode)     ? "a folder"
-        : S_ISFIFO(mode)                 ? "a named pipe"
-        : S_ISSOCK(mode)                 ? "a socket"
-        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                                         : "something else";
-    return IoResult::Fail(IoFailure::CannotWrite,
-        "Cannot write \"" + target.string() + "\": it is " + what + ", not a regular file",
-        S_ISDIR(mode) ? EISDIR : ENOTSUP);
 }
 
 // Writes data into a new temporary file made like the old one and renames it over file.
@@ -777,122 +491,6 @@ std::optional<IoResult> replaceByRename(const std::filesystem::path& target,
     return flushFolder(folder);
 }
 
-// What a write in place says when it finds the file held by another.
-IoResult lockFailure(const std::filesystem::path& target, WriteLock lock)
-{
-    const std::string why = lock == WriteLock::BusyOwn ? "another save of it has held it for "
-            + std::to_string(kOwnWriteLockWait.count()) + " seconds without ending (it may be stopped)"
-                                                       : "another program holds it locked";
-    return IoResult::Fail(
-        IoFailure::CannotWrite, "Cannot write \"" + target.string() + "\": " + why, EWOULDBLOCK);
-}
-
-// The copy of a file's old content may be read by whoever may read the file: any of them may be
-// the one whose next open puts it back.
-void shareWithReaders(int copyFd, const struct stat& file)
-{
-    const bool fileGroup = ::fchown(copyFd, uid_t(-1), file.st_gid) == 0;
-    ::fchmod(copyFd, 0600 | (file.st_mode & S_IROTH) | (fileGroup ? file.st_mode & S_IRGRP : 0));
-}
-
-// Writes data into file itself, which keeps its owner, its group, its mode, its extended
-// attributes and every other name it has. The old content is first copied beside it and
-// flushed to disk, and the file is marked with where the copy is and what the new content is
-// before any of it is overwritten; the mark goes once the new content is on disk, and the copy
-// after it. A write killed at any point leaves the old content in the file, or the new one, or
-// a marked file whose next open or save puts the old content back. A write that fails midway
-// puts the old content back. Other writes of the file in place wait for this one.
-IoResult writeInPlace(const std::filesystem::path& target, const std::filesystem::path& file,
-    const std::string& prefix, std::string_view data, std::optional<mode_t> mode)
-{
-    const std::filesystem::path folder = folderOf(file);
-    FileDescriptor fd(::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
-        return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
-    // Writing under another program's lock could hand its reader half of each content, or mix
-    // with its own writing: the file is left as it is, and the user may save again.
-    if (const WriteLock lock = LockForWritingInPlace(fd.get());
-        lock == WriteLock::Busy || lock == WriteLock::BusyOwn)
-        return lockFailure(target, lock);
-    struct stat st
-    {
-    };
-    if (::fstat(fd.get(), &st) != 0)
-        return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
-    if (!S_ISREG(st.st_mode))
-        return refuseNotRegular(target, st.st_mode);
-    if (IoResult mended = mendInPlace(fd.get(), target); !mended)
-        return mended;
-    // The mark of a write killed between its rename and the mark's removal.
-    ::fremovexattr(fd.get(), kOursAttribute);
-    if (mode && (st.st_mode & 07777) != *mode && ::fchmod(fd.get(), *mode) != 0)
-        return failure(IoFailure::CannotWrite, errno, "Cannot set the permissions of", target);
-
-    TempFile copy(folder, prefix, TempKind::OldContent, identityOf(st));
-    if (int e = copy.Create(0600))
-        return failure(IoFailure::CannotWrite, e, "Cannot create a temporary file in", folder);
-    shareWithReaders(copy.Fd(), st);
-    auto dropCopy = [&](IoResult result) {
-        copy.Remove();
-        return result;
-    };
-    bool readFailed = false;
-    if (int e = copyWhole(fd.get(), copy.Fd(), readFailed))
-        return dropCopy(failure(readFailed ? IoFailure::CannotRead : IoFailure::CannotWrite, e,
-            readFailed ? "Cannot read" : "Cannot write a copy of", target));
-    if (::fsync(copy.Fd()) != 0)
-        return dropCopy(failure(IoFailure::CannotWrite, errno, "Cannot write a copy of", target));
-    if (int e = copy.GiveName())
-        return dropCopy(failure(IoFailure::CannotWrite, e, "Cannot create a temporary file in", folder));
-    if (IoResult flushed = flushFolder(folder); !flushed)
-        return dropCopy(flushed);
-    // On disk before any of the old content is overwritten. A file system without extended
-    // attributes keeps no mark: a write killed there leaves the copy for the user to find.
-    ContentHash hash;
-    hash.Add(data);
-    const std::string pending = pendingMarkOf({ data.size(), hash.Value(), absolutePath(copy.Path()) });
-    const bool marked = ::fsetxattr(fd.get(), kOursAttribute, pending.data(), pending.size(), 0) == 0;
-    const auto forget = [&] {
-        if (marked)
-            ::fremovexattr(fd.get(), kOursAttribute);
-    };
-    if (marked && ::fsync(fd.get()) != 0) {
-        const int e = errno;
-        forget();
-        return dropCopy(failure(IoFailure::CannotWrite, e, "Cannot write", target));
-    }
-    // Room for the new content before any of the old is overwritten (where the file system
-    // can tell).
-    if (data.size() > size_t(st.st_size) && ::fallocate(fd.get(), 0, 0, off_t(data.size())) != 0
-        && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-        const int e = errno;
-        forget();
-        return dropCopy(failure(IoFailure::CannotWrite, e, "Cannot write", target));
-    }
-
-    int e = writeAt(fd.get(), data.data(), data.size(), 0);
-    if (e == 0 && ::ftruncate(fd.get(), off_t(data.size())) != 0)
-        e = errno;
-    if (e == 0 && ::fsync(fd.get()) != 0)
-        e = errno;
-    if (e != 0) {
-        IoResult failed = failure(IoFailure::CannotWrite, e, "Cannot write", target);
-        bool restoreReadFailed = false;
-        if (copyWhole(copy.Fd(), fd.get(), restoreReadFailed) == 0 && ::fsync(fd.get()) == 0) {
-            forget();
-            return dropCopy(failed);
-        }
-        failed.reason += "; its old content is kept in \"" + copy.Path() + "\"";
-        return failed;
-    }
-    // The new content is whole: the mark goes first, the copy after it.
-    forget();
-    copy.Remove();
-    if (::close(fd.release()) != 0)
-        return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
-    return success();
-}
-
 } // namespace
 
 IoResult WriteFileAtomically(
@@ -925,7 +523,7 @@ IoResult WriteFileAtomically(
     if (!exists || old.st_nlink == 1)
         written = replaceByRename(target, file, prefix, data, exists ? &old : nullptr, mode);
     if (!written)
-        written = writeInPlace(target, file, prefix, data, mode);
+        written = WriteInPlace(target, file, prefix, data, mode);
     // The old content that killed writes in place kept of this file (the one it was, or the one
     // it is) is of no use once the new is in place; but for what a mark on it still names, and
     // for the kept content of another file (of the same name before, or of another long name
@@ -938,36 +536,9 @@ IoResult WriteFileAtomically(
         std::vector<std::string> details { identityOf(now) };
         if (exists)
             details.push_back(identityOf(old));
-        const std::optional<std::string> mark = readSized(
-            [&](char* bytes, size_t size) { return ::getxattr(file.c_str(), kOursAttribute, bytes, size); });
-        const std::optional<PendingWrite> pending = mark ? pendingWriteOf(*mark) : std::nullopt;
-        removeLeftoverTempFiles(folder, prefix, TempKind::OldContent, details, pending ? pending->copy : "");
+        removeLeftoverTempFiles(folder, prefix, TempKind::OldContent, details, InPlaceCopyOf(file));
     }
     return *written;
-}
-
-IoResult RecoverInterruptedWrite(const std::filesystem::path& file)
-{
-    // One look, which opens nothing (a named pipe holds up no one), for every file but one that
-    // a killed write left half-written.
-    const std::optional<std::string> mark = readSized(
-        [&](char* bytes, size_t size) { return ::getxattr(file.c_str(), kOursAttribute, bytes, size); });
-    if (!mark || !pendingWriteOf(*mark))
-        return success();
-    FileDescriptor fd(::open(file.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
-        return failure(IoFailure::CannotWrite, errno,
-            "Cannot put back the old content that a save cut short kept of", file);
-    struct stat st
-    {
-    };
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return success();
-    // A save of it still at work ends first.
-    if (const WriteLock lock = LockForWritingInPlace(fd.get());
-        lock == WriteLock::Busy || lock == WriteLock::BusyOwn)
-        return lockFailure(file, lock);
-    return mendInPlace(fd.get(), file);
 }
 
 std::filesystem::path CreateTempFile(const std::filesystem::path& folder, const std::string& prefix)

@@ -7,6 +7,7 @@
 // a new file could not be the old one's like, is written into the target itself
 // once a copy of its old content is on disk.
 
+#include "platform/InPlaceWrite.h"
 #include "platform/IoResult.h"
 
 #include <cstdint>
@@ -15,14 +16,6 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-
-// Finishes what a write in place of file (WriteFileAtomically) left when it was killed midway:
-// the old content goes back from the copy kept beside the file, unless the new content was
-// whole; the copy goes once the file is whole. For any other file it costs one look at the
-// file's extended attributes and changes nothing. Every open of a file to be read calls it
-// first, as every save does. Fails when it could not mend the file (the user may not write it,
-// another save of it holds it for too long): the file is then left as it is.
-IoResult RecoverInterruptedWrite(const std::filesystem::path& file);
 
 // Reads the whole file into bytes (after RecoverInterruptedWrite). Fails (with error EFBIG) when it is larger
 // than maxBytes, so a huge or endless file never exhausts memory.
