@@ -4,11 +4,10 @@
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
-#include "ui/MainWindowShortcuts.h"
 #include "ui/SysColors.h"
+#include "ui/WindowKeys.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
@@ -614,33 +613,12 @@ void CResizableDialog::keyPressEvent(QKeyEvent* event)
 
 void CResizableDialog::WatchControlKeys()
 {
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
-}
-
-// The owner-drawn buttons take no part in a default button's handling: Return on a focused
-// button is the window's Return (its OK), not a click of that button, and a field gives Return
-// and Esc on to the window as well. A button keeps Space, a control that claims the key keeps
-// it (a text box of several lines takes Return as its new line), and an open popup (a combo's
-// list) is a window of its own with its own keys. The window's keyPressEvent decides what the
-// key does there.
-bool CResizableDialog::TakeWindowKey(QObject* watched, QEvent& event)
-{
-    if (event.type() != QEvent::KeyPress || watched == this || !watched->isWidgetType())
-        return false;
-    const auto& key = static_cast<QKeyEvent&>(event);
-    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter && key.key() != Qt::Key_Escape)
-        return false;
-    auto* control = static_cast<QWidget*>(watched);
-    if (control->window() != this || qn::ui::ControlClaimsKey(control, key))
-        return false;
-    QCoreApplication::sendEvent(this, &event);
-    return true;
+    qn::ui::WatchControlKeys(*this);
 }
 
 bool CResizableDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (TakeWindowKey(watched, *event))
+    if (qn::ui::TakeWindowKey(*this, watched, *event))
         return true;
     return QDialog::eventFilter(watched, event);
 }

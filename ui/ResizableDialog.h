@@ -164,7 +164,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // Return and Esc belong to the window whatever control has the focus (see TakeWindowKey);
+    // Return and Esc belong to the window whatever control has the focus (see qn::ui::TakeWindowKey);
     // subclasses that filter their children call the base for what they leave.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Watches every control of the window for the window's keys; controls made later are
@@ -189,7 +189,6 @@ private:
     void ScrollContentBy(int dy);
     void ApplyScrollStep(int step);
     void ConnectButtons();
-    bool TakeWindowKey(QObject* watched, QEvent& event);
     void WatchScreen();
     QRect ClampToScreen(QRect r) const;
 
