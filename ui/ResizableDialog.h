@@ -179,6 +179,9 @@ protected:
     bool m_systemTrackingLimits = true;
 
 private:
+    static constexpr int kScrollUnit = 4; // pixels per scroll unit
+    static constexpr int kGripMetric = 17; // scroll bar width and height at 96 DPI
+
     void OnSize();
     void UpdateGripRect();
     void CreateStatusBar();
