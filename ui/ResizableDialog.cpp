@@ -4,11 +4,10 @@
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
 #include "ui/GdiPaint.h"
-#include "ui/MainWindowShortcuts.h"
 #include "ui/SysColors.h"
+#include "ui/WindowKeys.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,11 +19,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int kScrollUnit = 4; // pixels per scroll unit
-constexpr int kWheelNotch = 120;
-constexpr int kGripMetric = 17; // scroll bar width and height at 96 DPI
-constexpr int kNoLeftEdge = 1000000;
 
 int Nearest(double v)
 {
@@ -275,178 +269,6 @@ void CResizableDialog::ArrangeControls(bool redraw)
         update();
 }
 
-void CResizableDialog::ScrollContentBy(int dy)
-{
-    if (dy == 0)
-        return;
-    for (QObject* object : children()) {
-        auto* child = qobject_cast<QWidget*>(object);
-        if (child && !child->isWindow() && child != m_scrollBar && child != m_statusBar)
-            child->move(child->x(), child->y() + dy);
-    }
-}
-
-void CResizableDialog::ScrollToTop(bool redraw)
-{
-    if (!m_scrollingEnabled)
-        return;
-    ScrollContentBy(m_scrollPos * kScrollUnit);
-    m_scrollPos = 0;
-    if (m_scrollBar) {
-        QSignalBlocker block(m_scrollBar);
-        m_scrollBar->setValue(0);
-    }
-    if (redraw)
-        update();
-}
-
-namespace {
-
-// The scroll request of one of the bar's own actions; -1 for a drag of the thumb, which the
-// bar reports as a new value.
-int ScrollCodeOf(int action)
-{
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-        return SB_LINEUP;
-    case QAbstractSlider::SliderSingleStepAdd:
-        return SB_LINEDOWN;
-    case QAbstractSlider::SliderPageStepSub:
-        return SB_PAGEUP;
-    case QAbstractSlider::SliderPageStepAdd:
-        return SB_PAGEDOWN;
-    case QAbstractSlider::SliderToMinimum:
-        return SB_TOP;
-    case QAbstractSlider::SliderToMaximum:
-        return SB_BOTTOM;
-    default:
-        return -1;
-    }
-}
-
-} // namespace
-
-void CResizableDialog::UpdateScrollRange(bool redraw)
-{
-    if (!m_scrollingEnabled) {
-        if (redraw)
-            update();
-        return;
-    }
-    int smallestLeft = kNoLeftEdge;
-    int greatestBottom = 0;
-    for (const SAnchor& a : m_anchors) {
-        if (!a.child || !a.inScrollExtent)
-            continue;
-        RECT r = ChildRect(a.child);
-        smallestLeft = std::min(smallestLeft, r.left);
-        greatestBottom = std::max(greatestBottom, r.bottom);
-    }
-    // Content under the status bar is out of view as much as content below the window.
-    const int visibleHeight = height() - m_statusBarHeight;
-    m_scrollOverflow = greatestBottom > 0 ? (greatestBottom + smallestLeft - visibleHeight) / kScrollUnit : 0;
-    bool hadRange = m_scrollRange > 0;
-    m_scrollRange = std::max(0, m_scrollOverflow);
-    m_scrollPos = std::min(m_scrollPos, m_scrollRange);
-    if (m_scrollRange > 0 && !m_scrollBar) {
-        m_scrollBar = new QScrollBar(Qt::Vertical, this);
-        connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int v) { OnVScroll(SB_THUMBTRACK, v); });
-        // The bar's arrows, page areas and keys step by the dialog's own steps (a page is the
-        // whole overflow), not by the bar's: the position the bar was about to take is replaced
-        // by the dialog's before the bar reports it.
-        connect(m_scrollBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
-            const int code = ScrollCodeOf(action);
-            if (code < 0)
-                return;
-            OnVScroll(code, 0);
-            m_scrollBar->setSliderPosition(m_scrollPos);
-        });
-    }
-    if (m_scrollBar) {
-        QSignalBlocker block(m_scrollBar);
-        m_scrollBar->setRange(0, m_scrollRange);
-        m_scrollBar->setValue(m_scrollPos);
-        PackedDpi dpi = CurrentWindowDpi();
-        int w = MulDivRound(kGripMetric, PackedDpiX(dpi), kDesignDpi);
-        m_scrollBar->setGeometry(width() - w, 0, w, visibleHeight - (m_sizeGrip ? m_gripRect.height() : 0));
-        m_scrollBar->setVisible(m_scrollRange > 0);
-    }
-    if (redraw || hadRange != (m_scrollRange > 0))
-        update();
-}
-
-void CResizableDialog::ApplyScrollStep(int step)
-{
-    step = std::clamp(step, -m_scrollPos, m_scrollRange - m_scrollPos);
-    if (step == 0)
-        return;
-    m_scrollPos += step;
-    ScrollContentBy(-step * kScrollUnit);
-    if (m_scrollBar) {
-        QSignalBlocker block(m_scrollBar);
-        m_scrollBar->setValue(m_scrollPos);
-    }
-    update();
-}
-
-void CResizableDialog::OnVScroll(int code, int thumbPos)
-{
-    if (!m_scrollingEnabled)
-        return;
-    int step = 0;
-    switch (code) {
-    case SB_LINEUP:
-        step = -1;
-        break;
-    case SB_LINEDOWN:
-        step = 1;
-        break;
-    case SB_PAGEUP:
-        step = std::min(-m_scrollOverflow, -1);
-        break;
-    case SB_PAGEDOWN:
-        step = std::max(m_scrollOverflow, 1);
-        break;
-    case SB_THUMBTRACK:
-        step = thumbPos - m_scrollPos;
-        break;
-    case SB_TOP:
-        step = -m_scrollPos;
-        break;
-    case SB_BOTTOM:
-        step = m_scrollRange - m_scrollPos;
-        break;
-    default:
-        break;
-    }
-    ApplyScrollStep(step);
-}
-
-void CResizableDialog::OnMouseWheel(int delta)
-{
-    if (!m_scrollingEnabled || m_scrollRange <= 0) {
-        m_wheelRemainder = 0;
-        return;
-    }
-    // Fine-grained wheels and touchpads send small deltas: a step needs a whole notch.
-    m_wheelRemainder += delta;
-    int step = m_scrollRange < 120 ? 5 : m_scrollRange / 20;
-    while (m_wheelRemainder <= -kWheelNotch) {
-        m_wheelRemainder += kWheelNotch;
-        ApplyScrollStep(step);
-    }
-    while (m_wheelRemainder >= kWheelNotch) {
-        m_wheelRemainder -= kWheelNotch;
-        ApplyScrollStep(-step);
-    }
-}
-
-void CResizableDialog::wheelEvent(QWheelEvent* event)
-{
-    OnMouseWheel(event->angleDelta().y());
-    QDialog::wheelEvent(event);
-}
-
 void CResizableDialog::OnSize()
 {
     QSize size = this->size();
@@ -614,33 +436,12 @@ void CResizableDialog::keyPressEvent(QKeyEvent* event)
 
 void CResizableDialog::WatchControlKeys()
 {
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
-}
-
-// The owner-drawn buttons take no part in a default button's handling: Return on a focused
-// button is the window's Return (its OK), not a click of that button, and a field gives Return
-// and Esc on to the window as well. A button keeps Space, a control that claims the key keeps
-// it (a text box of several lines takes Return as its new line), and an open popup (a combo's
-// list) is a window of its own with its own keys. The window's keyPressEvent decides what the
-// key does there.
-bool CResizableDialog::TakeWindowKey(QObject* watched, QEvent& event)
-{
-    if (event.type() != QEvent::KeyPress || watched == this || !watched->isWidgetType())
-        return false;
-    const auto& key = static_cast<QKeyEvent&>(event);
-    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter && key.key() != Qt::Key_Escape)
-        return false;
-    auto* control = static_cast<QWidget*>(watched);
-    if (control->window() != this || qn::ui::ControlClaimsKey(control, key))
-        return false;
-    QCoreApplication::sendEvent(this, &event);
-    return true;
+    qn::ui::WatchControlKeys(*this);
 }
 
 bool CResizableDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (TakeWindowKey(watched, *event))
+    if (qn::ui::TakeWindowKey(*this, watched, *event))
         return true;
     return QDialog::eventFilter(watched, event);
 }

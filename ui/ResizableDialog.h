@@ -164,7 +164,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // Return and Esc belong to the window whatever control has the focus (see TakeWindowKey);
+    // Return and Esc belong to the window whatever control has the focus (see qn::ui::TakeWindowKey);
     // subclasses that filter their children call the base for what they leave.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Watches every control of the window for the window's keys; controls made later are
@@ -179,6 +179,9 @@ protected:
     bool m_systemTrackingLimits = true;
 
 private:
+    static constexpr int kScrollUnit = 4; // pixels per scroll unit
+    static constexpr int kGripMetric = 17; // scroll bar width and height at 96 DPI
+
     void OnSize();
     void UpdateGripRect();
     void CreateStatusBar();
@@ -189,7 +192,6 @@ private:
     void ScrollContentBy(int dy);
     void ApplyScrollStep(int step);
     void ConnectButtons();
-    bool TakeWindowKey(QObject* watched, QEvent& event);
     void WatchScreen();
     QRect ClampToScreen(QRect r) const;
 
