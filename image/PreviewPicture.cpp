@@ -77,6 +77,8 @@ void DrawPreviewPicture(CDib* target, int width, int height, const SPreviewPictu
 
 POINT PreviewClientToImage(int x, int y, int clientWidth, int clientHeight, int imageWidth, int imageHeight)
 {
-    return { std::clamp(x - (clientWidth - imageWidth) / 2 - 1, 0, std::max(0, imageWidth - 1)),
-        std::clamp(y - (clientHeight - imageHeight) / 2 - 1, 0, std::max(0, imageHeight - 1)) };
+    // The image is drawn with its top-left pixel at ((clientWidth - imageWidth) / 2, ...): the
+    // point's offset from there is the pixel under it.
+    return { std::clamp(x - (clientWidth - imageWidth) / 2, 0, std::max(0, imageWidth - 1)),
+        std::clamp(y - (clientHeight - imageHeight) / 2, 0, std::max(0, imageHeight - 1)) };
 }

@@ -94,8 +94,22 @@ TEST(PreviewPicture, NavigatorShowsWhatTheSaveKeeps)
     EXPECT_EQ(At(out, 5, 4), 0xFF00FF00u);
 }
 
-TEST(PreviewPicture, ClientPointsMapInsideTheImage)
+// A 16 x 16 image in a 64 x 64 button is drawn from (24, 24): the point is the pixel under it,
+// held inside the image.
+TEST(PreviewPicture, ClientPointsMapToThePixelUnderThem)
 {
-    EXPECT_EQ(PreviewClientToImage(0, 30, 64, 64, 16, 16), (POINT { 0, 5 }));
-    EXPECT_EQ(PreviewClientToImage(33, 100, 64, 64, 16, 16), (POINT { 8, 15 }));
+    struct SCase
+    {
+        int x, y;
+        POINT pixel;
+    };
+    const SCase cases[] = {
+        { 24, 24, { 0, 0 } }, // the first pixel drawn
+        { 39, 39, { 15, 15 } }, // the last one
+        { 32, 25, { 8, 1 } },
+        { 0, 30, { 0, 6 } }, // left of the image: its left column
+        { 33, 100, { 9, 15 } }, // below it: its bottom row
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(PreviewClientToImage(c.x, c.y, 64, 64, 16, 16), c.pixel) << c.x << ", " << c.y;
 }

@@ -123,9 +123,12 @@ TEST_F(NavigatorToolbarTest, PreviewShowsTheImageAndCentresTheCanvas)
     const QPoint topLeft((preview->width() - 4) / 2, (preview->height() - 4) / 2);
     EXPECT_EQ(PreviewPixel(*window, topLeft), 0xFF0000u);
     EXPECT_EQ(PreviewPixel(*window, topLeft - QPoint(1, 1)), 0x00FF00u);
+    // The pixel pressed is the one the canvas centres on, the first one too.
     QTest::mouseClick(preview, Qt::LeftButton, {}, topLeft + QPoint(3, 1));
-    ASSERT_EQ(centred.size(), 1u);
-    EXPECT_EQ(centred[0], (POINT { 2, 0 }));
+    QTest::mouseClick(preview, Qt::LeftButton, {}, topLeft);
+    ASSERT_EQ(centred.size(), 2u);
+    EXPECT_EQ(centred[0], (POINT { 3, 1 }));
+    EXPECT_EQ(centred[1], (POINT { 0, 0 }));
 }
 
 } // namespace
