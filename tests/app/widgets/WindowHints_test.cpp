@@ -1,6 +1,7 @@
 // Every control of the tool windows and dialogs that a user can point at explains itself in
 // the shipped English file, under the window's own section.
 
+#include "app/CommandIds.h"
 #include "app/Globals.h"
 #include "app/widgets/InstallPhotoshopPluginDlg.h"
 #include "app/widgets/MainWindowFixture.h"
@@ -24,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
@@ -129,6 +131,27 @@ TEST_F(WindowHintsTest, ToolWindowsShowTheirOwnHintsAsTooltips)
         ASSERT_NE(control, nullptr) << id;
         EXPECT_EQ(control->toolTip(), tip) << id;
     }
+}
+
+// The main window's minimise button says what it does, in the shipped English texts, and does
+// it: the window is minimised, not rolled up to its caption as a tool window is.
+TEST_F(WindowHintsTest, MainWindowMinimiseButtonSaysWhatItDoes)
+{
+    LanguageFolder folder;
+    std::filesystem::copy_file(
+        std::string(QN_SOURCE_DIR) + "/res/langs/English.lng", folder.Path() / "English.lng");
+    InitProgramGlobals();
+    ASSERT_TRUE(g_languageManager.SelectLanguage("English"));
+    auto w = OpenWindow();
+    w->RefreshInterface();
+    auto* button = qobject_cast<QAbstractButton*>(qn::ui::FindControl(w.get(), kIdMinimizeButton));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip().toStdString(), "Minimise the window");
+    const int height = w->height();
+    button->click();
+    EXPECT_TRUE(w->isMinimized());
+    EXPECT_EQ(w->height(), height) << "folded to its caption instead";
+    w->showNormal();
 }
 
 } // namespace
