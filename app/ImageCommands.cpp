@@ -216,9 +216,19 @@ void CQuindelDlg::ResizeCanvas(int index, int width, int height, RECT source)
     }
     slot.Create(width, height, false);
     slot.Fill(0);
-    // Equal sizes: every pixel is copied unchanged.
-    old.ResampleRectTo(&slot, source.left, source.top, source.right, source.bottom, 0.7, destination.left,
-        destination.top, destination.right, destination.bottom, false, 3);
+    // Source and destination have the same size: the kept pixels are copied word for word, so a
+    // transparent pixel keeps its colour bytes too (a resampler would weigh them by alpha).
+    const int columns = std::min({ source.right - source.left, destination.right - destination.left,
+        w - source.left, width - destination.left });
+    const int rows = std::min({ source.bottom - source.top, destination.bottom - destination.top,
+        h - source.top, height - destination.top });
+    if (source.left >= 0 && source.top >= 0 && destination.left >= 0 && destination.top >= 0
+        && slot.GetWidth() == width && slot.GetHeight() == height)
+        for (int row = 0; row < rows && columns > 0; ++row)
+            std::copy_n(old.GetPixels() + size_t(source.top + row) * size_t(old.GetStride()) + size_t(source.left),
+                size_t(columns),
+                slot.GetPixels() + size_t(destination.top + row) * size_t(slot.GetStride())
+                    + size_t(destination.left));
     Slot(index).hotspot = ClampHotspot(Slot(index).hotspot, width, height);
     m_bModified = true;
     if (index == m_nCurrentImage) {

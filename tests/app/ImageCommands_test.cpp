@@ -184,6 +184,8 @@ TEST(ImageCommandsTest, ResizeCanvasCropsOrCentresWithoutScaling)
         int sourceX, sourceY; // old pixel that lands at new (0, 0) when offset is 0
     } cases[] = {
         { 32, 32, 16, 16, { -1, -1, -1, -1 }, 0, 0, 0, 0 },
+        { 16, 16, 16, 16, { -1, -1, -1, -1 }, 0, 0, 0, 0 }, // its own size: every byte stays
+        { 32, 32, 32, 32, { -1, -1, -1, -1 }, 0, 0, 0, 0 },
         { 16, 16, 32, 32, { -1, -1, -1, -1 }, 8, 8, 0, 0 },
         { 16, 16, 31, 31, { -1, -1, -1, -1 }, 7, 7, 0, 0 },
         { 32, 16, 24, 24, { -1, -1, -1, -1 }, 0, 4, 0, 0 },
@@ -191,14 +193,18 @@ TEST(ImageCommandsTest, ResizeCanvasCropsOrCentresWithoutScaling)
         { 16, 16, 16, 12, { -4, -2, 12, 10 }, 4, 2, 0, 0 }, // a selection moved off the top-left
         { 16, 16, 16, 16, { 8, 8, 24, 24 }, 0, 0, 8, 8 }, // and off the bottom-right
     };
+    // Opaque, half-transparent and transparent pixels, each with colour bytes of its own: the
+    // kept pixels are copied word for word, the colour of a transparent one too.
+    const auto pixel = [](int x, int y) {
+        return uint32_t((x + y) % 3) * 0x7F000000u | 0x550000u | uint32_t(x) << 8 | uint32_t(y);
+    };
     for (const Case& c : cases) {
         DocumentFixture f;
         MakeDocument(f, { { c.w, c.h, 8 } });
         CPaintDib* image = f.doc.GetImage(0);
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < c.w; ++x)
-                image->GetPixels()[size_t(y) * size_t(image->GetStride()) + size_t(x)]
-                    = 0xFF000000u | uint32_t(x) << 8 | uint32_t(y);
+                image->GetPixels()[size_t(y) * size_t(image->GetStride()) + size_t(x)] = pixel(x, y);
         f.doc.ResizeCanvas(0, c.newW, c.newH, c.source);
         ASSERT_EQ(image->GetWidth(), c.newW);
         ASSERT_EQ(image->GetHeight(), c.newH);
@@ -208,7 +214,7 @@ TEST(ImageCommandsTest, ResizeCanvasCropsOrCentresWithoutScaling)
                 const int ox = x - c.offsetX + c.sourceX;
                 const int oy = y - c.offsetY + c.sourceY;
                 const bool inside = x >= c.offsetX && y >= c.offsetY && ox < c.w && oy < c.h;
-                const uint32_t expected = inside ? 0xFF000000u | uint32_t(ox) << 8 | uint32_t(oy) : 0u;
+                const uint32_t expected = inside ? pixel(ox, oy) : 0u;
                 ASSERT_EQ(PixelAt(*image, x, y), expected)
                     << c.w << "->" << c.newW << " at " << x << "," << y;
             }
