@@ -112,7 +112,10 @@ bool CSplashDlg::OnInitDialog()
     CResizableDialog::OnInitDialog();
     qn::ui::TranslateDialog(g_languageManager, kSplashSection, this);
     const std::string product = g_appName + " " + g_appVersion;
-    qn::ui::LayoutControl<CTranspStatic>(this, kIdProductLine)->setText(qn::ui::ToQt(product));
+    auto* productLine = qn::ui::LayoutControl<CTranspStatic>(this, kIdProductLine);
+    productLine->setText(qn::ui::ToQt(product));
+    // The line is written on the picture: a click on it is a click on the picture's close strip.
+    productLine->setAttribute(Qt::WA_TransparentForMouseEvents);
     setWindowTitle(qn::ui::ToQt(product));
     const COLORREF controls = ReadProfileColour("", "Controls color", 0);
     const COLORREF onControls = ReadProfileColour("", "On controls color", 0);

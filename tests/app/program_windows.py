@@ -3,15 +3,17 @@
 default program for cursors in the file associations dialog (Edit menu), which the desktop
 then reports through xdg-mime; chooses the "Aqua" colours in the options (F12) and presses OK;
 opens the about box from the program's menu and closes it with Esc; leaves through the splash
-window; starts the program again and finds the colours kept. Run under xvfb-run; argument: the
-program."""
+window, closing it with a click on the product line written over its picture (the top rows of
+the picture close it); starts the program again and finds the colours kept. Run under xvfb-run;
+argument: the program."""
 
 import os
 import subprocess
 import sys
+import time
 
-from xprogram import (close_window, focused, geometry, mapped_windows, new_home, new_mapped_window, new_window, started,
-                      visible_windows, wait_for, xdotool)
+from xprogram import (CLOSE_BUTTON, TIMEOUT, close_window, focused, geometry, mapped_windows, new_home,
+                      new_mapped_window, new_window, splash_window, started, visible_windows, wait_for, xdotool)
 
 EDIT_MENU = (59, 34)
 CAPTION_ICON = (13, 13)
@@ -23,6 +25,7 @@ ASSOCIATIONS_OK = (153, 22)
 FIRST_SCHEME = (43, 62)  # the first row of the options dialog's colour schemes
 OPTIONS_OK = (387, 260)
 AQUA_CONTROLS = 0xFFCFA4
+PRODUCT_LINE = (40, 18)  # the splash window's "Quindel Nemi ..." line, from its top-left corner
 
 
 def stored_controls_colour(home):
@@ -52,6 +55,25 @@ def dialog_after(before, what):
     dialog = new_window(what, before)
     wait_for(f"{what} to take the keys", focused(dialog))
     return dialog
+
+
+def leave_through_splash_line(app, main_window):
+    """The main window's close button, then a click on the splash window's product line: the
+    program must end, and end well."""
+    x, y, width, _ = geometry(main_window)
+    xdotool("mousemove", x + width + CLOSE_BUTTON[0], y + CLOSE_BUTTON[1])
+    xdotool("click", 1)
+    splash = wait_for("the splash window", splash_window)
+    sx, sy, _, _ = geometry(splash)
+    xdotool("mousemove", sx + PRODUCT_LINE[0], sy + PRODUCT_LINE[1])
+    xdotool("click", 1)
+    end = time.time() + TIMEOUT
+    while app.poll() is None and time.time() < end:
+        time.sleep(0.1)
+    if app.poll() is None:
+        sys.exit("a click on the splash window's product line did not close it")
+    if app.returncode != 0:
+        sys.exit(f"the program ended with {app.returncode}")
 
 
 def main():
@@ -104,14 +126,14 @@ def main():
             xdotool("key", "Escape")
             wait_for("the about box to close", lambda: about not in visible_windows())
 
-            close_window(app, main_window)
+            leave_through_splash_line(app, main_window)
 
         # Started again, the program keeps the colours chosen.
         with started([program], home, env, "Quindel Nemi") as (app, main_window):
             close_window(app, main_window)
         if stored_controls_colour(home) != AQUA_CONTROLS:
             sys.exit("the colours chosen were not kept")
-    print("associated, colours chosen and kept, about shown, left through the splash window")
+    print("associated, colours chosen and kept, about shown, left through the splash window's product line")
 
 
 if __name__ == "__main__":

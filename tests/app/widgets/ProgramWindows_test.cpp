@@ -21,6 +21,7 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QProcess>
+#include <QWindow>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -105,6 +106,44 @@ TEST_F(ProgramWindowsTest, SplashShowsOnExitUntilClosedAndItsPictureActs)
     EXPECT_EQ(seen, std::vector<std::string> { "closed" });
     ASSERT_EQ(opener.urls.size(), 1u);
     EXPECT_EQ(opener.urls[0].toString().toStdString(), "https://www.quindel-nemi.example/icon-editor/versions/?discount=spl_nemi");
+}
+
+// A click anywhere in the top 54 rows closes the splash window, wherever it lands: on the bare
+// picture, on the product line written over it, or on its close button. The clicks go to the
+// window as the window system delivers them, so whatever lies on top takes them.
+TEST_F(ProgramWindowsTest, SplashClosesOnAClickAnywhereInItsTopRows)
+{
+    auto w = OpenWindow();
+    RecordingUrlOpener opener;
+    struct SCase
+    {
+        const char* where;
+        QPoint at; // in the window
+    };
+    const SCase cases[] = {
+        { "the product line", QPoint(40, 18) },
+        { "the product line's far end", QPoint(300, 14) },
+        { "the picture above the line", QPoint(200, 3) },
+        { "the picture's last close row", QPoint(120, 53) },
+        { "the close button", QPoint(462, 16) },
+    };
+    for (const SCase& c : cases) {
+        std::vector<std::string> seen;
+        ScriptedRunner runner([&](QDialog& dialog) {
+            auto* splash = qobject_cast<CSplashDlg*>(&dialog);
+            ASSERT_NE(splash, nullptr);
+            ASSERT_EQ(splash->Picture()->mapTo(splash, QPoint(0, 0)), QPoint(0, 0));
+            QWindow* window = splash->windowHandle();
+            ASSERT_NE(window, nullptr);
+            QTest::mouseClick(window, Qt::LeftButton, {}, c.at);
+            seen.push_back(splash->isVisible() ? "open" : "closed");
+            if (splash->isVisible())
+                splash->done(0);
+        });
+        w->RunSplash();
+        EXPECT_EQ(seen, std::vector<std::string> { "closed" }) << c.where;
+    }
+    EXPECT_TRUE(opener.urls.empty());
 }
 
 // Each panel of the splash picture holds its texts inside its frame: nothing of their ink on
