@@ -50,6 +50,11 @@ std::vector<QLabel*> PanesOf(QStatusBar* bar)
     return panes;
 }
 
+// The X key symbols of the two Shift keys, which Qt's X11 and Wayland platforms give as a key
+// event's native virtual key.
+constexpr quint32 kKeysymShiftLeft = 0xFFE1;
+constexpr quint32 kKeysymShiftRight = 0xFFE2;
+
 POINT PointOf(QPointF p)
 {
     return { int(std::floor(p.x())), int(std::floor(p.y())) };
@@ -74,6 +79,35 @@ CImageAreaSelectionWidget::CImageAreaSelectionWidget(CImageAreaSelection& area, 
     }
     m_scrollTimer.setInterval(kAreaScrollIntervalMs);
     connect(&m_scrollTimer, &QTimer::timeout, this, [this] { OnTimer(kAreaScrollTimer); });
+    qApp->installEventFilter(this);
+}
+
+bool CImageAreaSelectionWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    if (press || event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Shift) {
+            if (key->nativeVirtualKey() == kKeysymShiftRight) {
+                m_rightShift = press;
+            } else {
+                // The left key, or a platform that does not tell the sides apart: as the left.
+                m_leftShift = press;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CImageAreaSelectionWidget::LeftShiftDown(Qt::KeyboardModifiers modifiers)
+{
+    if (!(modifiers & Qt::ShiftModifier)) {
+        // Nothing is held: a release that went to another program is forgotten.
+        m_leftShift = m_rightShift = false;
+        return false;
+    }
+    // Held since before the program saw a key: its side is not known, and it counts as the left.
+    return m_leftShift || !m_rightShift;
 }
 
 void CImageAreaSelectionWidget::SetStatusBar(QStatusBar* bar)
@@ -201,8 +235,7 @@ void CImageAreaSelectionWidget::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const bool changed
-        = m_area.OnLButtonDown(PointOf(event->position()), event->modifiers() & Qt::ShiftModifier);
+    const bool changed = m_area.OnLButtonDown(PointOf(event->position()), LeftShiftDown(event->modifiers()));
     if (m_area.DragMode() != kAreaDragNone && !m_area.IsViewOnly())
         m_scrollTimer.start();
     Notify(changed);
@@ -215,7 +248,7 @@ void CImageAreaSelectionWidget::mouseMoveEvent(QMouseEvent* event)
         SyncBars();
         Notify(changed);
     }
-    ShowCursor(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier);
+    ShowCursor(event->position().toPoint(), event->modifiers());
 }
 
 void CImageAreaSelectionWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -238,19 +271,19 @@ void CImageAreaSelectionWidget::wheelEvent(QWheelEvent* event)
 
 void CImageAreaSelectionWidget::keyPressEvent(QKeyEvent* event)
 {
-    ShowCursor(mapFromGlobal(QCursor::pos()), event->modifiers() & Qt::ShiftModifier);
+    ShowCursor(mapFromGlobal(QCursor::pos()), event->modifiers());
     QWidget::keyPressEvent(event);
 }
 
 void CImageAreaSelectionWidget::keyReleaseEvent(QKeyEvent* event)
 {
-    ShowCursor(mapFromGlobal(QCursor::pos()), event->modifiers() & Qt::ShiftModifier);
+    ShowCursor(mapFromGlobal(QCursor::pos()), event->modifiers());
     QWidget::keyReleaseEvent(event);
 }
 
-void CImageAreaSelectionWidget::ShowCursor(QPoint at, bool shift)
+void CImageAreaSelectionWidget::ShowCursor(QPoint at, Qt::KeyboardModifiers modifiers)
 {
-    setCursor(CursorOf(m_area.CursorZone({ at.x(), at.y() }, shift)));
+    setCursor(CursorOf(m_area.CursorZone({ at.x(), at.y() }, LeftShiftDown(modifiers))));
 }
 
 void CImageAreaSelectionWidget::OnTimer(int id)

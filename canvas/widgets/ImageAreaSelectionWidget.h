@@ -40,6 +40,9 @@ public:
     void OnTimer(int id);
 
 protected:
+    // Sees every key of the application, so that the side of a held Shift key is known at a
+    // click whichever control had the keyboard when it went down.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -52,7 +55,9 @@ protected:
 private:
     void SyncBars();
     void OnBarMoved();
-    void ShowCursor(QPoint at, bool shift);
+    void ShowCursor(QPoint at, Qt::KeyboardModifiers modifiers);
+    // Whether the left Shift key is down, as far as the keys seen tell, with these modifiers.
+    bool LeftShiftDown(Qt::KeyboardModifiers modifiers);
     void Notify(bool changed);
 
     CImageAreaSelection& m_area;
@@ -60,5 +65,8 @@ private:
     QScrollBar* m_vertical = nullptr;
     QTimer m_scrollTimer;
     bool m_syncing = false;
+    // The Shift keys seen going down and not yet up; both false while no side is known.
+    bool m_leftShift = false;
+    bool m_rightShift = false;
     QPointer<QStatusBar> m_statusBar;
 };

@@ -100,3 +100,63 @@ TEST(ImageAreaSelectionWidget, ViewOnlyDragPansThePicture)
     EXPECT_EQ(told, 0);
     EXPECT_EQ(area.GetSelection(), (RECT { 0, 0, 1000, 800 }));
 }
+
+// Inside an area that is not the whole picture, a press moves the area, and with the left Shift
+// key down it starts a new area instead; the right Shift key leaves the press a move. The side
+// comes from the key events the application saw, whichever control had the keyboard, as the
+// X11 platform reports them (the keys' symbols as native virtual keys). A platform that does
+// not tell the sides apart gets the left key's behaviour.
+TEST(ImageAreaSelectionWidget, OnlyTheLeftShiftKeyStartsANewAreaInsideTheArea)
+{
+    constexpr quint32 kShiftL = 0xFFE1, kShiftR = 0xFFE2, kUnknownSide = 0;
+    struct SCase
+    {
+        const char* what;
+        std::vector<quint32> held; // Shift keys pressed (and released after the click), in order
+        int dragMode;
+        Qt::CursorShape cursor;
+    };
+    const SCase cases[] = {
+        { "no Shift", {}, kAreaDragMove, Qt::SizeAllCursor },
+        { "left Shift", { kShiftL }, kAreaDragResize, Qt::ArrowCursor },
+        { "right Shift", { kShiftR }, kAreaDragMove, Qt::SizeAllCursor },
+        { "both Shift keys", { kShiftR, kShiftL }, kAreaDragResize, Qt::ArrowCursor },
+        { "a Shift key of no known side", { kUnknownSide }, kAreaDragResize, Qt::ArrowCursor },
+    };
+    for (const SCase& c : cases) {
+        CImageAreaSelection area;
+        CImageAreaSelectionWidget view(area);
+        QWidget elsewhere; // has the keyboard: the view is only pointed at
+        view.resize(200, 150);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 60000));
+        area.SetImage(Picture(100, 80, 0xFF336699));
+        const RECT selection { 20, 20, 60, 60 };
+        area.SetSelection(selection, 0, {}, false);
+        view.UpdateLayout();
+        const POINT origin = area.GetImageOrigin();
+        const QPoint inside(origin.x + 40, origin.y + 40);
+
+        Qt::KeyboardModifiers modifiers;
+        for (quint32 side : c.held) {
+            modifiers |= Qt::ShiftModifier;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, modifiers, 0, side, 0);
+            QApplication::sendEvent(&elsewhere, &press);
+        }
+        QMouseEvent move(QEvent::MouseMove, QPointF(inside), view.mapToGlobal(QPointF(inside)), Qt::NoButton,
+            Qt::NoButton, modifiers);
+        QApplication::sendEvent(&view, &move);
+        EXPECT_EQ(view.cursor().shape(), c.cursor) << c.what;
+        QTest::mousePress(&view, Qt::LeftButton, modifiers, inside);
+        EXPECT_EQ(area.DragMode(), c.dragMode) << c.what;
+        if (c.dragMode == kAreaDragMove)
+            EXPECT_EQ(area.GetSelection(), selection) << c.what;
+        else
+            EXPECT_EQ(area.GetSelection(), (RECT { 40, 40, 41, 41 })) << c.what;
+        QTest::mouseRelease(&view, Qt::LeftButton, modifiers, inside);
+        for (quint32 side : c.held) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, modifiers, 0, side, 0);
+            QApplication::sendEvent(&elsewhere, &release);
+        }
+    }
+}
