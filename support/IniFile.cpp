@@ -393,7 +393,9 @@ int CIniFile::getStringArray(std::string_view section, std::string_view key, std
         items.push_back(GetString(section, numbered(key, size_t(i)), ""));
     if (taken > 0)
         budget -= taken;
-    return count > kMaxNumberedItems ? kMaxNumberedItems : count;
+    // The count as stored, as callers are told: fewer items than it says tells them the rest was
+    // left out.
+    return count;
 }
 
 int CIniFile::GetStringArray(
@@ -408,9 +410,9 @@ int CIniFile::GetStringTable(std::string_view section, std::string_view key,
 {
     if (clear)
         rows.clear();
-    const int count = std::min(GetInt(section, std::string(key) + ".Counts", 0), kMaxNumberedItems);
+    const int count = GetInt(section, std::string(key) + ".Counts", 0);
     int budget = kMaxTableItems;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < std::min(count, kMaxNumberedItems); ++i) {
         if (size_t(i) >= rows.size())
             rows.emplace_back();
         getStringArray(section, numbered(key, size_t(i)), rows[size_t(i)], clear, budget);

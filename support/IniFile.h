@@ -28,7 +28,8 @@ public:
     static constexpr size_t kMaxLineLength = 99999;
     static constexpr uint64_t kMaxFileSize = 64u << 20;
     // Counts read from a file (numbered lists and tables) are capped, so a
-    // damaged count cannot make us build millions of empty items.
+    // damaged count cannot make us build millions of empty items; the readers
+    // still return the count as stored.
     static constexpr int kMaxNumberedItems = 4096;
     static constexpr int kMaxTableItems = 65536;
     // What a private-profile read returns at most, as the system's call does with the buffer used here.

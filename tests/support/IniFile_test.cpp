@@ -103,8 +103,9 @@ TEST(IniFile, NumbersAndLists)
 
     EXPECT_EQ(ini.GetStringArray("S", "Files", items, true), 2);
     EXPECT_EQ(items, (std::vector<std::string> { "a", "" }));
-    // A count from the file cannot make the store build millions of items.
-    EXPECT_EQ(ini.GetStringArray("S", "huge", items, true), CIniFile::kMaxNumberedItems);
+    // A count from the file cannot make the store build millions of items; the count is still
+    // given as stored.
+    EXPECT_EQ(ini.GetStringArray("S", "huge", items, true), 2000000000);
     EXPECT_EQ(items.size(), size_t(CIniFile::kMaxNumberedItems));
 }
 
@@ -183,6 +184,12 @@ TEST(IniFile, WritesTablesAndSavesInNameOrder)
     std::vector<std::vector<std::string>> rows;
     EXPECT_EQ(ini.GetStringTable("grid", "t", rows, true), 2);
     EXPECT_EQ(rows, (std::vector<std::vector<std::string>> { { "x", "y,z" }, {} }));
+    // A damaged row count builds no more rows than the cap, and is given as stored.
+    ini.WriteInt("Grid", "T.Counts", 1000000000);
+    EXPECT_EQ(ini.GetStringTable("grid", "t", rows, true), 1000000000);
+    EXPECT_EQ(rows.size(), size_t(CIniFile::kMaxNumberedItems));
+    EXPECT_EQ(rows[0], (std::vector<std::string> { "x", "y,z" }));
+    ini.WriteInt("Grid", "T.Counts", 2);
     EXPECT_EQ(ini.FindKeyByValue("ALPHA", "Hello"), "k");
     EXPECT_EQ(ini.FindKeyByValue("ALPHA", "HELLO"), "");
     std::string text;
