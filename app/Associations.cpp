@@ -54,13 +54,19 @@ bool ApplyAssociations(const SDesktopFolders& folders, const SAssociations& tick
 
     const std::filesystem::path list = folders.MimeAppsList();
     std::vector<SDefaultChange> changes;
-    const auto handlers = ReadDefaultHandlers(list);
+    const auto lines = ReadDefaultLines(list);
     for (size_t i = 0; i < kFileTypes.size(); ++i) {
         const char* mime = kFileTypes[i].mimeType;
-        const std::string& current = handlers[i];
-        // No handler is nothing to give back: the backup keeps the one known before.
-        if (current != kDesktopFileId && !current.empty())
-            backups[i] = current;
+        const std::string current = lines[i].empty() ? std::string() : lines[i].front();
+        // A line led by another program is kept whole (without our entry); no handler is
+        // nothing to give back: the backup keeps the line known before.
+        if (current != kDesktopFileId && !current.empty()) {
+            std::vector<std::string> others;
+            for (const std::string& handler : lines[i])
+                if (handler != kDesktopFileId)
+                    others.push_back(handler);
+            backups[i] = JoinedHandlers(others);
+        }
         if (ticked[i])
             changes.push_back({ mime, true, {} });
         else if (current == kDesktopFileId)

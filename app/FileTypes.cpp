@@ -272,11 +272,22 @@ std::vector<std::string> ChangedHandlers(
 {
     const auto ours = std::find(handlers.begin(), handlers.end(), kDesktopFileId);
     std::vector<std::string> others = Without(handlers, kDesktopFileId);
-    if (change.take)
+    if (change.take) {
         others.insert(others.begin(), kDesktopFileId);
-    else if (ours != handlers.end() && !change.giveBack.empty()
-        && std::find(others.begin(), others.end(), change.giveBack) == others.end())
-        others.insert(others.begin() + (ours - handlers.begin()), change.giveBack); // in our place
+    } else if (ours != handlers.end()) {
+        // In our place, those of the kept line that the line lacks now, in the kept line's
+        // order: each after the one before it, where that one still is.
+        auto at = others.begin() + (ours - handlers.begin());
+        for (const std::string& back : HandlersOf(change.giveBack)) {
+            if (back == kDesktopFileId)
+                continue;
+            const auto there = std::find(others.begin(), others.end(), back);
+            if (there == others.end())
+                at = others.insert(at, back) + 1;
+            else if (there >= at)
+                at = there + 1;
+        }
+    }
     return others;
 }
 
@@ -310,6 +321,23 @@ std::string DefaultHandlerIn(const std::vector<std::string>& lines, const std::s
 std::string ReadDefaultHandler(const fs::path& mimeAppsList, const std::string& mimeType)
 {
     return DefaultHandlerIn(ReadLines(mimeAppsList), mimeType);
+}
+
+std::array<std::vector<std::string>, kFileTypes.size()> ReadDefaultLines(const fs::path& mimeAppsList)
+{
+    const std::vector<std::string> lines = ReadLines(mimeAppsList);
+    std::array<std::vector<std::string>, kFileTypes.size()> handlers;
+    for (size_t i = 0; i < kFileTypes.size(); ++i)
+        handlers[i] = DefaultHandlersIn(lines, kFileTypes[i].mimeType);
+    return handlers;
+}
+
+std::string JoinedHandlers(const std::vector<std::string>& handlers)
+{
+    std::string line;
+    for (const std::string& handler : handlers)
+        line += handler + ";";
+    return line;
 }
 
 std::array<std::string, kFileTypes.size()> ReadDefaultHandlers(const fs::path& mimeAppsList)

@@ -79,6 +79,10 @@ void RemoveDesktopFiles(const SDesktopFolders& folders);
 std::string ReadDefaultHandler(const std::filesystem::path& mimeAppsList, const std::string& mimeType);
 // The default handler of each of kFileTypes, in its order, from one read of the list.
 std::array<std::string, kFileTypes.size()> ReadDefaultHandlers(const std::filesystem::path& mimeAppsList);
+// The programs of each of kFileTypes' default lines, in their order, from one read of the list.
+std::array<std::vector<std::string>, kFileTypes.size()> ReadDefaultLines(const std::filesystem::path& mimeAppsList);
+// Programs as a list line writes them: each followed by ';'.
+std::string JoinedHandlers(const std::vector<std::string>& handlers);
 // Makes desktopId the one program of mimeType's line, or removes the line when desktopId is
 // empty. Every other line of the file stays as it was. False when the file could not be
 // written.
@@ -90,8 +94,9 @@ bool WriteDefaultHandler(
 struct SDefaultChange
 {
     std::string mimeType;
-    // True: the program goes first. False: the program leaves the line, and giveBack (when
-    // not empty and not in the line already) takes its place.
+    // True: the program goes first. False: the program leaves the line, and the programs of
+    // giveBack (one, or a line of them each followed by ';') that the line lacks take its
+    // place, in their order.
     bool take = false;
     std::string giveBack;
 };

@@ -61,14 +61,14 @@ TEST_F(AssociationsTest, TickingTakesTheTypeAndKeepsThePreviousHandler)
     EXPECT_EQ(Default(kIco), kDesktopFileId);
     EXPECT_EQ(Default(kCur), kDesktopFileId);
     EXPECT_EQ(Default(kPng), "");
-    EXPECT_EQ(Backup(kIco), "viewer.desktop");
+    EXPECT_EQ(Backup(kIco), "viewer.desktop;");
     EXPECT_EQ(Backup(kCur), "");
     const SAssociations read = ReadAssociations(folders);
     EXPECT_TRUE(read[kIco] && read[kCur] && !read[kPng]);
 
     // Confirmed again unchanged, nothing moves: our own entry never becomes a backup.
     ASSERT_TRUE(ApplyAssociations(folders, Ticked({ kIco, kCur })));
-    EXPECT_EQ(Backup(kIco), "viewer.desktop");
+    EXPECT_EQ(Backup(kIco), "viewer.desktop;");
 
     // Unticked, each type gets its previous handler back, or no default of the user's.
     ASSERT_TRUE(ApplyAssociations(folders, Ticked({})));
@@ -89,11 +89,11 @@ TEST_F(AssociationsTest, BackupsFollowOtherProgramsButNeverEmptiness)
     SetDefault(kIco, "other.desktop");
     ASSERT_TRUE(ApplyAssociations(folders, Ticked({})));
     EXPECT_EQ(Default(kIco), "other.desktop");
-    EXPECT_EQ(Backup(kIco), "other.desktop");
+    EXPECT_EQ(Backup(kIco), "other.desktop;");
     // The user's default went away: the known handler stays kept.
     SetDefault(kIco, "");
     ASSERT_TRUE(ApplyAssociations(folders, Ticked({ kIco })));
-    EXPECT_EQ(Backup(kIco), "other.desktop");
+    EXPECT_EQ(Backup(kIco), "other.desktop;");
     ASSERT_TRUE(ApplyAssociations(folders, Ticked({})));
     EXPECT_EQ(Default(kIco), "other.desktop");
 }
@@ -135,9 +135,25 @@ TEST_F(AssociationsTest, EveryOtherProgramOfALineStaysInItsOrder)
     EXPECT_EQ(ReadText(),
         "[Default Applications]\nimage/png=quindel-nemi.desktop;viewer.desktop;gimp.desktop;\n"
         "image/vnd.microsoft.icon=quindel-nemi.desktop;viewer.desktop;\n");
-    EXPECT_EQ(Backup(kPng), "viewer.desktop");
+    EXPECT_EQ(Backup(kPng), "viewer.desktop;gimp.desktop;");
     ASSERT_TRUE(ApplyAssociations(folders, Ticked({ kIco })));
     EXPECT_EQ(ReadText(), before);
+}
+
+// The backup is the type's whole default line: when the line held only the program by the time
+// the type is given back (another tool rewrote it), every program it had before comes back,
+// in its order.
+TEST_F(AssociationsTest, GivingATypeBackRestoresItsWholePreviousLine)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folders.MimeAppsList().parent_path());
+    std::ofstream(folders.MimeAppsList()) << "[Default Applications]\nimage/png=viewer.desktop;gimp.desktop;\n";
+    ASSERT_TRUE(ApplyAssociations(folders, Ticked({ kPng })));
+    EXPECT_EQ(Backup(kPng), "viewer.desktop;gimp.desktop;");
+    std::ofstream(folders.MimeAppsList()) << "[Default Applications]\nimage/png=quindel-nemi.desktop;\n";
+    ASSERT_TRUE(ApplyAssociations(folders, Ticked({})));
+    EXPECT_EQ(ReadText(), "[Default Applications]\nimage/png=viewer.desktop;gimp.desktop;\n");
+    EXPECT_EQ(Default(kPng), "viewer.desktop");
 }
 
 TEST_F(AssociationsTest, ALinkedListStaysALink)

@@ -110,6 +110,13 @@ TEST(FileTypesTest, ChangesTouchOnlyTheProgramsOwnEntry)
         { "image/png=quindel-nemi.desktop;", false, "", "" },
         { "image/png=viewer.desktop;gimp.desktop;", false, "other.desktop",
             "image/png=viewer.desktop;gimp.desktop;" },
+        // A whole line kept: what the line lacks comes back in its order, around what stayed.
+        { "image/png=quindel-nemi.desktop;", false, "viewer.desktop;gimp.desktop;",
+            "image/png=viewer.desktop;gimp.desktop;" },
+        { "image/png=quindel-nemi.desktop;gimp.desktop;", false, "viewer.desktop;gimp.desktop;other.desktop;",
+            "image/png=viewer.desktop;gimp.desktop;other.desktop;" },
+        { "image/png=other.desktop;quindel-nemi.desktop;", false, "viewer.desktop;quindel-nemi.desktop;other.desktop;",
+            "image/png=other.desktop;viewer.desktop;" },
     };
     qn::test::TempDir dir;
     const fs::path list = dir / "mimeapps.list";
