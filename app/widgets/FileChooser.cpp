@@ -105,9 +105,10 @@ SSaveChoice CQtFileChooser::ChooseSaveFile(const SFileRequest& request)
     if (!filters.isEmpty())
         dialog.selectNameFilter(filters[chosen - 1]);
     // An export's name takes the extension of the type it opens on, and follows each type picked.
+    // Without a name it shows the type's pattern ("*.ico"), which follows the type picked too.
     const std::vector<std::string> patterns = qn::ui::ExportTypePatterns(request.typeList);
     std::string name = request.fileName;
-    if (!name.empty() && chosen <= static_cast<int>(patterns.size()) && patterns[chosen - 1].size() > 1) {
+    if (chosen <= static_cast<int>(patterns.size()) && patterns[chosen - 1].size() > 1) {
         const QString extension = qn::ui::ToQt(patterns[chosen - 1].substr(1));
         if (!qn::ui::ToQt(name).endsWith(extension, Qt::CaseInsensitive))
             name = qn::ui::ExportNameForType(name, qn::ui::FromQt(extension));
@@ -123,6 +124,9 @@ SSaveChoice CQtFileChooser::ChooseSaveFile(const SFileRequest& request)
 
     while (
         qn::ui::GetModalRunner().RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        // A pattern left in the name ("*.ico") names no file: the dialog stays for a name.
+        if (QFileInfo(dialog.selectedFiles().front()).fileName().contains(QRegularExpression("[*?]")))
+            continue;
         SSaveChoice choice;
         choice.type = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
         if (choice.type < 1)

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QWidget>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ class SaveChooserTest : public ::testing::Test
 protected:
     // Runs the save dialog of "Icon (*.ico)|Cursor (*.cur)|" with the dialog's answers in turn,
     // and the replace questions answered by `replace`.
-    SSaveChoice Save(std::vector<SDesktopAnswer> answers, int replace = IDNO)
+    SSaveChoice Save(
+        std::vector<SDesktopAnswer> answers, int replace = IDNO, const std::string& fileName = "x.ico", int type = 1)
     {
         size_t next = 0;
         ScriptedRunner runner([&](QDialog& dialog) {
@@ -50,7 +52,8 @@ protected:
         });
         SFileRequest request;
         request.typeList = "Icon (*.ico)|Cursor (*.cur)|";
-        request.fileName = "x.ico";
+        request.fileName = fileName;
+        request.selectedType = type;
         request.folder = dir.path().string();
         CQtFileChooser chooser(&parent);
         return chooser.ChooseSaveFile(request);
@@ -91,6 +94,21 @@ TEST_F(SaveChooserTest, ReplacingIsAskedForTheNameWritten)
 
     // No, then Cancel in the dialog: nothing is chosen.
     choice = Save({ { "Cursor (*.cur)", In("x.cur") } });
+    EXPECT_TRUE(choice.path.empty());
+}
+
+// Without a file name the dialog's name shows the pattern of the type it opens on, and that
+// pattern is no name to save under: the dialog stays until a name is given.
+TEST_F(SaveChooserTest, AnEmptyNameShowsTheTypesPatternAndIsNoFile)
+{
+    SSaveChoice choice = Save({ { "Icon (*.ico)", In("*.ico") }, { "Icon (*.ico)", In("y") } }, IDNO, "");
+    EXPECT_EQ(shownNames, (std::vector<std::string> { "*.ico", "*.ico" }));
+    EXPECT_EQ(choice.path, In("y.ico"));
+    EXPECT_FALSE(std::filesystem::exists(In("*.ico")));
+
+    shownNames.clear();
+    choice = Save({}, IDNO, "", 2);
+    EXPECT_EQ(shownNames, (std::vector<std::string> { "*.cur" }));
     EXPECT_TRUE(choice.path.empty());
 }
 
