@@ -1,8 +1,8 @@
 // Every owner-drawn control in each of its states under every choice of the options window
 // (button fill, button rings, fading, colour scheme or the user's colours, line pattern),
 // rendered and read back at chosen pixels against the colours the painting steps give. A
-// second test walks the program's own windows so that a control kind nobody put in the table
-// fails it.
+// second test walks every window of the program's catalogue, and the colour popup, so that a
+// control kind nobody put in the table fails it.
 
 #include "app/CommandIds.h"
 #include "app/FakeDocumentHost.h"
@@ -12,6 +12,7 @@
 #include "app/widgets/MainMenuBar.h"
 #include "app/widgets/MainWindowFixture.h"
 #include "app/widgets/OwnerDrawnLooksModel.h"
+#include "app/widgets/ProgramWindowCatalogue.h"
 #include "canvas/ColorGradientBarST.h"
 #include "canvas/widgets/ColorGradientBarSTWidget.h"
 #include "effects/widgets/EffectDlg.h"
@@ -998,7 +999,11 @@ const std::set<std::string> kNotOptionPainted {
     "CSplitterCtrl",
 };
 
-TEST_F(MainWindowFixture, EveryOwnerDrawnControlOfTheProgramIsInTheTable)
+using OwnerDrawnWalk = ProgramWindowsFixture;
+
+// Every window of the program's catalogue, each while it is up, and the colour popup that the
+// colour buttons open.
+TEST_F(OwnerDrawnWalk, EveryOwnerDrawnControlOfTheProgramIsInTheTable)
 {
     std::set<std::string> seen, unknown, kindsFound;
     auto collect = [&] {
@@ -1017,27 +1022,31 @@ TEST_F(MainWindowFixture, EveryOwnerDrawnControlOfTheProgramIsInTheTable)
         }
     };
     auto window = OpenWindow();
-    collect();
-    ScriptedRunner dialogs([&](QDialog& dialog) {
-        collect();
-        dialog.done(QDialog::Rejected);
-    });
-    window->RunCommandDialog(qn::app::kCmdOptions);
-    window->RunCommandDialog(qn::app::kCmdAbout);
-    window->Button(qn::app::kIdSearchButton)->click();
-    for (int effect : { kCmdBrightnessContrast, kCmdBlurEffect, kCmdCustomRotate, kCmdOpacity })
-        window->RunEffect(effect);
-    int width = 16, height = 16;
-    window->RunSizeDialog(width, height);
-    window->RunDitherDialog();
-    for (const char* opened :
-        { "COptionsDlg", "CAboutDlg", "CIconDialog", "CBlurDlg", "CSetSizeDlg", "CDitherDlg" })
-        ASSERT_TRUE(seen.count(opened)) << opened;
+    PopupCloser closeMenus;
+    size_t visited = 0;
+    const std::vector<SProgramWindow> windows = ProgramWindows();
+    for (const SProgramWindow& row : windows) {
+        SCOPED_TRACE(row.name);
+        row.open(*window, [&](QDialog&) {
+            ++visited;
+            collect();
+        });
+    }
+    EXPECT_EQ(visited, windows.size());
+    {
+        ScriptedRunner popup([&](QDialog& dialog) {
+            collect();
+            dialog.done(QDialog::Rejected);
+        });
+        GetColourPicker().PickColour(window.get(), QPoint(10, 10), 0x123456);
+    }
+    for (const char* opened : { "COptionsDlg", "CAboutDlg", "CIconDialog", "CBlurDlg", "CSetSizeDlg", "CDitherDlg",
+             "CImportFromImageDlgWidget", "CLibraryDlg", "CNavigatorToolbar", "CSplashDlg", "CColourPopupXP" })
+        EXPECT_TRUE(seen.count(opened)) << opened;
     for (const std::string& name : unknown)
         ADD_FAILURE() << name << " is the program's own control but in neither table";
     for (const SKind& kind : Kinds())
         EXPECT_TRUE(kindsFound.count(kind.name)) << kind.name << ": no such control in the program's windows";
-    EXPECT_TRUE(Exit(*window));
 }
 
 } // namespace
