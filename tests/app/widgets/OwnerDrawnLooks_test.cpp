@@ -988,14 +988,20 @@ TEST_F(OwnerDrawnLooks, EveryControlInEveryStateUnderEveryOptionShowsItsColours)
 
 // Own classes of the program that paint without the interface's options, or not at all.
 const std::set<std::string> kNotOptionPainted {
+    "CAboutBitmap", // the splash picture, over the whole view
     "CColorSelectorST", // the colour field: the colours it offers
+    "CColourPopupXP", // the colour popup, in the system's menu colours
+    "CDstFolderDlg", // the plug-in folder dialog, in the system colours
     "CEditEx", // Qt's edit
     "CGradientPreview", // the fill's picture on the system face colour
+    "CImageAreaSelectionWidget", // the import window's picture on the system's window colour
     "CImagePaintAreaWidget", // the picture being edited
+    "CImportFromImageDlgWidget", // the import window, in the system colours
     "CIconDialog", // the search window and its parts, in the system colours
     "CIconsListCtrlWidget",
     "CListCtrlEx",
     "CMFCShellTreeCtrlEx",
+    "CSplashDlg", // the splash window: its picture covers it
     "CSplitterCtrl",
 };
 
@@ -1045,6 +1051,8 @@ TEST_F(OwnerDrawnWalk, EveryOwnerDrawnControlOfTheProgramIsInTheTable)
         EXPECT_TRUE(seen.count(opened)) << opened;
     for (const std::string& name : unknown)
         ADD_FAILURE() << name << " is the program's own control but in neither table";
+    for (const std::string& name : kNotOptionPainted)
+        EXPECT_TRUE(seen.count(name)) << name << " is in no window of the program: out of the list";
     for (const SKind& kind : Kinds())
         EXPECT_TRUE(kindsFound.count(kind.name)) << kind.name << ": no such control in the program's windows";
 }
