@@ -156,10 +156,15 @@ ReadLock LockForReading(int fd)
             return ReadLock::Held;
         // Another program's locks stand in the way of both: no write of this program can start
         // while they do, and the read does not wait for them.
-        if (byte != Taken::Busy || holderOfWriteByte(fd, F_RDLCK) != Holder::OurWrite)
+        if (byte != Taken::Busy)
+            return ReadLock::NotHeld;
+        const Holder holder = holderOfWriteByte(fd, F_RDLCK);
+        if (holder == Holder::Other)
             return ReadLock::NotHeld;
         if (Clock::now() >= givesUp)
             return ReadLock::BusyOwn;
-        pauses.Pause();
+        // A save that let go meanwhile is asked again at once.
+        if (holder == Holder::OurWrite)
+            pauses.Pause();
     }
 }

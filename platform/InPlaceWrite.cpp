@@ -492,16 +492,21 @@ IoResult OpenWholeFile(
         }
         if (kept == CopyIs::Unreadable)
             return copyUnreadable(file, pending->copy);
-        bool readFailed = false;
-        if (holds(held.get(), pending->length, pending->hash, readFailed)) {
-            fd = held.release();
-            return success();
-        }
         if (mayWrite && !mended) {
             held.reset(-1); // the mend takes the file's locks
             mended = true;
             if (RecoverInterruptedWrite(file))
                 continue;
+            int reopened = -1;
+            if (!OpenRegularFile(reader, file.string(), reopened, st))
+                reopened = -1;
+            held.reset(reopened);
+            guarded = held.get() >= 0 && LockForReading(held.get()) == ReadLock::Held;
+        }
+        bool readFailed = false;
+        if (held.get() >= 0 && holds(held.get(), pending->length, pending->hash, readFailed)) {
+            fd = held.release();
+            return success();
         }
         // The copy holds the whole old content, which nobody writes: what the file held before the
         // save that was cut short.

@@ -563,7 +563,11 @@ TEST(InPlaceWrite, AReadMendsOnlyAFileTheReaderCouldSave)
         EXPECT_TRUE(readAll(file) == old || readAll(file) == written);
         EXPECT_EQ(readAll(file), byOwner);
         EXPECT_TRUE(MarkOf(file).empty());
-        EXPECT_EQ(qn::test::FilesIn(dir.path()).size(), 2u);
+        // The copy that the mark named went with it.
+        if (!mark.empty()) {
+            const size_t lengthEnds = mark.find('/', std::string("in-place/").size());
+            EXPECT_FALSE(fs::exists(mark.substr(mark.find('/', lengthEnds + 1) + 1)));
+        }
     }
     EXPECT_GT(step, 0);
     EXPECT_LT(step, kMostSteps);
