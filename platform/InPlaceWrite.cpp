@@ -473,6 +473,9 @@ IoResult OpenWholeFile(
                     + " seconds without ending (it may be stopped)")
                     .c_str());
         guarded = lock == ReadLock::Held;
+        // What the file is now: a save waited for may have changed its length.
+        if (::fstat(held.get(), &st) != 0)
+            return failure(IoFailure::CannotRead, errno, "Cannot read", file);
         const std::optional<PendingWrite> pending = pendingWriteIn(held.get());
         if (!pending) {
             fd = held.release();
@@ -501,7 +504,8 @@ IoResult OpenWholeFile(
             if (!OpenRegularFile(reader, file.string(), reopened, st))
                 reopened = -1;
             held.reset(reopened);
-            guarded = held.get() >= 0 && LockForReading(held.get()) == ReadLock::Held;
+            guarded = held.get() >= 0 && LockForReading(held.get()) == ReadLock::Held
+                && ::fstat(held.get(), &st) == 0;
         }
         bool readFailed = false;
         if (held.get() >= 0 && holds(held.get(), pending->length, pending->hash, readFailed)) {
