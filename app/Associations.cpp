@@ -1,6 +1,7 @@
 #include "app/Associations.h"
 
 #include "platform/AppProfile.h"
+#include "platform/AtomicFile.h"
 #include "platform/SettingsStore.h"
 #include "support/RegistryHelpers.h"
 
@@ -33,9 +34,13 @@ bool AssociationsWritable(const SDesktopFolders& folders)
     std::error_code ec;
     const fs::path list = folders.MimeAppsList();
     if (fs::exists(list, ec)) {
-        // The file a linked list ends at is replaced by a new one made beside it.
-        const fs::path file = fs::canonical(list, ec);
-        return !ec && access(file.c_str(), W_OK) == 0 && access(file.parent_path().c_str(), W_OK | X_OK) == 0;
+        // The file a linked list ends at is replaced by a new one made beside it, where the link
+        // is one a save follows.
+        fs::path file;
+        if (!ResolveLinksToWrite(list, file))
+            return false;
+        const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        return access(file.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK | X_OK) == 0;
     }
     // The nearest folder that exists is where the list and its missing folders would be made.
     fs::path folder = list.parent_path();

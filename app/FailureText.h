@@ -33,13 +33,13 @@ inline const SFailureText& FailureText(
     return fallback;
 }
 
-// The system's own words for the failure's errno ("No space left on device"),
-// shown after the program's text; empty when the failure has none.
+// The words shown after the program's text: what the reader or writer says of the failure where
+// the system's own words for its errno would say too little ("It is a named pipe, not a file"), else
+// those words ("No space left on device"); empty when the failure has neither.
 inline std::string SystemReason(const IoResult& result)
 {
-    // The readers refuse what is not a regular file with ENOTSUP, whose own words say nothing of why.
-    if (result.failure == IoFailure::CannotRead && result.error == ENOTSUP)
-        return "It is a named pipe, a socket or a device, not a file";
+    if (!result.explanation.empty())
+        return result.explanation;
     // The writers give up on a file another holds locked with EWOULDBLOCK, whose own words
     // ("Resource temporarily unavailable") do not say who holds it.
     if (result.failure == IoFailure::CannotWrite && result.error == EWOULDBLOCK)

@@ -27,6 +27,7 @@ IoResult CopyFileAtomically(const std::string& from, const std::string& to)
     const std::string bytes(reinterpret_cast<const char*>(in.Bytes().data()), in.Bytes().size());
     if (IoResult whole = in.Result(); !whole)
         return whole;
+    in.Close(); // a file written in place waits while another of its names is held
     return WriteFileAtomically(to, bytes);
 }
 

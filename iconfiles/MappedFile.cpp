@@ -1,6 +1,6 @@
 #include "iconfiles/MappedFile.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/InPlaceWrite.h"
 #include "platform/RegularFile.h"
 
 #include <atomic>
@@ -155,12 +155,14 @@ IoResult ReadInto(int fd, const std::string& path, uint8_t* buffer, size_t size)
 IoResult MappedFile::Open(const std::string& path, Access access, uint64_t readLimit)
 {
     Close();
-    RecoverInterruptedWrite(path); // a save killed while it wrote the file in place
     struct stat st
     {
     };
     int fd = -1;
-    if (IoResult opened = OpenRegularFile(EFileReader::MappedFile, path, fd, st); !opened)
+    bool guarded = false;
+    // A save of this program that writes the file in place waits while it is held: the file is held
+    // while its bytes are read, and while it is mapped, as a mapping shows what is written later.
+    if (IoResult opened = OpenWholeFile(EFileReader::MappedFile, path, fd, st, guarded); !opened)
         return m_result = opened;
     m_size = static_cast<size_t>(st.st_size);
     if (m_size > 0 && !(access == Access::ReadSmall && m_size <= readLimit)) {
@@ -188,7 +190,20 @@ IoResult MappedFile::Open(const std::string& path, Access access, uint64_t readL
             return m_result = read;
         }
     }
-    ::close(fd); // the mapping keeps the file's pages reachable
+    if (!guarded && !m_mapping) {
+        if (IoResult whole = CheckReadWhole(fd, st, path); !whole) {
+            ::close(fd);
+            Close();
+            return m_result = whole;
+        }
+    }
+    if (m_mapping) {
+        m_fd = fd;
+        m_status = st;
+        m_guarded = guarded;
+    } else {
+        ::close(fd);
+    }
     m_path = path;
     m_open = true;
     return m_result = IoResult::Success();
@@ -199,11 +214,17 @@ IoResult MappedFile::Result() const
     if (m_guard && m_guard->cut.load(std::memory_order_relaxed))
         return IoResult::Fail(
             IoFailure::CannotRead, m_path + ": the file was cut short while it was read", EIO);
+    if (m_result && m_fd >= 0 && !m_guarded)
+        return CheckReadWhole(m_fd, m_status, m_path);
     return m_result;
 }
 
 void MappedFile::Close()
 {
+    if (m_fd >= 0)
+        ::close(m_fd); // lets go of the file
+    m_fd = -1;
+    m_guarded = false;
     if (m_guard)
         Unguard(m_guard);
     m_guard = nullptr;

@@ -8,11 +8,14 @@
 // that a look at a few structures of a large executable touches only those.
 // A mapped file that another program cuts short reads as zeros past the cut,
 // and Result() then fails it: what its readers made of it is to be dropped.
+// A file that a save of this program writes in place gives its whole old content or its whole
+// new one: it is held while it is read or mapped, or the open fails saying it is being written.
 
 #include "platform/ByteOrder.h"
 #include "platform/IoResult.h"
 
 #include <memory>
+#include <sys/stat.h>
 #include <string>
 
 struct MappedFileGuard;
@@ -51,6 +54,11 @@ private:
     std::unique_ptr<uint8_t[]> m_buffer; // every byte read is written before it is seen
     MappedFileGuard* m_guard = nullptr; // the mapping's entry for the SIGBUS handler
     std::string m_path;
+    // While it is mapped, the file stays open: held, no save of this program writes it in place;
+    // not held (other programs' locks), Result() tells whether it stayed as it was.
+    int m_fd = -1;
+    bool m_guarded = false;
+    struct stat m_status = {};
     bool m_open = false;
     IoResult m_result;
 };

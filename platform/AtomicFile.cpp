@@ -246,29 +246,141 @@ std::string absolutePath(const std::filesystem::path& path)
     return ec ? std::string() : absolute.lexically_normal().string();
 }
 
+std::string realPathOf(const std::filesystem::path& path)
+{
+    char real[PATH_MAX];
+    if (::realpath(folderOf(path).c_str(), real) == nullptr)
+        return absolutePath(path);
+    return (std::filesystem::path(real) / path.filename()).string();
+}
+
+static bool inOurGroups(gid_t gid)
+{
+    if (gid == ::getegid())
+        return true;
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    const int n = ::getgroups(int(groups.size()), groups.data());
+    return n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n;
+}
+
+int whyNotWritable(const std::filesystem::path& file, const struct stat& st)
+{
+    if (::geteuid() != 0)
+        return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    mode_t bit = S_IWOTH;
+    if (st.st_uid == ::geteuid())
+        bit = S_IWUSR;
+    else if (inOurGroups(st.st_gid))
+        bit = S_IWGRP;
+    return st.st_mode & bit ? 0 : EACCES;
+}
+
 IoResult refuseNotRegular(const std::filesystem::path& target, mode_t mode)
 {
-    const char* what = S_ISDIR(mode)     ? "a folder"
-        : S_ISFIFO(mode)                 ? "a named pipe"
-        : S_ISSOCK(mode)                 ? "a socket"
-        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                                         : "something else";
-    return IoResult::Fail(IoFailure::CannotWrite,
-        "Cannot write \"" + target.string() + "\": it is " + what + ", not a regular file",
+    IoResult refused = IoResult::Fail(IoFailure::CannotWrite,
+        "Cannot write \"" + target.string() + "\": it is " + FileKindName(mode) + ", not a regular file",
         S_ISDIR(mode) ? EISDIR : ENOTSUP);
+    refused.explanation = NotRegularKindText(mode);
+    return refused;
+}
+
+IoResult folderFailure(int error, const std::filesystem::path& folder, bool inPlace)
+{
+    IoResult failed = failure(IoFailure::CannotWrite, error, "Cannot create a temporary file in", folder);
+    if (error != EACCES && error != EPERM && error != EROFS)
+        return failed;
+    failed.explanation = "The folder \"" + folder.string() + "\" cannot be written ("
+        + std::strerror(error) + ")"
+        + (inPlace ? ": the file keeps its owner and its other names only when it is written in place, "
+                     "behind a copy of its old content that is kept in its folder while it is written"
+                   : ": the new file is made there before it takes the old one's place");
+    return failed;
 }
 
 } // namespace saving
 
+namespace {
+
+// Whether a link in folder may be followed by this user, by the rule the system applies where it
+// protects links (fs.protected_symlinks): in a folder that everybody may write and only a file's
+// owner may delete from (a sticky one, as /tmp), only a link of the user's own or of the folder's
+// owner. Anyone could have put any other there, naming any file of the user's. 0 when it may be
+// followed, else the words that say why not.
+std::string whyNotFollowed(const std::filesystem::path& link, const struct stat& linkStatus)
+{
+    struct stat folder
+    {
+    };
+    if (::stat(folderOf(link).c_str(), &folder) != 0)
+        return {};
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    if (!shared)
+        return {};
+    if (linkStatus.st_uid != ::geteuid() && linkStatus.st_uid != folder.st_uid)
+        return "it is a symbolic link of another user in \"" + folderOf(link).string()
+            + "\", a folder that everybody may write, and is not followed there";
+    return {};
+}
+
+IoResult linkRefused(const std::filesystem::path& target, const std::string& why)
+{
+    IoResult refused
+        = IoResult::Fail(IoFailure::CannotWrite, "Cannot write \"" + target.string() + "\": " + why, EACCES);
+    refused.explanation = "I" + why.substr(1);
+    return refused;
+}
+
+} // namespace
+
+IoResult ResolveLinksToWrite(const std::filesystem::path& target, std::filesystem::path& file)
+{
+    // The system's own limit on links followed in one path.
+    constexpr int kMaxLinks = 40;
+    file = target;
+    for (int followed = 0;; ++followed) {
+        struct stat st
+        {
+        };
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return success();
+        if (followed == kMaxLinks)
+            return failure(IoFailure::CannotWrite, ELOOP, "Cannot write", target);
+        if (const std::string why = whyNotFollowed(file, st); !why.empty())
+            return linkRefused(target, why);
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(file, ec);
+        if (ec)
+            return failure(IoFailure::CannotWrite, ec.value(), "Cannot read the link", file);
+        const std::filesystem::path named = next.is_absolute() ? next : folderOf(file) / next;
+        // A link there that names no file would have a file made where it points: refused like
+        // the links that are not the user's, whoever made it.
+        struct stat namedStatus
+        {
+        };
+        if (::lstat(named.c_str(), &namedStatus) != 0 && errno == ENOENT) {
+            struct stat folder
+            {
+            };
+            if (::stat(folderOf(file).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX)
+                && (folder.st_mode & S_IWOTH))
+                return linkRefused(target,
+                    "it is a symbolic link in \"" + folderOf(file).string()
+                        + "\", a folder that everybody may write, that names no file, and is not followed "
+                          "there");
+        }
+        file = named;
+    }
+}
+
 IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, uint64_t maxBytes)
 {
     bytes.clear();
-    RecoverInterruptedWrite(file);
     struct stat st
     {
     };
     int opened = -1;
-    if (IoResult open = OpenRegularFile(EFileReader::WholeFile, file.string(), opened, st); !open)
+    bool guarded = false;
+    if (IoResult open = OpenWholeFile(EFileReader::WholeFile, file, opened, st, guarded); !open)
         return open;
     FileDescriptor fd(opened);
     if (uint64_t(st.st_size) > maxBytes)
@@ -292,54 +404,16 @@ IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, ui
         }
         bytes.append(chunk, size_t(n));
     }
+    if (!guarded) {
+        if (IoResult whole = CheckReadWhole(fd.get(), st, file); !whole) {
+            bytes.clear();
+            return whole;
+        }
+    }
     return success();
 }
 
 namespace {
-
-// The file that target names, its links followed: writing there keeps every link a link.
-IoResult resolveLinks(const std::filesystem::path& target, std::filesystem::path& file)
-{
-    // The system's own limit on links followed in one path.
-    constexpr int kMaxLinks = 40;
-    file = target;
-    for (int followed = 0;; ++followed) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(file, ec))
-            return success();
-        if (followed == kMaxLinks)
-            return failure(IoFailure::CannotWrite, ELOOP, "Cannot write", target);
-        const std::filesystem::path next = std::filesystem::read_symlink(file, ec);
-        if (ec)
-            return failure(IoFailure::CannotWrite, ec.value(), "Cannot read the link", file);
-        file = next.is_absolute() ? next : file.parent_path() / next;
-    }
-}
-
-bool inOurGroups(gid_t gid)
-{
-    if (gid == ::getegid())
-        return true;
-    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
-    const int n = ::getgroups(int(groups.size()), groups.data());
-    return n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n;
-}
-
-// Whether the user may write the file where it stands; 0 when so, else why not. Root passes
-// every check of the system, so root is judged from the owner and the mode bits as any other
-// user would be: root must not replace a file made read-only any more than its owner could.
-// Other users are asked of the system, which honours the file's access control list too.
-int whyNotWritable(const std::filesystem::path& file, const struct stat& st)
-{
-    if (::geteuid() != 0)
-        return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
-    mode_t bit = S_IWOTH;
-    if (st.st_uid == ::geteuid())
-        bit = S_IWUSR;
-    else if (inOurGroups(st.st_gid))
-        bit = S_IWGRP;
-    return st.st_mode & bit ? 0 : EACCES;
-}
 
 // The names of the extended attributes list gives: none on a file system without them, no
 // value when they cannot be read.
@@ -427,7 +501,7 @@ void removeLeftoverTempFiles(const std::filesystem::path& folder, const std::str
             = mark && (std::any_of(details.begin(), details.end(), [&](const std::string& detail) {
                   return *mark == markOf(kind, name) + detail;
               }) || (kind == TempKind::NewContent && *mark == kindOf(kind)));
-        if (!ours || (!keptCopy.empty() && absolutePath(it->path()) == keptCopy))
+        if (!ours || (!keptCopy.empty() && (absolutePath(it->path()) == keptCopy || realPathOf(it->path()) == keptCopy)))
             continue;
         // The name may have moved on since it was opened.
         struct stat named
@@ -454,7 +528,7 @@ std::optional<IoResult> replaceByRename(const std::filesystem::path& target,
     const mode_t finalMode = mode ? *mode : old ? old->st_mode & 07777 : 0;
     TempFile temp(folder, prefix, TempKind::NewContent);
     if (int e = temp.Create(modeSet ? 0600 : 0666))
-        return failure(IoFailure::CannotWrite, e, "Cannot create a temporary file in", folder);
+        return folderFailure(e, folder, false);
     auto abandon = [&](int error, const char* what, const std::filesystem::path& about) {
         temp.Remove();
         return failure(IoFailure::CannotWrite, error, what, about);
@@ -482,7 +556,10 @@ std::optional<IoResult> replaceByRename(const std::filesystem::path& target,
     if (::fsync(temp.Fd()) != 0)
         return abandon(errno, "Cannot write", target);
     if (int e = temp.GiveName())
-        return abandon(e, "Cannot create a temporary file in", folder);
+    {
+        temp.Remove();
+        return folderFailure(e, folder, false);
+    }
     // Still open, and so still locked, when it is renamed.
     if (int e = temp.RenameTo(file))
         return abandon(e, "Cannot replace", target);
@@ -497,7 +574,7 @@ IoResult WriteFileAtomically(
     const std::filesystem::path& target, std::string_view data, std::optional<mode_t> mode)
 {
     std::filesystem::path file;
-    if (IoResult resolved = resolveLinks(target, file); !resolved)
+    if (IoResult resolved = ResolveLinksToWrite(target, file); !resolved)
         return resolved;
     const std::filesystem::path folder = folderOf(file);
     struct stat old

@@ -44,12 +44,18 @@ struct flock recordLock(short type, off_t start, off_t length)
     return lock;
 }
 
-// Whether the holder of fd's lock is a write of this program.
-bool heldByOurWrite(int fd)
+// Who holds the lock on the write byte that keeps fd's own lock of type from it: a write of this
+// program holds a write lock of that one byte (a read of this program a read lock of it, which
+// no save takes for a write of ours); any other lock over it is another program's.
+enum class Holder { None, OurWrite, Other };
+
+Holder holderOfWriteByte(int fd, short type)
 {
-    struct flock asked = recordLock(F_WRLCK, kOurWriteByte, 1);
-    return ::fcntl(fd, F_OFD_GETLK, &asked) == 0 && asked.l_type != F_UNLCK && asked.l_start == kOurWriteByte
-        && asked.l_len == 1;
+    struct flock asked = recordLock(type, kOurWriteByte, 1);
+    if (::fcntl(fd, F_OFD_GETLK, &asked) != 0 || asked.l_type == F_UNLCK)
+        return Holder::None;
+    return asked.l_type == F_WRLCK && asked.l_start == kOurWriteByte && asked.l_len == 1 ? Holder::OurWrite
+                                                                                          : Holder::Other;
 }
 
 enum class Taken { Yes, Busy, NotKept };
@@ -57,9 +63,9 @@ enum class Taken { Yes, Busy, NotKept };
 // An open file description's record lock, which another process's fcntl or lockf lock on any
 // byte of the file keeps from it, and which keeps theirs from them; it stays until fd is closed,
 // whatever else of the same file this process opens and closes meanwhile.
-Taken takeRecordLock(int fd, off_t start, off_t length)
+Taken takeRecordLock(int fd, short type, off_t start, off_t length)
 {
-    struct flock lock = recordLock(F_WRLCK, start, length);
+    struct flock lock = recordLock(type, start, length);
     for (;;) {
         if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
             return Taken::Yes;
@@ -69,11 +75,17 @@ Taken takeRecordLock(int fd, off_t start, off_t length)
     }
 }
 
-// flock's lock of the whole file.
-Taken takeFileLock(int fd)
+void dropRecordLock(int fd, off_t start, off_t length)
+{
+    struct flock lock = recordLock(F_UNLCK, start, length);
+    ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+// flock's lock of the whole file, exclusive or shared (LOCK_EX, LOCK_SH).
+Taken takeFileLock(int fd, int kind)
 {
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(fd, kind | LOCK_NB) == 0)
             return Taken::Yes;
         if (errno == EINTR)
             continue;
@@ -81,40 +93,78 @@ Taken takeFileLock(int fd)
     }
 }
 
+// Neither kind of lock can be told to give up: they are asked for again after ever longer pauses.
+class Pauses
+{
+public:
+    void Pause()
+    {
+        std::this_thread::sleep_for(m_pause);
+        m_pause = std::min(m_pause * 2, std::chrono::milliseconds(50));
+    }
+
+private:
+    std::chrono::milliseconds m_pause { 1 };
+};
+
 } // namespace
 
 WriteLock LockForWritingInPlace(int fd)
 {
     using Clock = std::chrono::steady_clock;
-    // Neither kind of lock can be told to give up: they are asked for again after ever longer
-    // pauses.
-    constexpr std::chrono::milliseconds kLongestPause { 50 };
-    std::chrono::milliseconds pause { 1 };
+    Pauses pauses;
     const Clock::time_point started = Clock::now();
     Clock::time_point givesUp = started + kWriteLockWait;
     for (;;) {
-        const Taken file = takeFileLock(fd);
+        const Taken file = takeFileLock(fd, LOCK_EX);
         if (file != Taken::Busy) {
-            const Taken bytes = takeRecordLock(fd, 0, kFileBytesLocked);
-            if (bytes != Taken::Busy) {
+            const Taken bytes = takeRecordLock(fd, F_WRLCK, 0, kFileBytesLocked);
+            // The write byte tells other writes and reads of this program that a write holds the
+            // file; a read of this program holds a read lock of it while it reads.
+            const Taken ours = bytes == Taken::Yes ? takeRecordLock(fd, F_WRLCK, kOurWriteByte, 1) : bytes;
+            if (bytes != Taken::Busy && ours != Taken::Busy) {
                 if (file == Taken::NotKept && bytes == Taken::NotKept)
                     return WriteLock::NotKept;
-                // A file system without record locks leaves this write unannounced: the others
-                // then wait for it as for another program.
-                takeRecordLock(fd, kOurWriteByte, 1);
                 return WriteLock::Held;
             }
-            // Another program's flock need not wait while this one waits for its record lock.
+            // Nobody need wait for what this one holds while it waits for the rest.
+            if (bytes == Taken::Yes)
+                dropRecordLock(fd, 0, kFileBytesLocked);
             if (file == Taken::Yes)
                 ::flock(fd, LOCK_UN);
         }
         const Clock::time_point now = Clock::now();
-        const bool holderOurs = heldByOurWrite(fd);
+        const bool holderOurs = holderOfWriteByte(fd, F_WRLCK) == Holder::OurWrite;
         if (holderOurs)
             givesUp = std::min(now + kWriteLockWait, started + kOwnWriteLockWait);
         if (now >= givesUp)
             return holderOurs ? WriteLock::BusyOwn : WriteLock::Busy;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, kLongestPause);
+        pauses.Pause();
+    }
+}
+
+ReadLock LockForReading(int fd)
+{
+    using Clock = std::chrono::steady_clock;
+    Pauses pauses;
+    const Clock::time_point givesUp = Clock::now() + kOwnWriteLockWait;
+    for (;;) {
+        // Either lock keeps a write of this program out: it needs both kinds, exclusive.
+        const Taken file = takeFileLock(fd, LOCK_SH);
+        const Taken byte = takeRecordLock(fd, F_RDLCK, kOurWriteByte, 1);
+        if (byte == Taken::Yes || file == Taken::Yes)
+            return ReadLock::Held;
+        // Another program's locks stand in the way of both: no write of this program can start
+        // while they do, and the read does not wait for them.
+        if (byte != Taken::Busy)
+            return ReadLock::NotHeld;
+        const Holder holder = holderOfWriteByte(fd, F_RDLCK);
+        if (holder == Holder::Other)
+            return ReadLock::NotHeld;
+        if (Clock::now() >= givesUp)
+            return ReadLock::BusyOwn;
+        // A save that let go meanwhile is asked again at once.
+        if (holder == Holder::OurWrite)
+            pauses.Pause();
     }
 }

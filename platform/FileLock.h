@@ -43,5 +43,18 @@ enum class WriteLock {
 // whole file (flock), and a record lock of all its bytes (which meets fcntl's and lockf's locks,
 // which the first never meets). A save of this program that holds them is waited for while it
 // holds them, kOwnWriteLockWait at most in all (its end is near, and it lets go when it dies);
-// a lock of any other program, a shared one too, for kWriteLockWait at most.
+// a lock of any other program, a shared one too, or a read of this program, for kWriteLockWait
+// at most.
 WriteLock LockForWritingInPlace(int fd);
+
+enum class ReadLock {
+    Held, // no write of this program starts on the file until fd is closed
+    NotHeld, // other programs' locks kept both kinds from it (or the file system keeps none)
+    BusyOwn, // a save of this program held the file for all of kOwnWriteLockWait
+};
+
+// Takes shared locks on fd, a file open to be read whole, that keep the saves of this program
+// from writing it in place while it is read: flock's shared lock, and a read lock of the byte by
+// which its writes say that they hold a file. A save that holds the file is waited for,
+// kOwnWriteLockWait at most; other programs' locks are never waited for.
+ReadLock LockForReading(int fd);

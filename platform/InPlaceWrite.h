@@ -6,20 +6,40 @@
 // mended by whoever opens the file next.
 
 #include "platform/IoResult.h"
+#include "platform/RegularFile.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Finishes what a write in place of file (WriteFileAtomically) left when it was killed midway:
 // the old content goes back from the copy kept beside the file, unless the new content was
 // whole; the copy goes once the file is whole. For any other file it costs one look at the
-// file's extended attributes and changes nothing. Every open of a file to be read calls it
-// first, as every save does. Fails when it could not mend the file (the user may not write it,
-// another save of it holds it for too long): the file is then left as it is.
+// file's extended attributes and changes nothing; a mark that names no copy of the file waits for
+// nothing. Every save calls it first, and OpenWholeFile where the user may save the file. Fails
+// when it could not mend the file (the user may not write it, another save of it holds it for too
+// long): the file is then left as it is.
 IoResult RecoverInterruptedWrite(const std::filesystem::path& file);
+
+// Opens file to be read whole, as every reader of whole files opens them (through OpenRegularFile,
+// as reader), beside the saves that write files in place: fd is open on what holds the file's whole
+// content, old or new, and st is its status. That is the file itself, held (guarded) so that no save
+// of this program writes it until fd is closed; or, where a save was cut short and the user may not
+// (or cannot now) put its old content back, the copy of that content kept beside it. A save that
+// holds the file is waited for, kOwnWriteLockWait (FileLock.h) at most, and the open then fails
+// (CannotRead, EBUSY: the file is being written). A mark that names no copy of the file costs no
+// wait: it is dropped where the user could save the file, and else passed over. guarded is false
+// when other programs' locks kept the file from being held: CheckReadWhole then tells, after the
+// read, whether the file stayed as it was.
+IoResult OpenWholeFile(
+    EFileReader reader, const std::filesystem::path& file, int& fd, struct stat& st, bool& guarded);
+
+// After a read of the file open as fd, of status opened when OpenWholeFile opened it unguarded:
+// fails (CannotRead, EBUSY) when it changed meanwhile, or a save marked it.
+IoResult CheckReadWhole(int fd, const struct stat& opened, const std::filesystem::path& file);
 
 // Writes data into file itself, which keeps its owner, its group, its mode, its extended
 // attributes and every other name it has. The old content is first copied beside it and

@@ -23,6 +23,9 @@ struct IoResult
     IoFailure failure = IoFailure::None;
     int error = 0; // errno of the failing system call, 0 otherwise
     std::string reason; // words for the user when failed
+    // What the user reads after the program's own text where the errno's words would say too
+    // little ("It is a named pipe, not a file."); empty: the errno's words.
+    std::string explanation;
 
     bool ok() const { return failure == IoFailure::None; }
     explicit operator bool() const { return ok(); }

@@ -17,8 +17,10 @@ IoResult CannotRead(const std::string& path, int error)
 
 IoResult NotRegular(const std::string& path, mode_t mode)
 {
-    return IoResult::Fail(IoFailure::CannotRead, path + ": " + FileKindName(mode) + ", not a regular file",
-        S_ISDIR(mode) ? EISDIR : ENOTSUP);
+    IoResult refused = IoResult::Fail(IoFailure::CannotRead,
+        path + ": " + FileKindName(mode) + ", not a regular file", S_ISDIR(mode) ? EISDIR : ENOTSUP);
+    refused.explanation = NotRegularKindText(mode);
+    return refused;
 }
 
 } // namespace
@@ -38,6 +40,11 @@ const char* FileKindName(mode_t mode)
     return "not a file";
 }
 
+std::string NotRegularKindText(mode_t mode)
+{
+    return std::string("It is ") + FileKindName(mode) + ", not a file";
+}
+
 std::string NotRegularFileText(const std::string& path)
 {
     struct stat status
@@ -45,7 +52,7 @@ std::string NotRegularFileText(const std::string& path)
     };
     if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode))
         return {};
-    return std::string("It is ") + FileKindName(status.st_mode) + ", not a file.";
+    return NotRegularKindText(status.st_mode) + ".";
 }
 
 IoResult OpenRegularFile(

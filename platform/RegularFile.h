@@ -42,6 +42,10 @@ IoResult OpenRegularFile(EFileReader reader, const std::string& path, int& fd, s
 // What a file of this mode is, in words ("a named pipe"), for the reasons above.
 const char* FileKindName(mode_t mode);
 
+// The words that say what a name of this mode stands for instead of a file ("It is a named pipe,
+// not a file"), as a failure's explanation gives them.
+std::string NotRegularKindText(mode_t mode);
+
 // For a name that stands for something other than a regular file, the words that say what it is
 // ("It is a named pipe, not a file."); empty for a regular file or nothing there. Looks at its
 // status only, so that a window can refuse it before it changes anything.

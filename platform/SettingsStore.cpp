@@ -127,11 +127,10 @@ std::filesystem::path SettingsStore::setAsideLocked(std::string& reason)
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     // Behind a symbolic link the file it names is set aside, beside itself, and the link
     // stays for the next save to write through.
-    std::error_code linkError;
-    std::filesystem::path file = m_file;
-    if (std::filesystem::is_symlink(m_file, linkError))
-        file = std::filesystem::canonical(m_file, linkError);
-    if (linkError)
+    // A link that a save would not follow (another user's, in a folder everybody may write) is
+    // set aside itself, and the file it names stays as it is.
+    std::filesystem::path file;
+    if (!ResolveLinksToWrite(m_file, file))
         file = m_file;
     for (int n = 0; n < 100; ++n) {
         std::string name = file.filename().string() + ".damaged-" + stamp;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qn::app;
@@ -644,7 +645,7 @@ TEST_F(DocumentFilesTest, OpeningByExtension)
         // which finds no icon in this one.
         { "picture.png", false, "cannot be opened here" },
         { "program.exe", false, "Sorry, icons not found in this file!" },
-        { "folder.ico", false, "Sorry, file 'folder.ico' cannot be read!\nIs a directory." },
+        { "folder.ico", false, "Sorry, file 'folder.ico' cannot be read!\nIt is a folder, not a file." },
         { "shared.ico", false, "Sorry, file 'shared.ico' is too large to be read!\n" },
         { "shared.ico", false, "would pass the limit of" },
     };
@@ -841,6 +842,18 @@ TEST_F(DocumentFilesTest, ASaveOverAFileAnotherHoldsLockedSaysWhyItFailed)
     EXPECT_EQ(MessagesWith("Sorry, file 'held.ico' could not be written!\nIt is locked by another program, or "
                            "by a save of it that has not ended."),
         1u);
+}
+
+TEST_F(DocumentFilesTest, ASaveOverANameThatIsNoFileSaysWhatTheNameIs)
+{
+    const std::string pipe = At("pipe.ico");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    f.doc.m_bModified = true;
+    f.host.saveChoice = { pipe, 1 };
+    f.host.answers = { IDYES };
+    EXPECT_FALSE(f.doc.SaveObjectAs());
+    EXPECT_TRUE(f.doc.m_bModified);
+    EXPECT_EQ(MessagesWith("Sorry, file 'pipe.ico' could not be written!\nIt is a named pipe, not a file."), 1u);
 }
 
 TEST_F(DocumentFilesTest, SaveFirstGoesOnOnlyWhenTheSaveHappened)

@@ -232,16 +232,19 @@ bool WriteGoodIcon(const fs::path& path)
     return WriteIconFileData(path.string(), data, {}).ok();
 }
 
-// One message: the program's words, the file's name and what the file is instead.
+// One message: the program's words, the file's name and what the file is instead, its own kind
+// named (a named pipe, a socket, a device, a folder).
 Outcome TellsWhatItIs(const DocumentFixture& f, const fs::path& target)
 {
     if (f.host.messages.size() != 1)
         return "showed " + std::to_string(f.host.messages.size()) + " messages";
     const std::string& text = f.host.messages.front().text;
+    struct stat status = {};
+    if (::stat(target.c_str(), &status) != 0)
+        return "the target is gone";
     return Expect(text.find("cannot be read") != std::string::npos
             && text.find(target.filename().string()) != std::string::npos
-            && (text.find("not a file") != std::string::npos
-                || text.find("Is a directory") != std::string::npos),
+            && text.find(NotRegularKindText(status.st_mode)) != std::string::npos,
         "unclear message: " + text);
 }
 

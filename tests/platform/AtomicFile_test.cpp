@@ -1,6 +1,7 @@
 #include "iconfiles/ToolRunner.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
+#include "testutil/ChildProcess.h"
 #include "testutil/InterruptedSave.h"
 #include "testutil/SaveChecks.h"
 #include "testutil/TempDir.h"
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <limits>
@@ -585,11 +587,12 @@ TEST(AtomicFile, ATargetThatIsNotARegularFileIsRefusedAndLeftAsItWas)
         const char* what;
         mode_t type;
         int error;
+        const char* says; // what the user reads after the program's own words
     } cases[] = {
-        { "a named pipe without a writer", S_IFIFO, ENOTSUP },
-        { "a socket", S_IFSOCK, ENOTSUP },
-        { "a device", S_IFCHR, ENOTSUP },
-        { "a folder", S_IFDIR, EISDIR },
+        { "a named pipe without a writer", S_IFIFO, ENOTSUP, "It is a named pipe, not a file" },
+        { "a socket", S_IFSOCK, ENOTSUP, "It is a socket, not a file" },
+        { "a device", S_IFCHR, ENOTSUP, "It is a device, not a file" },
+        { "a folder", S_IFDIR, EISDIR, "It is a folder, not a file" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -622,6 +625,7 @@ TEST(AtomicFile, ATargetThatIsNotARegularFileIsRefusedAndLeftAsItWas)
             EXPECT_EQ(r.failure, IoFailure::CannotWrite);
             EXPECT_EQ(r.error, c.error);
             EXPECT_NE(r.reason.find(saved.filename().string()), std::string::npos) << r.reason;
+            EXPECT_EQ(r.explanation, c.says);
         }
         const struct stat after = statOf(target);
         EXPECT_EQ(after.st_ino, before.st_ino);
@@ -691,5 +695,127 @@ TEST(AtomicFile, ASaveKilledAtAnyStepLeavesNothingThatOutlivesTheNextSave)
         EXPECT_LT(step, kMostSteps);
         EXPECT_LE(leftUnmarked, 1);
         EXPECT_EQ(readAll(usersOwn), "the user's own");
+    }
+}
+
+namespace {
+
+// Runs save in a child as the user uid (0: as this process) and tells what it gave: "written",
+// or its failure's errno and the words the user reads.
+std::string SavedAs(uid_t uid, const std::function<IoResult()>& save)
+{
+    const qn::test::SChildAnswer answer = qn::test::RunInChild([&] {
+        if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(uid) != 0))
+            return std::string("could not become the user");
+        const IoResult r = save();
+        return r ? std::string("written") : std::string(std::strerror(r.error)) + ": " + r.explanation;
+    });
+    return answer.answered ? answer.text : "no answer";
+}
+
+} // namespace
+
+// In a folder that everybody may write and only owners delete from (/tmp), anyone may put a link
+// that names a file of the user's. A save follows a link there only as the system does where it
+// protects links, whatever the machine's setting: one of the user's own or of the folder's owner,
+// that names a file. Any other is refused, and nothing is written anywhere.
+TEST(AtomicFile, ALinkInASharedFolderIsFollowedOnlyAsTheSystemWouldFollowIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of other users need root";
+    constexpr uid_t kFolderOwner = 65533;
+    constexpr uid_t kStranger = 65532;
+    const struct
+    {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+    } folders[] = {
+        { "a sticky folder everybody may write, root's", 0, 01777 },
+        { "a sticky folder everybody may write, another user's", kFolderOwner, 01777 },
+        { "a folder everybody may write, not sticky", kFolderOwner, 0777 },
+        { "a sticky folder only its owner may write", kFolderOwner, 01755 },
+    };
+    const struct
+    {
+        const char* what;
+        uid_t saver;
+    } savers[] = { { "saved by root", 0 }, { "saved by a user", kNobody } };
+    for (const auto& folder : folders) {
+        for (const auto& saver : savers) {
+            const struct
+            {
+                const char* what;
+                uid_t owner;
+                bool dangling;
+            } links[] = {
+                { "the user's link", saver.saver, false },
+                { "the folder owner's link", folder.owner, false },
+                { "a stranger's link", kStranger, false },
+                { "the user's link to no file", saver.saver, true },
+                { "a stranger's link to no file", kStranger, true },
+            };
+            for (const auto& link : links) {
+                SCOPED_TRACE(std::string(folder.what) + ", " + saver.what + ", " + link.what);
+                qn::test::TempDir dir;
+                ::chmod(dir.path().c_str(), 0755);
+                const fs::path home = dir / "home";
+                const fs::path shared = dir / "shared";
+                fs::create_directory(home);
+                fs::create_directory(shared);
+                ASSERT_EQ(::chown(home.c_str(), saver.saver, kNoGroup), 0);
+                ASSERT_EQ(::chown(shared.c_str(), folder.owner, kNoGroup), 0);
+                ASSERT_EQ(::chmod(shared.c_str(), folder.mode), 0);
+                const fs::path named = home / (link.dangling ? "missing.ico" : "mine.ico");
+                if (!link.dangling) {
+                    std::ofstream(named) << "the user's file";
+                    ASSERT_EQ(::chown(named.c_str(), saver.saver, kNoGroup), 0);
+                }
+                const fs::path linkPath = shared / "a.ico";
+                fs::create_symlink(named, linkPath);
+                ASSERT_EQ(::lchown(linkPath.c_str(), link.owner, kNoGroup), 0);
+
+                const bool protectedFolder = (folder.mode & S_ISVTX) && (folder.mode & S_IWOTH);
+                const bool followed = !protectedFolder
+                    || (!link.dangling && (link.owner == saver.saver || link.owner == folder.owner));
+                const std::string saved = SavedAs(saver.saver, [&] { return WriteFileAtomically(linkPath, "new"); });
+                if (followed) {
+                    EXPECT_EQ(saved, "written");
+                    EXPECT_EQ(readAll(named), "new");
+                } else {
+                    EXPECT_EQ(saved.rfind("Permission denied: It is a symbolic link", 0), 0u) << saved;
+                    EXPECT_EQ(fs::exists(named), !link.dangling);
+                    if (!link.dangling) {
+                        EXPECT_EQ(readAll(named), "the user's file");
+                    }
+                }
+                EXPECT_TRUE(fs::is_symlink(linkPath));
+                EXPECT_EQ(entriesIn(shared), 1u);
+                EXPECT_EQ(entriesIn(home), link.dangling && !followed ? 0u : 1u);
+            }
+        }
+    }
+}
+
+// A save that cannot make its file where the target lies says that the folder cannot be written,
+// and why the save needed it: for its new file, or for the copy of the old content behind which a
+// file with other names is written in place.
+TEST(AtomicFile, ASaveInAFolderTheUserMayNotWriteSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other users need root";
+    for (const bool secondName : { false, true }) {
+        SCOPED_TRACE(secondName ? "a file with a second name" : "a file");
+        qn::test::TempDir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        const fs::path file = dir / "a.ico";
+        const std::set<std::string> names = MakeFile(file, secondName);
+        ASSERT_EQ(::chown(file.c_str(), kNobody, kNoGroup), 0);
+        const std::string saved = SavedAs(kNobody, [&] { return WriteFileAtomically(file, "new"); });
+        EXPECT_EQ(saved.rfind("Permission denied: The folder \"" + dir.path().string() + "\" cannot be written", 0), 0u)
+            << saved;
+        EXPECT_EQ(saved.find("in place") != std::string::npos, secondName) << saved;
+        EXPECT_EQ(readAll(file), "old contents");
+        EXPECT_TRUE(othersIn(dir.path(), names).empty());
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
+#include "testutil/ChildProcess.h"
 #include "testutil/InterruptedSave.h"
 #include "testutil/SaveChecks.h"
 #include "testutil/TempDir.h"
@@ -11,12 +12,15 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -361,4 +365,211 @@ TEST(InPlaceWrite, AMarkThatNamesAnotherFileNeitherReadsItNorRemovesIt)
     EXPECT_TRUE(ReadWholeFile(otherName, read, 1 << 20));
     EXPECT_EQ(read, "b's old contents");
     EXPECT_FALSE(fs::exists(bCopy));
+}
+
+namespace {
+
+// The byte past any file's end by which a save of this program says that it holds a file.
+constexpr off_t kWriteByte = std::numeric_limits<off_t>::max() - 1;
+
+// Runs read in a child as the user uid (root: as this process) and gives back what it answered.
+std::string InAChildAs(uid_t uid, const std::function<std::string()>& read)
+{
+    const qn::test::SChildAnswer answer = qn::test::RunInChild([&] {
+        if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(uid) != 0))
+            return std::string("could not become the user");
+        return read();
+    });
+    return answer.answered ? answer.text : "no answer";
+}
+
+std::string MarkOf(const fs::path& file)
+{
+    char mark[4096] = {};
+    const ssize_t size = ::getxattr(file.c_str(), "user.quindel-nemi.save", mark, sizeof mark);
+    return size > 0 ? std::string(mark, size_t(size)) : std::string();
+}
+
+// Marks copy as the kept copy of file's old content, as a save marks it.
+void MarkAsCopyOf(const fs::path& copy, const fs::path& file)
+{
+    const struct stat st = statOf(file);
+    const std::string mark = "old/" + copy.filename().string() + "/" + std::to_string(st.st_dev) + ":"
+        + std::to_string(st.st_ino);
+    ASSERT_EQ(::setxattr(copy.c_str(), "user.quindel-nemi.save", mark.data(), mark.size(), 0), 0);
+}
+
+} // namespace
+
+// The mark of a save in place travels with the file (cp -a, tar --xattrs, rsync -X), and anyone
+// who may write the file may set one. One that names no copy that a save of this file made costs
+// an open nothing, whoever holds a lock on the file, opens nothing it names and changes nothing
+// it names; the open that could save the file drops it, any other passes it over.
+TEST(InPlaceWrite, AMarkFromOutsideCostsAnOpenNoWaitAndReachesNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "reading as another user needs root";
+    qn::test::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path file = dir / "a.ico";
+    const fs::path other = dir / "other";
+    fs::create_directory(other);
+    fs::create_directory_symlink(dir.path(), dir / "linked");
+
+    // What a mark may name, each made as a save would make its copy but for one thing.
+    struct Named
+    {
+        const char* what;
+        fs::path copy; // the name the mark gives
+        std::function<bool()> make; // false: this machine cannot make it
+    };
+    const auto regularCopy = [&](const fs::path& at) {
+        std::ofstream(at) << "not the file's content";
+        MarkAsCopyOf(at, file);
+        return true;
+    };
+    const Named named[] = {
+        { "a copy that is not there", dir / ".a.ico.tmp-Gone12", [] { return true; } },
+        { "a named pipe named as a copy", dir / ".a.ico.tmp-Pipe12",
+            [&] { return ::mkfifo((dir / ".a.ico.tmp-Pipe12").c_str(), 0644) == 0; } },
+        { "a device named as a copy", dir / ".a.ico.tmp-Dev123",
+            [&] { return ::mknod((dir / ".a.ico.tmp-Dev123").c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0; } },
+        { "a link named as a copy", dir / ".a.ico.tmp-Link12",
+            [&] {
+                regularCopy(other / ".a.ico.tmp-Link12");
+                fs::create_symlink(other / ".a.ico.tmp-Link12", dir / ".a.ico.tmp-Link12");
+                return true;
+            } },
+        { "a copy reached through a linked folder", dir / "linked" / ".a.ico.tmp-Real12",
+            [&] { return regularCopy(dir / ".a.ico.tmp-Real12"); } },
+        { "a copy in another folder", other / ".a.ico.tmp-Else12",
+            [&] { return regularCopy(other / ".a.ico.tmp-Else12"); } },
+        { "a copy with a second name", dir / ".a.ico.tmp-Twin12",
+            [&] {
+                regularCopy(dir / ".a.ico.tmp-Twin12");
+                fs::create_hard_link(dir / ".a.ico.tmp-Twin12", other / "twin");
+                return true;
+            } },
+    };
+    // The first is none: the file unlocked.
+    const LockOf locks[] = {
+        { "no lock", LockKind::Flock, LOCK_UN },
+        { "a read lock of the write byte through a read-only descriptor", LockKind::Fcntl, F_RDLCK, kWriteByte,
+            1 },
+        { "a shared flock", LockKind::Flock, LOCK_SH },
+        { "an exclusive flock", LockKind::Flock, LOCK_EX },
+        { "an fcntl write lock of the whole file", LockKind::Fcntl, F_WRLCK },
+    };
+    const struct
+    {
+        const char* what;
+        uid_t uid;
+        bool dropsTheMark;
+    } readers[] = {
+        { "read by a user who may save it", 0, true },
+        { "read by a user who may only read it", kNobody, false },
+    };
+    for (const Named& n : named) {
+        std::ofstream(file) << "the file's content";
+        if (!n.make()) {
+            ADD_FAILURE() << "cannot make " << n.what;
+            continue;
+        }
+        struct stat namedBefore = {};
+        const bool namedExists = ::lstat(n.copy.c_str(), &namedBefore) == 0;
+        for (const LockOf& lock : locks) {
+            for (const auto& reader : readers) {
+                SCOPED_TRACE(std::string(n.what) + ", " + lock.what + ", " + reader.what);
+                const std::string mark = "in-place/5/00000000000000aa/" + n.copy.string();
+                ASSERT_EQ(::setxattr(file.c_str(), "user.quindel-nemi.save", mark.data(), mark.size(), 0), 0);
+                std::unique_ptr<LockHolder> holder;
+                if (&lock != &locks[0]) {
+                    holder = std::make_unique<LockHolder>(file, lock);
+                    ASSERT_TRUE(holder->Held());
+                }
+                const std::string answer = InAChildAs(reader.uid, [&] {
+                    qn::test::g_recordOpens = true;
+                    const auto started = std::chrono::steady_clock::now();
+                    std::string read;
+                    const IoResult r = ReadWholeFile(file, read, 1 << 20);
+                    const bool waited = std::chrono::steady_clock::now() - started >= kWriteLockWait;
+                    const bool opened = std::count(qn::test::g_openedNames.begin(), qn::test::g_openedNames.end(),
+                        n.copy.filename().string());
+                    return (r ? read : r.reason) + (waited ? ", waited" : "") + (opened ? ", opened the copy" : "");
+                });
+                EXPECT_EQ(answer, "the file's content");
+                EXPECT_EQ(MarkOf(file).empty(), reader.dropsTheMark);
+                EXPECT_EQ(readAll(file), "the file's content");
+                struct stat namedNow = {};
+                EXPECT_EQ(::lstat(n.copy.c_str(), &namedNow) == 0, namedExists);
+                if (namedExists) {
+                    EXPECT_EQ(namedNow.st_ino, namedBefore.st_ino);
+                    EXPECT_EQ(namedNow.st_size, namedBefore.st_size);
+                }
+                ::removexattr(file.c_str(), "user.quindel-nemi.save");
+            }
+        }
+    }
+}
+
+// A read mends a file that a save cut short only where the user could save it: root reading
+// another user's read-only file reads it whole (its old content from the copy, or its new one)
+// and neither writes it nor removes the copy.
+TEST(InPlaceWrite, AReadMendsOnlyAFileTheReaderCouldSave)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other users need root";
+    const std::string old = ContentNamed("old", 150000, 'o');
+    const std::string written = ContentNamed("new", 70000, 'n');
+    constexpr uid_t kOwner = 65533;
+    constexpr int kMostSteps = 200;
+    int step = 0;
+    int cutShort = 0;
+    for (; step < kMostSteps; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        qn::test::TempDir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        const fs::path file = dir / "a.ico";
+        const fs::path otherName = dir / "second name.ico";
+        qn::test::MakeFileWithTwoNames(file, otherName, old);
+        ASSERT_EQ(::chown(file.c_str(), kOwner, kNoGroup), 0);
+        ASSERT_EQ(::chown(dir.path().c_str(), kOwner, kNoGroup), 0);
+        const bool killed = qn::test::KilledSave(qn::test::StopAt { -1, step }, [&] {
+            if (::setgid(kNoGroup) == 0 && ::setuid(kOwner) == 0)
+                WriteFileAtomically(file, written);
+        });
+        if (!killed)
+            break;
+        // Made read-only after the save was cut short: its owner could not save it now either.
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        const std::string raw = readAll(file);
+        const std::string mark = MarkOf(file);
+        const std::set<fs::path> files = qn::test::FilesIn(dir.path());
+        cutShort += raw != old && raw != written;
+
+        std::string read;
+        EXPECT_TRUE(ReadWholeFile(otherName, read, 1 << 20));
+        EXPECT_TRUE(read == old || read == written) << read.size() << " bytes";
+        EXPECT_EQ(readAll(file), raw);
+        EXPECT_EQ(MarkOf(file), mark);
+        EXPECT_EQ(qn::test::FilesIn(dir.path()), files);
+
+        // Once its owner may write it again, the owner's read puts it right.
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        const std::string byOwner = InAChildAs(kOwner, [&] {
+            std::string bytes;
+            return ReadWholeFile(otherName, bytes, 1 << 20) ? bytes : "failed";
+        });
+        EXPECT_TRUE(readAll(file) == old || readAll(file) == written);
+        EXPECT_EQ(readAll(file), byOwner);
+        EXPECT_TRUE(MarkOf(file).empty());
+        // The copy that the mark named went with it.
+        if (!mark.empty()) {
+            const size_t lengthEnds = mark.find('/', std::string("in-place/").size());
+            EXPECT_FALSE(fs::exists(mark.substr(mark.find('/', lengthEnds + 1) + 1)));
+        }
+    }
+    EXPECT_GT(step, 0);
+    EXPECT_LT(step, kMostSteps);
+    EXPECT_GT(cutShort, 0);
 }

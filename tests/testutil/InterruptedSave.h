@@ -39,6 +39,16 @@ inline int g_tellFd = -1;
 inline std::atomic<int> g_folderFlushError { 0 };
 // Whether open refuses to make unnamed files (O_TMPFILE), as some file systems do.
 inline std::atomic<bool> g_noUnnamedFiles { false };
+// The last parts of the names opened (open, open64, openat) while this is set: whether a name was
+// ever opened. One process's: a test asks a child that reads.
+inline std::atomic<bool> g_recordOpens { false };
+inline std::vector<std::string> g_openedNames;
+
+inline void recordOpen(const char* path)
+{
+    if (g_recordOpens && path)
+        g_openedNames.push_back(std::filesystem::path(path).filename().string());
+}
 
 [[noreturn]] inline void stop()
 {
@@ -69,6 +79,7 @@ inline int openFile(OpenFunction* realOpen, const char* path, int flags, va_list
     if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
         mode = va_arg(rest, mode_t);
     step();
+    recordOpen(path);
     if ((flags & O_TMPFILE) == O_TMPFILE && g_noUnnamedFiles) {
         errno = EOPNOTSUPP;
         return -1;
@@ -111,6 +122,19 @@ int open64(const char* path, int flags, ...)
     const int fd = qn::test::openFile(realOpen, path, flags, rest);
     va_end(rest);
     return fd;
+}
+
+int openat(int dir, const char* path, int flags, ...)
+{
+    va_list rest;
+    va_start(rest, flags);
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
+        mode = va_arg(rest, mode_t);
+    va_end(rest);
+    qn::test::recordOpen(path);
+    static const auto realOpenat = qn::test::real<int(int, const char*, int, ...)>("openat");
+    return realOpenat(dir, path, flags, mode);
 }
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept
