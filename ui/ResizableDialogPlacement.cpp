@@ -3,10 +3,7 @@
 #include "platform/AppProfile.h"
 #include "ui/GdiPaint.h"
 #include "ui/ResizableDialog.h"
-
-#include <QGuiApplication>
-#include <QScreen>
-#include <algorithm>
+#include "ui/ScreenFit.h"
 
 void CResizableDialog::EnablePlacementSave(
     const std::string& section, const std::string& entry, bool restoreNow)
@@ -40,21 +37,6 @@ void CResizableDialog::SavePlacement()
 
 QRect CResizableDialog::ClampToScreen(QRect r) const
 {
-    QScreen* screen = QGuiApplication::screenAt(r.center());
-    if (!screen) {
-        // Off every screen: the nearest one.
-        long best = -1;
-        for (QScreen* candidate : QGuiApplication::screens()) {
-            QRect a = candidate->availableGeometry();
-            long dx = std::max({ a.left() - r.center().x(), 0, r.center().x() - a.right() });
-            long dy = std::max({ a.top() - r.center().y(), 0, r.center().y() - a.bottom() });
-            long d = dx * dx + dy * dy;
-            if (best < 0 || d < best) {
-                best = d;
-                screen = candidate;
-            }
-        }
-    }
     SIZE minSize {};
     bool inUse = false;
     GetMinTrackSize(minSize, inUse);
@@ -62,10 +44,7 @@ QRect CResizableDialog::ClampToScreen(QRect r) const
         = inUse ? minSize.cx + MulDivRound(m_minSizeExtra.cx, PackedDpiX(CurrentWindowDpi()), kDesignDpi) : 1;
     int minH
         = inUse ? minSize.cy + MulDivRound(m_minSizeExtra.cy, PackedDpiY(CurrentWindowDpi()), kDesignDpi) : 1;
-    if (screen)
-        return qn::ui::ToQRect(
-            FitToArea(qn::ui::ToRect(r), qn::ui::ToRect(screen->availableGeometry()), SIZE { minW, minH }));
-    return QRect(r.left(), r.top(), std::max(r.width(), minW), std::max(r.height(), minH));
+    return qn::ui::FitOnScreen(r, QSize(minW, minH));
 }
 
 void CResizableDialog::RestorePlacement()
