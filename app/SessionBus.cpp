@@ -24,7 +24,8 @@ bool Unescaped(const std::string& value, std::string& out)
         if (i + 2 >= value.size())
             return false;
         const std::string hex = value.substr(i + 1, 2);
-        if (!std::isxdigit(static_cast<unsigned char>(hex[0])) || !std::isxdigit(static_cast<unsigned char>(hex[1])))
+        if (!std::isxdigit(static_cast<unsigned char>(hex[0]))
+            || !std::isxdigit(static_cast<unsigned char>(hex[1])))
             return false;
         out += static_cast<char>(std::stoi(hex, nullptr, 16));
         i += 2;

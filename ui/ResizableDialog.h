@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/WinTypes.h"
+#include "platform/WindowPlacement.h"
 #include "ui/Anchors.h"
 #include "ui/CommandTarget.h"
 #include "ui/WindowDpi.h"
-#include "platform/WindowPlacement.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -154,6 +154,9 @@ protected:
     POINT FromPreviousDpi(POINT p) const;
     RECT FromPreviousDpi(const RECT& r) const;
     RECT ClientRect() const { return RECT { 0, 0, width(), height() }; }
+    // r within the available area of the screen it opens on, no smaller than the window's
+    // smallest size (qn::ui::FitOnScreen).
+    QRect ClampToScreen(QRect r) const;
     RECT ChildRect(const QWidget* child) const;
     QRect GripRect() const { return m_gripRect; }
 
@@ -193,7 +196,6 @@ private:
     void ApplyScrollStep(int step);
     void ConnectButtons();
     void WatchScreen();
-    QRect ClampToScreen(QRect r) const;
 
     std::vector<SAnchor> m_anchors;
     SIZE m_lastLayoutSize {};

@@ -11,7 +11,6 @@
 #include "ui/MainWindowShortcuts.h"
 #include "ui/MessageDlg.h"
 #include "ui/Ports.h"
-#include "ui/ScreenFit.h"
 #include "ui/UiText.h"
 
 #include <QCursor>
@@ -480,7 +479,7 @@ void CToolDlg::LoadPosition(QPoint unstored)
         r.setWidth(ReadProfileInt(m_strName, "Width", r.width(), 0, kMaxWindowCoordinate));
         r.setHeight(ReadProfileInt(m_strName, "Height", r.height(), 0, kMaxWindowCoordinate));
     }
-    SetWindowRect(qn::ui::FitOnScreen(r, minimumSize()));
+    SetWindowRect(ClampToScreen(r));
 }
 
 void CToolDlg::SavePosition()

@@ -34,7 +34,6 @@
 #include "ui/MessageDlg.h"
 #include "ui/Ports.h"
 #include "ui/PreviewBitmap.h"
-#include "ui/ScreenFit.h"
 #include "ui/UiText.h"
 #include "ui/WindowLayout.h"
 
@@ -237,7 +236,12 @@ bool CQuindelDlgWidget::OnInitDialog()
     QPointer<CQuindelDlgWidget> self(this);
     SettingsStore::Instance().SetWaitListener([self](const std::string& reason) {
         QMetaObject::invokeMethod(
-            qApp, [self, reason] { if (self) self->ReportSettingsWait(reason); }, Qt::QueuedConnection);
+            qApp,
+            [self, reason] {
+                if (self)
+                    self->ReportSettingsWait(reason);
+            },
+            Qt::QueuedConnection);
     });
     m_settings = SMainWindowSettings::Read();
     // The working folder is only remembered: the process's own folder never changes, so
@@ -246,8 +250,7 @@ bool CQuindelDlgWidget::OnInitDialog()
     CToolDlg::OnInitDialog();
     AnchorControls();
     if (m_settings.x != kNoPlacement)
-        SetWindowRect(qn::ui::FitOnScreen(
-            QRect(m_settings.x, m_settings.y, m_settings.width, m_settings.height), minimumSize()));
+        SetWindowRect(ClampToScreen(QRect(m_settings.x, m_settings.y, m_settings.width, m_settings.height)));
     LoadHistories();
     BuildOpenMenu();
     m_rateSlider->SetRangeAndPos(0, kRateMax, 0);
@@ -314,7 +317,8 @@ void CQuindelDlgWidget::ReportUnreadableSettings()
 
 void CQuindelDlgWidget::ReportSettingsWait(const std::string& reason)
 {
-    ShowMessage(g_languageManager.GetText(kMessageSection, "settings_busy", "The settings could not be saved yet.")
+    ShowMessage(
+        g_languageManager.GetText(kMessageSection, "settings_busy", "The settings could not be saved yet.")
             + "\r" + reason,
         kIconWarning, kButtonsOk);
 }

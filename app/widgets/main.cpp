@@ -69,7 +69,8 @@ std::jthread ConnectSessionBusMeanwhile()
     const std::string address = qgetenv("DBUS_SESSION_BUS_ADDRESS").toStdString();
     if (ProbeSessionBus(address) == BusAnswer::Silent) {
         ::setenv("DBUS_SESSION_BUS_ADDRESS", "", 1);
-        std::fprintf(stderr, "The session bus (%s) did not answer for %lld seconds: the program goes on without it.\n",
+        std::fprintf(stderr,
+            "The session bus (%s) did not answer for %lld seconds: the program goes on without it.\n",
             address.c_str(), static_cast<long long>(kSessionBusWait.count() / 1000));
         return {};
     }

@@ -13,7 +13,6 @@
 #include "ui/IconResources.h"
 #include "ui/IconSlider.h"
 #include "ui/MainWindowPort.h"
-#include "ui/ScreenFit.h"
 #include "ui/Translate.h"
 #include "ui/WindowLayout.h"
 
@@ -88,7 +87,7 @@ bool CEffectDlg::OnInitDialog()
     const int x = ReadProfileInt(m_strSection, "X", kNoPosition, -kMaxWindowCoordinate, kMaxWindowCoordinate);
     const int y = ReadProfileInt(m_strSection, "Y", kDefaultY, -kMaxWindowCoordinate, kMaxWindowCoordinate);
     if (x != kNoPosition)
-        move(qn::ui::FitOnScreen(QRect(QPoint(x, y), frameGeometry().size())).topLeft());
+        move(ClampToScreen(QRect(QPoint(x, y), frameGeometry().size())).topLeft());
     return true;
 }
 

@@ -6,8 +6,8 @@
 #include "app/FileTypes.h"
 #include "app/SessionBus.h"
 #include "app/widgets/ExportServer.h"
+#include "platform/AppProfile.h"
 #include "platform/FileLock.h"
-#include "platform/Registry.h"
 #include "platform/SettingsStore.h"
 #include "support/WebGrab.h"
 #include "testutil/TempDir.h"
@@ -20,9 +20,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -120,8 +120,8 @@ SOutcome SettingsWriteWhileAnotherCopyHoldsTheLock(const std::filesystem::path&)
         return { false, "the holder could not lock", "" };
     std::vector<std::string> told;
     SettingsStore::Instance().SetWaitListener([&](const std::string& reason) { told.push_back(reason); });
-    WriteRegString(HKEY_CURRENT_USER, "Waits", "First", "kept");
-    WriteRegString(HKEY_CURRENT_USER, "Waits", "Second", "kept too");
+    WriteProfileString("Waits", "First", "kept");
+    WriteProfileString("Waits", "Second", "kept too");
     SOutcome outcome;
     outcome.wentOn = holder->StillHolds();
     outcome.said = SettingsStore::Instance().LastSaveResult().reason;
@@ -130,7 +130,7 @@ SOutcome SettingsWriteWhileAnotherCopyHoldsTheLock(const std::filesystem::path&)
     SettingsStore::Instance().SetWaitListener({});
     // Once the other copy lets go, the next write takes both changes to the file.
     holder.reset();
-    WriteRegString(HKEY_CURRENT_USER, "Waits", "Third", "after");
+    WriteProfileString("Waits", "Third", "after");
     const std::string onDisk = ReadWhole(settings.file());
     for (const char* name : { "First", "Second", "Third" })
         if (onDisk.find(std::string("\"") + name + "\"") == std::string::npos)
@@ -169,7 +169,8 @@ SOutcome ExportSocketWhoseListenerTakesNoConnection(const std::filesystem::path&
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 0) != 0)
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(fd, 0) != 0)
             return false;
         for (int i = 0; i < 64; ++i) {
             const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -228,7 +229,8 @@ SOutcome DownloadFromAServerThatNeverAnswers(const std::filesystem::path&)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listening, 4) != 0
+    if (::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(listening, 4) != 0
         || ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return { false, "no loopback server", "" };
     // The system takes the connection into the server's queue; the server never says a word.
@@ -254,7 +256,8 @@ bool ListenAt(const std::filesystem::path& path, int& fd)
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
     fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    return fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 4) == 0;
+    return fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::listen(fd, 4) == 0;
 }
 
 // Answers every greeting on fd with a line, as a bus does.
@@ -308,9 +311,10 @@ TEST(BoundedWaitsTest, EveryWaitEndsAtItsBoundAndSaysWhatItWaitedFor)
     const SWaitCase cases[] = {
         { "settings written while another copy holds their lock", SettingsWriteWhileAnotherCopyHoldsTheLock,
             "lock of the settings file" },
-        { "a write in place while another program locks the file", WriteInPlaceWhileAnotherProgramLocksTheFile,
-            "busy" },
-        { "the export socket of a copy that takes no connection", ExportSocketWhoseListenerTakesNoConnection, "" },
+        { "a write in place while another program locks the file",
+            WriteInPlaceWhileAnotherProgramLocksTheFile, "busy" },
+        { "the export socket of a copy that takes no connection", ExportSocketWhoseListenerTakesNoConnection,
+            "" },
         { "a desktop cache tool that does not end", DesktopCacheToolThatDoesNotEnd,
             "update-mime-database did not end within 10 seconds" },
         { "a download from a server that never answers", DownloadFromAServerThatNeverAnswers, "imed out" },
