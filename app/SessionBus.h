@@ -17,5 +17,6 @@ enum class BusAnswer {
     NotProbed, // an address of a kind the probe does not speak (the bus library's own)
 };
 
-// Greets the first bus of a D-Bus address list ("unix:path=..." or "unix:abstract=...").
+// Greets the first bus of a D-Bus address list ("unix:path=...", "unix:abstract=..." or
+// "tcp:host=...,port=..." with a numeric host or localhost).
 BusAnswer ProbeSessionBus(const std::string& addresses, std::chrono::milliseconds wait = kSessionBusWait);

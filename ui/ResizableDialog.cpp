@@ -291,6 +291,11 @@ void CResizableDialog::showEvent(QShowEvent* event)
     WatchControlKeys();
     ApplyTrackingSize();
     WatchScreen();
+    if (m_fitWhenShown) {
+        m_fitWhenShown = false;
+        if (!isMaximized() && !isFullScreen())
+            SetWindowRect(ClampToScreen(WindowRect()));
+    }
 }
 
 void CResizableDialog::WatchScreen()

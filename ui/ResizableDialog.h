@@ -157,6 +157,9 @@ protected:
     // r within the available area of the screen it opens on, no smaller than the window's
     // smallest size (qn::ui::FitOnScreen).
     QRect ClampToScreen(QRect r) const;
+    // Places the window at r brought onto its screen, and once more as it shows: only then are
+    // its screen's scale, and with it the window's smallest size, known.
+    void PlaceOnScreen(const QRect& r);
     RECT ChildRect(const QWidget* child) const;
     QRect GripRect() const { return m_gripRect; }
 
@@ -220,6 +223,7 @@ private:
     bool m_dialogFrame = false;
     bool m_placementSave = false;
     bool m_placementRestored = false;
+    bool m_fitWhenShown = false;
     std::string m_placementSection;
     std::string m_placementEntry;
     bool m_initialised = false;

@@ -47,6 +47,12 @@ QRect CResizableDialog::ClampToScreen(QRect r) const
     return qn::ui::FitOnScreen(r, QSize(minW, minH));
 }
 
+void CResizableDialog::PlaceOnScreen(const QRect& r)
+{
+    SetWindowRect(ClampToScreen(r));
+    m_fitWhenShown = true;
+}
+
 void CResizableDialog::RestorePlacement()
 {
     m_placementRestored = true;
@@ -58,10 +64,8 @@ void CResizableDialog::RestorePlacement()
         return;
     switch (p->form) {
     case SPlacement::Form::Full: {
-        QRect r = ClampToScreen(qn::ui::ToQRect(p->rect));
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-        move(r.topLeft());
-        resize(r.size());
+        PlaceOnScreen(qn::ui::ToQRect(p->rect));
         // A window is never brought back minimised or hidden: only normal and maximised count.
         if (p->showCmd == SW_SHOWMAXIMIZED)
             setWindowState(windowState() | Qt::WindowMaximized);
@@ -70,6 +74,7 @@ void CResizableDialog::RestorePlacement()
     case SPlacement::Form::PositionOnly: {
         QRect r = ClampToScreen(QRect(QPoint(p->rect.left, p->rect.top), frameGeometry().size()));
         move(r.topLeft());
+        m_fitWhenShown = true;
         break;
     }
     case SPlacement::Form::SizeOnly: {
@@ -80,9 +85,7 @@ void CResizableDialog::RestorePlacement()
         int w = p->rect.right, h = p->rect.bottom;
         int left = pr.left() - (w - pr.width()) / 2;
         int top = pr.top() - (h - pr.height()) / 2;
-        QRect r = ClampToScreen(QRect(left, top, w, h));
-        move(r.topLeft());
-        resize(r.size());
+        PlaceOnScreen(QRect(left, top, w, h));
         break;
     }
     }

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 
 namespace qn::ui {
 
@@ -32,7 +33,20 @@ QScreen* ScreenOfRect(const QRect& r)
 QRect AvailableAreaFor(const QRect& r)
 {
     QScreen* screen = ScreenOfRect(r);
-    return screen ? screen->availableGeometry() : QRect();
+    if (!screen)
+        return QRect();
+    QRect area = screen->availableGeometry();
+    // At a scale of a fraction the toolkit rounds the screen's size to whole units, up as often
+    // as down, and a window's edges each to whole pixels: the area is taken a unit smaller than
+    // the pixels it stands for, so that a window that fills it never passes the screen's edge.
+    const qreal scale = screen->devicePixelRatio();
+    if (scale != std::floor(scale)) {
+        const auto units = [scale](int length) {
+            return std::max(0, int(std::floor(std::floor(length * scale) / scale)) - 1);
+        };
+        area.setSize(QSize(units(area.width()), units(area.height())));
+    }
+    return area;
 }
 
 QRect FitOnScreen(const QRect& r, QSize minSize)

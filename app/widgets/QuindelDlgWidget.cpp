@@ -250,7 +250,7 @@ bool CQuindelDlgWidget::OnInitDialog()
     CToolDlg::OnInitDialog();
     AnchorControls();
     if (m_settings.x != kNoPlacement)
-        SetWindowRect(ClampToScreen(QRect(m_settings.x, m_settings.y, m_settings.width, m_settings.height)));
+        PlaceOnScreen(QRect(m_settings.x, m_settings.y, m_settings.width, m_settings.height));
     LoadHistories();
     BuildOpenMenu();
     m_rateSlider->SetRangeAndPos(0, kRateMax, 0);

@@ -97,23 +97,26 @@ def settings_file(home):
     return os.path.join(home, "settings", "settings.reg")
 
 
+# Each case: the holder, the program's environment, whether a warning box tells what the program
+# waited for, and what its standard error says of it.
 def case_settings_lock(home, env):
     folder = os.path.dirname(settings_file(home))
     os.makedirs(folder, exist_ok=True)
-    return hold(SETTINGS_LOCK, os.path.join(folder, ".settings.reg.lock")), env, True
+    return hold(SETTINGS_LOCK, os.path.join(folder, ".settings.reg.lock")), env, True, ""
 
 
 def case_export_socket(home, env):
-    return hold(FULL_SOCKET, os.path.join(env["XDG_RUNTIME_DIR"], "quindel-nemi-export")), env, False
+    return hold(FULL_SOCKET, os.path.join(env["XDG_RUNTIME_DIR"], "quindel-nemi-export")), env, False, ""
 
 
 def case_clipboard(home, env):
-    return hold(SILENT_CLIPBOARD, env=env), env, True
+    return hold(SILENT_CLIPBOARD, env=env), env, True, ""
 
 
 def case_session_bus(home, env):
     bus = os.path.join(home, "bus")
-    return hold(SILENT_BUS, bus), dict(env, DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus}"), False
+    return (hold(SILENT_BUS, bus), dict(env, DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus}"), False,
+            "The session bus (unix:path=" + bus + ") did not answer")
 
 
 CASES = {
@@ -128,9 +131,10 @@ def main():
     program = os.path.abspath(sys.argv[1])
     case = sys.argv[2]
     with new_home() as (home, env):
-        holder, env, warns = CASES[case](home, env)
+        holder, env, warns, says = CASES[case](home, env)
+        errors = os.path.join(home, "errors.txt")
         try:
-            with running([program], home, env) as app:
+            with open(errors, "w") as error_file, running([program], home, env, stderr=error_file) as app:
                 main_window = wait_for("the main window", main_window_named("Quindel Nemi"))
                 if warns:
                     box = wait_for("the warning of what the program waited for", message_box(main_window))
@@ -157,6 +161,9 @@ def main():
         with open(settings_file(home), encoding="utf-8") as f:
             if '"ExePath"' not in f.read():
                 sys.exit("the first start's settings were lost")
+        with open(errors, encoding="utf-8", errors="replace") as f:
+            if says not in f.read():
+                sys.exit(f"the program did not say {says!r}")
     print(f"{case}: went on past the holder, and lost nothing")
 
 

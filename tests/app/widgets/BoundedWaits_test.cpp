@@ -289,6 +289,16 @@ TEST(BoundedWaitsTest, SessionBusProbeTellsASpeakingBusFromASilentOne)
     int fd = -1;
     Holder holder([&] { return ListenAt(speaking, fd); }, [&] { AnswerGreetings(fd); });
     ASSERT_TRUE(holder.Holds());
+    // A TCP bus that takes the connection into its queue and never says a word.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in loopback {};
+    loopback.sin_family = AF_INET;
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof loopback;
+    ASSERT_TRUE(::bind(silent, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback) == 0
+        && ::listen(silent, 4) == 0
+        && ::getsockname(silent, reinterpret_cast<sockaddr*>(&loopback), &size) == 0);
+    const int silentPort = ntohs(loopback.sin_port);
     const struct
     {
         std::string address;
@@ -298,12 +308,16 @@ TEST(BoundedWaitsTest, SessionBusProbeTellsASpeakingBusFromASilentOne)
         { "unix:path=" + (folder / "speaking%20bus").string() + ";unix:path=/nowhere", BusAnswer::Answers },
         { "unix:path=" + (folder / "no bus").string(), BusAnswer::NotThere },
         { "unix:abstract=/quindel-nemi/no-bus-here", BusAnswer::NotThere },
-        { "tcp:host=localhost,port=1", BusAnswer::NotProbed },
+        { "tcp:host=localhost,port=1", BusAnswer::NotThere },
+        { "tcp:host=" + std::string("127.0.0.1,port=") + std::to_string(silentPort), BusAnswer::Silent },
+        { "tcp:host=bus.example,port=1", BusAnswer::NotProbed },
+        { "nonce-tcp:host=localhost,port=1", BusAnswer::NotProbed },
         { "unix:path=" + (folder / "broken%2").string(), BusAnswer::NotProbed },
         { "", BusAnswer::NotProbed },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProbeSessionBus(c.address), c.expected) << c.address;
+    ::close(silent);
 }
 
 TEST(BoundedWaitsTest, EveryWaitEndsAtItsBoundAndSaysWhatItWaitedFor)
