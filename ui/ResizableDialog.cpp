@@ -293,8 +293,13 @@ void CResizableDialog::showEvent(QShowEvent* event)
     WatchScreen();
     if (m_fitWhenShown) {
         m_fitWhenShown = false;
-        if (!isMaximized() && !isFullScreen())
-            SetWindowRect(ClampToScreen(WindowRect()));
+        const QRect now = WindowRect();
+        const QRect fitted = ClampToScreen(now);
+        // Moved by the difference alone: a shown window's frame may stand apart from its place.
+        if (!isMaximized() && !isFullScreen() && fitted != now) {
+            move(pos() + (fitted.topLeft() - now.topLeft()));
+            resize(fitted.size());
+        }
     }
 }
 

@@ -197,7 +197,7 @@ SOutcome DesktopCacheToolThatDoesNotEnd(const std::filesystem::path& folder)
     // A cache tool that never ends, first on the search path.
     const std::filesystem::path tools = folder / "tools";
     std::filesystem::create_directory(tools);
-    const std::filesystem::path started = folder / "tool's process";
+    const std::filesystem::path started = folder / "tool process";
     std::ofstream(tools / "update-mime-database")
         << "#!/bin/sh\necho $$ > '" << started.string() << "'\nexec sleep 600\n";
     std::filesystem::permissions(tools / "update-mime-database", std::filesystem::perms::owner_all);
