@@ -293,9 +293,10 @@ void CResizableDialog::showEvent(QShowEvent* event)
     WatchScreen();
     if (m_fitWhenShown) {
         m_fitWhenShown = false;
-        const QRect now = WindowRect();
+        // The window's own area is fitted, and moved by the difference alone: a shown window's
+        // frame may stand apart from it.
+        const QRect now = geometry();
         const QRect fitted = ClampToScreen(now);
-        // Moved by the difference alone: a shown window's frame may stand apart from its place.
         if (!isMaximized() && !isFullScreen() && fitted != now) {
             move(pos() + (fitted.topLeft() - now.topLeft()));
             resize(fitted.size());
