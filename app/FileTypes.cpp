@@ -6,10 +6,13 @@
 #include "support/DesktopFiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -70,8 +73,27 @@ std::string XmlEscaped(const std::string& text)
     return out;
 }
 
+// Whether the child ended within wait; reaped when it did.
+bool EndedWithin(pid_t pid, std::chrono::milliseconds wait)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point givesUp = Clock::now() + wait;
+    std::chrono::milliseconds pause { 1 };
+    for (;;) {
+        int status = 0;
+        const pid_t got = ::waitpid(pid, &status, WNOHANG);
+        if (got == pid || (got < 0 && errno != EINTR))
+            return true;
+        if (Clock::now() >= givesUp)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
 // Runs a desktop cache tool with fixed arguments, without a shell, quietly; a
-// missing tool only means the desktop notices the files later.
+// missing tool only means the desktop notices the files later. One that has not
+// ended after kCacheToolWait is left to finish by itself, and the user is told.
 void RunQuietly(const std::vector<std::string>& argv)
 {
     std::vector<char*> args;
@@ -83,10 +105,10 @@ void RunQuietly(const std::vector<std::string>& argv)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0
+        && !EndedWithin(pid, kCacheToolWait))
+        std::fprintf(stderr, "%s did not end within %lld seconds; it goes on by itself.\n", argv[0].c_str(),
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kCacheToolWait).count()));
     posix_spawn_file_actions_destroy(&actions);
 }
 

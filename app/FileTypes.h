@@ -7,6 +7,7 @@
 // associations dialog makes it the default.
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -67,8 +68,10 @@ std::string MimePackageText();
 bool WriteDesktopFiles(const std::string& exePath, const SDesktopFolders& folders);
 // Starts a desktop cache tool, one command with its arguments.
 using CacheToolStarter = std::function<void(const std::vector<std::string>& command)>;
+// How long a cache tool run here is waited for: one of the user's own folders takes it moments.
+constexpr std::chrono::seconds kCacheToolWait { 10 };
 // Writes the files and starts the cache tools with start; without one, each is run and
-// waited for.
+// waited for, kCacheToolWait at most.
 bool RegisterDesktopFiles(
     const std::string& exePath, const SDesktopFolders& folders, const CacheToolStarter& start = {});
 // Removes what RegisterDesktopFiles wrote.

@@ -1,7 +1,6 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/FileLock.h"
 #include "platform/SettingsTextFormat.h"
 #include "platform/TextEncoding.h"
 
@@ -9,7 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +40,54 @@ void keepIdentities(SettingsKey& fresh, const SettingsKey* old, uint64_t& nextId
     }
 }
 
+// The lock running copies take turns with while they read, merge and write the file, on a lock
+// file beside it (the file itself is replaced by every write). Held until the descriptor closes;
+// the system drops it when its owner dies.
+class SettingsLock
+{
+public:
+    enum class State { Held, Busy, Unavailable };
+
+    // Asks again after ever longer pauses, for wait at most.
+    SettingsLock(const std::filesystem::path& file, std::chrono::milliseconds wait)
+    {
+        m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return;
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point givesUp = Clock::now() + wait;
+        std::chrono::milliseconds pause { 1 };
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_state = State::Held;
+                return;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return;
+            m_state = State::Busy;
+            if (Clock::now() >= givesUp)
+                return;
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        }
+    }
+    ~SettingsLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+
+    State state() const { return m_state; }
+
+private:
+    int m_fd = -1;
+    State m_state = State::Unavailable;
+};
+
 } // namespace
 
 SettingsStore& SettingsStore::Instance()
@@ -65,6 +115,7 @@ void SettingsStore::resetLocked()
     m_stamp = FileStamp {};
     m_saveResult = IoResult::Success();
     m_writeBlocked = false;
+    m_lockBusy = false;
 }
 
 void SettingsStore::ensureLoadedLocked()
@@ -94,6 +145,12 @@ std::filesystem::path SettingsStore::FilePath() const
     std::lock_guard lock(m_mutex);
     const_cast<SettingsStore*>(this)->ensureLoadedLocked();
     return m_file;
+}
+
+void SettingsStore::SetWaitListener(WaitListener listener)
+{
+    std::lock_guard lock(m_mutex);
+    m_waitListener = std::move(listener);
 }
 
 IoResult SettingsStore::LastSaveResult() const
@@ -313,8 +370,21 @@ LONG SettingsStore::commitLocked()
         if (!ec)
             ::chmod(folder.c_str(), 0700);
     }
-    // Serialises the read-merge-write of running copies of the program.
-    FileLock lock(folder / ("." + m_file.filename().string() + ".lock"));
+    // Serialises the read-merge-write of running copies of the program. A lock file that cannot
+    // be made or locked (a file system without locks) leaves the write unserialised, as before.
+    const std::filesystem::path lockFile = folder / ("." + m_file.filename().string() + ".lock");
+    const SettingsLock lock(lockFile, m_lockBusy ? std::chrono::milliseconds(0) : kLockWait);
+    if (lock.state() == SettingsLock::State::Busy) {
+        m_saveResult = IoResult::Fail(IoFailure::CannotWrite,
+            "Another program held the lock of the settings file (" + lockFile.string() + ") for "
+                + std::to_string(kLockWait.count() / 1000)
+                + " seconds: the settings are kept and written once it lets go.");
+        if (!m_lockBusy && m_waitListener)
+            m_waitListener(m_saveResult.reason);
+        m_lockBusy = true;
+        return ERROR_WRITE_FAULT; // the changes stay pending and go out with the next save
+    }
+    m_lockBusy = false;
     mergeWithDiskLocked();
     if (m_writeBlocked) {
         m_saveResult = IoResult::Fail(IoFailure::CannotWrite, m_loadResult.failure.reason);

@@ -11,8 +11,10 @@
 #include "platform/Registry.h"
 #include "platform/SettingsKeyTree.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -55,6 +57,16 @@ public:
     std::filesystem::path FilePath() const;
     // The outcome of the last write of the file: why it failed, or success.
     IoResult LastSaveResult() const;
+
+    // How long a write waits for another running copy that writes the file: such a write takes
+    // moments, so one held longer is a copy stopped or hung, which must not stop this one.
+    static constexpr std::chrono::milliseconds kLockWait { 2000 };
+    // Told, with the words for the user, when a write gave up waiting for another program's
+    // hold on the file: once, until a write gets through again (the later ones do not wait).
+    // The changes stay and go out with the next write. Called with the store's lock held, from
+    // whichever thread wrote: it only hands the words on.
+    using WaitListener = std::function<void(const std::string& reason)>;
+    void SetWaitListener(WaitListener listener);
 
     // Holds back writing the file until the outermost batch ends, for callers
     // that set many values at once.
@@ -134,6 +146,8 @@ private:
     SettingsLoadResult m_loadResult;
     IoResult m_saveResult;
     bool m_writeBlocked = false; // the file could not be read: writing it would lose it
+    bool m_lockBusy = false; // a write gave up waiting for the lock and none got through since
+    WaitListener m_waitListener;
     int m_batchDepth = 0;
     bool m_dirty = false;
     uint64_t m_nextId = 2;

@@ -5,6 +5,7 @@
 #include "support/StringEx.h"
 #include "support/TypedNumber.h"
 #include "ui/ControlId.h"
+#include "ui/ScreenFit.h"
 #include "ui/UiText.h"
 #include "ui/WindowDpi.h"
 
@@ -60,10 +61,13 @@ void CListCtrlEx::LoadColumnWidths()
     if (text.empty())
         return;
     const int dpi = DpiX();
+    // No column wider than the screen the list opens on: the rest would be out of reach.
+    const QRect area = qn::ui::AvailableAreaFor(window()->geometry());
+    const int widest = area.isEmpty() ? kMaxWindowCoordinate : area.width();
     const int fields = text.GetFieldCount(',');
     for (int i = 0; i < fields && i < columnCount(); ++i) {
         const int width = std::clamp(ReadTypedNumber(text.GetField(',', i)), 0, kMaxWindowCoordinate);
-        setColumnWidth(i, MulDivRound(width, dpi, kDesignDpi));
+        setColumnWidth(i, std::min(MulDivRound(width, dpi, kDesignDpi), widest));
     }
 }
 

@@ -291,6 +291,17 @@ void CResizableDialog::showEvent(QShowEvent* event)
     WatchControlKeys();
     ApplyTrackingSize();
     WatchScreen();
+    if (m_fitWhenShown) {
+        m_fitWhenShown = false;
+        // The window's own area is fitted, and moved by the difference alone: a shown window's
+        // frame may stand apart from it.
+        const QRect now = geometry();
+        const QRect fitted = ClampToScreen(now);
+        if (!isMaximized() && !isFullScreen() && fitted != now) {
+            move(pos() + (fitted.topLeft() - now.topLeft()));
+            resize(fitted.size());
+        }
+    }
 }
 
 void CResizableDialog::WatchScreen()

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/WinTypes.h"
+#include "platform/WindowPlacement.h"
 #include "ui/Anchors.h"
 #include "ui/CommandTarget.h"
 #include "ui/WindowDpi.h"
-#include "platform/WindowPlacement.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -154,6 +154,12 @@ protected:
     POINT FromPreviousDpi(POINT p) const;
     RECT FromPreviousDpi(const RECT& r) const;
     RECT ClientRect() const { return RECT { 0, 0, width(), height() }; }
+    // r within the available area of the screen it opens on, no smaller than the window's
+    // smallest size (qn::ui::FitOnScreen).
+    QRect ClampToScreen(QRect r) const;
+    // Places the window at r brought onto its screen, and once more as it shows: only then are
+    // its screen's scale, and with it the window's smallest size, known.
+    void PlaceOnScreen(const QRect& r);
     RECT ChildRect(const QWidget* child) const;
     QRect GripRect() const { return m_gripRect; }
 
@@ -193,7 +199,6 @@ private:
     void ApplyScrollStep(int step);
     void ConnectButtons();
     void WatchScreen();
-    QRect ClampToScreen(QRect r) const;
 
     std::vector<SAnchor> m_anchors;
     SIZE m_lastLayoutSize {};
@@ -218,6 +223,7 @@ private:
     bool m_dialogFrame = false;
     bool m_placementSave = false;
     bool m_placementRestored = false;
+    bool m_fitWhenShown = false;
     std::string m_placementSection;
     std::string m_placementEntry;
     bool m_initialised = false;

@@ -3,10 +3,7 @@
 #include "platform/AppProfile.h"
 #include "ui/GdiPaint.h"
 #include "ui/ResizableDialog.h"
-
-#include <QGuiApplication>
-#include <QScreen>
-#include <algorithm>
+#include "ui/ScreenFit.h"
 
 void CResizableDialog::EnablePlacementSave(
     const std::string& section, const std::string& entry, bool restoreNow)
@@ -40,21 +37,6 @@ void CResizableDialog::SavePlacement()
 
 QRect CResizableDialog::ClampToScreen(QRect r) const
 {
-    QScreen* screen = QGuiApplication::screenAt(r.center());
-    if (!screen) {
-        // Off every screen: the nearest one.
-        long best = -1;
-        for (QScreen* candidate : QGuiApplication::screens()) {
-            QRect a = candidate->availableGeometry();
-            long dx = std::max({ a.left() - r.center().x(), 0, r.center().x() - a.right() });
-            long dy = std::max({ a.top() - r.center().y(), 0, r.center().y() - a.bottom() });
-            long d = dx * dx + dy * dy;
-            if (best < 0 || d < best) {
-                best = d;
-                screen = candidate;
-            }
-        }
-    }
     SIZE minSize {};
     bool inUse = false;
     GetMinTrackSize(minSize, inUse);
@@ -62,10 +44,13 @@ QRect CResizableDialog::ClampToScreen(QRect r) const
         = inUse ? minSize.cx + MulDivRound(m_minSizeExtra.cx, PackedDpiX(CurrentWindowDpi()), kDesignDpi) : 1;
     int minH
         = inUse ? minSize.cy + MulDivRound(m_minSizeExtra.cy, PackedDpiY(CurrentWindowDpi()), kDesignDpi) : 1;
-    if (screen)
-        return qn::ui::ToQRect(
-            FitToArea(qn::ui::ToRect(r), qn::ui::ToRect(screen->availableGeometry()), SIZE { minW, minH }));
-    return QRect(r.left(), r.top(), std::max(r.width(), minW), std::max(r.height(), minH));
+    return qn::ui::FitOnScreen(r, QSize(minW, minH));
+}
+
+void CResizableDialog::PlaceOnScreen(const QRect& r)
+{
+    SetWindowRect(ClampToScreen(r));
+    m_fitWhenShown = true;
 }
 
 void CResizableDialog::RestorePlacement()
@@ -79,10 +64,8 @@ void CResizableDialog::RestorePlacement()
         return;
     switch (p->form) {
     case SPlacement::Form::Full: {
-        QRect r = ClampToScreen(qn::ui::ToQRect(p->rect));
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-        move(r.topLeft());
-        resize(r.size());
+        PlaceOnScreen(qn::ui::ToQRect(p->rect));
         // A window is never brought back minimised or hidden: only normal and maximised count.
         if (p->showCmd == SW_SHOWMAXIMIZED)
             setWindowState(windowState() | Qt::WindowMaximized);
@@ -91,6 +74,7 @@ void CResizableDialog::RestorePlacement()
     case SPlacement::Form::PositionOnly: {
         QRect r = ClampToScreen(QRect(QPoint(p->rect.left, p->rect.top), frameGeometry().size()));
         move(r.topLeft());
+        m_fitWhenShown = true;
         break;
     }
     case SPlacement::Form::SizeOnly: {
@@ -101,9 +85,7 @@ void CResizableDialog::RestorePlacement()
         int w = p->rect.right, h = p->rect.bottom;
         int left = pr.left() - (w - pr.width()) / 2;
         int top = pr.top() - (h - pr.height()) / 2;
-        QRect r = ClampToScreen(QRect(left, top, w, h));
-        move(r.topLeft());
-        resize(r.size());
+        PlaceOnScreen(QRect(left, top, w, h));
         break;
     }
     }

@@ -479,7 +479,7 @@ void CToolDlg::LoadPosition(QPoint unstored)
         r.setWidth(ReadProfileInt(m_strName, "Width", r.width(), 0, kMaxWindowCoordinate));
         r.setHeight(ReadProfileInt(m_strName, "Height", r.height(), 0, kMaxWindowCoordinate));
     }
-    SetWindowRect(r);
+    PlaceOnScreen(r);
 }
 
 void CToolDlg::SavePosition()

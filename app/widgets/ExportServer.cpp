@@ -39,15 +39,18 @@ int NewSocket()
     return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 }
 
-// Whether a running copy answers on the path.
+// Whether a running copy listens on the path. The probe never waits: a listener whose queue is
+// full (a copy that stopped taking connections) counts as there, since a blocking connect would
+// wait for it for ever.
 bool SomeoneListens(const sockaddr_un& address)
 {
-    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int probe = NewSocket();
     if (probe < 0)
         return false;
-    const bool answers = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool connected = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool listens = connected || errno == EAGAIN;
     ::close(probe);
-    return answers;
+    return listens;
 }
 
 } // namespace

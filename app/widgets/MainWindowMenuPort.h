@@ -46,6 +46,8 @@ public:
     void RunCommandDialog(int id) override;
     void LibraryCommand(int id) override;
     void OpenRecentLibrary(int index) override;
+    // How long the program that holds the clipboard left it unanswered (0: it answers).
+    int ClipboardSilentSeconds() const { return m_clipboard.SilentSeconds(); }
 
 private:
     CQuindelDlgWidget& m_window;

@@ -7,6 +7,8 @@
 #include "ui/PreviewBitmap.h"
 #include "app/widgets/QuindelDlgWidget.h"
 #include "canvas/ImagePaintArea.h"
+#include "support/LanguageManager.h"
+#include "support/TextFormat.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 
@@ -201,4 +203,16 @@ void CQuindelDlgWidget::OnClipboardTimer()
 {
     // The paste buttons follow with the refresh after the tick.
     m_clipboardHasPicture = m_menuPort->ClipboardHasPicture();
+    // A holder of the clipboard that does not answer is told of once, after the tick.
+    const int silent = m_menuPort->ClipboardSilentSeconds();
+    if (silent > 0 && !m_clipboardSilenceTold)
+        QTimer::singleShot(0, this, [this, silent] {
+            ShowMessage(FormatText(g_languageManager.GetText(kMessageSection, "clipboard_silent",
+                                       "The program that holds the clipboard did not answer for %d seconds: "
+                                       "nothing is pasted from it, and it is not asked again until the "
+                                       "clipboard changes."),
+                            { silent }),
+                kIconWarning, kButtonsOk);
+        });
+    m_clipboardSilenceTold = silent > 0;
 }

@@ -42,6 +42,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 
 using namespace qn::app;
@@ -137,6 +138,7 @@ CQuindelDlgWidget::~CQuindelDlgWidget()
     // The check's thread ends before the window's parts go.
     m_updateWorker.reset();
     OnDestroy();
+    SettingsStore::Instance().SetWaitListener({});
     if (g_pMainDlg == this)
         g_pMainDlg = nullptr;
 }
@@ -229,6 +231,18 @@ void CQuindelDlgWidget::SetUpControls()
 
 bool CQuindelDlgWidget::OnInitDialog()
 {
+    // A write of the settings that gave up waiting for another program is told once the window
+    // can show it, on the UI thread whichever thread wrote.
+    QPointer<CQuindelDlgWidget> self(this);
+    SettingsStore::Instance().SetWaitListener([self](const std::string& reason) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, reason] {
+                if (self)
+                    self->ReportSettingsWait(reason);
+            },
+            Qt::QueuedConnection);
+    });
     m_settings = SMainWindowSettings::Read();
     // The working folder is only remembered: the process's own folder never changes, so
     // relative paths on the command line mean what they meant where the program started.
@@ -236,7 +250,7 @@ bool CQuindelDlgWidget::OnInitDialog()
     CToolDlg::OnInitDialog();
     AnchorControls();
     if (m_settings.x != kNoPlacement)
-        SetWindowRect(QRect(m_settings.x, m_settings.y, m_settings.width, m_settings.height));
+        PlaceOnScreen(QRect(m_settings.x, m_settings.y, m_settings.width, m_settings.height));
     LoadHistories();
     BuildOpenMenu();
     m_rateSlider->SetRangeAndPos(0, kRateMax, 0);
@@ -299,6 +313,14 @@ void CQuindelDlgWidget::ReportUnreadableSettings()
     if (!loaded.setAsidePath.empty())
         text += "\r" + loaded.setAsidePath.string();
     ShowMessage(text, kIconWarning, kButtonsOk);
+}
+
+void CQuindelDlgWidget::ReportSettingsWait(const std::string& reason)
+{
+    ShowMessage(
+        g_languageManager.GetText(kMessageSection, "settings_busy", "The settings could not be saved yet.")
+            + "\r" + reason,
+        kIconWarning, kButtonsOk);
 }
 
 void CQuindelDlgWidget::RunCommandLine()

@@ -249,6 +249,8 @@ private:
     // The chosen command of a drop-down button; with 0 the button's menu is shown first.
     int ChosenCommand(int buttonId, QMenu* menu);
     void ReportUnreadableSettings();
+    // Another program held the settings file past the store's wait (the reason says which).
+    void ReportSettingsWait(const std::string& reason);
     // The canvas (MainWindowCanvas.cpp).
     void ConnectCanvas();
     void ApplyCanvasSettings();
@@ -315,6 +317,7 @@ private:
     // What the controls show; none before the first refresh.
     std::optional<qn::app::SWindowState> m_shown;
     bool m_clipboardHasPicture = false;
+    bool m_clipboardSilenceTold = false;
     QWidget* m_stripPlace = nullptr;
     // True while the layout moves the controls to a new window size.
     bool m_arrangingControls = false;

@@ -3,6 +3,7 @@
 
 #include "app/FileTypes.h"
 #include "app/Globals.h"
+#include "app/SessionBus.h"
 #include "app/Startup.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
@@ -18,6 +19,8 @@
 #include <QDBusConnection>
 #include <QProcess>
 #include <QScreen>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -60,6 +63,17 @@ std::jthread ConnectSessionBusMeanwhile()
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || platform == QLatin1String("offscreen")
         || platform == QLatin1String("minimal"))
         return {};
+    // A bus that takes connections and never answers would hold the window for the bus library's
+    // half minute: it is greeted first, and one silent for kSessionBusWait is not used. An empty
+    // address makes the library fail at once, where a missing one would start a bus of its own.
+    const std::string address = qgetenv("DBUS_SESSION_BUS_ADDRESS").toStdString();
+    if (ProbeSessionBus(address) == BusAnswer::Silent) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "", 1);
+        std::fprintf(stderr,
+            "The session bus (%s) did not answer for %lld seconds: the program goes on without it.\n",
+            address.c_str(), static_cast<long long>(kSessionBusWait.count() / 1000));
+        return {};
+    }
     return std::jthread([] { QDBusConnection::sessionBus(); });
 }
 

@@ -3,6 +3,7 @@
 #include "ui/DibImage.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -11,17 +12,39 @@
 CQtClipboard::CQtClipboard(QClipboard* clipboard)
     : m_clipboard(clipboard ? clipboard : QGuiApplication::clipboard())
 {
+    m_changed = QObject::connect(m_clipboard, &QClipboard::dataChanged, [this] { m_silentSeconds = 0; });
+}
+
+CQtClipboard::~CQtClipboard()
+{
+    QObject::disconnect(m_changed);
+}
+
+const QMimeData* CQtClipboard::Offered() const
+{
+    if (m_silentSeconds > 0)
+        return nullptr;
+    QElapsedTimer asked;
+    asked.start();
+    const QMimeData* data = m_clipboard->mimeData();
+    // A holder that answers names at least one format, and names them at once; the toolkit
+    // gives up on one that does not answer and then reports none.
+    if (data && data->formats().isEmpty() && asked.elapsed() >= kSilentHolderMs) {
+        m_silentSeconds = int(std::max<qint64>(1, (asked.elapsed() + 500) / 1000));
+        return nullptr;
+    }
+    return data;
 }
 
 bool CQtClipboard::HasFormat(const std::string& mime) const
 {
-    const QMimeData* data = m_clipboard->mimeData();
+    const QMimeData* data = Offered();
     return data && data->hasFormat(QString::fromStdString(mime));
 }
 
 std::vector<uint8_t> CQtClipboard::Data(const std::string& mime) const
 {
-    const QMimeData* data = m_clipboard->mimeData();
+    const QMimeData* data = Offered();
     if (!data)
         return {};
     const QByteArray bytes = data->data(QString::fromStdString(mime));
@@ -30,13 +53,13 @@ std::vector<uint8_t> CQtClipboard::Data(const std::string& mime) const
 
 bool CQtClipboard::HasPlatformPicture() const
 {
-    const QMimeData* data = m_clipboard->mimeData();
+    const QMimeData* data = Offered();
     return data && data->hasImage();
 }
 
 bool CQtClipboard::PlatformPicture(CDib* picture) const
 {
-    const QMimeData* data = m_clipboard->mimeData();
+    const QMimeData* data = Offered();
     if (!data || !data->hasImage())
         return false;
     // ARGB32 is straight alpha in blue, green, red, alpha bytes: our pixels.

@@ -190,8 +190,8 @@ def program_env(home):
 
 
 @contextlib.contextmanager
-def running(args, cwd, env):
-    app = subprocess.Popen(args, cwd=cwd, env=env)
+def running(args, cwd, env, **more):
+    app = subprocess.Popen(args, cwd=cwd, env=env, **more)
     try:
         yield app
     finally:

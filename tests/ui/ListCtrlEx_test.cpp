@@ -3,9 +3,11 @@
 #include "ui/ControlId.h"
 #include "ui/ListCtrlEx.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -55,6 +57,20 @@ TEST(ListCtrlEx, ColumnWidthsAreStoredAt96DpiAndScaledToTheWindow)
             list->setColumnWidth(2, c.dragged);
         }
         EXPECT_EQ(GetProfileString("Open II dialog", "Files column widths"), c.storedBack) << c.stored;
+    }
+}
+
+TEST(ListCtrlEx, AStoredColumnIsNoWiderThanTheScreen)
+{
+    qn::test::TempSettings settings;
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    for (const int dpi : { 96, 192 }) {
+        WriteProfileString("Open II dialog", "Files column widths", "2147483647,-2147483648,80");
+        auto list = ThreeColumns(dpi);
+        list->SetColumnWidthsKey("Open II dialog", "Files column widths");
+        EXPECT_EQ(list->columnWidth(0), screenWidth) << dpi;
+        EXPECT_EQ(list->columnWidth(1), 0) << dpi;
+        EXPECT_EQ(list->columnWidth(2), 80 * dpi / 96) << dpi;
     }
 }
 

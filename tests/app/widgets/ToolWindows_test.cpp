@@ -197,7 +197,9 @@ TEST_F(ToolWindowsTest, CaptionMenuOffersWhatTheProgramHas)
 // corner to once.
 TEST_F(ToolWindowsTest, EveryToolWindowComesBackWhereItWas)
 {
-    WriteProfileInt("", "X", 420);
+    // Far enough left that the panel docked to the main window's right is whole on the screen
+    // (a window off the screen is brought onto it).
+    WriteProfileInt("", "X", 130);
     WriteProfileInt("", "Y", 130);
     struct Place
     {
