@@ -72,7 +72,8 @@ class Session:
             if self.app.poll() is not None:
                 sys.exit(f"{what}: the program ended with {self.app.returncode}")
             box = message_box(self.window)()
-            if box:
+            # The notice shown while a library is written is a box too, for a moment only.
+            if box and not poll(lambda: box not in visible_windows(), 0.3):
                 return "question", box
             splash = splash_window()
             if splash:

@@ -145,6 +145,13 @@ const SWay kWays[] = {
         } },
     { "closing the library",
         [](CQuindelDlgWidget& w, const fs::path&) { return w.Library().CloseLibrary(); }, false, true },
+    { "a double click in the library window",
+        [](CQuindelDlgWidget& w, const fs::path&) {
+            w.Library().Session().OnIconDoubleClicked(0);
+            // A library icon in the editor has no file of its own.
+            return w.Document().m_filePath.GetPath().empty();
+        },
+        false, true },
 };
 
 // The question due: a save would write other bytes. A file opened in place of the library's
@@ -154,6 +161,8 @@ std::string Due(EState s, const SWay& way)
 {
     const std::string name = way.name;
     const bool replacesDocument = name == "Open object" || name == "a recent icon" || name == "a drop";
+    if (name == "a double click in the library window")
+        return s == EState::LibraryIconChanged || s == EState::LibraryIconFileOpened ? kUpdateLibrary : "";
     switch (s) {
     case EState::Changed:
         // A new library takes the document in as its icon: nothing of it goes.
@@ -302,7 +311,7 @@ TEST_F(CloseQuestions, EveryWayOutAsksExactlyWhenThereIsSomethingToSaveAndThenGo
             shared->OnExit();
         }
     }
-    EXPECT_GT(cells, 80);
+    EXPECT_GT(cells, 85);
     EXPECT_GT(asking, 25);
     EXPECT_EQ(failures.str(), "");
 }
