@@ -17,8 +17,8 @@ import time
 from PIL import Image
 
 from xprogram import (CLOSE_BUTTON, click, click_in, geometry, make_fixture, mapped_windows, message_box,
-                      new_home, new_library_saved, new_mapped_window, new_window, open_with_dialog, poll,
-                      run, splash_window, started, visible_windows, wait_for, window_named, xdotool)
+                      new_home, new_library_saved, new_mapped_window, open_with_dialog, poll, run,
+                      splash_window, started, visible_windows, wait_for, window_name, window_named, xdotool)
 
 FILE_MENU = (22, 34)
 NEW_ICON = (17, 61)
@@ -78,7 +78,10 @@ class Session:
             splash = splash_window()
             if splash:
                 return "closed", splash
-            dialog = next((w for w in visible_windows() if w not in before and geometry(w)[2] > 200), None)
+            # The splash window may show before its title does: only a window of another name is
+            # a dialog.
+            dialog = next((w for w in visible_windows() if w not in before and geometry(w)[2] > 200
+                           and window_name(w) and not window_name(w).startswith("Quindel Nemi")), None)
             return ("dialog", dialog) if dialog else None
         return wait_for(what, probe)
 
@@ -127,7 +130,7 @@ class Session:
         """The program ends, through its splash window, without (another) question."""
         kind, splash = self.next_event(what)
         if kind != "closed":
-            sys.exit(f"{what}: {'a second question' if asked_before else 'a question'} instead of closing")
+            sys.exit(f"{what}: {'another ' if asked_before else 'a '}{kind} instead of closing")
         xdotool("windowfocus", "--sync", splash)
         xdotool("key", "Escape")
         code = self.app.wait(timeout=20)
@@ -232,6 +235,7 @@ def main():
             s.keys("alt+c")
             for what, way in (("close button", s.close_button), ("Alt+F4", s.alt_f4), ("F3", s.f3),
                               ("New icon", s.new_icon), ("File > Exit", s.exit_item)):
+                way()
                 s.answer(s.asked(f"changed, {what}", "save_icon"), "Escape")
                 s.stays(f"changed, {what}, Cancel")
                 unchanged(path, before)
