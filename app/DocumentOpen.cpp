@@ -361,7 +361,9 @@ void CQuindelDlg::LoadFiles(const std::vector<std::string>& paths, bool append)
 
 void CQuindelDlg::ShowOpenDialog(int mode)
 {
-    if (IsModified() && !m_library.IsLibraryOpen() && !AskSaveFirst())
+    // While a library of an executable is open, every open mode writes chosen images over
+    // the document's own and replaces nothing.
+    if (!m_library.IsLibraryForeign() && !MayReplaceDocument())
         return;
     m_prompt.EnableInterface(false);
     if (mode == 0)
@@ -404,7 +406,7 @@ void CQuindelDlg::OnDropFiles(const std::vector<std::string>& paths, bool ctrl)
     }
     if (files.empty())
         return;
-    if (!ctrl && IsModified() && !m_library.IsLibraryOpen() && !AskSaveFirst())
+    if (!ctrl && !MayReplaceDocument())
         return;
     LoadFiles(files, ctrl);
 }
@@ -433,4 +435,12 @@ bool CQuindelDlg::AskSaveFirst()
         return !IsModified();
     }
     return answer == IDNO;
+}
+
+bool CQuindelDlg::MayReplaceDocument()
+{
+    if (!IsModified())
+        return true;
+    // With a library open the changes are the library icon's: its own question keeps them there.
+    return m_library.IsLibraryOpen() ? AskStoreIntoLibrary() : AskSaveFirst();
 }

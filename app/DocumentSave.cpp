@@ -418,24 +418,16 @@ void CQuindelDlg::ExportImagesBySize(bool png, bool gif, bool report)
 
 bool CQuindelDlg::QueryExit()
 {
-    if (m_library.IsLibraryOpen()) {
-        if (m_library.IsLibraryModified() || IsModified()) {
-            const int answer = ShowMessage("save_lib", "Library have been modified. Save library?",
-                kIconQuestion, kButtonsYesNoCancel, {});
-            if (answer == IDCANCEL)
-                return false;
-            if (answer == IDYES && !m_library.SaveLibraryChanges())
-                return false;
-            // The library's save may have gone over the document's own file, or an export did
-            // before: the document's images then live only here.
-            if (!QueryOverwrittenFile())
-                return false;
-            m_bModified = false;
-        }
-    } else if (IsModified()) {
-        if (!AskSaveFirst())
-            return false;
-        m_bModified = false;
-    }
-    return !m_bModified;
+    if (!m_library.IsLibraryOpen())
+        return !IsModified() || AskSaveFirst();
+    // A file opened in place of the library's icon is asked about like a change to it.
+    if (!m_library.IsLibraryModified() && !IsModified() && !m_library.IsDocumentReplaced())
+        return true;
+    const int answer
+        = ShowMessage("save_lib", "Library have been modified. Save library?", kIconQuestion, kButtonsYesNoCancel, {});
+    if (answer == IDCANCEL || (answer == IDYES && !m_library.SaveLibraryChanges()))
+        return false;
+    // The library's save may have gone over the document's own file, or an export did
+    // before: the document's images then live only here.
+    return QueryOverwrittenFile();
 }

@@ -145,18 +145,19 @@ bool CQuindelDlg::IsAsLoaded(int index) const
     return true;
 }
 
+bool CQuindelDlg::AskStoreIntoLibrary()
+{
+    // The question names the icon that Yes replaces: the document may hold a file opened since.
+    const std::string yesDoes = g_languageManager.GetText(kMessageSection, kStoreIconAnswerKey, kStoreIconAnswerText);
+    const int answer = ShowMessage("update_lib", "Icon have been modified. Update library?", kIconQuestion,
+        kButtonsYesNoCancel, {}, yesDoes + "\n" + m_library.CurrentIconName());
+    return answer == IDNO || (answer == IDYES && m_library.UpdateIconFromDocument());
+}
+
 bool CQuindelDlg::OpenLibraryIcon(int iconId)
 {
-    if (IsModified() || m_library.IsDocumentReplaced()) {
-        // The question names the icon that Yes replaces: the document may hold a file opened since.
-        const std::string yesDoes
-            = g_languageManager.GetText(kMessageSection, kStoreIconAnswerKey, kStoreIconAnswerText);
-        const int answer = ShowMessage("update_lib", "Icon have been modified. Update library?", kIconQuestion,
-            kButtonsYesNoCancel, {}, yesDoes + "\n" + m_library.CurrentIconName());
-        if (answer == IDCANCEL || (answer == IDYES && !m_library.UpdateIconFromDocument()))
-            return false;
-        m_bModified = false;
-    }
+    if ((IsModified() || m_library.IsDocumentReplaced()) && !AskStoreIntoLibrary())
+        return false;
     const std::vector<const CIconInfo*> items = m_library.LibraryIcon(iconId);
     if (items.empty())
         return false;

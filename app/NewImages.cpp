@@ -170,8 +170,7 @@ bool CQuindelDlg::ImportPicture(const CDib* picture, const std::string& path, bo
     if (answer != IDOK)
         return true;
     // Replacing the document loses its changes: the user is asked first.
-    if (imported.action == kPasteReplaceDocument && IsModified() && !m_library.IsLibraryOpen()
-        && !AskSaveFirst())
+    if (imported.action == kPasteReplaceDocument && !MayReplaceDocument())
         return true;
     if (m_canvas)
         m_canvas->SaveUndoState();

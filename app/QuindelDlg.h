@@ -327,6 +327,12 @@ private:
     bool TakeSearchChoice(const qn::app::SIconSearchChoice& choice, bool tryOpen);
     // "Save first?": false when the user cancelled or the save did not happen.
     bool AskSaveFirst();
+    // "Update library?" about the document's changes to the library's current icon, and the
+    // store on Yes: false when the user cancelled or the store did not happen.
+    bool AskStoreIntoLibrary();
+    // The question before something replaces the whole document: its own file's, or with a
+    // library open, the library icon's; true: go on.
+    bool MayReplaceDocument();
 
     std::string ProposedFileName(const char* extension) const;
     // kind: the kind of file written (kDocument...).

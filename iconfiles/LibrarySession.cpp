@@ -328,7 +328,9 @@ std::optional<size_t> CLibrarySession::Fingerprint() const
 
 bool CLibrarySession::QuerySave()
 {
-    if (!IsModified() && !m_host.IsDocumentModified())
+    // A file opened in place of the current icon is on disk as it was, but the library would
+    // take it only on a Yes: it is asked about like a change.
+    if (!IsModified() && !HasDocumentToStore())
         return true;
     const int answer = m_host.ShowMessage(
         "save_lib", "Library have been modified. Save library?", kIconQuestion, kButtonsYesNoCancel);

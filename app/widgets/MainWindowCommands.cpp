@@ -214,6 +214,18 @@ bool CQuindelDlgWidget::OnExit()
     return true;
 }
 
+bool CQuindelDlgWidget::OnEndSession()
+{
+    if (m_closing)
+        return true;
+    if (!Document().QueryExit())
+        return false;
+    // Everything unsaved is answered for: the program goes with the session, without the
+    // splash window nobody would be there to close.
+    EndAtOnce();
+    return true;
+}
+
 void CQuindelDlgWidget::EndAtOnce()
 {
     m_closing = true;

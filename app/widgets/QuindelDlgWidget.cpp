@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QSessionManager>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -105,6 +106,12 @@ CQuindelDlgWidget::CQuindelDlgWidget(std::vector<std::string> args, std::string 
     CreateControls();
     SetUpControls();
     m_exportServer = std::make_unique<CExportServer>([this] { OnExportRequest(); });
+    // The desktop session ending asks what exit asks; without leave to ask, nothing is decided
+    // here, and nothing is closed unasked.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (manager.allowsInteraction() && !OnEndSession())
+            manager.cancel();
+    });
 }
 
 void CQuindelDlgWidget::paintEvent(QPaintEvent* event)

@@ -89,6 +89,8 @@ public:
     qn::app::SWindowFlags WindowFlags() const;
     // Exit: asks about unsaved changes; true when the window closed.
     bool OnExit();
+    // The desktop session ends: the questions of exit; true when the program went.
+    bool OnEndSession();
     // What the window writes back when it goes: placement, settings and recent lists.
     void OnDestroy();
     void BuildOpenMenu();

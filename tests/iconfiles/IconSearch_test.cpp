@@ -173,8 +173,10 @@ TEST(IconSearch, ResourcesFarIntoALargeExecutableListAsNearOnes)
     EXPECT_FALSE(CPEResourceFile(beforeTree).GetResult().reason.empty());
     EXPECT_TRUE(Search(dir / "cut").empty());
 
-    // Cut inside the bytes of the resource that comes last: it is unavailable, and what does
-    // not need it is still found.
+    // Cut inside the bytes of the resource that comes last, the last icon group: it is
+    // unavailable, so the file gives no icons at all (a bad icon group ends an executable's
+    // icons, and their group count becomes 0), and the cursors, which do not need it, are still
+    // found, counting the cursor groups alone as the file's objects.
     const CPEResourceFile whole((dir / "far" / "app.exe").string());
     int64_t last = 0;
     uint32_t lastType = 0, lastId = 0;
@@ -189,6 +191,7 @@ TEST(IconSearch, ResourcesFarIntoALargeExecutableListAsNearOnes)
             }
     }
     ASSERT_GT(last, int64_t { kFar });
+    ASSERT_EQ(lastType, kResourceGroupIcon);
     const std::string inData = writeCut(static_cast<size_t>(last) + 8);
     const CPEResourceFile cut(inData);
     EXPECT_TRUE(cut.GetResult().ok());
@@ -199,9 +202,19 @@ TEST(IconSearch, ResourcesFarIntoALargeExecutableListAsNearOnes)
     EXPECT_EQ(cutShort->GetData(), nullptr);
     EXPECT_EQ(cutShort->GetFileOffset(), -1);
     const std::vector<Row> all = Search(dir / "far");
-    const std::vector<Row> found = Search(dir / "cut");
-    EXPECT_GE(found.size(), 2u);
-    EXPECT_TRUE(std::includes(all.begin(), all.end(), found.begin(), found.end()));
+    std::vector<Row> expected;
+    int iconGroups = 0;
+    for (const Row& r : all)
+        if (!(r.kind & kIconKindCursor))
+            iconGroups = r.count;
+    ASSERT_GT(iconGroups, 0);
+    for (Row r : all)
+        if (r.kind & kIconKindCursor) {
+            r.count -= iconGroups;
+            expected.push_back(r);
+        }
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(Search(dir / "cut"), expected);
 }
 
 TEST(IconSearch, FiltersAndMasks)
@@ -258,8 +271,9 @@ TEST(IconSearch, FiltersAndMasks)
         }).Run();
         EXPECT_EQ(found, c.found) << c.masks << " " << c.query;
     }
+    // Its executable part needs the tools: without them the test says so instead of passing.
     if (exe.empty())
-        return;
+        GTEST_SKIP() << "MinGW binutils missing";
     SIconSearchQuery query;
     query.root = dir.path().string();
     query.masks = "exe.ico";

@@ -349,12 +349,17 @@ TEST(LibrarySession, ADocumentThatReplacedTheIconGoesInOnlyAfterANamedQuestion)
     ASSERT_TRUE(session.OpenLibrary(path.string()));
 
     // A file opened in the editor while the library is open: the document is that file as it
-    // stands on disk, so nothing is unsaved, and closing asks nothing.
+    // stands on disk, but only the library would take it in, so closing asks about the library;
+    // No goes on, and the file stays unmarked.
     host.Document({ { 16, 0xFF112233 } });
     host.modified = false;
     session.DocumentReplaced();
+    host.answers["save_lib"] = IDNO;
     EXPECT_TRUE(session.QuerySave());
-    EXPECT_TRUE(host.asked.empty());
+    EXPECT_EQ(host.asked, std::vector<std::string> { "save_lib" });
+    EXPECT_FALSE(host.modified);
+    host.asked.clear();
+    host.subjects.clear();
     // Saving the library offers to store the file's images into its icon.
     host.answers["update_lib"] = IDNO;
     session.OnSaveLibrary();

@@ -59,6 +59,7 @@ inline std::vector<uint8_t> CursorGroup(const std::vector<std::pair<int, size_t>
 // The executable with kSearchRc's resources, built in dir; empty when MinGW is missing.
 inline std::filesystem::path BuildSearchExecutable(const std::filesystem::path& dir, const std::string& name)
 {
+    std::filesystem::create_directories(dir);
     WriteBytes(dir / "a.ico", MakeIconFile({ { 16, 16 }, { 32, 32 }, { 48, 48 } }));
     WriteBytes(dir / "b.ico", MakeIconFile({ { 24, 24 } }));
     const auto c1 = CursorResource(16, 3, 4);
@@ -141,7 +142,7 @@ inline std::filesystem::path MakeSearchTree(const std::filesystem::path& root)
     WriteBytes(root / "sub" / "b.cur", MakeIconFile({ { 32, 32 } }, 2, 5, 6));
     WriteSearchAni(root / "sub" / "c.ani");
     WriteSearchLibrary(root / "sub" / "deeper" / "lib.icl");
-    std::ofstream(root / "junk.exe") << "MZ this is no executable";
+    WriteFixture(root / "junk.exe", "MZ this is no executable");
     fs::create_symlink("..", root / "sub" / "loop");
     fs::create_symlink(root / "missing.ico", root / "dangling.ico");
     ::mkfifo((root / "pipe.ico").c_str(), 0600);

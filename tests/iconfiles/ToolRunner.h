@@ -3,6 +3,8 @@
 // Running the independent tools (icoutils, Pillow, MinGW binutils) that the
 // conformance tests hold our files against.
 
+#include "testutil/CheckedWrite.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -50,10 +53,10 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
+// Throws when the file could not be written (see WriteFixture).
 inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteFixture(p, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 inline constexpr const char* kPython = "/usr/bin/python3";
@@ -112,7 +115,8 @@ inline std::vector<std::vector<std::filesystem::path>> ExtractIconGroups(
 // Builds a PE executable holding the resources of `rcText` (its files named
 // relative to `dir`) with the MinGW resource compiler and linker, without a
 // C runtime. `machine` is "x86_64" or "i686". Returns the executable's path,
-// or an empty path when the tools are missing or fail.
+// or an empty path when the tools are missing; throws when they are there and
+// no executable comes out, so that the test fails instead of skipping.
 inline std::filesystem::path BuildPeWithResources(const std::filesystem::path& dir, const std::string& rcText,
     const std::string& machine, const std::string& name)
 {
@@ -123,13 +127,14 @@ inline std::filesystem::path BuildPeWithResources(const std::filesystem::path& d
     const auto rc = dir / (name + ".rc");
     const auto obj = dir / (name + ".o");
     const auto exe = dir / (name + ".exe");
-    std::ofstream(rc) << rcText;
+    WriteFixture(rc, rcText);
     // No C preprocessor is installed with binutils alone; the .rc needs none.
     const std::string cmd = "cd " + Quote(dir) + " && " + windres + " --preprocessor=cat " + Quote(rc)
         + " -O coff -o " + Quote(obj) + " && " + ld + " --entry 0 -nostdlib " + Quote(obj) + " -o "
         + Quote(exe);
-    if (RunTool(cmd) != 0)
-        return {};
+    std::string said;
+    if (RunTool("(" + cmd + ") 2>&1", &said) != 0 || !std::filesystem::is_regular_file(exe))
+        throw std::runtime_error("the MinGW tools made no executable of " + rc.string() + ": " + said);
     return exe;
 }
 

@@ -5,6 +5,7 @@
 
 #include "image/codecs/PictureIo.h"
 #include "platform/IoResult.h"
+#include "testutil/CheckedWrite.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,7 +35,7 @@ inline bool HaveImageMagick()
 inline bool RunPython(const std::string& program, const std::filesystem::path& dir)
 {
     const auto script = dir / "make.py";
-    std::ofstream(script) << "from PIL import Image\n" << program << "\n";
+    qn::test::WriteFixture(script, "from PIL import Image\n" + program + "\n");
     const std::string command = "cd '" + dir.string() + "' && /usr/bin/python3 '" + script.string() + "'";
     return std::system(command.c_str()) == 0;
 }
@@ -47,8 +48,7 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& data)
 {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    qn::test::WriteFixture(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 // A picture with a bit of everything: colour ramps, partial alpha and some transparent pixels.
