@@ -164,7 +164,8 @@ bool SharedMemberBoundary(const fs::path& dir, uint64_t perCopy, fs::path& insid
         exe = SharedMemberExecutable(dir / std::to_string(members), members);
         return !exe.empty() && (members - 1) * perCopy <= HeldBytesAllowed(fs::file_size(exe));
     };
-    size_t members = kHeldBytesFloor / perCopy;
+    // Each member adds 14 bytes to the file, so 16 x 14 bytes to what it allows.
+    size_t members = kHeldBytesFloor / (perCopy - 16 * 14);
     for (int step = 0; step < 64; ++step) {
         fs::create_directories(dir / std::to_string(members));
         fs::create_directories(dir / std::to_string(members + 1));
