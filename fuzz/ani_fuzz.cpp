@@ -1,20 +1,15 @@
-// Reads an arbitrary animated cursor.
+// Reads an arbitrary animated cursor as the program reads one: as the document opens it (every
+// step, the first 256 decoded and the others kept), and as the icon search and the recent menus
+// read it (its first frame).
 #include "iconfiles/AniFile.h"
-#include "image/Dib.h"
-
-#include <array>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::array<CDib, 8> images;
-    std::array<CDib*, 8> slots {};
-    for (size_t i = 0; i < slots.size(); ++i)
-        slots[i] = &images[i];
-    std::array<uint32_t, 8> depths {};
-    std::array<uint32_t, 10> rates {};
-    int16_t hx = 0, hy = 0;
-    std::string title, artist;
-    ReadAniStream(ByteSpan(data, size), slots.data(), static_cast<int>(slots.size()), depths.data(),
-        rates.data(), static_cast<int>(sizeof(uint32_t) * rates.size()), &hx, &hy, &title, &artist);
+    constexpr size_t kDocumentImages = 256;
+    const ByteSpan bytes(data, size);
+    SAniSteps steps;
+    ReadAniSteps(bytes, kDocumentImages, steps);
+    SAniFileData first;
+    ReadAniStreamData(bytes, 1, first);
     return 0;
 }

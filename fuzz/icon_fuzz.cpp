@@ -1,20 +1,18 @@
-// Reads an arbitrary icon or cursor stream, and decodes it as one image block.
+// Reads an arbitrary icon or cursor stream as the program reads one: as the document opens it
+// (every entry looked at, up to 256 images decoded, the others kept), as the recent menus read
+// it for their picture (every image decoded), and as one image block.
 #include "iconfiles/IconFile.h"
 #include "image/Dib.h"
 
-#include <array>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    constexpr int kEveryEntry = 0xFFFF;
+    constexpr size_t kDocumentImages = 256;
     const ByteSpan bytes(data, size);
-    std::array<CDib, 8> images;
-    std::array<CDib*, 8> slots {};
-    for (size_t i = 0; i < slots.size(); ++i)
-        slots[i] = &images[i];
-    std::array<uint32_t, 8> depths {};
-    int32_t hotspot[2] = {};
-    std::vector<SIconRawEntry> kept;
-    ReadIconStream(bytes, slots.data(), static_cast<int>(slots.size()), depths.data(), hotspot, &kept);
+    SIconFileData opened;
+    ReadIconEntries(bytes, kEveryEntry, kDocumentImages, opened);
+    SIconFileData pictured;
+    ReadIconStreamData(bytes, kEveryEntry, pictured);
     CDib single;
     DecodeIconImage(bytes, single);
     return 0;

@@ -1,38 +1,34 @@
-// Reads an arbitrary icon stream, writes what was read (kept entries included)
-// and reads the result again: the second read must give the same images.
+// Reads an arbitrary icon stream as the document opens it (every entry looked at, up to 256
+// images decoded, the others kept), writes what was read and reads the result again: nothing
+// read may be lost, and every kept entry must come back byte for byte.
 #include "iconfiles/IconFile.h"
 #include "iconfiles/IconWriter.h"
-#include "image/Dib.h"
 
-#include <array>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::array<CDib, 4> images;
-    std::array<CDib*, 4> slots {};
-    for (size_t i = 0; i < slots.size(); ++i)
-        slots[i] = &images[i];
-    std::array<uint32_t, 4> depths {};
-    std::vector<SIconRawEntry> kept;
-    const int count = ReadIconStream(ByteSpan(data, size), slots.data(), 4, depths.data(), nullptr, &kept);
-    if (count == 0 && kept.empty())
+    constexpr int kEveryEntry = 0xFFFF;
+    constexpr size_t kDocumentImages = 256;
+    SIconFileData read;
+    if (!ReadIconEntries(ByteSpan(data, size), kEveryEntry, kDocumentImages, read) && read.kept.empty())
         return 0;
-    std::array<const CDib*, 4> written {};
-    for (size_t i = 0; i < written.size(); ++i)
-        written[i] = &images[i];
     std::vector<uint8_t> out;
-    if (!WriteIconStream(out, written.data(), depths.data(), count, kIconType, 0, 0, {}, kept))
+    if (!WriteIconStreamData(out, read, {}))
         return 0;
-    std::array<CDib, 4> again;
-    std::array<CDib*, 4> againSlots {};
-    for (size_t i = 0; i < againSlots.size(); ++i)
-        againSlots[i] = &again[i];
-    std::array<uint32_t, 4> againDepths {};
-    std::vector<SIconRawEntry> keptAgain;
-    const int second = ReadIconStream(out, againSlots.data(), 4, againDepths.data(), nullptr, &keptAgain);
-    // Every image comes back decoded and every kept entry kept: nothing is lost.
-    if (second + static_cast<int>(keptAgain.size()) < count + static_cast<int>(kept.size()))
+    SIconFileData again;
+    ReadIconEntries(out, kEveryEntry, SIZE_MAX, again);
+    if (again.images.size() + again.kept.size() < read.images.size() + read.kept.size())
         std::abort();
+    // A kept entry is written as it came; one of the document's size that decodes now is an
+    // image again, so only those still kept are compared, in order.
+    size_t k = 0;
+    for (const SIconRawEntry& entry : again.kept) {
+        while (k < read.kept.size() && read.kept[k].data != entry.data)
+            ++k;
+        if (k == read.kept.size())
+            std::abort();
+        ++k;
+    }
     return 0;
 }

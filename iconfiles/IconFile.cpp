@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -31,29 +33,32 @@ bool PngHasAlphaChannel(ByteSpan data)
         && (data[kPngColourTypeAt] == kPngGreyAlpha || data[kPngColourTypeAt] == kPngColourAlpha);
 }
 
-// Decoded PNG pixels go straight into the image.
+// Decoded PNG pixels go straight into the image. The decoder asks for them
+// after the header and before the first row is inflated, so a picture larger
+// than the caller can use costs nothing more.
 class DibSink : public PictureSink
 {
 public:
-    explicit DibSink(CDib& image)
+    DibSink(CDib& image, int maxSide)
         : m_image(image)
+        , m_maxSide(maxSide)
     {
     }
     uint32_t* Allocate(int width, int height) override
     {
-        if (width > kMaxDecodedIconSide || height > kMaxDecodedIconSide
-            || !m_image.Create(width, height, false))
+        if (width > m_maxSide || height > m_maxSide || !m_image.Create(width, height, false))
             return nullptr;
         return m_image.GetPixels();
     }
 
 private:
     CDib& m_image;
+    int m_maxSide;
 };
 
-int DecodePngBlock(ByteSpan data, CDib& image)
+int DecodePngBlock(ByteSpan data, CDib& image, int maxSide)
 {
-    DibSink sink(image);
+    DibSink sink(image, maxSide);
     const int bits = DecodePng(data, sink);
     if (bits == 0 || image.GetWidth() == 0)
         image.Destroy();
@@ -62,18 +67,22 @@ int DecodePngBlock(ByteSpan data, CDib& image)
     return PngHasAlphaChannel(data) ? 32 : bits;
 }
 
-int DecodeDibBlock(ByteSpan data, CDib& image)
+constexpr uint32_t kUncompressed = 0, kRunLength8 = 1, kRunLength4 = 2, kBitFields = 3;
+
+int DecodeDibBlock(ByteSpan data, CDib& image, int maxSide)
 {
     DibInfoHeader header;
-    if (!ReadDibInfoHeader(data, 0, header) || !DibBitCountSupported(header.bitCount))
+    // Run lengths and bit fields lay the bytes out otherwise: read as plain rows they are
+    // noise, and a save would write that noise in place of the image.
+    if (!ReadDibInfoHeader(data, 0, header) || header.compression != kUncompressed
+        || !DibBitCountSupported(header.bitCount))
         return 0;
     // The header's height covers the colour rows and the mask below them.
     DibRows rows;
     rows.width = header.width;
     rows.height = header.height / 2;
     rows.bitCount = header.bitCount;
-    if (rows.width <= 0 || rows.height <= 0 || rows.width > kMaxDecodedIconSide
-        || rows.height > kMaxDecodedIconSide)
+    if (rows.width <= 0 || rows.height <= 0 || rows.width > maxSide || rows.height > maxSide)
         return 0;
     // The colour table always follows the 40-byte header, whatever its size
     // field says, and is taken as complete for the depth; a 1-bit block does
@@ -94,13 +103,12 @@ int DecodeDibBlock(ByteSpan data, CDib& image)
 // depth no bitmap has is damage.
 bool UnsupportedBitmapForm(ByteSpan data)
 {
-    constexpr uint32_t kUncompressed = 0, kRunLength8 = 1, kRunLength4 = 2, kBitFields = 3;
     DibInfoHeader header;
     if (IsPngBlock(data) || !ReadDibInfoHeader(data, 0, header) || header.size < kBitmapHeaderSize
         || header.width <= 0 || header.height <= 0)
         return false;
-    const bool plain = header.compression == kUncompressed || header.compression == kBitFields;
-    return (plain && (header.bitCount == 2 || header.bitCount == 16))
+    return (header.compression == kUncompressed && (header.bitCount == 2 || header.bitCount == 16))
+        || (header.compression == kBitFields && (header.bitCount == 16 || header.bitCount == 32))
         || (header.compression == kRunLength8 && header.bitCount == 8)
         || (header.compression == kRunLength4 && header.bitCount == 4);
 }
@@ -179,12 +187,33 @@ size_t IconBlockImageLength(ByteSpan block)
     return IsPngBlock(block) ? PngImageLength(block) : DibImageLength(block);
 }
 
-int DecodeIconImage(ByteSpan data, CDib& image)
+int DecodeIconImage(ByteSpan data, CDib& image, int maxSide)
 {
-    const int result = IsPngBlock(data) ? DecodePngBlock(data, image) : DecodeDibBlock(data, image);
+    maxSide = std::min(maxSide, kMaxDecodedIconSide);
+    const int result
+        = IsPngBlock(data) ? DecodePngBlock(data, image, maxSide) : DecodeDibBlock(data, image, maxSide);
     if (result == 0)
         image.Destroy();
     return result;
+}
+
+bool IconBlockSize(ByteSpan block, int64_t& width, int64_t& height)
+{
+    if (IsPngBlock(block)) {
+        // IHDR's width and height follow the signature and the chunk's length and type.
+        uint32_t w = 0, h = 0;
+        if (!ReadU32BeAt(block, 16, w) || !ReadU32BeAt(block, 20, h))
+            return false;
+        width = w;
+        height = h;
+        return true;
+    }
+    DibInfoHeader header;
+    if (!ReadDibInfoHeader(block, 0, header))
+        return false;
+    width = header.width;
+    height = header.height / 2;
+    return true;
 }
 
 bool ParseIconDirectory(ByteSpan stream, int maxEntries, uint16_t& type, std::vector<SIconDirEntry>& entries)
@@ -250,28 +279,38 @@ SIconRawEntry RawEntryOf(uint16_t type, const SIconDirEntry& entry, ByteSpan blo
     return raw;
 }
 
-bool OverReadSide(int width, int height)
+bool OverReadSide(int64_t width, int64_t height)
 {
     return width > kMaxReadIconSide || height > kMaxReadIconSide;
 }
 
-// Decodes one entry into `image`; false (image empty) when the block is too
-// large for the document or does not decode. tooLarge tells which.
-bool DecodeEntry(uint16_t type, const SIconDirEntry& entry, ByteSpan block, SIconImage& image, bool& tooLarge)
+// What decoding one block came to, for every entry that names it.
+struct BlockOutcome
 {
-    tooLarge = OverReadSide(entry.Width(), entry.Height());
-    if (tooLarge)
-        return false;
-    const int decoded = DecodeIconImage(block, image.image);
-    if (decoded == 0 || image.image.GetWidth() == 0)
-        return false;
-    // The block's own size is the image's: an entry that understates it
-    // must not slip a large image past the limit.
-    if (OverReadSide(image.image.GetWidth(), image.image.GetHeight())) {
-        image.image.Destroy();
-        tooLarge = true;
-        return false;
+    int decoded = 0; // the decoder's bit count; 0 when the block gave no image
+    size_t image = SIZE_MAX; // the first image decoded from it, in data.images
+    bool tooLarge = false;
+};
+
+// Decodes a block for the document, which takes nothing larger than 32 pixels:
+// a block whose own header says it is larger is refused before it is inflated.
+BlockOutcome DecodeDocumentBlock(ByteSpan block, CDib& image)
+{
+    BlockOutcome outcome;
+    int64_t width = 0, height = 0;
+    if (IconBlockSize(block, width, height) && OverReadSide(width, height)) {
+        outcome.tooLarge = true;
+        return outcome;
     }
+    outcome.decoded = DecodeIconImage(block, image, kMaxReadIconSide);
+    if (image.GetWidth() == 0)
+        outcome.decoded = 0;
+    return outcome;
+}
+
+// The entry's depth and hotspot on an image decoded from its block.
+void DescribeEntry(uint16_t type, const SIconDirEntry& entry, ByteSpan block, int decoded, SIconImage& image)
+{
     uint32_t depth = type == kIconType ? entry.bitCount : static_cast<uint32_t>(IconBlockBitCount(block));
     // Some writers leave the entry's depth 0; the block itself then tells, and
     // a PNG with an alpha channel is 32 bits whatever the entry says.
@@ -279,7 +318,6 @@ bool DecodeEntry(uint16_t type, const SIconDirEntry& entry, ByteSpan block, SIco
         depth = static_cast<uint32_t>(decoded);
     image.bitCount = depth;
     image.hotspot = type == kCursorType ? POINT { entry.planes, entry.bitCount } : POINT {};
-    return true;
 }
 
 } // namespace
@@ -302,17 +340,32 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
     data.missing = announced - entries.size();
     bool anyTooLarge = false;
     bool anyOtherForm = false;
+    // A block that entries name again and again is decoded once: its other entries copy the image.
+    std::map<std::pair<uint32_t, uint32_t>, BlockOutcome> blocks;
     for (const auto& entry : entries) {
         if (!RangeInside(entry.imageOffset, entry.bytesInRes, stream.size())) {
             ++data.missing;
             continue;
         }
         const ByteSpan block = stream.subspan(entry.imageOffset, entry.bytesInRes);
-        SIconImage image;
-        bool tooLarge = false;
-        if (data.images.size() < maxDecoded && DecodeEntry(data.type, entry, block, image, tooLarge)) {
-            data.images.push_back(std::move(image));
-            continue;
+        // An entry that says it is larger than the document takes stays as it came, whatever its block holds.
+        bool tooLarge = OverReadSide(entry.Width(), entry.Height());
+        if (!tooLarge && data.images.size() < maxDecoded) {
+            SIconImage image;
+            auto [known, first] = blocks.try_emplace({ entry.imageOffset, entry.bytesInRes });
+            BlockOutcome& outcome = known->second;
+            if (first)
+                outcome = DecodeDocumentBlock(block, image.image);
+            else if (outcome.decoded != 0 && !data.images[outcome.image].image.CopyTo(&image.image))
+                return IoResult::Fail(IoFailure::TooLarge, "not enough memory for the images");
+            if (outcome.decoded != 0) {
+                if (outcome.image == SIZE_MAX)
+                    outcome.image = data.images.size();
+                DescribeEntry(data.type, entry, block, outcome.decoded, image);
+                data.images.push_back(std::move(image));
+                continue;
+            }
+            tooLarge = outcome.tooLarge;
         }
         anyTooLarge = anyTooLarge || tooLarge;
         anyOtherForm = anyOtherForm || (!tooLarge && UnsupportedBitmapForm(block));

@@ -87,8 +87,16 @@ uint64_t IconEntryBytes(ByteSpan stream, int maxEntries);
 
 // Decodes one image block. Returns the block's bit count (for a PNG, its bits
 // per pixel, 32 for any PNG with an alpha channel), or 0 with the image left
-// empty when the block is not a sound image held wholly inside `data`.
-int DecodeIconImage(ByteSpan data, CDib& image);
+// empty when the block is not a sound image held wholly inside `data`, or is
+// wider or higher than maxSide (the most its caller can use): such a block is
+// refused from its header, before any pixel is inflated. Bitmaps are decoded
+// only uncompressed, as their header's compression field says.
+int DecodeIconImage(ByteSpan data, CDib& image, int maxSide = kMaxDecodedIconSide);
+
+// The size a block's own header gives its image (a PNG's IHDR, a bitmap's
+// header, whose height counts the mask rows too), without decoding it; false
+// when the header is not inside the block.
+bool IconBlockSize(ByteSpan block, int64_t& width, int64_t& height);
 
 // The bytes of a block that its image takes: a bitmap's header, colour table,
 // colour bits and mask; a PNG up to the end of its IEND chunk. Bytes after
@@ -104,12 +112,12 @@ constexpr const char* kIconFormUnsupported = "no image of the file is in a form 
 // at most 32 pixels (by the directory and by the image block itself) that
 // decode go to data.images, with their depth and, for cursors, the hotspot of
 // their own entry; the others (larger, or non-empty blocks that do not
-// decode) go to data.kept. Fails with NotThisFormat when the header is not an
-// icon or cursor header, TooLarge when maxImages leaves no room or the entries
-// name their blocks so often that keeping them would hold far more than the
-// stream (IconEntryBytes past HeldBytesAllowed of the stream's size), Unsupported
-// when every entry is too large to read or a sound bitmap of a form it does not decode
-// (kIconFormUnsupported when one of the latter is of the document's size), Damaged when no
+// decode) go to data.kept. A block larger than 32 pixels by its own header is
+// never inflated, and a block that several entries name is decoded once. Fails with NotThisFormat when the
+// header is not an icon or cursor header, TooLarge when maxImages leaves no room or the entries name their
+// blocks so often that keeping them would hold far more than the stream (IconEntryBytes past HeldBytesAllowed
+// of the stream's size), Unsupported when every entry is too large to read or a sound bitmap of a form it
+// does not decode (kIconFormUnsupported when one of the latter is of the document's size), Damaged when no
 // entry decodes or entries are missing and none decodes; data.type, data.kept and
 // data.missing are filled even then.
 IoResult ReadIconStreamData(ByteSpan stream, int maxImages, SIconFileData& data);

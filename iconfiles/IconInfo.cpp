@@ -49,7 +49,7 @@ void SetIconInfoPixels(CIconInfo& info, const CDib& image, COLORREF windowColor)
         }
 }
 
-void DecodeIconInfoImage(CIconInfo& info, ByteSpan data, COLORREF windowColor)
+void DecodeIconInfoImage(CIconInfo& info, ByteSpan data, COLORREF windowColor, int maxSide)
 {
     info.m_pPixels.reset();
     info.m_blockData.reset();
@@ -57,7 +57,7 @@ void DecodeIconInfoImage(CIconInfo& info, ByteSpan data, COLORREF windowColor)
     info.m_nWidth = 0;
     info.m_nHeight = 0;
     CDib image;
-    const int bits = DecodeIconImage(data, image);
+    const int bits = DecodeIconImage(data, image, maxSide);
     if (bits == 0)
         return;
     info.m_nWidth = image.GetWidth();

@@ -5,6 +5,7 @@
 // thousands of results draw without reading any file again.
 
 #include "platform/ByteOrder.h"
+#include "platform/SizeLimits.h"
 #include "platform/WinTypes.h"
 
 #include <cstdint>
@@ -66,8 +67,10 @@ public:
 // Decodes one image block (PNG or bitmap) into the record: size, bit count
 // and thumbnail; on failure no pixels and zero size and bit count.
 // windowColor is the window background (a GDI colour) that transparent
-// pixels of the thumbnail take.
-void DecodeIconInfoImage(CIconInfo& info, ByteSpan data, COLORREF windowColor);
+// pixels of the thumbnail take. A block wider or higher than maxSide (the
+// largest image the caller shows) is refused from its header, undecoded.
+void DecodeIconInfoImage(
+    CIconInfo& info, ByteSpan data, COLORREF windowColor, int maxSide = kMaxDecodedIconSide);
 
 // Fills the record's thumbnail (at its width and height) from the image:
 // pixels outside the image's clip rectangle or of alpha 0 become the window

@@ -6,6 +6,7 @@
 #include "iconfiles/NEResourceFile.h"
 #include "iconfiles/PEResourceFile.h"
 #include "image/Dib.h"
+#include "platform/SizeLimits.h"
 #include "support/FileMask.h"
 #include "support/StringEx.h"
 
@@ -98,7 +99,6 @@ struct CIconSearch::SCandidate
     int hotspotX = -1;
     int hotspotY = -1;
     ByteSpan data; // the image block to decode for the thumbnail
-    std::unique_ptr<CIconInfo> decoded; // already decoded (a PNG inside an executable)
     const CDib* frame = nullptr; // an animated cursor's first frame
 };
 
@@ -214,13 +214,18 @@ bool CIconSearch::ScanSearchFile(const std::string& path)
     if (!file.IsOpen())
         return true;
     m_fileResults.clear();
+    m_fileBlocks.clear();
+    m_fileSize = file.Bytes().size();
+    m_fileCopies = 0;
+    m_fileTooLarge = false;
     const bool goOn = ScanFileBytes(path, ext, file.Bytes());
     // A file cut short while it was read gives nothing: past the cut it read as zeros.
-    if (file.Result())
+    if (file.Result() && !m_fileTooLarge)
         for (std::unique_ptr<CIconInfo>& info : m_fileResults)
             m_accept(std::move(info));
     m_fileResults.clear();
-    return goOn;
+    m_fileBlocks.clear();
+    return m_fileTooLarge ? !Stopped() : goOn;
 }
 
 bool CIconSearch::ScanFileBytes(const std::string& path, const std::string& ext, ByteSpan bytes)
@@ -252,7 +257,7 @@ bool CIconSearch::Offer(SCandidate& c)
     if (accepted)
         accepted = c.width >= 1 && c.width <= 32 && c.height >= 1 && c.height <= 32;
     if (accepted) {
-        std::unique_ptr<CIconInfo> info = c.decoded ? std::move(c.decoded) : std::make_unique<CIconInfo>();
+        auto info = std::make_unique<CIconInfo>();
         info->m_strFolder = c.folder;
         info->m_strFileName = c.fileName;
         info->m_nIndex = c.index;
@@ -271,13 +276,44 @@ bool CIconSearch::Offer(SCandidate& c)
             info->m_nHeight = c.height;
             info->m_nBitCount = c.bitCount;
             SetIconInfoPixels(*info, *c.frame, m_query.windowColor);
-        } else if (info->m_nWidth == 0) {
-            DecodeIconInfoImage(*info, c.data, m_query.windowColor);
+        } else if (info->m_nWidth == 0 && !DecodeThumbnail(*info, c.data)) {
+            return !Stopped() && !m_fileTooLarge;
         }
         if (!m_query.decode || info->m_pPixels)
             m_fileResults.push_back(std::move(info));
     }
-    return !Stopped();
+    return !Stopped() && !m_fileTooLarge;
+}
+
+bool CIconSearch::DecodeThumbnail(CIconInfo& info, ByteSpan block)
+{
+    const auto [known, first] = m_fileBlocks.try_emplace({ block.data(), block.size() }, kBlockRefused);
+    if (first) {
+        // The search shows nothing larger than 32 pixels: a larger block is refused from its header.
+        DecodeIconInfoImage(info, block, m_query.windowColor, kMaxReadIconSide);
+        if (info.m_pPixels)
+            known->second = m_fileResults.size();
+        return true;
+    }
+    if (known->second == kBlockRefused)
+        return true;
+    const CIconInfo& decoded = *m_fileResults[known->second];
+    // Thumbnails copied for a block named again are held to what the file's size allows, as
+    // the library's copies are: thousands of names of one block would otherwise hold
+    // gigabytes for a few kilobytes of file.
+    const uint64_t bytes = uint64_t(decoded.m_nWidth) * uint64_t(decoded.m_nHeight) * sizeof(uint32_t);
+    m_fileCopies += bytes;
+    if (m_fileCopies > HeldBytesAllowed(m_fileSize)) {
+        m_fileTooLarge = true;
+        return false;
+    }
+    info.m_nWidth = decoded.m_nWidth;
+    info.m_nHeight = decoded.m_nHeight;
+    info.m_nBitCount = decoded.m_nBitCount;
+    const size_t count = static_cast<size_t>(decoded.m_nWidth) * static_cast<size_t>(decoded.m_nHeight);
+    info.m_pPixels = std::make_unique_for_overwrite<uint32_t[]>(count);
+    std::copy_n(decoded.m_pPixels.get(), count, info.m_pPixels.get());
+    return true;
 }
 
 namespace {
@@ -332,6 +368,15 @@ bool CIconSearch::ScanIconFile(const std::string& path, ByteSpan bytes, bool& is
         c.data = bytes.subspan(e.imageOffset, e.bytesInRes);
         c.width = e.Width();
         c.height = e.Height();
+        // A thumbnail is as large as its block: the block's own header is filtered, not what
+        // the entry says of it. An entry over 32 pixels stays out whatever its block holds, as
+        // the editor keeps it unopened.
+        int64_t blockWidth = 0, blockHeight = 0;
+        if (m_query.decode && c.width <= kMaxReadIconSide && c.height <= kMaxReadIconSide
+            && IconBlockSize(c.data, blockWidth, blockHeight)) {
+            c.width = static_cast<int>(std::clamp<int64_t>(blockWidth, -1, 65535));
+            c.height = static_cast<int>(std::clamp<int64_t>(blockHeight, -1, 65535));
+        }
         if (type == kCursorType) {
             c.bitCount = IconBlockBitCount(c.data);
             c.hotspotX = e.planes;
@@ -396,18 +441,9 @@ bool CIconSearch::ScanExecutable(const std::string& path, ByteSpan bytes, bool& 
                     block = block.subspan(4);
                 }
                 c.data = block;
-                c.decoded.reset();
-                if (IsPng(block) && m_query.decode) {
-                    c.decoded = std::make_unique<CIconInfo>();
-                    DecodeIconInfoImage(*c.decoded, block, m_query.windowColor);
-                    c.width = c.decoded->m_nWidth;
-                    c.height = c.decoded->m_nHeight;
-                    c.bitCount = c.decoded->m_nBitCount;
-                    if (!c.decoded->m_pPixels)
-                        continue;
-                } else if (!ReadBlockHeader(block, c.width, c.height, c.bitCount)) {
+                // Sized from its header: a block larger than the search shows is never inflated.
+                if (!ReadBlockHeader(block, c.width, c.height, c.bitCount))
                     continue;
-                }
                 if (!Offer(c))
                     return false;
             }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <stop_token>
@@ -82,6 +83,8 @@ public:
 private:
     struct SCandidate;
     bool Offer(SCandidate& candidate);
+    // The record's thumbnail from a block of the file; false once the file holds too much.
+    bool DecodeThumbnail(CIconInfo& info, ByteSpan block);
     bool ScanFileBytes(const std::string& path, const std::string& ext, ByteSpan bytes);
     bool ScanIconFile(const std::string& path, ByteSpan bytes, bool& isIconFile);
     bool ScanExecutable(const std::string& path, ByteSpan bytes, bool& found);
@@ -96,6 +99,13 @@ private:
     Progress m_progress;
     std::set<std::pair<uint64_t, uint64_t>> m_visited; // (device, inode) of the folders walked
     std::vector<std::unique_ptr<CIconInfo>> m_fileResults; // one file's, handed on when it was read whole
+    // One file's blocks decoded so far (where they lie and how long they are), each the index of
+    // its first record in m_fileResults, or kBlockRefused: a block named again is decoded once.
+    static constexpr size_t kBlockRefused = SIZE_MAX;
+    std::map<std::pair<const uint8_t*, size_t>, size_t> m_fileBlocks;
+    uint64_t m_fileSize = 0;
+    uint64_t m_fileCopies = 0; // bytes of the thumbnails copied for blocks named again
+    bool m_fileTooLarge = false; // the copies passed what the file's size allows: it gives nothing
 };
 
 // What the search hands its window at a time: the results found since the last batch, in

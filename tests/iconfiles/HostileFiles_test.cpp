@@ -46,12 +46,10 @@ const std::map<std::string, Reader>& readers()
     static const std::map<std::string, Reader> all = {
         { "ico",
             [](ByteSpan bytes) {
-                IconSlots slots(kSlots);
-                int32_t hotspot[2] = {};
-                std::vector<SIconRawEntry> kept;
-                const int read
-                    = ReadIconStream(bytes, slots.data(), slots.size(), slots.depths.data(), hotspot, &kept);
-                return Outcome { read, kept.size() };
+                // As the document opens it: every entry looked at, up to 256 images decoded.
+                SIconFileData data;
+                ReadIconEntries(bytes, 0xFFFF, 256, data);
+                return Outcome { int(data.images.size()), data.kept.size() };
             } },
         { "ani",
             [](ByteSpan bytes) {
@@ -111,6 +109,12 @@ const Crasher kCrashers[] = {
     { "pe/groups-share-one-record.exe", { 216, 0, IoFailure::TooLarge } },
     // One 256 x 256 PNG named 100 times: more pixels than a 3 KB file may hold.
     { "pe/one-image-named-often.exe", { 3, 0, IoFailure::TooLarge } },
+    // One 1024 x 1024 PNG named by every entry, each saying 16 x 16: refused from its header
+    // (never inflated) and kept as it came, as often as it is named.
+    { "ico/png-1024-named-often.ico", { 0, 1556 } },
+    { "ani/png-1024-named-often.ani", { 0, 0 } },
+    // The same PNG named 4,218 times by one icon group: decoded once, its copies refused.
+    { "pe/png-1024-named-often.exe", { 3, 0, IoFailure::TooLarge } },
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "IconSlots.h"
 #include "ToolRunner.h"
 #include "iconfiles/IconFile.h"
+#include "iconfiles/IconWriter.h"
 #include "image/Dib.h"
 #include "testutil/TempDir.h"
 
@@ -394,4 +395,157 @@ TEST(IconFile, AnImageEndsWhereItsLayoutEndsNotWherePaddingEnds)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IconBlockImageLength(c.block), c.length) << c.what;
+}
+
+namespace {
+
+// A 16 x 16 8-bit bitmap of run lengths: each row one run of its own colour, then the end of
+// the bitmap. padTo > 0 pads the block with zeros to that length.
+std::vector<uint8_t> RunLengthBlock(int bits, size_t padTo)
+{
+    std::vector<uint8_t> runs;
+    for (int row = 0; row < 16; ++row)
+        for (int b : { 16, bits == 8 ? row % 3 : (row % 3) * 0x11, 0, 0 })
+            runs.push_back(static_cast<uint8_t>(b));
+    runs.push_back(0);
+    runs.push_back(1);
+    std::vector<uint8_t> out;
+    AppendU32(out, 40);
+    AppendU32(out, 16);
+    AppendU32(out, 32);
+    AppendU16(out, 1);
+    AppendU16(out, static_cast<uint16_t>(bits));
+    AppendU32(out, bits == 8 ? 1 : 2);
+    AppendU32(out, static_cast<uint32_t>(runs.size()));
+    for (int i = 0; i < 4; ++i)
+        AppendU32(out, 0);
+    for (uint32_t i = 0; i < (1u << bits); ++i)
+        AppendU32(out, i == 0 ? 0xFF0000 : i == 1 ? 0x00FF00 : 0x0000FF);
+    out.insert(out.end(), runs.begin(), runs.end());
+    if (out.size() < padTo)
+        out.resize(padTo, 0);
+    return out;
+}
+
+} // namespace
+
+// A compressed bitmap is never read as plain rows, however long its block: its bytes would be
+// noise, and a save would write that noise in its place. It is kept and written back as it came.
+TEST(IconFile, ACompressedBitmapIsKeptAsItCameWhateverItsLength)
+{
+    std::vector<uint8_t> bitFields = MakeDibBlock32({ 16, 16, kBlue });
+    StoreU32(&bitFields[16], 3);
+    for (uint32_t mask : { 0xFF0000u, 0xFF00u, 0xFFu })
+        for (int i = 3; i >= 0; --i)
+            bitFields.insert(bitFields.begin() + 40, static_cast<uint8_t>(mask >> (8 * i)));
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> block;
+        uint16_t bits;
+    };
+    const Case cases[] = {
+        { "8-bit run lengths padded to the plain layout's length", RunLengthBlock(8, 40 + 1024 + 256 + 64),
+            8 },
+        { "8-bit run lengths", RunLengthBlock(8, 0), 8 },
+        { "4-bit run lengths padded to the plain layout's length", RunLengthBlock(4, 40 + 64 + 128 + 64), 4 },
+        { "32-bit bit fields", bitFields, 32 },
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = MakeIconFileFromBlocks(
+            { { 16, 16, 1, c.bits, c.block }, { 16, 16, 1, 32, MakeDibBlock32({ 16, 16, kGreen }) } });
+        SIconFileData data;
+        ASSERT_TRUE(ReadIconStreamData(file, 8, data));
+        ASSERT_EQ(data.images.size(), 1u);
+        EXPECT_EQ(data.images[0].image.GetPixels()[0], kGreen);
+        ASSERT_EQ(data.kept.size(), 1u);
+        EXPECT_EQ(data.kept[0].data, c.block);
+        EXPECT_EQ(data.kept[0].imagesBefore, 0u);
+        // Alone it is a form the program does not read, not damage.
+        SIconFileData alone;
+        const IoResult refused
+            = ReadIconStreamData(MakeIconFileFromBlocks({ { 16, 16, 1, c.bits, c.block } }), 8, alone);
+        EXPECT_EQ(refused.failure, IoFailure::Unsupported);
+        EXPECT_EQ(refused.reason, kIconFormUnsupported);
+
+        const auto saved = dir / "saved.ico";
+        ASSERT_TRUE(WriteIconFileData(saved.string(), data, {}));
+        SIconFileData again;
+        ASSERT_TRUE(ReadIconStreamData(ReadBytes(saved), 8, again));
+        ASSERT_EQ(again.kept.size(), 1u);
+        EXPECT_EQ(again.kept[0].data, c.block);
+        // icotool reads the header's compression too: it finds the saved block still compressed.
+        if (ToolPresent(kIcotool)) {
+            std::string said;
+            RunTool("(" + std::string(kIcotool) + " -l " + Quote(saved) + " 2>&1)", &said);
+            EXPECT_NE(said.find("compressed image data not supported"), std::string::npos) << said;
+        }
+    }
+}
+
+// A block is measured by its own header before it is decoded: one larger than the document takes
+// is refused as large, never inflated, whatever the entry says and whatever its data hold.
+TEST(IconFile, ABlockLargerThanTheDocumentTakesIsRefusedFromItsHeader)
+{
+    const auto png40 = MakeGreyAlphaPng(40, 40, std::vector<std::pair<uint8_t, uint8_t>>(1600, { 9, 255 }));
+    // Only the signature and the header chunk: no pixel data at all.
+    const std::vector<uint8_t> pngHeaderOnly(png40.begin(), png40.begin() + 33);
+    std::vector<uint8_t> dibHeaderOnly = MakeDibBlock32({ 16, 16 });
+    StoreU32(&dibHeaderOnly[4], 1024);
+    StoreU32(&dibHeaderOnly[8], 2048);
+    dibHeaderOnly.resize(40);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> block;
+    };
+    const Case cases[] = {
+        { "a sound 40-pixel PNG", png40 },
+        { "a 40-pixel PNG header without data", pngHeaderOnly },
+        { "a 1024-pixel bitmap header without rows", dibHeaderOnly },
+    };
+    for (const Case& c : cases) {
+        SIconFileData data;
+        const IoResult result
+            = ReadIconStreamData(MakeIconFileFromBlocks({ { 16, 16, 1, 32, c.block } }), 8, data);
+        EXPECT_EQ(result.failure, IoFailure::Unsupported) << c.what;
+        EXPECT_EQ(result.reason, "no image of the file is 32 x 32 pixels or smaller") << c.what;
+        ASSERT_EQ(data.kept.size(), 1u) << c.what;
+        EXPECT_EQ(data.kept[0].data, c.block) << c.what;
+    }
+    // A caller that shows larger images decodes the sound one; one that takes 32 does not.
+    CDib image;
+    EXPECT_EQ(DecodeIconImage(png40, image), 32);
+    EXPECT_EQ(image.GetWidth(), 40);
+    EXPECT_EQ(DecodeIconImage(png40, image, 32), 0);
+    EXPECT_EQ(image.GetWidth(), 0);
+    int64_t width = 0, height = 0;
+    ASSERT_TRUE(IconBlockSize(dibHeaderOnly, width, height));
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 1024);
+}
+
+// Entries that name one block share its image: each gets its own copy, with its own entry's
+// depth and hotspot, and every copy is the block's image.
+TEST(IconFile, EntriesNamingOneBlockEachGetItsImage)
+{
+    auto file = MakeIconFileFromBlocks(
+        { { 16, 16, 3, 4, MakeDibBlock32({ 16, 16, kRed }) }, { 16, 16, 5, 6, {} }, { 16, 16, 7, 8, {} } },
+        2);
+    for (size_t e = 1; e < 3; ++e) {
+        StoreU32(&file[6 + 16 * e + 8], LoadU32(&file[6 + 8]));
+        StoreU32(&file[6 + 16 * e + 12], LoadU32(&file[6 + 12]));
+    }
+    SIconFileData data;
+    ASSERT_TRUE(ReadIconStreamData(file, 8, data));
+    ASSERT_EQ(data.images.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(data.images[i].image.GetPixels()[0], kRed) << i;
+        EXPECT_EQ(data.images[i].hotspot.x, 3 + 2 * int(i)) << i;
+        EXPECT_EQ(data.images[i].bitCount, 32u) << i;
+    }
+    data.images[0].image.GetPixels()[0] = kBlue; // the copies are the images' own
+    EXPECT_EQ(data.images[1].image.GetPixels()[0], kRed);
 }

@@ -1,5 +1,7 @@
 #include "SearchTree.h"
+#include "SharedGroupExecutable.h"
 #include "ToolRunner.h"
+#include "iconfiles/IconLibraryFile.h"
 #include "iconfiles/IconSearch.h"
 #include "iconfiles/NEResourceFile.h"
 #include "iconfiles/PEResourceFile.h"
@@ -530,5 +532,71 @@ TEST(IconSearch, NeTablesBentGiveWhatTheirSoundPartsHold)
         c.bend(bent);
         WriteBytes(lib, bent);
         EXPECT_EQ(indexes(), c.indexes) << c.what;
+    }
+}
+
+// A thumbnail is as large as its block, whatever its entry says: the size filter takes the
+// block's own size, and a block larger than 32 pixels gives no result (the editor keeps it
+// unopened too), never a thumbnail of its size.
+TEST(IconSearch, AThumbnailIsFilteredByItsBlocksOwnSize)
+{
+    TempDir dir;
+    const auto png40 = MakeGreyAlphaPng(40, 40, std::vector<std::pair<uint8_t, uint8_t>>(1600, { 9, 255 }));
+    WriteBytes(dir / "lying.ico",
+        MakeIconFileFromBlocks({ { 16, 16, 1, 32, png40 }, { 16, 16, 1, 32, MakeDibBlock32({ 24, 24 }) },
+            { 48, 48, 1, 32, MakeDibBlock32({ 16, 16 }) } }));
+    // An executable's PNG is sized by its header too, never by decoding it.
+    WriteBytes(dir / "png.exe", MakeSharedGroupExecutable({ .side = 40, .block = png40 }));
+    struct Case
+    {
+        uint32_t sizes;
+        bool decode;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        { kSearchAllSizes, true, { "lying.ico 24x24" } },
+        { kSearchSize16, true, {} },
+        { kSearchSize24, true, { "lying.ico 24x24" } },
+        // A listing decodes nothing: it takes what the entries say.
+        { kSearchAllSizes, false, { "lying.ico 16x16", "lying.ico 16x16" } },
+    };
+    for (const Case& c : cases) {
+        SIconSearchQuery query;
+        query.root = dir.path().string();
+        query.queryMask = kSearchIcons | kSearchDepth32 | c.sizes;
+        query.decode = c.decode;
+        std::vector<std::string> found;
+        std::stop_source stop;
+        EXPECT_TRUE(CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
+            found.push_back(info->m_strFileName + " " + std::to_string(info->m_nWidth) + "x"
+                + std::to_string(info->m_nHeight));
+        }).Run());
+        EXPECT_EQ(found, c.found) << c.sizes << " " << c.decode;
+    }
+}
+
+// Thumbnails copied for a block that many group members name are held to what the file's size
+// allows, as the library holds its copies: past that the file gives nothing, as the library
+// refuses it; below it every member is a result.
+TEST(IconSearch, AnImageNamedThousandsOfTimesIsHeldToTheFilesSize)
+{
+    TempDir dir;
+    for (const int members : { 300, 4000 }) {
+        SCOPED_TRACE(members);
+        const auto file = MakeSharedGroupExecutable({ .members = members, .side = 32 });
+        WriteBytes(dir / "shared.exe", file);
+        size_t found = 0;
+        SIconSearchQuery query;
+        query.root = dir.path().string();
+        std::stop_source stop;
+        EXPECT_TRUE(CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
+            EXPECT_EQ(info->m_nWidth, 32);
+            ++found;
+        }).Run());
+        IconRecords records;
+        IoResult library;
+        LoadLibraryBytes(file, records, 0xFFFFFF, &library);
+        EXPECT_EQ(found, library ? size_t(members) : 0u);
+        EXPECT_EQ(bool(library), members == 300) << library.reason;
     }
 }

@@ -16,6 +16,7 @@ struct SharedGroupShape
     int entries = 1; // icon identifiers 1..entries, all sharing one image
     uint16_t memberId = 1;
     int side = 16; // the image: side x side at 32 bits
+    std::vector<uint8_t> block {}; // when not empty, the image's block instead (a PNG, say)
 };
 
 inline std::vector<uint8_t> MakeSharedGroupExecutable(const SharedGroupShape& shape)
@@ -52,7 +53,8 @@ inline std::vector<uint8_t> MakeSharedGroupExecutable(const SharedGroupShape& sh
     directory(repeated(shape.groups, kSubdirectory | groupLanguage));
     directory({ { 0x409, iconData } });
     directory({ { 0x409, groupData } });
-    const std::vector<uint8_t> block = MakeDibBlock32({ shape.side, shape.side, 0xFF3080C0 });
+    const std::vector<uint8_t> block
+        = shape.block.empty() ? MakeDibBlock32({ shape.side, shape.side, 0xFF3080C0 }) : shape.block;
     for (auto [at, size] : { std::pair { image, uint32_t(block.size()) }, { group, groupSize } }) {
         AppendU32(rsrc, kSectionRva + at);
         AppendU32(rsrc, size);

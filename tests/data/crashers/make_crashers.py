@@ -269,6 +269,26 @@ def make_library_pe():
     write("pe/one-image-named-often.exe", shared_group_pe(1, 100, 1, 1, png_block(256)))
 
 
+def make_named_often():
+    # One 1024 x 1024 PNG (4 KB) named by as many 16 x 16 entries as keeping them raw allows
+    # (8 MB plus 16 bytes a file byte): 39 KB that cost seconds when each entry inflated 4 MB.
+    block = png_block(1024)
+    count = 1
+    while (count + 1) * len(block) <= 8 * 2**20 + 16 * (6 + 16 * (count + 1) + len(block)):
+        count += 1
+    stream = struct.pack("<HHH", 0, 1, count)
+    for _ in range(count):
+        stream += struct.pack("<BBBBHHII", 16, 16, 0, 0, 1, 32, len(block), 6 + 16 * count)
+    stream += block
+    write("ico/png-1024-named-often.ico", stream)
+    # The same stream as the one frame of an animated cursor.
+    frames = riff_chunk(b"LIST", b"fram" + riff_chunk(b"icon", stream))
+    write("ani/png-1024-named-often.ani", ani_file([riff_chunk(b"anih", anih(1, 1)), frames]))
+    # An icon group naming that PNG as often as fits in 64 KB (over 4,000 times).
+    members = (2**16 - 0x200 - 0x100 - len(block)) // 14
+    write("pe/png-1024-named-often.exe", shared_group_pe(1, members, 1, 1, block))
+
+
 if __name__ == "__main__":
     make_png()
     make_bmp()
@@ -278,3 +298,4 @@ if __name__ == "__main__":
     make_anis()
     make_pe()
     make_library_pe()
+    make_named_often()
