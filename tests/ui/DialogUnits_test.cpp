@@ -37,7 +37,7 @@ TEST(DialogUnits, TheDefaultFontKeepsTheSixByThirteenBaseUnits)
         EXPECT_EQ(units.ToPixelsX(c.units), c.x) << c.units;
         EXPECT_EQ(units.ToPixelsY(c.units), c.y) << c.units;
     }
-    EXPECT_EQ(units.Rect(3, 5, 50, 14), QRect(5, 8, 75, 16));
+    EXPECT_EQ(units.Rect(3, 5, 50, 14), QRect(5, 8, 75, 23));
     EXPECT_EQ(units.ScaledRect(3, 5, 549, 521), QRect(3, 5, 549, 521));
 }
 
