@@ -1,23 +1,104 @@
 #include "ui/DialogUnits.h"
 
-#include "ui/WindowDpi.h"
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QWidget>
+#include <cmath>
 
 namespace qn::ui {
 
-int DluToPixelsX(int units)
+namespace {
+
+// The font the base units of 6 x 13 stand for: Qt's default desktop font, 9 points at 96 DPI.
+constexpr const char* kDefaultFontFamily = "Sans Serif";
+constexpr int kDefaultFontPixels = 12;
+
+// The average width of the font's letters and the height of its lines, as a dialog's base units
+// are measured.
+QPointF Measure(const QFont& font)
 {
-    return MulDivRound(units, kDialogBaseUnitX, 4);
-}
-int DluToPixelsY(int units)
-{
-    return MulDivRound(units, kDialogBaseUnitY, 8);
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const QFontMetricsF metrics(font);
+    return QPointF(metrics.horizontalAdvance(letters) / letters.size(), metrics.height());
 }
 
-QRect DluRect(int x, int y, int width, int height)
+QPointF DefaultFontMeasure()
 {
-    int left = DluToPixelsX(x);
-    int top = DluToPixelsY(y);
-    return QRect(left, top, DluToPixelsX(x + width) - left, DluToPixelsY(y + height) - top);
+    static const QPointF measure = [] {
+        QFont font(QString::fromLatin1(kDefaultFontFamily));
+        font.setPixelSize(kDefaultFontPixels);
+        return Measure(font);
+    }();
+    return measure;
+}
+
+int Round(qreal value)
+{
+    return static_cast<int>(std::lround(value));
+}
+
+} // namespace
+
+CDialogUnits CDialogUnits::OfFont(const QFont& font)
+{
+    // Windows are laid out on the interface thread only, and take few fonts between them.
+    static QHash<QString, CDialogUnits> known;
+    const QString key = font.key();
+    if (auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    const QPointF reference = DefaultFontMeasure();
+    const QPointF measure = Measure(font);
+    CDialogUnits units;
+    if (reference.x() > 0 && reference.y() > 0 && measure.x() > 0 && measure.y() > 0)
+        units = CDialogUnits(kDialogBaseUnitX * measure.x() / reference.x(),
+            kDialogBaseUnitY * measure.y() / reference.y());
+    known.insert(key, units);
+    return units;
+}
+
+CDialogUnits CDialogUnits::Of(const QWidget* window)
+{
+    return window ? OfFont(window->font()) : CDialogUnits();
+}
+
+int CDialogUnits::ToPixelsX(int units) const
+{
+    return Round(units * m_baseX / 4);
+}
+
+int CDialogUnits::ToPixelsY(int units) const
+{
+    return Round(units * m_baseY / 8);
+}
+
+QRect CDialogUnits::Rect(int x, int y, int width, int height) const
+{
+    const int left = ToPixelsX(x);
+    const int top = ToPixelsY(y);
+    return QRect(left, top, ToPixelsX(x + width) - left, ToPixelsY(y + height) - top);
+}
+
+QSize CDialogUnits::Size(int width, int height) const
+{
+    return QSize(ToPixelsX(width), ToPixelsY(height));
+}
+
+int CDialogUnits::ScaleX(int pixels) const
+{
+    return Round(pixels * m_baseX / kDialogBaseUnitX);
+}
+
+int CDialogUnits::ScaleY(int pixels) const
+{
+    return Round(pixels * m_baseY / kDialogBaseUnitY);
+}
+
+QRect CDialogUnits::ScaledRect(int x, int y, int width, int height) const
+{
+    const int left = ScaleX(x);
+    const int top = ScaleY(y);
+    return QRect(left, top, ScaleX(x + width) - left, ScaleY(y + height) - top);
 }
 
 } // namespace qn::ui

@@ -4,6 +4,7 @@
 #include "ui/ButtonStyle.h"
 #include "ui/CommandTarget.h"
 #include "ui/ControlIds.h"
+#include "ui/DialogUnits.h"
 #include "ui/GdiPaint.h"
 #include "ui/MemDCEx.h"
 
@@ -44,6 +45,7 @@ private:
 CIconSlider::CIconSlider(Qt::Orientation orientation, QWidget* parent)
     : QSlider(orientation, parent)
 {
+    m_thumbLength = qn::ui::CDialogUnits::Of(parent).ScaleX(m_thumbLength);
     setPageStep(kPageSize);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -295,7 +297,8 @@ bool CIconSlider::ValueTextShown() const
     RECT thumb = GetThumbRect();
     QSize extent = QFontMetrics(parentWidget() ? parentWidget()->font() : font())
                        .size(Qt::TextSingleLine, ValueText());
-    return extent.width() < thumb.Width() && extent.height() < thumb.Height();
+    // A line exactly as high as the thumb fits it: the thumb's border lies outside.
+    return extent.width() < thumb.Width() && extent.height() <= thumb.Height();
 }
 
 void CIconSlider::paintEvent(QPaintEvent*)

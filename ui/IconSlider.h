@@ -42,7 +42,8 @@ public:
     COLORREF m_buttonHotColor = 0; // 0: the channel colour offset by +25
     COLORREF m_thumbColor = 0xC0C0C0;
     COLORREF m_thumbHotColor = 0; // 0: the thumb colour offset by +25
-    // The thumb carries the value text: its length is the room the text gets. A thumb shorter
+    // The thumb carries the value text: its length is the room the text gets, 36 pixels at the
+    // default font, grown with the font of the window the slider is made in. A thumb shorter
     // than kMinThumbLength (0: no room for the text) is drawn and grabbed at that length.
     int m_thumbLength = 36;
     static constexpr int kMinThumbLength = 4;

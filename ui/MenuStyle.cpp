@@ -194,9 +194,11 @@ void CMenuStyle::DrawMenuItem(const QStyleOptionMenuItem& item, QPainter& dc, bo
 
     QString text = item.text;
     RECT fill = r;
-    if (menuBar && text.startsWith(QLatin1Char('~'))) {
+    // The mark is the bar's, not the item's: the bar's overflow menu shows the item without it.
+    if (text.startsWith(QLatin1Char('~'))) {
         text.remove(0, 1);
-        fill.right = kMenuBarRest;
+        if (menuBar)
+            fill.right = kMenuBarRest;
     }
     FillSolidRect(dc, fill, look.background);
     DrawSelection(dc, look);

@@ -64,7 +64,8 @@ constexpr int kNoButtonsMargin = 8; // pixels at 96 DPI below the text when ther
 template <typename T> T* Place(T* control, const SControlLayout& layout)
 {
     SetControlId(control, layout.id);
-    control->setGeometry(DluRect(layout.x, layout.y, layout.width, layout.height));
+    control->setGeometry(
+        CDialogUnits::Of(control->window()).Rect(layout.x, layout.y, layout.width, layout.height));
     return control;
 }
 
@@ -112,7 +113,7 @@ CMessageDlg::CMessageDlg(const std::string& text, unsigned iconId, int buttonSet
             m_captions[i] = g_languageManager.GetText("Msg", slot.key, slot.defaultText);
         m_results[i] = slot.result;
     }
-    resize(DluToPixelsX(kDialogWidth), DluToPixelsY(kDialogHeight));
+    resize(CDialogUnits::Of(this).Size(kDialogWidth, kDialogHeight));
     Place(new CCaptionControl(this), kCaption);
     m_captionButton = Place(new CButtonST(this), kCaptionButton);
     m_icon = Place(new CTranspStatic(this), kIcon);
@@ -150,10 +151,7 @@ bool CMessageDlg::OnInitDialog()
             button->hide();
         // The buttons follow the box's bottom only once it is shown, so the place the first one
         // takes after the fit is its template place moved down by what the fit added.
-        const int buttonTop = DluRect(kButtonLayout[0].x, kButtonLayout[0].y, kButtonLayout[0].width,
-                                  kButtonLayout[0].height)
-                                  .top()
-            + (height() - heightBeforeFit);
+        const int buttonTop = CDialogUnits::Of(this).ToPixelsY(kButtonLayout[0].y) + (height() - heightBeforeFit);
         resize(width(), buttonTop + MulDivRound(kNoButtonsMargin, PackedDpiX(CurrentWindowDpi()), kDesignDpi));
     } else {
         for (size_t i = 0; i < 3; ++i) {

@@ -65,18 +65,21 @@ void SetText(QWidget* control, const char* text)
 
 } // namespace
 
-QRect SWindowLayout::Pixels(const SLayoutRect& r) const
+QRect SWindowLayout::Pixels(const SLayoutRect& r, const CDialogUnits& font) const
 {
     if (units == LayoutUnits::Pixels)
-        return QRect(r.x, r.y, r.width, r.height);
-    return DluRect(r.x, r.y, r.width, r.height);
+        return font.ScaledRect(r.x, r.y, r.width, r.height);
+    return font.Rect(r.x, r.y, r.width, r.height);
 }
 
-QSize SWindowLayout::PixelSize() const
+QRect SWindowLayout::Pixels(const SLayoutRect& r, const QWidget* window) const
 {
-    if (units == LayoutUnits::Pixels)
-        return QSize(size.cx, size.cy);
-    return QSize(DluToPixelsX(size.cx), DluToPixelsY(size.cy));
+    return Pixels(r, CDialogUnits::Of(window));
+}
+
+QSize SWindowLayout::PixelSize(const QWidget* window) const
+{
+    return Pixels({ 0, 0, size.cx, size.cy }, window).size();
 }
 
 const SControlLayout* SWindowLayout::Find(int id) const
@@ -88,15 +91,15 @@ const SControlLayout* SWindowLayout::Find(int id) const
 void CreateLayoutControls(
     QWidget* window, const SWindowLayout& layout, const std::function<QWidget*(const SControlLayout&)>& makeCustom)
 {
+    const CDialogUnits units = CDialogUnits::Of(window);
     for (const SControlLayout& row : layout.controls) {
         QWidget* control = MakeControl(window, row, makeCustom);
         if (!control)
             continue;
         SetControlId(control, row.id);
-        QRect rect = layout.Pixels(row.rect);
-        // A label shorter than a line of the window's font (which may be taller than the dialog
-        // font the units stand for) grows down to one line, so that no descender or bracket of
-        // its text is cut.
+        QRect rect = layout.Pixels(row.rect, units);
+        // A label shorter than a line of its font grows down to one line, so that no descender
+        // or bracket of its text is cut.
         if (row.kind == ControlKind::Static)
             rect.setHeight(std::max(rect.height(), control->fontMetrics().height()));
         control->setGeometry(rect);

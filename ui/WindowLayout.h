@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/WinTypes.h"
+#include "ui/DialogUnits.h"
 #include "ui/ResizableDialog.h"
 
 #include <QRect>
@@ -27,8 +28,9 @@ enum class ControlKind {
     VerticalSlider,
 };
 
-// The units of a layout's rectangles: dialog units of the 8-point dialog font, or pixels at
-// 96 DPI for a window laid out in pixels.
+// The units of a layout's rectangles: dialog units of the window's font, or pixels at the default
+// font for a window laid out in pixels (which grow and shrink with the window's font as dialog
+// units do).
 enum class LayoutUnits { DialogUnits, Pixels };
 
 struct SLayoutRect
@@ -62,8 +64,10 @@ struct SWindowLayout
     SIZE size {};
     std::span<const SControlLayout> controls;
 
-    QRect Pixels(const SLayoutRect& r) const;
-    QSize PixelSize() const;
+    // In pixels at the font of the window laid out.
+    QRect Pixels(const SLayoutRect& r, const QWidget* window) const;
+    QSize PixelSize(const QWidget* window) const;
+    QRect Pixels(const SLayoutRect& r, const CDialogUnits& units) const;
     const SControlLayout* Find(int id) const;
 };
 

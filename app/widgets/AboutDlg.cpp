@@ -149,7 +149,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     m_bSnap = false;
     m_nSnapPosition = 0;
     setModal(true);
-    resize(kAboutLayout.PixelSize());
+    resize(kAboutLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kAboutLayout, [this](const qn::ui::SControlLayout&) {
         m_picture = new CAboutDib(this);
         return m_picture;
@@ -168,7 +168,7 @@ bool CAboutDlg::OnInitDialog()
     m_picture->Setup(CreditLines(), AboutPicture());
     m_close->SetFaceColor(colours.controls, false);
     m_close->SetHotFaceColor(colours.onControls, false);
-    resize(width(), qn::ui::DluToPixelsY(kAboutClientBottom));
+    resize(width(), qn::ui::CDialogUnits::Of(this).ToPixelsY(kAboutClientBottom));
     CenterOverOwner(*this);
     return true;
 }

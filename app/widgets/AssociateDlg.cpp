@@ -60,7 +60,7 @@ CAssociateDlg::CAssociateDlg(SDesktopFolders folders, QWidget* parent)
     m_strName = "Associations dialog";
     m_strHelpTopic = "assoc.html";
     setModal(true);
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout);
     for (size_t i = 0; i < m_toggles.size(); ++i)
         m_toggles[i] = qn::ui::LayoutControl<CButtonST>(this, kToggleIds[i]);

@@ -39,7 +39,7 @@ CCursorPropDlg::CCursorPropDlg(QWidget* parent)
     : CEffectDlg(parent)
 {
     m_strSection = "Cursor properties dialog";
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout);
     using qn::ui::LayoutControl;
     m_btnApply = LayoutControl<CButtonST>(this, qn::ui::kIdOk);

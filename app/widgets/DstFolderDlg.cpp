@@ -52,7 +52,7 @@ CDstFolderDlg::CDstFolderDlg(QWidget* parent, std::string folder, std::string su
     setModal(true);
     setWindowTitle(QStringLiteral("Select destination folder"));
     setWindowIcon(qn::app::ProgramIcon());
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout, [this](const qn::ui::SControlLayout&) {
         m_tree = new CMFCShellTreeCtrlEx(this);
         return m_tree;

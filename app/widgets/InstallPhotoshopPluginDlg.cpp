@@ -83,7 +83,7 @@ CInstallPhotoshopPluginDlg::CInstallPhotoshopPluginDlg(
     m_strName = "Photoshop plugin dialog";
     m_strHelpTopic = "plugin.html";
     setModal(true);
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout, [this](const qn::ui::SControlLayout&) {
         m_list = new CListCtrlEx(this);
         return m_list;

@@ -1,6 +1,6 @@
 // The main window's controls: one row each, with its identifier, kind, place and anchors, in
-// the order they are made. The window is laid out in pixels at its first size; the anchors
-// keep the controls in place as it grows.
+// the order they are made. The window is laid out in pixels at its first size and the default
+// font, grown or shrunk with the window's font; the anchors keep the controls in place as it grows.
 
 #include "app/widgets/IconsViewWidget.h"
 #include "app/widgets/MainMenuBar.h"
@@ -182,7 +182,7 @@ void CQuindelDlgWidget::CreateControls()
     // slider, and the alpha level needs none; the speed shows its value on a narrow thumb.
     m_rateSlider->m_thumbLength = 0;
     m_alphaSlider->m_thumbLength = 0;
-    m_speedSlider->m_thumbLength = kSpeedValueWidth;
+    m_speedSlider->m_thumbLength = qn::ui::CDialogUnits::Of(this).ScaleX(kSpeedValueWidth);
     m_statusTexts = { LayoutControl<CTranspStatic>(this, kIdPositionText),
         LayoutControl<CTranspStatic>(this, kIdSizeText), LayoutControl<CTranspStatic>(this, kIdColourText) };
     CreateToolButtons(QPoint(kColumnLeft, kCanvasTop));
@@ -191,5 +191,6 @@ void CQuindelDlgWidget::CreateControls()
 void CQuindelDlgWidget::AnchorControls()
 {
     qn::ui::AnchorLayoutControls(*this, kLayout);
-    SetMinTrackSize(kMinimumSize, true);
+    const qn::ui::CDialogUnits units = qn::ui::CDialogUnits::Of(this);
+    SetMinTrackSize({ units.ScaleX(kMinimumSize.cx), units.ScaleY(kMinimumSize.cy) }, true);
 }

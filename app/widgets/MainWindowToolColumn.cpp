@@ -11,6 +11,7 @@
 #include "canvas/widgets/ImagePaintAreaWidget.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
+#include "ui/DialogUnits.h"
 #include "ui/DoubleClickFilter.h"
 
 #include <QMouseEvent>
@@ -42,12 +43,13 @@ void CQuindelDlgWidget::CreateToolButtons(QPoint columnTopLeft)
         Button(id)->setFocusPolicy(Qt::NoFocus);
         Button(id)->setEnabled(false);
     }
+    // The column is laid out in pixels at the default font, as the window's table is.
+    const qn::ui::CDialogUnits units = qn::ui::CDialogUnits::Of(this);
     for (const SToolColumnButton& b : ToolColumnButtons()) {
         // The switches and locks stand apart from the tools.
         const int gap = b.row >= kFirstSwitchRow ? kSwitchGap : 0;
-        make(b.id, b.icon,
-            QRect(columnTopLeft + QPoint(b.column * kToolButtonStep, b.row * kToolButtonStep + gap),
-                QSize(kToolButtonSide, kToolButtonSide)));
+        const QPoint at = columnTopLeft + QPoint(b.column * kToolButtonStep, b.row * kToolButtonStep + gap);
+        make(b.id, b.icon, units.ScaledRect(at.x(), at.y(), kToolButtonSide, kToolButtonSide));
     }
     // The capture switches on and off the moment the button goes down.
     Button(kIdScreenCaptureButton)->m_commandOnPress = true;

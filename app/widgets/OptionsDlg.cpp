@@ -162,7 +162,7 @@ COptionsDlg::COptionsDlg(std::function<void(const SOptionsValues&)> apply, QWidg
     m_strName = "Options dialog";
     m_strHelpTopic = "options.html";
     setModal(true);
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout, [this](const qn::ui::SControlLayout& row) {
         auto* list = new QListWidget(this);
         (row.id == kIdSchemeList ? m_schemes : row.id == kIdBackgroundList ? m_backgrounds : m_borders) = list;

@@ -45,6 +45,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 using namespace qn::app;
 using qn::ui::FindControl;
@@ -102,7 +103,7 @@ CQuindelDlgWidget::CQuindelDlgWidget(std::vector<std::string> args, std::string 
     m_colours.middle = ReadProfileColour("", "Middle color", m_colours.middle);
     m_colours.onToolbar = ReadProfileColour("", "On toolbar color", m_colours.onToolbar);
     g_pMainDlg = this;
-    resize(Layout().PixelSize());
+    resize(Layout().PixelSize(this));
     CreateControls();
     SetUpControls();
     m_exportServer = std::make_unique<CExportServer>([this] { OnExportRequest(); });
@@ -256,8 +257,15 @@ bool CQuindelDlgWidget::OnInitDialog()
     g_lastWorkingFolder = m_settings.lastWorkingFolder;
     CToolDlg::OnInitDialog();
     AnchorControls();
-    if (m_settings.x != kNoPlacement)
-        PlaceOnScreen(QRect(m_settings.x, m_settings.y, m_settings.width, m_settings.height));
+    if (m_settings.x != kNoPlacement) {
+        // A size kept from a smaller font (the first start's is the default font's) grows to
+        // the least that holds every text at today's, then the whole fits the screen.
+        SIZE least {};
+        bool limited = false;
+        GetMinTrackSize(least, limited);
+        PlaceOnScreen(QRect(m_settings.x, m_settings.y, std::max(m_settings.width, int(least.cx)),
+            std::max(m_settings.height, int(least.cy))));
+    }
     LoadHistories();
     BuildOpenMenu();
     m_rateSlider->SetRangeAndPos(0, kRateMax, 0);

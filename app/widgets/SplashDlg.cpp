@@ -90,7 +90,7 @@ CSplashDlg::CSplashDlg(std::function<void()> openHelp, std::function<void(int)> 
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
-    resize(kSplashLayout.PixelSize());
+    resize(kSplashLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kSplashLayout, [this, openHelp, openLink](const qn::ui::SControlLayout&) {
         m_picture = new CAboutBitmap(
             [this, openHelp, openLink](int area) {

@@ -22,7 +22,7 @@ CCanvasToolPanel::CCanvasToolPanel(QWidget* parent, CImagePaintArea& canvas, con
 {
     m_strName = name;
     m_strHelpTopic = helpTopic;
-    resize(layout.PixelSize());
+    resize(layout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, layout, [&](const qn::ui::SControlLayout& row) -> QWidget* {
         return makeCustom ? makeCustom(this, row) : nullptr;
     });

@@ -134,7 +134,7 @@ CColorToolbar::CColorToolbar(CColorToolbarHost* host, QWidget* parent)
     m_strHelpTopic = "palbar.html";
     m_bResizable = true;
     setWindowTitle(QStringLiteral("Color"));
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout, [this](const qn::ui::SControlLayout& row) -> QWidget* {
         if (row.id == kIdField)
             return m_field = new CColorSelectorST(this);

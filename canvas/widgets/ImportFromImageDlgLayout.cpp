@@ -195,7 +195,7 @@ QWidget* CImportFromImageDlgWidget::MakeControl(int id)
 
 void CImportFromImageDlgWidget::CreateControls()
 {
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(
         this, kLayout, [this](const SControlLayout& row) { return MakeControl(row.id); });
     using qn::ui::LayoutControl;
@@ -226,7 +226,7 @@ void CImportFromImageDlgWidget::CreateControls()
 void CImportFromImageDlgWidget::MakeRoomForBrowseColumn()
 {
     // The picture's texts move with the view's left edge.
-    const int shift = kLayout.Pixels({ 0, 0, kBrowseColumn, 0 }).width();
+    const int shift = kLayout.Pixels({ 0, 0, kBrowseColumn, 0 }, this).width();
     for (int id : { kInfoLabel, kInfoEdit, kNameLabel }) {
         QWidget* w = qn::ui::FindControl(this, id);
         w->move(w->x() + shift, w->y());

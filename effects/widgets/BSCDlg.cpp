@@ -57,7 +57,7 @@ CBSCDlg::CBSCDlg(QWidget* parent, CEffectTarget* target)
     m_strSection = kBrightnessContrastSection;
     m_strHelpTopic = "bic.html";
     m_bSelectedImages = true;
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout);
     for (const SSliderOfLabel& row : kLabels)
         MakeNotifying(qn::ui::FindControl(this, row.label));

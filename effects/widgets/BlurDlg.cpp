@@ -37,7 +37,7 @@ CBlurDlg::CBlurDlg(QWidget* parent, CEffectTarget* target)
     m_strSection = kBlurSection;
     m_strHelpTopic = "blurim.html";
     m_bSelectedImages = true;
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout);
     TakeLevelControls();
 }

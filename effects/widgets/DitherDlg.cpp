@@ -31,7 +31,7 @@ constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 18
 CDitherDlg::CDitherDlg(QWidget* parent, CEffectTarget* target)
     : CEffectDlg(parent, target)
 {
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout);
     m_slider = qn::ui::LayoutControl<CIconSlider>(this, kIdLevel);
 }

@@ -167,7 +167,7 @@ CEffectsTools::CEffectsTools(QWidget* parent, std::function<void(int command)> r
     , m_run(std::move(run))
 {
     m_strName = kWindowName;
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout);
     for (const SEffectButton& button : kButtons)
         if (button.hidden)

@@ -54,7 +54,7 @@ CHLSDlg::CHLSDlg(QWidget* parent, CEffectTarget* target)
     m_strSection = kHlsSection;
     m_strHelpTopic = "hls.html";
     m_bSelectedImages = true;
-    resize(kHlsLayout.PixelSize());
+    resize(kHlsLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kHlsLayout);
     for (int label : { kIdHueLabel, kIdLuminanceLabel, kIdSaturationLabel })
         MakeNotifying(qn::ui::LayoutControl<QWidget>(this, label));
@@ -132,7 +132,7 @@ CColorizeDlg::CColorizeDlg(QWidget* parent, CEffectTarget* target)
     m_strSection = kColorizeSection;
     m_strHelpTopic = "colorize.html";
     m_bSelectedImages = true;
-    resize(kColorizeLayout.PixelSize());
+    resize(kColorizeLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kColorizeLayout, [this](const qn::ui::SControlLayout&) -> QWidget* {
         m_color = new CColorButton(this);
         return m_color;

@@ -95,7 +95,7 @@ CCustomBlurDlg::CCustomBlurDlg(QWidget* parent, CEffectTarget* target)
     m_strSection = kCustomBlurSection;
     m_strHelpTopic = "custblur.html";
     m_bSelectedImages = true;
-    resize(kCustomBlurLayout.PixelSize());
+    resize(kCustomBlurLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kCustomBlurLayout);
     TakeLevelControls();
     for (int k = 0; k < kKernelEntries; ++k) {
@@ -149,7 +149,7 @@ CEmbossDlg::CEmbossDlg(QWidget* parent, CEffectTarget* target)
     m_strSection = kEmbossSection;
     m_strHelpTopic = "emboss.html";
     m_bSelectedImages = true;
-    resize(kEmbossLayout.PixelSize());
+    resize(kEmbossLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kEmbossLayout);
     m_depth = qn::ui::LayoutControl<CIconSlider>(this, kIdDepth);
     m_brightness = qn::ui::LayoutControl<CIconSlider>(this, kIdBrightness);
@@ -223,7 +223,7 @@ CSharpenDlg::CSharpenDlg(QWidget* parent, CEffectTarget* target)
     m_strSection = kSharpenSection;
     m_strHelpTopic = "sharpen.html";
     m_bSelectedImages = true;
-    resize(kSharpenLayout.PixelSize());
+    resize(kSharpenLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kSharpenLayout);
     TakeLevelControls();
 }

@@ -53,7 +53,7 @@ CNavigatorToolbar::CNavigatorToolbar(QWidget* parent, std::function<void(POINT)>
     m_strHelpTopic = "navig.html";
     m_bResizable = true;
     setWindowTitle(QStringLiteral("Navigator"));
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout,
         [this](const qn::ui::SControlLayout&) -> QWidget* { return m_preview = new CPreviewBitmap(this); });
     qn::ui::FindControl(this, qn::ui::kIdCaption)->hide();

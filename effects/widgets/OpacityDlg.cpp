@@ -35,7 +35,7 @@ COpacityDlg::COpacityDlg(QWidget* parent, CEffectTarget* target)
     m_strSection = kOpacitySection;
     m_strHelpTopic = "opacity.html";
     m_bSelectedImages = true;
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout);
     m_slider = qn::ui::LayoutControl<CIconSlider>(this, kIdLevel);
     MakeNotifying(qn::ui::FindControl(this, kIdLevelLabel));

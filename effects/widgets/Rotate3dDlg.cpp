@@ -275,7 +275,7 @@ C3DRotateDlg::C3DRotateDlg(QWidget* parent, CEffectTarget* target)
 {
     m_strSection = k3DRotateSection;
     m_strHelpTopic = "3drotate.html";
-    resize(kRotateLayout.PixelSize());
+    resize(kRotateLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kRotateLayout);
 }
 
@@ -335,7 +335,7 @@ C3DShadowDlg::C3DShadowDlg(QWidget* parent, CEffectTarget* target)
 {
     m_strSection = k3DShadowSection;
     m_strHelpTopic = "3dshadow.html";
-    resize(kShadowLayout.PixelSize());
+    resize(kShadowLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kShadowLayout, [this](const SControlLayout& row) -> QWidget* {
         if (row.id == kIdColor) {
             m_color = new CColorButton(this);

@@ -39,7 +39,7 @@ CRotateDlg::CRotateDlg(QWidget* parent, CEffectTarget* target)
 {
     m_strSection = kSection;
     m_strHelpTopic = "custrot.html";
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout);
     m_slider = qn::ui::LayoutControl<CIconSlider>(this, kIdAngle);
     m_antiAliasing = qn::ui::LayoutControl<CButtonST>(this, kIdAntiAliasing);

@@ -42,7 +42,7 @@ CSetJpegDlg::CSetJpegDlg(QWidget* parent)
 {
     m_strSection = kJpegSection;
     m_strHelpTopic = "saveicon.html";
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout);
     m_slider = qn::ui::LayoutControl<CIconSlider>(this, kIdQuality);
     m_grayscale = qn::ui::LayoutControl<CButtonST>(this, kIdGrayscale);

@@ -42,7 +42,7 @@ CSetSizeDlg::CSetSizeDlg(QWidget* parent)
     : CEffectDlg(parent)
 {
     m_strSection = kSection;
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout);
     m_widthEdit = qn::ui::LayoutControl<CEditEx>(this, kIdWidthEdit);
     m_heightEdit = qn::ui::LayoutControl<CEditEx>(this, kIdHeightEdit);

@@ -152,7 +152,7 @@ CShadowDlg::CShadowDlg(QWidget* parent, CEffectTarget* target)
 {
     m_strSection = kShadowSection;
     m_strHelpTopic = "shadow.html";
-    resize(kShadowLayout.PixelSize());
+    resize(kShadowLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kShadowLayout, [this](const qn::ui::SControlLayout&) -> QWidget* {
         m_color = MakeColorButton(this);
         return m_color;
@@ -212,7 +212,7 @@ CBossDlg::CBossDlg(QWidget* parent, CEffectTarget* target)
 {
     m_strSection = kBevelSection;
     m_strHelpTopic = "boss.html";
-    resize(kBevelLayout.PixelSize());
+    resize(kBevelLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kBevelLayout, [this](const qn::ui::SControlLayout& row) -> QWidget* {
         CColorButton* button = MakeColorButton(this);
         (row.id == kIdLight ? m_light : m_dark) = button;

@@ -71,7 +71,7 @@ CDecColDlg::CDecColDlg(QWidget* parent, CEffectTarget* target)
 {
     m_strSection = kPosterizeSection;
     m_strHelpTopic = "coldec.html";
-    resize(kPosterizeLayout.PixelSize());
+    resize(kPosterizeLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kPosterizeLayout);
     m_slider = qn::ui::LayoutControl<CIconSlider>(this, kIdColours);
 }
@@ -107,7 +107,7 @@ CSmartBlurDlg::CSmartBlurDlg(QWidget* parent, CEffectTarget* target)
 {
     m_strSection = kSmartBlurSection;
     m_strHelpTopic = "blursmart.html";
-    resize(kSmartBlurLayout.PixelSize());
+    resize(kSmartBlurLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kSmartBlurLayout);
 }
 
@@ -144,7 +144,7 @@ CAquaDlg::CAquaDlg(QWidget* parent, CEffectTarget* target)
 {
     m_strSection = kAquaSection;
     m_strHelpTopic = "aqua.html";
-    resize(kAquaLayout.PixelSize());
+    resize(kAquaLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kAquaLayout, [this](const qn::ui::SControlLayout&) -> QWidget* {
         m_color = new CColorButton(this);
         return m_color;

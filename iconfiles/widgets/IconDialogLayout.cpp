@@ -196,7 +196,7 @@ const qn::ui::SWindowLayout& CIconDialog::Layout()
 
 void CIconDialog::CreateControls()
 {
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(
         this, kLayout, [this](const qn::ui::SControlLayout& row) { return MakeControl(this, row.id); });
     using qn::ui::LayoutControl;

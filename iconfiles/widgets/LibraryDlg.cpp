@@ -66,7 +66,7 @@ CLibraryDlg::CLibraryDlg(CLibrarySession& session, QWidget* parent)
     m_strName = kWindowName;
     m_bResizable = true;
     setWindowTitle(QStringLiteral("Library icons"));
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout, [this](const qn::ui::SControlLayout&) -> QWidget* {
         m_grid = new CIconsListCtrlWidget(this);
         return m_grid;

@@ -67,7 +67,7 @@ CLibraryTools::CLibraryTools(CLibrarySession& session, QWidget* parent)
 {
     m_strName = kWindowName;
     setWindowTitle(QStringLiteral("Library"));
-    resize(kLayout.PixelSize());
+    resize(kLayout.PixelSize(this));
     qn::ui::CreateLayoutControls(this, kLayout);
     qn::ui::FindControl(this, qn::ui::kIdCaption)->hide();
     m_openMenu = new QMenu(this);

@@ -42,7 +42,7 @@ public:
         m_strName = "Demo dialog";
         m_strHelpTopic = "demo.html";
         m_bResizable = true;
-        resize(DluToPixelsX(160), DluToPixelsY(90));
+        resize(CDialogUnits::Of(this).Size(160, 90));
         auto* caption = new CCaptionControl(this);
         caption->setText("Demo");
         Place(caption, kIdCaption, 1, 1, 158, 12);
@@ -89,7 +89,7 @@ private:
     void Place(QWidget* control, int id, int x, int y, int w, int h)
     {
         SetControlId(control, id);
-        control->setGeometry(DluRect(x, y, w, h));
+        control->setGeometry(CDialogUnits::Of(this).Rect(x, y, w, h));
     }
 };
 

@@ -45,7 +45,7 @@ class PixelDialog : public CResizableDialog
 public:
     PixelDialog()
     {
-        resize(kPixelLayout.PixelSize());
+        resize(kPixelLayout.PixelSize(this));
         CreateLayoutControls(this, kPixelLayout);
     }
     bool OnInitDialog() override
@@ -69,7 +69,7 @@ TEST(WindowLayout, MakesEachKindInTableOrderWithItsIdentifierPlaceAndText)
         return new QWidget(&window);
     });
     EXPECT_EQ(customCalls, 1);
-    EXPECT_EQ(kDialogLayout.PixelSize(), QSize(309, 215));
+    EXPECT_EQ(kDialogLayout.PixelSize(&window), QSize(309, 215));
     // Made in table order: the children's order is the tab order.
     QList<QWidget*> made = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(made.size(), qsizetype(std::size(kDialogControls)));
@@ -77,7 +77,7 @@ TEST(WindowLayout, MakesEachKindInTableOrderWithItsIdentifierPlaceAndText)
         const SControlLayout& row = kDialogControls[i];
         SCOPED_TRACE(row.id);
         EXPECT_EQ(ControlId(made[qsizetype(i)]), row.id);
-        QRect expected = DluRect(row.rect.x, row.rect.y, row.rect.width, row.rect.height);
+        QRect expected = CDialogUnits().Rect(row.rect.x, row.rect.y, row.rect.width, row.rect.height);
         // A label is at least one line of its font high.
         if (row.kind == ControlKind::Static)
             expected.setHeight(std::max(expected.height(), made[qsizetype(i)]->fontMetrics().height()));
@@ -108,4 +108,24 @@ TEST(WindowLayout, PixelRowsStandWhereTheTableSaysAndFollowTheirAnchors)
     EXPECT_EQ(at(11), QRect(5, 30, 390, 160));
     EXPECT_EQ(at(12), QRect(330, 220, 60, 30));
     EXPECT_EQ(at(13), QRect(5, 220, 150, 30));
+}
+
+// The same tables at a font a quarter larger: every place and size grows with it, in dialog units
+// and in pixels alike.
+TEST(WindowLayout, GrowsWithTheWindowsFont)
+{
+    QWidget window;
+    QFont larger = window.font();
+    larger.setPixelSize(QFontInfo(window.font()).pixelSize() * 5 / 4);
+    window.setFont(larger);
+    CreateLayoutControls(&window, kDialogLayout, [&](const SControlLayout&) { return new QWidget(&window); });
+    const QSize dialog = kDialogLayout.PixelSize(&window);
+    EXPECT_NEAR(dialog.width(), 309 * 5 / 4, 309 / 20);
+    EXPECT_NEAR(dialog.height(), 215 * 5 / 4, 215 / 20);
+    const QRect apply = LayoutControl<CButtonST>(&window, kIdOk)->geometry();
+    EXPECT_NEAR(apply.width(), CDialogUnits().ToPixelsX(58) * 5 / 4, 3);
+    EXPECT_NEAR(apply.height(), CDialogUnits().ToPixelsY(14) * 5 / 4, 2);
+    const QSize pixels = kPixelLayout.PixelSize(&window);
+    EXPECT_NEAR(pixels.width(), 300 * 5 / 4, 300 / 20);
+    EXPECT_NEAR(pixels.height(), 200 * 5 / 4, 200 / 20);
 }

@@ -1,11 +1,16 @@
 // Every window at the size it first opens with and at its smallest: each label, field, button,
-// switch and caption shows its whole English text or picture inside its control, and each
-// control lies inside its window.
+// switch, caption, menu-bar item and slider value shows its whole English text or picture inside
+// its control, and each control lies inside its window. The test runs at the default desktop font
+// and at larger ones (the build runs it again with another QT_FONT_DPI), where the windows grow
+// with their font.
 
+#include "app/MainWindowReadouts.h"
 #include "app/widgets/ProgramWindowCatalogue.h"
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
+#include "ui/DialogUnits.h"
+#include "ui/IconSlider.h"
 #include "ui/ResizableDialog.h"
 #include "ui/ToolDlg.h"
 
@@ -15,9 +20,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyleOption>
 #include <QTextLayout>
+#include <QToolButton>
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -227,6 +235,49 @@ void CheckSwitch(const QAbstractButton& button, QStyle::SubElement contents, std
             + SizeText(room.size()));
 }
 
+// A slider that gives its thumb room for the value (a thumb along it, at least a base unit of its
+// window's font high) shows the value there at both ends of its range.
+void CheckSliderValue(CIconSlider& slider, std::vector<std::string>& faults)
+{
+    if (slider.orientation() != Qt::Horizontal || !slider.isEnabled()
+        || slider.m_thumbLength < CIconSlider::kMinThumbLength || slider.minimum() == slider.maximum()
+        || slider.height() - 2 < qn::ui::CDialogUnits::Of(slider.window()).BaseY())
+        return;
+    const QSignalBlocker quiet(slider);
+    const int was = slider.value();
+    for (int value : { slider.minimum(), slider.maximum() }) {
+        slider.setValue(value);
+        if (!slider.ValueTextShown())
+            faults.push_back(Describe(&slider, QString::number(value)) + ": the value does not fit the thumb of "
+                + std::to_string(slider.m_thumbLength) + "x" + std::to_string(slider.height() - 2));
+    }
+    slider.setValue(was);
+}
+
+// Every item of the bar stands on it (none is moved to the overflow menu) and holds its title as
+// the bar draws it: the '~' mark of the item that ends the bar and the '&' marks not shown.
+void CheckMenuBar(const QMenuBar& bar, std::vector<std::string>& faults)
+{
+    for (QAction* action : bar.actions()) {
+        if (!action->isVisible() || action->isSeparator())
+            continue;
+        QString title = action->text();
+        if (title.startsWith(QLatin1Char('~')))
+            title.remove(0, 1);
+        title.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QLatin1Char('&'));
+        title.replace(QLatin1String("\x01"), QLatin1String("&"));
+        const QRect at = bar.actionGeometry(action);
+        if (!at.isValid() || !bar.rect().contains(at))
+            faults.push_back(Describe(&bar, title) + ": not on the bar of " + SizeText(bar.size()));
+        else if (!Holds(at.size(), LineSize(bar.fontMetrics(), title)))
+            faults.push_back(Describe(&bar, title) + ": needs " + SizeText(LineSize(bar.fontMetrics(), title))
+                + ", has " + SizeText(at.size()));
+    }
+    const auto* overflow = bar.findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    if (overflow && overflow->isVisible())
+        faults.push_back(Describe(&bar, "") + ": shows its overflow button");
+}
+
 // The controls of the window that show themselves now, checked against their own room and
 // the window's.
 std::vector<std::string> FitFaults(QDialog& window, int& measured)
@@ -250,6 +301,10 @@ std::vector<std::string> FitFaults(QDialog& window, int& measured)
         ++measured;
         if (const auto* button = qobject_cast<CButtonST*>(w))
             CheckButtonST(*button, faults);
+        else if (auto* slider = qobject_cast<CIconSlider*>(w))
+            CheckSliderValue(*slider, faults);
+        else if (const auto* bar = qobject_cast<QMenuBar*>(w))
+            CheckMenuBar(*bar, faults);
         else if (const auto* check = qobject_cast<QCheckBox*>(w))
             CheckSwitch(*check, QStyle::SE_CheckBoxContents, faults);
         else if (const auto* radio = qobject_cast<QRadioButton*>(w))
@@ -311,6 +366,53 @@ TEST_F(ProgramWindowFitTest, EveryTextAndPictureShowsWholeAtTheFirstAndTheSmalle
         });
     }
     EXPECT_GT(measured, 200);
+}
+
+// The texts the main window writes into its controls as the user works, each at its longest,
+// fit at the window's first and smallest size.
+TEST_F(ProgramWindowFitTest, TheMainWindowsReadoutsShowWholeAtTheirLongest)
+{
+    using namespace qn::app;
+    auto main = OpenWindow();
+    CDib largest;
+    largest.Create(256, 256, true);
+    std::vector<std::string> depths, types;
+    for (unsigned depth : { 1u, 4u, 8u, 24u, 32u })
+        depths.push_back(DepthLabelText(depth));
+    for (int type : { 0, 1, 2 })
+        types.push_back(DocumentTypeText(type));
+    const std::vector<std::pair<int, std::vector<std::string>>> readouts {
+        { kIdSizeButton, { ImageSizeText(largest) } },
+        { kIdDepthButton, depths },
+        { kIdTypeButton, types },
+        { kIdPositionText, { "255, 255", "-, -" } },
+        { kIdSizeText, { "256, 256", "-, -" } },
+        { kIdColourText, { "255, 255, 255, 255", "-, -, -, -", "screen" } },
+        { kIdRateEdit, { "60" } },
+    };
+    size_t rounds = 0;
+    for (const auto& [id, texts] : readouts)
+        rounds = std::max(rounds, texts.size());
+    for (const QSize size : { main->size(), SmallestSize(*main) }) {
+        main->resize(size);
+        for (size_t round = 0; round < rounds; ++round) {
+            for (const auto& [id, texts] : readouts) {
+                const QString text = QString::fromStdString(texts[std::min(round, texts.size() - 1)]);
+                QWidget* control = qn::ui::FindControl(main.get(), id);
+                ASSERT_NE(control, nullptr) << id;
+                if (auto* label = qobject_cast<QLabel*>(control))
+                    label->setText(text);
+                else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                    button->setText(text);
+                else if (auto* edit = qobject_cast<QLineEdit*>(control))
+                    edit->setText(text);
+            }
+            SettleWindows();
+            int measured = 0;
+            for (const std::string& fault : FitFaults(*main, measured))
+                ADD_FAILURE() << "main window at " << SizeText(size) << ": " << fault;
+        }
+    }
 }
 
 } // namespace
