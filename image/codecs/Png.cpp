@@ -134,14 +134,27 @@ int decodeWithLibpng(
         return 0;
     }
 
-    uint32_t* pixels = sink->Allocate(int(width), int(height));
-    if (!pixels) {
-        *failure = IoFailure::TooLarge;
-        return 0;
+    if (passes == 1) {
+        // Each row arrives once, top-down: the sink may keep a smaller picture of them.
+        if (!sink->BeginRows(int(width), int(height))) {
+            *failure = IoFailure::TooLarge;
+            return 0;
+        }
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, reinterpret_cast<png_bytep>(sink->Row(int(y))), nullptr);
+            sink->RowDone(int(y));
+        }
+    } else {
+        // Interlaced rows come back in every pass: the whole picture is needed.
+        uint32_t* pixels = sink->Allocate(int(width), int(height));
+        if (!pixels) {
+            *failure = IoFailure::TooLarge;
+            return 0;
+        }
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(png, reinterpret_cast<png_bytep>(pixels + size_t(y) * width), nullptr);
     }
-    for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y)
-            png_read_row(png, reinterpret_cast<png_bytep>(pixels + size_t(y) * width), nullptr);
     png_read_end(png, nullptr);
     *failure = IoFailure::None;
     return result;
