@@ -48,8 +48,8 @@ bool ClipboardHasPicture(const ClipboardPort& port);
 // or taller than maxSide is refused before its pixels are decoded. With
 // reduceAbovePixels, a picture of more pixels is read smaller while decoded, or
 // refused with that limit named (ReducingPictureSink).
-bool ReadClipboardPicture(const ClipboardPort& port, CDib* picture, IoResult* result, int maxSide = kMaxDibSide,
-    int64_t reduceAbovePixels = 0);
+bool ReadClipboardPicture(const ClipboardPort& port, CDib* picture, IoResult* result,
+    int maxSide = kMaxDibSide, int64_t reduceAbovePixels = 0);
 
 // Puts the picture on the clipboard in every format we offer. Pixels of
 // alpha 0 carry the background's red, green and blue in our format, as

@@ -180,9 +180,14 @@ void CImportFromImageDlgWidget::OnFileSelected(int row)
         const int bits = LoadExecutableBitmap(full, ReadTypedNumber(id), &bitmap, &why);
         if (bits == 0) {
             ClearAfterFailedPick(full);
-            RunMessageDlg(why.failure == IoFailure::CannotRead ? "Loading error (can't extract from resource)"
-                                                               : "Loading error (unknown format)",
-                kIconError, qn::ui::kMessageButtonsOk, this);
+            // A bitmap past the window's limit says which limit; the others keep their two words.
+            if (why.failure == IoFailure::TooLarge)
+                TellPickFailed(full, why);
+            else
+                RunMessageDlg(why.failure == IoFailure::CannotRead
+                        ? "Loading error (can't extract from resource)"
+                        : "Loading error (unknown format)",
+                    kIconError, qn::ui::kMessageButtonsOk, this);
             return;
         }
         ShowPicture(bitmap, bits, full);

@@ -287,4 +287,3 @@ TEST(DocumentMenuPort, AnImportThatHandsNothingOverChangesNothing)
 }
 
 } // namespace
-

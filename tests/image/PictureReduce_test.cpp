@@ -37,8 +37,8 @@ uint32_t BlockAverage(const std::vector<uint32_t>& pixels, int width, int height
         }
     if (a == 0)
         return 0;
-    return uint32_t((((a + n / 2) / n) << 24) | (((r + a / 2) / a) << 16) | (((g + a / 2) / a) << 8)
-        | ((b + a / 2) / a));
+    return uint32_t(
+        (((a + n / 2) / n) << 24) | (((r + a / 2) / a) << 16) | (((g + a / 2) / a) << 8) | ((b + a / 2) / a));
 }
 
 } // namespace
@@ -115,7 +115,8 @@ TEST(PictureReduce, AWholePicturePastTheLimitIsRefusedWithIt)
     ASSERT_TRUE(sink.Refused());
     const IoResult why = sink.Refusal("the import window");
     EXPECT_EQ(why.failure, IoFailure::TooLarge);
-    EXPECT_EQ(why.reason, "the picture is 101 x 100 pixels; the import window takes pictures of at most 10,000 pixels");
+    EXPECT_EQ(why.reason,
+        "the picture is 101 x 100 pixels; the import window takes pictures of at most 10,000 pixels");
 }
 
 // Files of another writer: a PNG is read smaller row by row, to the block averages of the
@@ -147,7 +148,8 @@ Image.new('1', (1000, 1000), 1).save('line.png')
         ASSERT_EQ(target.height, 67);
         for (int y = 0; y < target.height; ++y)
             for (int x = 0; x < target.width; ++x)
-                ASSERT_EQ(target.At(x, y), BlockAverage(whole.pixels, 300, 200, x * 3, y * 3, 3)) << x << "," << y;
+                ASSERT_EQ(target.At(x, y), BlockAverage(whole.pixels, 300, 200, x * 3, y * 3, 3))
+                    << x << "," << y;
     }
     {
         BufferPictureSink target;

@@ -288,7 +288,8 @@ a.save('straight.tif')
     for (const char* name : { "straight.tif", "associated.tif" }) {
         BufferPictureSink sink;
         ASSERT_EQ(DecodeTiff(ReadBytes(dir / name), sink), 32) << name;
-        EXPECT_LE(channelDistance(sink.pixels[0], 0x80C86432), 3) << name << std::hex << " " << sink.pixels[0];
+        EXPECT_LE(channelDistance(sink.pixels[0], 0x80C86432), 3)
+            << name << std::hex << " " << sink.pixels[0];
         EXPECT_EQ(sink.pixels[1], 0xFF285078u) << name;
     }
 }

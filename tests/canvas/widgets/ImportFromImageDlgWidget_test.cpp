@@ -421,7 +421,9 @@ const std::vector<SBadPicture>& BadPictures()
             },
             "Sorry, file 'cut.bmp' is damaged and cannot be read!" },
         { "notes.png",
-            [](const std::filesystem::path& path) { qn::test::WriteBytes(path, { 'n', 'o', 't', 'e', 's' }); },
+            [](const std::filesystem::path& path) {
+                qn::test::WriteBytes(path, { 'n', 'o', 't', 'e', 's' });
+            },
             "Sorry, 'notes.png' is not a picture the program reads!" },
         // A BMP header that claims a picture wider than any the program reads.
         { "wide.bmp",
