@@ -43,6 +43,9 @@ public:
     }
     virtual uint32_t* Row(int y) { return m_rows + size_t(y) * size_t(m_rowsWidth); }
     virtual void RowDone(int) { }
+    // Row y is the same as row y - 1, which the sink was given: true when the sink took it so
+    // (without Row and RowDone); false asks the decoder to fill it as any other row.
+    virtual bool RepeatRow(int) { return false; }
     // How many times smaller, in each direction, the sink keeps a picture of this size; a
     // decoder that can decode at a fraction of the size (libjpeg) may use it to do less work.
     virtual int Reduction(int, int) const { return 1; }

@@ -55,9 +55,12 @@ bool ReducingPictureSink::BeginRows(int width, int height)
     m_out = m_inner.Allocate(m_outWidth, int(ReducedSide(height, m_factor)));
     if (!m_out)
         return false;
+    m_haveLastRow = false;
+    m_pendingRows = 0;
     if (m_factor > 1) {
         m_row.assign(size_t(width), 0);
         m_sums.assign(size_t(m_outWidth) * 4, 0);
+        m_lastRow.assign(size_t(m_outWidth) * 4, 0);
     }
     return true;
 }
@@ -73,10 +76,12 @@ void ReducingPictureSink::RowDone(int y)
 {
     if (m_factor == 1)
         return;
-    // One row's part of a block (at most factor pixels) sums inside 32 bits; the block's
-    // sums over its rows take 64.
+    // The last row's sums are still owed to the blocks: they are about to be overwritten.
+    AddPendingRows();
+    // One row's part of a block (at most factor pixels, a factor far below 65,000) sums inside
+    // 32 bits; the block's sums over its rows take 64.
     const uint32_t* pixel = m_row.data();
-    uint64_t* sums = m_sums.data();
+    uint32_t* sums = m_lastRow.data();
     int x = 0;
     for (int out = 0; out < m_outWidth; ++out, sums += 4) {
         const int end = std::min(x + m_factor, m_width);
@@ -98,14 +103,51 @@ void ReducingPictureSink::RowDone(int y)
             g += lg;
             b += lb;
         }
-        sums[0] += a;
-        sums[1] += r;
-        sums[2] += g;
-        sums[3] += b;
+        sums[0] = a;
+        sums[1] = r;
+        sums[2] = g;
+        sums[3] = b;
     }
+    m_haveLastRow = true;
+    m_pendingRows = 1;
+    RowEnded(y);
+}
+
+bool ReducingPictureSink::RepeatRow(int y)
+{
+    if (y < 1)
+        return false;
+    if (m_factor == 1) {
+        std::copy_n(Row(y - 1), m_outWidth, Row(y));
+        return true;
+    }
+    if (!m_haveLastRow)
+        return false;
+    // Counted, not added: a run of equal rows costs one pass over the blocks.
+    ++m_pendingRows;
+    RowEnded(y);
+    return true;
+}
+
+void ReducingPictureSink::AddPendingRows()
+{
+    if (m_pendingRows == 0)
+        return;
+    const uint32_t* row = m_lastRow.data();
+    uint64_t* sums = m_sums.data();
+    const uint64_t times = uint64_t(m_pendingRows);
+    for (size_t i = 0, n = m_sums.size(); i < n; ++i)
+        sums[i] += row[i] * times;
+    m_pendingRows = 0;
+}
+
+void ReducingPictureSink::RowEnded(int y)
+{
     const int outY = y / m_factor;
-    if ((y + 1) % m_factor == 0 || y == m_height - 1)
+    if ((y + 1) % m_factor == 0 || y == m_height - 1) {
+        AddPendingRows();
         EmitRow(outY, y - outY * m_factor + 1);
+    }
 }
 
 void ReducingPictureSink::EmitRow(int outY, int rows)

@@ -23,6 +23,7 @@ public:
     bool BeginRows(int width, int height) override;
     uint32_t* Row(int y) override;
     void RowDone(int y) override;
+    bool RepeatRow(int y) override;
     int Reduction(int width, int height) const override;
 
     // The picture's own size as the decoder gave it (after a reduction of its own), and the
@@ -36,6 +37,8 @@ public:
 
 private:
     void EmitRow(int outY, int rows);
+    void AddPendingRows();
+    void RowEnded(int y);
 
     PictureSink& m_inner;
     int64_t m_maxPixels;
@@ -49,4 +52,9 @@ private:
     // then red, green and blue each multiplied by alpha.
     std::vector<uint32_t> m_row;
     std::vector<uint64_t> m_sums;
+    // The block sums of the last row alone, and how many rows of them (the last row and the
+    // rows that repeat it) are still to be added into m_sums.
+    std::vector<uint32_t> m_lastRow;
+    bool m_haveLastRow = false;
+    int m_pendingRows = 0;
 };

@@ -119,6 +119,56 @@ TEST(PictureReduce, AWholePicturePastTheLimitIsRefusedWithIt)
         "the picture is 101 x 100 pixels; the import window takes pictures of at most 10,000 pixels");
 }
 
+// Grey levels and palette indices of at most 8 bits are read as stored and expanded by the
+// reader itself: what it keeps is the block averages of the picture libpng expands, for every
+// such kind Pillow writes, with transparent levels and indices, in rows that repeat and rows
+// that do not.
+TEST(PictureReduce, PalettesAndGreyLevelsReadAsStored)
+{
+    if (!HavePythonPil())
+        GTEST_SKIP() << "no /usr/bin/python3 with PIL";
+    TempDir dir;
+    ASSERT_TRUE(RunPython(R"(
+import random
+random.seed(7)
+w, h = 203, 151
+def noise(mode, top):
+    im = Image.new(mode, (w, h))
+    im.putdata([random.randrange(top) for _ in range(w * h)])
+    return im
+noise('L', 256).save('grey.png')
+noise('L', 256).save('grey-key.png', transparency=77)
+noise('1', 2).save('bits.png')
+bands = Image.new('P', (w, h))
+bands.putpalette([(i * 37) % 256 for i in range(768)])
+bands.putdata([(y // 9) % 16 for y in range(h) for x in range(w)])
+bands.save('bands4.png', bits=4)
+bands.save('bands-alpha.png', transparency=bytes(range(0, 256, 16)))
+pal = noise('P', 200)
+pal.putpalette([(i * 53) % 256 for i in range(768)])
+pal.save('palette.png')
+)",
+        dir.path()));
+    for (const char* name :
+        { "grey.png", "grey-key.png", "bits.png", "bands4.png", "bands-alpha.png", "palette.png" }) {
+        SCOPED_TRACE(name);
+        BufferPictureSink whole;
+        const int depth = DecodePng(ReadBytes(dir / name), whole);
+        ASSERT_GT(depth, 0);
+        for (int64_t limit : { int64_t(5000), int64_t(400) }) {
+            BufferPictureSink target;
+            ReducingPictureSink sink(target, limit);
+            ASSERT_EQ(DecodePng(ReadBytes(dir / name), sink), depth);
+            const int f = sink.Factor();
+            ASSERT_GT(f, 1);
+            for (int y = 0; y < target.height; ++y)
+                for (int x = 0; x < target.width; ++x)
+                    ASSERT_EQ(target.At(x, y), BlockAverage(whole.pixels, 203, 151, x * f, y * f, f))
+                        << std::hex << x << "," << y;
+        }
+    }
+}
+
 // Files of another writer: a PNG is read smaller row by row, to the block averages of the
 // picture read whole; an interlaced one past the limit is refused; a JPEG is decoded by libjpeg
 // at a fraction of its size, a WebP scaled by libwebp.
