@@ -490,16 +490,20 @@ TEST(ImportFromImageDlgWidget, PickingAFileThatCannotBeReadTakesNothing)
     dialog.show();
     ASSERT_TRUE(FinishScan(dialog));
     CListCtrlEx& list = *dialog.FileList();
+    const auto rowOf = [&list](const std::string& name) {
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            if (list.GetItemText(r, 0) == name)
+                return r;
+        return -1;
+    };
+    ASSERT_EQ(list.GetItemCount(), 4);
     QWidget* ok = qn::ui::FindControl(&dialog, qn::ui::kIdOk);
     for (const SBadPicture& bad : BadPictures()) {
         SCOPED_TRACE(bad.name);
-        list.setCurrentItem(list.topLevelItem(0));
+        list.setCurrentItem(list.topLevelItem(rowOf("a.bmp")));
         ASSERT_TRUE(dialog.Core().Area().HasPicture());
         EXPECT_TRUE(ok->isEnabled());
-        int row = -1;
-        for (int r = 0; r < list.GetItemCount(); ++r)
-            if (list.GetItemText(r, 0) == bad.name)
-                row = r;
+        const int row = rowOf(bad.name);
         ASSERT_GE(row, 0);
         messages.clear();
         list.setCurrentItem(list.topLevelItem(row));
