@@ -167,7 +167,8 @@ bool CQuindelDlg::ImportPicture(const CDib* picture, const std::string& path, bo
     const int answer = m_dialogs.RunImportDialog(picture, path, imported);
     if (answer < 0)
         return false;
-    if (answer != IDOK)
+    // A window that showed no picture hands over nothing: no undo step, no change.
+    if (answer != IDOK || image.GetWidth() < 1)
         return true;
     // Replacing the document loses its changes: the user is asked first.
     if (imported.action == kPasteReplaceDocument && !MayReplaceDocument())

@@ -2,18 +2,23 @@
 // the nearest pixel (what a drag shows) and with the bilinear filter (what the
 // release shows), beside Pillow's resize of the same area to the same size in
 // the same run (bench/pillow_resize.py --import); and the folder scan of 10,000
-// files, beside find(1) listing the same folder. Run in Release:
-// scripts/bench import_bench.
+// files, beside find(1) listing the same folder; and the pictures that cost far more than
+// their size (a 1-bit PNG and a CCITT TIFF of 16384 x 16384 pixels, a few kilobytes each, made
+// by Pillow) read as the import window reads a picture, beside valid files of the same size.
+// Run in Release: scripts/bench import_bench.
 
 #include "BenchPhoto.h"
+#include "canvas/ImageAreaSelection.h"
 #include "canvas/ImportFromImage.h"
 #include "canvas/ImportScan.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -119,5 +124,108 @@ void BM_ScanFolder(benchmark::State& state)
     state.counters["find_ms"] = FindMs(folder.path);
 }
 BENCHMARK(BM_ScanFolder)->Unit(benchmark::kMillisecond);
+
+// Pictures made by Pillow once, removed when the program ends.
+struct Pictures
+{
+    Pictures()
+    {
+        path = std::filesystem::temp_directory_path() / ("qn-import-pictures-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        const std::string script = "cd '" + path.string() + R"(' && /usr/bin/python3 -c "
+from PIL import Image
+line = Image.new('1', (16384, 16384), 1)
+line.save('hostile-1bit.png', optimize=True)
+line.save('hostile-ccitt.tif', compression='group4')
+Image.effect_noise((136, 136), 90).convert('RGB').save('valid-photo.png')
+Image.effect_noise((100, 100), 90).convert('RGB').save('valid-photo.tif', compression='tiff_lzw')
+")";
+        made = std::system(script.c_str()) == 0;
+    }
+    ~Pictures()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+    bool made = false;
+};
+
+Pictures& TestPictures()
+{
+    static Pictures pictures;
+    return pictures;
+}
+
+// The process's resident set: now, and at most since the last reset of its peak.
+int64_t StatusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stoll(line.substr(std::strlen(field)));
+    return -1;
+}
+
+// The most memory (MB) one run of work holds at once beyond what was resident before it,
+// whoever allocated it (libpng and libtiff allocate with malloc, beyond operator new's count).
+double PeakResidentMegabytes(const std::function<void()>& work)
+{
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from now
+    const int64_t before = StatusKilobytes("VmRSS:");
+    work();
+    return double(StatusKilobytes("VmHWM:") - before) / 1024.0;
+}
+
+void LoadPicture(benchmark::State& state, const char* name)
+{
+    const Pictures& pictures = TestPictures();
+    if (!pictures.made) {
+        state.SkipWithError("Pillow could not make the pictures");
+        return;
+    }
+    const std::string file = (pictures.path / name).string();
+    int width = 0, height = 0;
+    std::string failure;
+    const auto load = [&] {
+        CImageAreaSelection area;
+        IoResult why;
+        area.LoadFile(file, true, &why);
+        width = area.Picture().GetWidth();
+        height = area.Picture().GetHeight();
+        failure = why.reason;
+    };
+    const double peak = PeakResidentMegabytes(load);
+    for (auto _ : state)
+        load();
+    state.counters["file_kb"] = double(std::filesystem::file_size(file)) / 1024.0;
+    state.counters["peak_mb"] = peak;
+    state.counters["kept_w"] = width;
+    state.counters["kept_h"] = height;
+    if (width == 0)
+        state.SetLabel("refused: " + failure);
+}
+
+void BM_LoadHostile1BitPng(benchmark::State& state)
+{
+    LoadPicture(state, "hostile-1bit.png");
+}
+void BM_LoadValidPngOfTheSameSize(benchmark::State& state)
+{
+    LoadPicture(state, "valid-photo.png");
+}
+void BM_LoadHostileCcittTiff(benchmark::State& state)
+{
+    LoadPicture(state, "hostile-ccitt.tif");
+}
+void BM_LoadValidTiffOfTheSameSize(benchmark::State& state)
+{
+    LoadPicture(state, "valid-photo.tif");
+}
+BENCHMARK(BM_LoadHostile1BitPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadValidPngOfTheSameSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadHostileCcittTiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadValidTiffOfTheSameSize)->Unit(benchmark::kMillisecond);
 
 } // namespace

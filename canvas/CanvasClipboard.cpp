@@ -3,6 +3,7 @@
 #include "image/ColorValue.h"
 #include "image/codecs/DibPicture.h"
 #include "image/codecs/PackedDib.h"
+#include "image/codecs/PictureReduce.h"
 #include "image/codecs/Png.h"
 
 #include <array>
@@ -77,21 +78,26 @@ bool ClipboardHasPicture(const ClipboardPort& port)
     return port.HasPlatformPicture();
 }
 
-bool ReadClipboardPicture(const ClipboardPort& port, CDib* picture, IoResult* result, int maxSide)
+bool ReadClipboardPicture(
+    const ClipboardPort& port, CDib* picture, IoResult* result, int maxSide, int64_t reduceAbovePixels)
 {
     IoResult first;
     for (const Format& format : kReadOrder) {
         if (!port.HasFormat(format.mime))
             continue;
         const std::vector<uint8_t> bytes = port.Data(format.mime);
-        CappedPictureSink sink(*picture, maxSide);
+        CappedPictureSink capped(*picture, maxSide);
+        ReducingPictureSink reducing(capped, reduceAbovePixels > 0 ? reduceAbovePixels : kMaxDibPixels);
+        PictureSink& sink = reduceAbovePixels > 0 ? static_cast<PictureSink&>(reducing) : capped;
         IoResult why;
         if (format.decode(ByteSpan(bytes.data(), bytes.size()), sink, &why) != 0) {
             picture->m_clipRect = RECT { 0, 0, picture->GetWidth(), picture->GetHeight() };
             return true;
         }
-        if (sink.Refused().cx > 0)
-            why = TooLargeToPaste(sink.Refused().cx, sink.Refused().cy, maxSide);
+        if (reducing.Refused())
+            why = reducing.Refusal("the import window");
+        else if (capped.Refused().cx > 0)
+            why = TooLargeToPaste(capped.Refused().cx, capped.Refused().cy, maxSide);
         if (first.ok())
             first = why;
     }

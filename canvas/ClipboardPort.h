@@ -45,9 +45,11 @@ bool ClipboardHasPicture(const ClipboardPort& port);
 
 // The clipboard's picture in reading order. False with the reason (the
 // first format's failure when none of them gave a picture); a picture wider
-// or taller than maxSide is refused before its pixels are decoded.
-bool ReadClipboardPicture(
-    const ClipboardPort& port, CDib* picture, IoResult* result, int maxSide = kMaxDibSide);
+// or taller than maxSide is refused before its pixels are decoded. With
+// reduceAbovePixels, a picture of more pixels is read smaller while decoded, or
+// refused with that limit named (ReducingPictureSink).
+bool ReadClipboardPicture(const ClipboardPort& port, CDib* picture, IoResult* result,
+    int maxSide = kMaxDibSide, int64_t reduceAbovePixels = 0);
 
 // Puts the picture on the clipboard in every format we offer. Pixels of
 // alpha 0 carry the background's red, green and blue in our format, as

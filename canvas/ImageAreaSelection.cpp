@@ -1,6 +1,8 @@
 #include "canvas/ImageAreaSelection.h"
 
 #include "image/TwoPassScale.h"
+#include "image/codecs/DibPicture.h"
+#include "image/codecs/PictureReduce.h"
 
 #include <algorithm>
 #include <array>
@@ -87,15 +89,31 @@ void CImageAreaSelection::SetBitmap(const CDib& bitmap)
     NewPicture();
 }
 
+void CImageAreaSelection::Clear()
+{
+    m_picture.Destroy();
+    m_display.Destroy();
+    // An empty view scrolls nowhere.
+    m_pictureWidth = m_pictureHeight = 0;
+    m_scrollX = m_scrollY = m_scrollMaxX = m_scrollMaxY = 0;
+    m_dragMode = kAreaDragNone;
+    m_dragChanged = false;
+}
+
 int CImageAreaSelection::LoadFile(const std::string& path, bool clearOnFailure, IoResult* result)
 {
     CDib loaded;
-    const int depth = loaded.Load(path, false, result);
+    DibPictureSink dib(loaded, false);
+    ReducingPictureSink sink(dib, kMaxAreaPicturePixels);
+    IoResult why;
+    const int depth = LoadPicture(path, sink, &why);
+    if (depth == 0 && sink.Refused())
+        why = sink.Refusal("the import window");
+    if (result)
+        *result = std::move(why);
     if (depth == 0) {
-        if (clearOnFailure) {
-            m_picture.Destroy();
-            m_display.Destroy();
-        }
+        if (clearOnFailure)
+            Clear();
         return 0;
     }
     m_picture = std::move(loaded);

@@ -38,6 +38,12 @@ constexpr int kAreaScrollLead = 30;
 constexpr int kAreaScrollTimer = 55;
 constexpr int kAreaScrollIntervalMs = 50;
 
+// The largest picture the view holds (it holds it twice: as read and over the checkerboard):
+// 4K UHD (3840 x 2160) and 4096 x 2048 fit. A picture file larger than this is read smaller,
+// by a whole factor, where its reader can (PNG without interlacing, JPEG, WebP), and refused
+// with this limit named otherwise.
+constexpr int64_t kMaxAreaPicturePixels = int64_t(1) << 23;
+
 class CImageAreaSelection
 {
 public:
@@ -49,8 +55,11 @@ public:
     // A picture without an alpha channel: it is shown opaque.
     void SetBitmap(const CDib& bitmap);
     // The picture's bit depth, or 0 with the reason; a failure empties the view
-    // with clearOnFailure and leaves the old picture otherwise.
+    // with clearOnFailure and leaves the old picture otherwise. A picture of more than
+    // kMaxAreaPicturePixels is read smaller or refused.
     int LoadFile(const std::string& path, bool clearOnFailure, IoResult* result = nullptr);
+    // Empties the view: no picture, nothing selected from it.
+    void Clear();
     bool HasPicture() const { return m_picture.GetWidth() > 0; }
     const CDib& Picture() const { return m_picture; }
     // The picture over the checkerboard, made once per picture.

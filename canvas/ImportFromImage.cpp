@@ -2,13 +2,17 @@
 
 #include "image/TwoPassScale.h"
 #include "platform/AppProfile.h"
+#include "support/LanguageManager.h"
+#include "support/TextFormat.h"
 #include "support/TypedNumber.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 using namespace qn::canvas::import_ids;
 
@@ -36,7 +40,42 @@ std::string Number(int value)
     return std::to_string(value);
 }
 
+struct SPictureFailureText
+{
+    IoFailure failure;
+    const char* key;
+    const char* text;
+};
+
+// The keys and words of the document's own refusals where they fit a picture.
+constexpr SPictureFailureText kPictureFailures[] = {
+    { IoFailure::NotThisFormat, "file_not_picture", "Sorry, '%s' is not a picture the program reads!" },
+    { IoFailure::Damaged, "file_damaged", "Sorry, file '%s' is damaged and cannot be read!" },
+    { IoFailure::TooLarge, "file_too_large", "Sorry, file '%s' is too large to be read!" },
+    { IoFailure::Unsupported, "picture_other_form",
+        "Sorry, '%s' is a picture in a form the program does not read!" },
+    { IoFailure::CannotRead, "file_cannot_read", "Sorry, file '%s' cannot be read!" },
+};
+
 } // namespace
+
+std::string PictureFailureMessage(const std::string& fileName, const IoResult& why)
+{
+    const SPictureFailureText* text = &kPictureFailures[1];
+    for (const SPictureFailureText& entry : kPictureFailures)
+        if (entry.failure == why.failure)
+            text = &entry;
+    // The file name is an argument of the pattern, never part of it.
+    std::string message = FormatText(g_languageManager.GetText("Msg", text->key, text->text), { fileName });
+    if (why.failure == IoFailure::CannotRead && why.error == ENOTSUP)
+        message += "\nIt is a named pipe, a socket or a device, not a file.";
+    else if (why.error != 0)
+        message += "\n" + std::generic_category().message(why.error) + ".";
+    // A limit or a missing kind says which.
+    if ((why.failure == IoFailure::TooLarge || why.failure == IoFailure::Unsupported) && !why.reason.empty())
+        message += "\n" + why.reason + ".";
+    return message;
+}
 
 int ClampIconSide(int side)
 {

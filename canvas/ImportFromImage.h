@@ -7,6 +7,7 @@
 
 #include "canvas/ImageAreaSelection.h"
 #include "image/PaintDib.h"
+#include "platform/IoResult.h"
 #include "platform/WinTypes.h"
 
 #include <string>
@@ -53,6 +54,10 @@ constexpr int kImportActionCount = 3;
 int ClampIconSide(int side);
 // A typed icon side: decimal (or hexadecimal after "0x"), then clamped.
 int ReadIconSide(const std::string& text);
+// Why a picture file could not be shown, in the words of the program's other refusals: the
+// language file's text for the failure with the file's name, then the system's reason or the
+// limit the file passed.
+std::string PictureFailureMessage(const std::string& fileName, const IoResult& why);
 // A stored filter level as the cut uses it: as read within 0..1 (the menu's
 // range), the nearest end beyond it, and 0.7 for a value that is no number.
 double StoredFilterLevel(double level);
@@ -130,6 +135,8 @@ public:
     // a typed icon size is read and shown back within 1..32.
     void UpdateResult();
     const CPaintDib& Result() const { return m_result; }
+    // OK has something to hand over: a picture is shown and its cut made.
+    bool HasResult() const { return m_result.GetWidth() > 0; }
 
     void OnEqualButton();
     void OnKeepProportionButton();

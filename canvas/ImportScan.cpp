@@ -1,9 +1,11 @@
 #include "canvas/ImportScan.h"
 
+#include "canvas/ImageAreaSelection.h"
 #include "iconfiles/PEResourceFile.h"
 #include "image/Dib.h"
 #include "image/codecs/DibPicture.h"
 #include "image/codecs/PackedDib.h"
+#include "image/codecs/PictureReduce.h"
 #include "platform/IoResult.h"
 #include "platform/RegularFile.h"
 #include "platform/TextEncoding.h"
@@ -243,14 +245,19 @@ int LoadExecutableBitmap(const std::string& path, int index, CDib* picture, IoRe
         return 0;
     }
     CDib loaded;
-    DibPictureSink sink(loaded, false);
+    DibPictureSink dib(loaded, false);
+    // The import window holds no larger picture than it reads from a file.
+    ReducingPictureSink sink(dib, kMaxAreaPicturePixels);
     PackedDibOptions options;
     // Bitmaps of programs often leave the fourth byte of 32-bit pixels at 0;
     // they are meant opaque.
     options.opaqueWithoutAlpha = true;
     const int bits = DecodePackedDib(ByteSpan(data, entry->GetSize()), sink, result, options);
-    if (bits == 0)
+    if (bits == 0) {
+        if (sink.Refused() && result)
+            *result = sink.Refusal("the import window");
         return 0;
+    }
     *picture = std::move(loaded);
     return bits;
 }

@@ -4,6 +4,7 @@
 #include "app/QuindelDlg.h"
 #include "app/commands/DocumentMenuPort.h"
 #include "canvas/ClipboardPort.h"
+#include "canvas/ImageAreaSelection.h"
 #include "canvas/ImagePaintArea.h"
 #include "support/TextFormat.h"
 
@@ -38,7 +39,7 @@ void CDocumentMenuPort::Paste()
         return;
     IoResult why;
     if (!Canvas()->PasteFromClipboard(*m_clipboard, &why)) {
-        if (why.failure != IoFailure::TooLarge || !ImportFromClipboard())
+        if (why.failure != IoFailure::TooLarge || !ImportFromClipboard(&why))
             TellPasteRefused(why);
         return;
     }
@@ -46,11 +47,13 @@ void CDocumentMenuPort::Paste()
     SelectTool(Canvas()->GetTool());
 }
 
-bool CDocumentMenuPort::ImportFromClipboard()
+bool CDocumentMenuPort::ImportFromClipboard(IoResult* why)
 {
-    // A picture larger than an image can be is cut down in the import window.
+    // A picture larger than an image can be is cut down in the import window; one larger than
+    // that window holds is read smaller, or refused with its limit.
     CPaintDib picture;
-    if (!ReadClipboardPicture(*m_clipboard, &picture, nullptr) || !m_document.ImportPicture(&picture, {}))
+    if (!ReadClipboardPicture(*m_clipboard, &picture, why, kMaxDibSide, kMaxAreaPicturePixels)
+        || !m_document.ImportPicture(&picture, {}))
         return false;
     SelectTool(Canvas()->GetTool());
     return true;
@@ -64,7 +67,7 @@ void CDocumentMenuPort::PasteAsNewImage()
     IoResult why;
     if (!ReadClipboardPicture(*m_clipboard, &picture, &why, kMaxPasteSide)) {
         // A larger picture goes to the import window, which adds the image itself.
-        if (why.failure != IoFailure::TooLarge || !ImportFromClipboard())
+        if (why.failure != IoFailure::TooLarge || !ImportFromClipboard(&why))
             TellPasteRefused(why);
         return;
     }

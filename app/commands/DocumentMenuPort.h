@@ -81,7 +81,8 @@ private:
     void ForgetStripSelection();
     void TellPasteRefused(const IoResult& why);
     // The clipboard's picture through the import window; false when there is none to run.
-    bool ImportFromClipboard();
+    // why: the reason the clipboard's picture could not be read, when it could not.
+    bool ImportFromClipboard(IoResult* why);
 
     CQuindelDlg& m_document;
     CIconsView* m_strip = nullptr;

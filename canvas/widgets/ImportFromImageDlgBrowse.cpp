@@ -179,21 +179,36 @@ void CImportFromImageDlgWidget::OnFileSelected(int row)
         CDib bitmap;
         const int bits = LoadExecutableBitmap(full, ReadTypedNumber(id), &bitmap, &why);
         if (bits == 0) {
-            RunMessageDlg(why.failure == IoFailure::CannotRead ? "Loading error (can't extract from resource)"
-                                                               : "Loading error (unknown format)",
-                kIconError, qn::ui::kMessageButtonsOk, this);
+            ClearAfterFailedPick(full);
+            // A bitmap past the window's limit says which limit; the others keep their two words.
+            if (why.failure == IoFailure::TooLarge)
+                TellPickFailed(full, why);
+            else
+                RunMessageDlg(why.failure == IoFailure::CannotRead
+                        ? "Loading error (can't extract from resource)"
+                        : "Loading error (unknown format)",
+                    kIconError, qn::ui::kMessageButtonsOk, this);
             return;
         }
         ShowPicture(bitmap, bits, full);
         return;
     }
-    CDib picture;
-    const int bits = picture.Load(full, false, &why);
+    // Loaded straight into the view: a large picture is held once, not copied in.
+    const int bits = m_core.Area().LoadFile(full, true, &why);
     if (bits == 0) {
-        // The picture shown stays; the info box says the pick failed.
-        if (m_info->GetText().empty())
-            m_info->SetText("error");
+        ClearAfterFailedPick(full);
+        TellPickFailed(full, why);
         return;
     }
-    ShowPicture(picture, bits, full);
+    m_picturePath = full;
+    UpdateResult();
+    ShowImageInfo(bits);
+}
+
+void CImportFromImageDlgWidget::ClearAfterFailedPick(const std::string& path)
+{
+    // What OK takes is what the row picked gives: nothing, rather than the picture before it.
+    m_core.Area().Clear();
+    UpdateResult();
+    ShowPickFailed(path);
 }

@@ -5,6 +5,7 @@
 #include "canvas/widgets/ImportFromImageDlgWidget.h"
 
 #include "canvas/widgets/ImageAreaSelectionWidget.h"
+#include "platform/MessageBoxCodes.h"
 #include "support/FilePath.h"
 #include "support/LanguageManager.h"
 #include "ui/ButtonST.h"
@@ -14,6 +15,7 @@
 #include "ui/IconResources.h"
 #include "ui/ListCtrlEx.h"
 #include "ui/MainWindowPort.h"
+#include "ui/MessageDlg.h"
 #include "ui/PreviewBitmap.h"
 #include "ui/ShellTreeCtrl.h"
 #include "ui/SplitterCtrl.h"
@@ -92,9 +94,14 @@ bool CImportFromImageDlgWidget::OnInitDialog()
     } else if (!m_source.path.empty()) {
         IoResult why;
         m_bitDepth = m_core.Area().LoadFile(m_source.path, true, &why);
-        if (m_bitDepth != 0) {
-            m_picturePath = m_source.path;
-            m_workingFolder = CFilePath(m_source.path).GetFolder();
+        m_picturePath = m_source.path;
+        // The folder the user chose the file in is browsed, whether or not the file could be
+        // read: the window offers its other pictures.
+        m_workingFolder = CFilePath(m_source.path).GetFolder();
+        if (m_bitDepth == 0) {
+            // Said once the window shows, over it: the window stays open to pick another.
+            QMetaObject::invokeMethod(
+                this, [this, why] { TellPickFailed(m_picturePath, why); }, Qt::QueuedConnection);
         }
     }
     if (m_core.OpenActionFixed())
@@ -113,7 +120,10 @@ bool CImportFromImageDlgWidget::OnInitDialog()
     }
     m_areaView->UpdateLayout();
     OnOpenActionChanged();
-    ShowImageInfo(m_bitDepth);
+    if (m_bitDepth == 0 && !m_picturePath.empty())
+        ShowPickFailed(m_picturePath);
+    else
+        ShowImageInfo(m_bitDepth);
     raise();
     return true;
 }
@@ -166,6 +176,9 @@ void CImportFromImageDlgWidget::ApplyToCore(const std::function<void()>& change,
     if (area == EArea::MayMove)
         m_areaView->UpdateLayout();
     m_preview->update();
+    // Without a picture there is nothing to take.
+    if (QWidget* ok = qn::ui::FindControl(this, qn::ui::kIdOk))
+        ok->setEnabled(m_core.HasResult());
 }
 
 void CImportFromImageDlgWidget::UpdateResult()
@@ -266,6 +279,19 @@ void CImportFromImageDlgWidget::ShowImageInfo(int bitDepth)
     m_name->SetText(m_picturePath);
 }
 
+void CImportFromImageDlgWidget::ShowPickFailed(const std::string& path)
+{
+    m_picturePath = path;
+    m_info->SetText("error");
+    m_name->SetText(path);
+}
+
+void CImportFromImageDlgWidget::TellPickFailed(const std::string& path, const IoResult& why)
+{
+    RunMessageDlg(PictureFailureMessage(CFilePath(path).GetFileName(), why), kIconWarning,
+        qn::ui::kMessageButtonsOk, this);
+}
+
 void CImportFromImageDlgWidget::keyPressEvent(QKeyEvent* event)
 {
     // Browsing, Enter scans the folder, unless the list or the picture has the focus; a
@@ -284,6 +310,9 @@ void CImportFromImageDlgWidget::OnOK()
 {
     // The result is cut from what the controls show, typed sizes included.
     UpdateResult();
+    // A pick that failed left nothing to take: the window stays for another pick or Cancel.
+    if (!m_core.HasResult())
+        return;
     accept();
 }
 

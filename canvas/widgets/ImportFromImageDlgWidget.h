@@ -112,6 +112,11 @@ private:
     void SetUpBrowseMode();
     void AddFoundFile(const SFoundFile& file);
     void ShowPicture(const CDib& picture, int bitDepth, const std::string& path);
+    // A picked file that gives no picture: the view stays empty, the name box names the file
+    // and the info box says "error"; the message says why.
+    void ShowPickFailed(const std::string& path);
+    void TellPickFailed(const std::string& path, const IoResult& why);
+    void ClearAfterFailedPick(const std::string& path);
 
     SSource m_source;
     std::string& m_workingFolder;

@@ -60,6 +60,8 @@
 #define QN_LIBWEBP_FUNCTIONS(X)                                                                              \
     X(WebPGetFeaturesInternal)                                                                               \
     X(WebPDecodeBGRAInto)                                                                                    \
+    X(WebPInitDecoderConfigInternal)                                                                         \
+    X(WebPDecode)                                                                                            \
     X(WebPEncodeBGRA)                                                                                        \
     X(WebPEncodeLosslessBGRA)                                                                                \
     X(WebPFree)                                                                                              \

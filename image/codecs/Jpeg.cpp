@@ -156,29 +156,39 @@ int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::
     }
     const bool throughRows = cmyk || bool(state->transform);
     cinfo->out_color_space = cmyk ? JCS_CMYK : (throughRows ? JCS_RGB : JCS_EXT_BGRA);
+    // A sink that keeps the picture smaller lets libjpeg decode it at 1/2, 1/4 or 1/8 of its
+    // size, which costs a fraction of the full decode.
+    const int reduction = sink->Reduction(int(width), int(height));
+    if (reduction > 1) {
+        cinfo->scale_num = 1;
+        cinfo->scale_denom = reduction <= 2 ? 2 : reduction <= 4 ? 4 : 8;
+    }
     lib.jpeg_start_decompress(cinfo);
     const int w = int(cinfo->output_width);
     const int h = int(cinfo->output_height);
-    uint32_t* pixels = sink->Allocate(w, h);
-    if (!pixels) {
+    if (!sink->BeginRows(w, h)) {
         *failure = IoFailure::TooLarge;
         return 0;
     }
     if (!throughRows) {
         while (cinfo->output_scanline < cinfo->output_height) {
-            JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + size_t(cinfo->output_scanline) * size_t(w));
+            const int y = int(cinfo->output_scanline);
+            JSAMPROW row = reinterpret_cast<JSAMPROW>(sink->Row(y));
             lib.jpeg_read_scanlines(cinfo, &row, 1);
+            sink->RowDone(y);
         }
     } else {
         JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(
             reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, JDIMENSION(w * cinfo->output_components), 1);
         while (cinfo->output_scanline < cinfo->output_height) {
-            uint32_t* dst = pixels + size_t(cinfo->output_scanline) * size_t(w);
+            const int y = int(cinfo->output_scanline);
+            uint32_t* dst = sink->Row(y);
             lib.jpeg_read_scanlines(cinfo, line, 1);
             if (state->transform)
                 state->transform.Apply(line[0], dst, size_t(w));
             else
                 cmykToColours(line[0], dst, w, cinfo->saw_Adobe_marker);
+            sink->RowDone(y);
         }
     }
     lib.jpeg_finish_decompress(cinfo);

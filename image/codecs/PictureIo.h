@@ -29,6 +29,30 @@ class PictureSink
 public:
     virtual ~PictureSink() = default;
     virtual uint32_t* Allocate(int width, int height) = 0;
+
+    // A decoder that makes its rows top-down, each once, may hand them over one at a time:
+    // BeginRows with the picture's size, then for each row Row(y) for a buffer of width
+    // colour words to fill and RowDone(y) when it is filled. A sink may then keep a smaller
+    // picture made of the rows, never holding the whole one. By default the rows are those of
+    // the picture Allocate makes. False refuses the picture.
+    virtual bool BeginRows(int width, int height)
+    {
+        m_rowsWidth = width;
+        m_rows = Allocate(width, height);
+        return m_rows != nullptr;
+    }
+    virtual uint32_t* Row(int y) { return m_rows + size_t(y) * size_t(m_rowsWidth); }
+    virtual void RowDone(int) { }
+    // Row y is the same as row y - 1, which the sink was given: true when the sink took it so
+    // (without Row and RowDone); false asks the decoder to fill it as any other row.
+    virtual bool RepeatRow(int) { return false; }
+    // How many times smaller, in each direction, the sink keeps a picture of this size; a
+    // decoder that can decode at a fraction of the size (libjpeg) may use it to do less work.
+    virtual int Reduction(int, int) const { return 1; }
+
+private:
+    uint32_t* m_rows = nullptr;
+    int m_rowsWidth = 0;
 };
 
 // A sink that keeps the pixels in a vector, optionally refusing pictures above a
@@ -74,6 +98,11 @@ struct PictureView
 // The whole picture file, or nothing (with the reason) when it cannot be read
 // or is larger than any picture we read.
 std::optional<std::string> ReadPictureFile(const std::string& path, IoResult* result = nullptr);
+
+// Reads the picture file at path into sink, the reader picked by the file name's extension
+// (an unknown one is tried as PNG, then JPEG): the reader's result (the file's depth), or 0
+// with the reason.
+int LoadPicture(const std::string& path, PictureSink& sink, IoResult* result = nullptr);
 
 inline std::span<const uint8_t> BytesOf(const std::string& data)
 {

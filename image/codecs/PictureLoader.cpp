@@ -1,8 +1,11 @@
 #include "image/Dib.h"
+#include "image/codecs/Bmp.h"
 #include "image/codecs/DibPicture.h"
 #include "image/codecs/Gif.h"
 #include "image/codecs/Jpeg.h"
 #include "image/codecs/Png.h"
+#include "image/codecs/Tiff.h"
+#include "image/codecs/WebP.h"
 
 #include <cctype>
 
@@ -26,26 +29,26 @@ std::string lowerExtension(const std::string& path)
 } // namespace
 
 // The extension alone picks the reader; anything unknown is tried as PNG, then JPEG.
-int CDib::Load(const std::string& path, bool memoryOnly, IoResult* result)
+int LoadPicture(const std::string& path, PictureSink& sink, IoResult* result)
 {
     const std::string ext = lowerExtension(path);
-    if (ext == ".gif")
-        return CGifReader(this, memoryOnly).LoadFile(path, result) ? kGifResult : 0;
-    if (ext == ".bmp")
-        return LoadBmp(path, memoryOnly, result);
-    if (ext == ".tiff" || ext == ".tif")
-        return LoadTiff(path, memoryOnly, result);
-    if (ext == ".webp")
-        return LoadWebP(path, memoryOnly, result);
     const auto data = ReadPictureFile(path, result);
     if (!data)
         return 0;
-    DibPictureSink sink(*this, memoryOnly);
+    const ByteSpan bytes = BytesOf(*data);
+    if (ext == ".gif")
+        return DecodeGif(bytes, sink, result) ? kGifResult : 0;
+    if (ext == ".bmp")
+        return DecodeBmp(bytes, sink, result);
+    if (ext == ".tiff" || ext == ".tif")
+        return DecodeTiff(bytes, sink, result);
+    if (ext == ".webp")
+        return DecodeWebP(bytes, sink, result);
     IoResult png;
-    if (const int bits = DecodePng(BytesOf(*data), sink, &png))
+    if (const int bits = DecodePng(bytes, sink, &png))
         return bits;
     IoResult jpeg;
-    if (const int bits = DecodeJpeg(BytesOf(*data), sink, &jpeg))
+    if (const int bits = DecodeJpeg(bytes, sink, &jpeg))
         return bits;
     // Neither reader knew the file: say so; otherwise the reader that did says why it failed.
     if (png.failure == IoFailure::NotThisFormat && jpeg.failure == IoFailure::NotThisFormat)
@@ -53,4 +56,14 @@ int CDib::Load(const std::string& path, bool memoryOnly, IoResult* result)
     if (result)
         *result = png.failure != IoFailure::NotThisFormat ? std::move(png) : std::move(jpeg);
     return 0;
+}
+
+int CDib::Load(const std::string& path, bool memoryOnly, IoResult* result)
+{
+    DibPictureSink sink(*this, memoryOnly);
+    const int read = LoadPicture(path, sink, result);
+    // A TIFF that cannot be read leaves no image behind.
+    if (read == 0 && (lowerExtension(path) == ".tif" || lowerExtension(path) == ".tiff"))
+        Destroy();
+    return read;
 }

@@ -26,7 +26,54 @@ constexpr png_uint_32 kMaxCachedChunks = 1000;
 // The first chunk's type follows the 8-byte signature and its length field.
 constexpr uint64_t kIhdrTypeOffset = 12;
 
+// A row of grey levels or palette indices of at most 8 bits, as stored, is at most this long.
+constexpr size_t kMaxIndexedRowBytes = size_t(kMaxPictureSide);
+
 void silentWarning(png_structp, png_const_charp) { }
+
+// The colour word of each grey level or palette index of a picture of at most 8 bits, as
+// libpng's expansion makes them: an index past the palette is opaque black.
+void indexedColours(png_structp png, png_infop info, int colourType, int bitDepth, uint32_t* colours)
+{
+    std::fill_n(colours, 256, 0xFF000000u);
+    png_bytep transAlpha = nullptr;
+    int transCount = 0;
+    png_color_16p transColour = nullptr;
+    const bool trns = png_get_tRNS(png, info, &transAlpha, &transCount, &transColour) != 0;
+    if (colourType == PNG_COLOR_TYPE_GRAY) {
+        const int levels = 1 << bitDepth;
+        for (int v = 0; v < levels; ++v)
+            colours[v] = 0xFF000000u | uint32_t(v * 255 / (levels - 1)) * 0x010101u;
+        if (trns && transColour && transColour->gray < levels)
+            colours[transColour->gray] &= 0x00FFFFFFu;
+        return;
+    }
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &palette, &count) && palette)
+        for (int i = 0; i < std::min(count, 256); ++i)
+            colours[i] = 0xFF000000u | uint32_t(palette[i].red) << 16 | uint32_t(palette[i].green) << 8
+                | palette[i].blue;
+    if (trns && transAlpha)
+        for (int i = 0; i < std::min(transCount, 256); ++i)
+            colours[i] = (colours[i] & 0x00FFFFFFu) | uint32_t(transAlpha[i]) << 24;
+}
+
+// Packed levels or indices, the first pixel in a byte's high bits, to colour words.
+void expandIndexedRow(const uint8_t* row, int bitDepth, int width, const uint32_t* colours, uint32_t* out)
+{
+    if (bitDepth == 8) {
+        for (int x = 0; x < width; ++x)
+            out[x] = colours[row[x]];
+        return;
+    }
+    const int perByte = 8 / bitDepth;
+    const unsigned mask = (1u << bitDepth) - 1;
+    for (int x = 0; x < width; ++x) {
+        const int shift = 8 - bitDepth * (x % perByte + 1);
+        out[x] = colours[(row[x / perByte] >> shift) & mask];
+    }
+}
 
 [[noreturn]] void longJumpOnError(png_structp png, png_const_charp)
 {
@@ -69,8 +116,8 @@ struct ReadStructs
 // Everything between setjmp and the last libpng call lives here, with no C++
 // object whose destructor a long jump could skip. A long jump out of libpng
 // means the stream does not hold together; every other refusal says its kind.
-int decodeWithLibpng(
-    png_structp png, png_infop info, MemoryReader* reader, PictureSink* sink, IoFailure* failure)
+int decodeWithLibpng(png_structp png, png_infop info, MemoryReader* reader, PictureSink* sink,
+    uint8_t* rawRows, IoFailure* failure)
 {
     // libpng refuses a side above its limits with the same long jump as damage;
     // the header, when its checksum holds, tells the two apart first.
@@ -114,6 +161,39 @@ int decodeWithLibpng(
     else if (result == 64)
         result = 32;
 
+    // A picture the sink keeps smaller, of grey levels or palette indices of at most 8 bits
+    // (the kind a few kilobytes hold millions of rows of): its rows are read as stored, and one
+    // the same as the row before it is neither expanded nor averaged again.
+    if (interlace == PNG_INTERLACE_NONE && bitDepth <= 8
+        && (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_PALETTE)
+        && sink->Reduction(int(width), int(height)) > 1) {
+        uint32_t colours[256];
+        indexedColours(png, info, colourType, bitDepth, colours);
+        png_read_update_info(png, info);
+        const size_t rowBytes = png_get_rowbytes(png, info);
+        if (rowBytes != (size_t(width) * size_t(bitDepth) + 7) / 8 || rowBytes > kMaxIndexedRowBytes) {
+            *failure = IoFailure::Unsupported;
+            return 0;
+        }
+        if (!sink->BeginRows(int(width), int(height))) {
+            *failure = IoFailure::TooLarge;
+            return 0;
+        }
+        uint8_t* row = rawRows;
+        uint8_t* last = rawRows + kMaxIndexedRowBytes;
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, row, nullptr);
+            if (y > 0 && std::memcmp(row, last, rowBytes) == 0 && sink->RepeatRow(int(y)))
+                continue;
+            expandIndexedRow(row, bitDepth, int(width), colours, sink->Row(int(y)));
+            sink->RowDone(int(y));
+            std::swap(row, last);
+        }
+        png_read_end(png, nullptr);
+        *failure = IoFailure::None;
+        return result;
+    }
+
     if (bitDepth == 16)
         png_set_strip_16(png);
     png_set_packing(png);
@@ -134,14 +214,27 @@ int decodeWithLibpng(
         return 0;
     }
 
-    uint32_t* pixels = sink->Allocate(int(width), int(height));
-    if (!pixels) {
-        *failure = IoFailure::TooLarge;
-        return 0;
+    if (passes == 1) {
+        // Each row arrives once, top-down: the sink may keep a smaller picture of them.
+        if (!sink->BeginRows(int(width), int(height))) {
+            *failure = IoFailure::TooLarge;
+            return 0;
+        }
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, reinterpret_cast<png_bytep>(sink->Row(int(y))), nullptr);
+            sink->RowDone(int(y));
+        }
+    } else {
+        // Interlaced rows come back in every pass: the whole picture is needed.
+        uint32_t* pixels = sink->Allocate(int(width), int(height));
+        if (!pixels) {
+            *failure = IoFailure::TooLarge;
+            return 0;
+        }
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(png, reinterpret_cast<png_bytep>(pixels + size_t(y) * width), nullptr);
     }
-    for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y)
-            png_read_row(png, reinterpret_cast<png_bytep>(pixels + size_t(y) * width), nullptr);
     png_read_end(png, nullptr);
     *failure = IoFailure::None;
     return result;
@@ -275,7 +368,10 @@ int DecodePng(std::span<const uint8_t> data, PictureSink& sink, IoResult* result
         return Report(result, IoFailure::TooLarge, "not enough memory to read the PNG file");
     MemoryReader reader { data.data(), data.size(), 0 };
     IoFailure failure = IoFailure::None;
-    const int bits = decodeWithLibpng(s.png, s.info, &reader, &sink, &failure);
+    // Two rows as stored, for the reader of grey levels and palette indices; made here, since
+    // nothing with a destructor may live where libpng can long-jump.
+    std::vector<uint8_t> rawRows(2 * kMaxIndexedRowBytes);
+    const int bits = decodeWithLibpng(s.png, s.info, &reader, &sink, rawRows.data(), &failure);
     if (bits == 0)
         return Report(result, failure, pngFailureReason(failure));
     return bits;

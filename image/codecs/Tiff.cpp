@@ -213,7 +213,9 @@ bool readRawCmyk(
     return true;
 }
 
-// libtiff hands back colour multiplied by alpha; colour words hold it straight.
+// libtiff hands back colour multiplied by alpha, whether the file stores it so (associated
+// alpha) or straight (it multiplies unassociated alpha itself); colour words hold it straight,
+// so swapping red and blue alone would darken every half-transparent pixel.
 void rasterToColours(uint32_t* pixels, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -276,6 +278,10 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     if (decodedBytes > uint64_t(data.size()) * ratio)
         return damaged();
 
+    // What the info line shows: the file's bits per pixel, a sample wider than 8 bits counted as
+    // the 8 it is read to (as a PNG's 16-bit samples are).
+    const int depth = std::max(1, int(std::max<uint16_t>(samples, 1)) * std::min<int>(bits, 8));
+
     uint32_t iccSize = 0;
     void* iccData = nullptr;
     tiffCalls().TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &iccSize, &iccData);
@@ -292,18 +298,19 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
         if (!transform)
             transform = SrgbTransform::FromDefaultProfile(kCmykSamples, false);
         if (transform) {
+            // The sink says first whether it takes the picture: a refused one costs no raster.
+            uint32_t* pixels = sink.Allocate(int(width), int(height));
+            if (!pixels)
+                return tooLarge();
             std::vector<uint8_t> raster;
             if (!readRawCmyk(
                     tif.get(), int(width), int(height), samples, planar == PLANARCONFIG_SEPARATE, raster))
                 return damaged();
             orientRaster(orientation, int(width), int(height), raster.data());
-            uint32_t* pixels = sink.Allocate(int(width), int(height));
-            if (!pixels)
-                return tooLarge();
             for (uint32_t y = 0; y < height; ++y)
                 transform.Apply(
                     raster.data() + size_t(y) * width * kCmykSamples, pixels + size_t(y) * width, width);
-            return 1;
+            return depth;
         }
     }
 
@@ -316,7 +323,7 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     if (!tiffCalls().TIFFReadRGBAImageOriented(tif.get(), width, height, pixels, ORIENTATION_TOPLEFT, 0))
         return damaged();
     rasterToColours(pixels, size_t(width) * height);
-    return 1;
+    return depth;
 }
 
 int CDib::LoadTiff(const std::string& path, bool memoryOnly, IoResult* result)

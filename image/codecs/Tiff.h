@@ -8,5 +8,6 @@
 
 #include <span>
 
-// 1 when the first image of the data was read, 0 (with the reason in result) otherwise.
+// The first image's bits per pixel (samples per pixel times bits per sample, a sample of more
+// than 8 bits counted as 8) when it was read, 0 (with the reason in result) otherwise.
 int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* result = nullptr);

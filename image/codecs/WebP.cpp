@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,43 @@ int DecodeWebP(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
             result, IoFailure::TooLarge, "the WebP picture is larger than any picture the program reads");
     if (!imageChunkPresent(data))
         return Report(result, IoFailure::Damaged, kDamaged);
+    const int bits = features.has_alpha ? 32 : 24;
+    // A sink that keeps the picture smaller gets it from libwebp's own scaling, which decodes
+    // a few rows at a time.
+    const int reduction = sink.Reduction(features.width, features.height);
+    if (reduction > 1) {
+        const int width = (features.width + reduction - 1) / reduction;
+        const int height = (features.height + reduction - 1) / reduction;
+        if (!sink.BeginRows(width, height))
+            return Report(result, IoFailure::TooLarge, "the WebP picture is too large to be made");
+        WebPDecoderConfig config;
+        if (!webpCalls().WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION))
+            return Report(result, IoFailure::Unsupported, "this kind of WebP picture is not read");
+        config.options.use_scaling = 1;
+        config.options.scaled_width = width;
+        config.options.scaled_height = height;
+        config.output.colorspace = MODE_BGRA;
+        config.output.is_external_memory = 1;
+        // libwebp writes the whole scaled picture: straight into the sink when its rows lie one
+        // after another there, else through a buffer.
+        std::vector<uint32_t> scaled;
+        uint32_t* first = sink.Row(0);
+        const bool direct = sink.Row(height - 1) == first + size_t(height - 1) * size_t(width);
+        if (!direct)
+            scaled.assign(size_t(width) * size_t(height), 0);
+        uint32_t* pixels = direct ? first : scaled.data();
+        config.output.u.RGBA.rgba = reinterpret_cast<uint8_t*>(pixels);
+        config.output.u.RGBA.stride = width * 4;
+        config.output.u.RGBA.size = size_t(width) * 4 * size_t(height);
+        if (webpCalls().WebPDecode(data.data(), data.size(), &config) != VP8_STATUS_OK)
+            return Report(result, IoFailure::Damaged, kDamaged);
+        for (int y = 0; y < height; ++y) {
+            if (!direct)
+                std::copy_n(scaled.data() + size_t(y) * size_t(width), width, sink.Row(y));
+            sink.RowDone(y);
+        }
+        return bits;
+    }
     uint32_t* pixels = sink.Allocate(features.width, features.height);
     if (!pixels)
         return Report(result, IoFailure::TooLarge, "the WebP picture is too large to be made");
@@ -89,7 +127,7 @@ int DecodeWebP(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     if (!webpCalls().WebPDecodeBGRAInto(data.data(), data.size(), reinterpret_cast<uint8_t*>(pixels),
             stride * size_t(features.height), int(stride)))
         return Report(result, IoFailure::Damaged, kDamaged);
-    return features.has_alpha ? 32 : 24;
+    return bits;
 }
 
 bool EncodeWebP(const PictureView& view, int quality, std::vector<uint8_t>& out)

@@ -253,4 +253,37 @@ TEST(DocumentMenuPort, LargePicturesArriveThroughTheImportWindow)
     }
 }
 
+// An import window that shows no picture hands nothing over with OK: the document stays as it
+// was, unchanged and with no undo step.
+TEST(DocumentMenuPort, AnImportThatHandsNothingOverChangesNothing)
+{
+    PortFixture f;
+    qn::test::FakeCanvasHost canvasHost;
+    CImagePaintArea canvas(&canvasHost);
+    qn::test::FakeClipboard clipboard;
+    f.doc.SetCanvas(&canvas);
+    f.port.SetClipboard(&clipboard);
+    canvas.SetViewSize(33, 33);
+    canvas.SetImage(f.doc.GetCurrentImage(), f.doc.GetHistory(0));
+    CPaintDib large;
+    large.Create(40, 20, false);
+    std::vector<uint8_t> png;
+    EncodePng(MakeRgbaPngImage({ large.GetPixels(), 40, 20, large.GetStride() }), 0, 6, png);
+    clipboard.formats = { { kClipboardPngMime, png } };
+    f.host.importResult.Destroy();
+    f.host.importAnswer = IDOK;
+    f.doc.m_bModified = false;
+    const int images = f.doc.GetImageCount();
+    for (int action : { 0, 1, 2 }) {
+        SCOPED_TRACE(action);
+        f.host.importAction = action;
+        EXPECT_TRUE(RouteWindowCommand(f.port, 1042));
+        ASSERT_FALSE(f.host.imports.empty());
+        EXPECT_EQ(f.doc.GetImageCount(), images);
+        EXPECT_FALSE(canvas.HasSelection());
+        EXPECT_FALSE(f.doc.GetHistory(0)->CanUndo());
+        EXPECT_FALSE(f.doc.m_bModified);
+    }
+}
+
 } // namespace

@@ -11,6 +11,10 @@
   together:  the user picks a PNG and an icon together in the open dialog; the import window
              opens on the PNG and its OK adds the picture's image; the icon then joins the
              document instead of replacing it, and the saved icon holds all three images.
+  damaged:   the user opens a PNG cut short: a warning comes up over the import window, whose
+             OK then takes nothing (the window stays, and shows the next picture picked); picking
+             the damaged file again in the list warns again and OK again takes nothing; the
+             picture picked last is cut, and the saved icon holds the fixture and that cut only.
 Run under xvfb-run; arguments: the program, the cut predictor and the case."""
 
 import io
@@ -21,9 +25,9 @@ import time
 
 from PIL import Image
 
-from xprogram import (choose, clipboard_targets, clipboard_text, close_window, geometry, make_fixture, new_home,
-                      new_window, open_with_dialog, poll, run, save_and_read, started, visible_windows, wait_for,
-                      window_named, xdotool)
+from xprogram import (choose, clipboard_targets, clipboard_text, close_window, geometry, make_fixture, message_box,
+                      new_home, new_window, open_with_dialog, poll, run, save_and_read, started, visible_windows,
+                      wait_for, window_named, xdotool)
 
 EDIT_MENU, PASTE = (59, 34), (88, 144)
 FILE_MENU, SAVE_OBJECT = (22, 34), (79, 212)
@@ -189,6 +193,45 @@ def pick_photograph_in_folder(origin, home, path, window, predictor):
     check_new_image(home, path, origin, window, predictor, photograph)
 
 
+def answer_warning(main_window):
+    box = wait_for("the warning", message_box(main_window))
+    xdotool("windowfocus", "--sync", box)
+    xdotool("key", "Return")
+    wait_for("the warning to close", lambda: box not in visible_windows())
+
+
+def damaged_picture_takes_nothing(origin, home, path, window, predictor):
+    folder = os.path.join(home, "pictures")
+    os.mkdir(folder)
+    damaged = os.path.join(folder, "a-damaged.png")
+    test_picture(200).save(damaged)
+    with open(damaged, "r+b") as cut:
+        cut.truncate(os.path.getsize(damaged) // 2)
+    good = os.path.join(folder, "b-good.png")
+    test_picture(30).save(good)
+    open_with_dialog(window, damaged)
+    answer_warning(window)
+    dialog = wait_for("the import window", window_named("Import from image"))
+    ok = from_bottom_right(dialog, OK_BUTTON)
+
+    def pick_next():
+        # The damaged file is the list's first row; the next one is the good picture.
+        click(from_top_left(dialog, FILE_LIST))
+        xdotool("key", "Down")
+        return poll(lambda: shown_picture(dialog, 30), 2)
+
+    # OK with nothing shown takes nothing: the window is still there to show the good picture.
+    click(ok)
+    wait_for("the good picture in the import window after OK", pick_next)
+    # The damaged file picked again: a warning, and OK takes nothing, not the picture before it.
+    xdotool("key", "Up")
+    answer_warning(window)
+    click(ok)
+    corner = wait_for("the good picture in the import window after OK", pick_next)
+    cut_area_and_ok(dialog, corner)
+    check_new_image(home, path, origin, window, predictor, good)
+
+
 def picture_and_icon_together(origin, home, path, window):
     picture = os.path.join(home, "picture.png")
     test_picture(30).save(picture)
@@ -231,6 +274,8 @@ def main():
                 paste_into_import_window(origin, home, path, window, predictor)
             elif case == "together":
                 picture_and_icon_together(origin, home, path, window)
+            elif case == "damaged":
+                damaged_picture_takes_nothing(origin, home, path, window, predictor)
             else:
                 pick_photograph_in_folder(origin, home, path, window, predictor)
             close_window(app, window)

@@ -229,3 +229,39 @@ TEST_F(CanvasClipboard, AHugePictureIsRefusedBeforeItIsDecoded)
     EXPECT_NE(why.reason.find("40 x 8"), std::string::npos) << why.reason;
     EXPECT_FALSE(f.canvas.HasSelection());
 }
+
+// Read for the import window, a clipboard picture of more pixels than the window holds is read
+// smaller while decoded (PNG), or refused with that limit named (a bitmap, handed over whole).
+TEST_F(CanvasClipboard, PicturesPastTheImportLimitAreReadSmallerOrRefused)
+{
+    const CPaintDib large = Picture(300, 200);
+    struct Case
+    {
+        const char* mime;
+        int64_t limit;
+        int width, height; // 0: refused
+    };
+    const Case cases[] = {
+        { kClipboardPngMime, 60000, 300, 200 },
+        { kClipboardPngMime, 59999, 150, 100 },
+        { kClipboardDibMime, 60000, 300, 200 },
+        { kClipboardDibMime, 59999, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mime) + " " + std::to_string(c.limit));
+        FakeClipboard port;
+        port.formats[c.mime] = std::string(c.mime) == kClipboardPngMime ? PngOf(large) : OurDibOf(large);
+        CPaintDib picture;
+        IoResult why;
+        EXPECT_EQ(ReadClipboardPicture(port, &picture, &why, kMaxDibSide, c.limit), c.width != 0);
+        EXPECT_EQ(picture.GetWidth(), c.width);
+        EXPECT_EQ(picture.GetHeight(), c.height);
+        if (c.width == 0) {
+            EXPECT_EQ(why.failure, IoFailure::TooLarge);
+            EXPECT_EQ(why.reason,
+                "the picture is 300 x 200 pixels; the import window takes pictures of at most 59,999 pixels");
+        } else {
+            EXPECT_EQ(picture.GetPixels()[0], large.GetPixels()[0]);
+        }
+    }
+}

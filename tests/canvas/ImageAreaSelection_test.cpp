@@ -1,5 +1,8 @@
 #include "canvas/ImageAreaSelection.h"
+#include "testutil/TempDir.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -362,4 +365,58 @@ TEST(ImageAreaSelection, FileSizesReadInTheirUnit)
     EXPECT_EQ(missing.picture, " 40x30x24");
     EXPECT_EQ(missing.fileSize, " 0.0 KB");
     EXPECT_EQ(missing.path, " /nonexistent/p.png");
+}
+
+// The view's limit, with pictures of another writer (Pillow) just inside and just past it: a PNG
+// past it is read smaller while decoded, a TIFF past it is refused with the limit named, and a
+// failed read leaves the view empty.
+TEST(ImageAreaSelection, PicturesPastTheLimitAreReadSmallerOrRefused)
+{
+    if (!std::filesystem::exists("/usr/bin/python3")
+        || std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no /usr/bin/python3 with PIL";
+    ASSERT_EQ(kMaxAreaPicturePixels, 4096 * 2048);
+    qn::test::TempDir dir;
+    const std::string script = "cd '" + dir.path().string() + R"(' && /usr/bin/python3 -c "
+from PIL import Image
+for w, h in ((4096, 2048), (4097, 2048), (8192, 8192)):
+    im = Image.new('1', (w, h), 1)
+    im.paste(0, (0, 0, 64, 64))
+    im.save('%dx%d.png' % (w, h))
+    im.save('%dx%d.tif' % (w, h), compression='group4')
+")";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    struct Case
+    {
+        const char* file;
+        int width, height; // as kept; 0 for refused
+    };
+    const Case cases[] = {
+        { "4096x2048.png", 4096, 2048 },
+        { "4096x2048.tif", 4096, 2048 },
+        { "4097x2048.png", 2049, 1024 },
+        { "4097x2048.tif", 0, 0 },
+        { "8192x8192.png", 2731, 2731 },
+        { "8192x8192.tif", 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CImageAreaSelection view;
+        view.SetImage(Picture(10, 10));
+        IoResult why;
+        const int depth = view.LoadFile((dir / c.file).string(), true, &why);
+        EXPECT_EQ(view.Picture().GetWidth(), c.width);
+        EXPECT_EQ(view.Picture().GetHeight(), c.height);
+        if (c.width == 0) {
+            EXPECT_EQ(depth, 0);
+            EXPECT_FALSE(view.HasPicture());
+            EXPECT_EQ(why.failure, IoFailure::TooLarge);
+            EXPECT_NE(why.reason.find("at most 8,388,608 pixels"), std::string::npos) << why.reason;
+            continue;
+        }
+        EXPECT_EQ(depth, 1);
+        // The black corner of 64 x 64 stays black, the rest white.
+        EXPECT_EQ(view.Picture().GetPixels()[0], 0xFF000000u);
+        EXPECT_EQ(view.Picture().GetPixels()[size_t(c.width) * size_t(c.height) - 1], 0xFFFFFFFFu);
+    }
 }

@@ -4,6 +4,7 @@
 #include "image/codecs/Tiff.h"
 #include "testutil/TempDir.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(Tiff, RefusalsSayTheirKind)
 {
     {
         BufferPictureSink sink;
-        ASSERT_EQ(DecodeTiff(TiffBuilder().Build(), sink), 1);
+        ASSERT_EQ(DecodeTiff(TiffBuilder().Build(), sink), 8);
         EXPECT_EQ(sink.At(1, 1), 0xFF808080u);
     }
     using Bytes = std::vector<uint8_t>;
@@ -121,12 +122,12 @@ a.save('rgba.tif')
         dir.path()));
     for (const char* name : { "rgb.tif", "lzw.tif" }) {
         BufferPictureSink sink;
-        ASSERT_EQ(DecodeTiff(ReadBytes(dir / name), sink), 1) << name;
+        ASSERT_EQ(DecodeTiff(ReadBytes(dir / name), sink), 24) << name;
         EXPECT_EQ(sink.At(5, 3), 0xFFC8B409u) << name;
         EXPECT_EQ(sink.At(1, 2), 0xFF287809u) << name;
     }
     BufferPictureSink sink;
-    ASSERT_EQ(DecodeTiff(ReadBytes(dir / "rgba.tif"), sink), 1);
+    ASSERT_EQ(DecodeTiff(ReadBytes(dir / "rgba.tif"), sink), 32);
     EXPECT_LE(channelDistance(sink.pixels[0], 0x80C86432), 2) << std::hex << sink.pixels[0];
     EXPECT_EQ(sink.pixels[1] >> 24, 0u);
     EXPECT_EQ(sink.pixels[2], 0xFFFFFFFFu);
@@ -161,7 +162,7 @@ im.save('rgbprofile.tif', icc_profile=open('srgb.icc', 'rb').read())
     };
     for (const auto& c : cases) {
         BufferPictureSink sink;
-        ASSERT_EQ(DecodeTiff(ReadBytes(dir / c.file), sink), 1) << c.file;
+        ASSERT_EQ(DecodeTiff(ReadBytes(dir / c.file), sink), 32) << c.file;
         ASSERT_EQ(sink.width, 20);
         EXPECT_LE(channelDistance(sink.At(19, 8), c.expected), 12)
             << c.file << std::hex << " " << sink.At(19, 8);
@@ -191,7 +192,7 @@ for o in range(1, 9):
     constexpr uint32_t kPlainCyan = 0xFF00FFFF, kProfiledCyan = 0xFFFFFF00, kWhite = 0xFFFFFFFF;
     const auto decode = [&](const std::string& name) {
         BufferPictureSink sink;
-        EXPECT_EQ(DecodeTiff(ReadBytes(dir / name), sink), 1) << name;
+        EXPECT_GT(DecodeTiff(ReadBytes(dir / name), sink), 0) << name;
         EXPECT_EQ(sink.width, 20) << name;
         EXPECT_EQ(sink.height, 9) << name;
         return sink;
@@ -241,6 +242,54 @@ TEST(Tiff, DamagedFilesAreRefusedAndLeaveTheImageEmpty)
     ASSERT_TRUE(dib.Create(4, 4, true));
     EXPECT_EQ(dib.LoadTiff((dir / "cut.tif").string(), true), 0);
     EXPECT_EQ(dib.GetWidth(), 0);
-    EXPECT_EQ(dib.LoadTiff((dir / "a.tif").string(), true), 1);
+    EXPECT_EQ(dib.LoadTiff((dir / "a.tif").string(), true), 24);
     EXPECT_EQ(dib.GetPixels()[0], 0xFF010203u);
+}
+
+// The reader's result is the file's depth, which the import window's info line shows.
+TEST(Tiff, TheResultIsTheFilesDepth)
+{
+    if (!HavePythonPil())
+        GTEST_SKIP() << "no /usr/bin/python3 with PIL";
+    TempDir dir;
+    ASSERT_TRUE(RunPython(R"(
+for mode in ('1', 'L', 'P', 'RGB', 'RGBA', 'CMYK', 'I;16'):
+    Image.new(mode, (5, 3)).save(mode.replace(';', '') + '.tif')
+)",
+        dir.path()));
+    const std::pair<const char*, int> cases[] = { { "1.tif", 1 }, { "L.tif", 8 }, { "P.tif", 8 },
+        { "RGB.tif", 24 }, { "RGBA.tif", 32 }, { "CMYK.tif", 32 }, { "I16.tif", 8 } };
+    for (const auto& [name, depth] : cases) {
+        BufferPictureSink sink;
+        EXPECT_EQ(DecodeTiff(ReadBytes(dir / name), sink), depth) << name;
+        EXPECT_EQ(sink.width, 5) << name;
+    }
+}
+
+// A half-transparent pixel comes back with its own colour whether the file stores its colour
+// multiplied by alpha (associated alpha, as ImageMagick writes it on request) or
+// straight: libtiff hands both back multiplied.
+TEST(Tiff, AssociatedAlphaComesBackStraight)
+{
+    if (!HavePythonPil() || !HaveImageMagick())
+        GTEST_SKIP() << "needs /usr/bin/python3 with PIL and /usr/bin/convert";
+    TempDir dir;
+    ASSERT_TRUE(RunPython(R"(
+a = Image.new('RGBA', (2, 1))
+a.putdata([(200, 100, 50, 128), (40, 80, 120, 255)])
+a.save('straight.tif')
+)",
+        dir.path()));
+    ASSERT_TRUE(magick(dir, "straight.tif -define tiff:alpha=associated associated.tif"));
+    // The file holds the first pixel's colour halved, as associated alpha stores it.
+    const std::vector<uint8_t> stored = ReadBytes(dir / "associated.tif");
+    const uint8_t halved[] = { 100, 50, 25, 128 };
+    ASSERT_NE(std::search(stored.begin(), stored.end(), std::begin(halved), std::end(halved)), stored.end());
+    for (const char* name : { "straight.tif", "associated.tif" }) {
+        BufferPictureSink sink;
+        ASSERT_EQ(DecodeTiff(ReadBytes(dir / name), sink), 32) << name;
+        EXPECT_LE(channelDistance(sink.pixels[0], 0x80C86432), 3)
+            << name << std::hex << " " << sink.pixels[0];
+        EXPECT_EQ(sink.pixels[1], 0xFF285078u) << name;
+    }
 }

@@ -9,6 +9,7 @@
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
+#include "ui/ControlIds.h"
 #include "ui/FakeMainWindow.h"
 #include "ui/ListCtrlEx.h"
 #include "ui/MessageDlg.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qn::canvas::import_ids;
@@ -292,7 +294,10 @@ TEST(ImportFromImageDlgWidget, PickingAnExecutablesBitmap)
     list.setCurrentItem(list.topLevelItem(1));
     EXPECT_EQ(messages, (std::vector<std::string> { "Loading error (unknown format)" }));
     EXPECT_EQ(icons, (std::vector<unsigned> { kIconError })) << "a failed load shows the stop sign";
-    EXPECT_EQ(dialog.Core().Area().Picture().GetWidth(), 5);
+    // OK would otherwise take the bitmap before it.
+    EXPECT_FALSE(dialog.Core().Area().HasPicture());
+    EXPECT_EQ(Edit(dialog, kNameEdit)->text().toStdString(), (dir / "bad.exe").string());
+    EXPECT_FALSE(qn::ui::FindControl(&dialog, qn::ui::kIdOk)->isEnabled());
     dialog.reject();
 }
 
@@ -393,5 +398,124 @@ TEST(ImportFromImageDlgWidget, TheTreeOpensOnTheListedFolder)
     // In view once the folders above it have been listed.
     ASSERT_TRUE(qn::test::WaitUntil(
         [&] { return tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())); }));
+    dialog.reject();
+}
+
+namespace {
+
+// A picture file every reader refuses, with the words its refusal shows.
+struct SBadPicture
+{
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* words;
+};
+
+const std::vector<SBadPicture>& BadPictures()
+{
+    static const std::vector<SBadPicture> pictures = {
+        { "cut.bmp",
+            [](const std::filesystem::path& path) {
+                ASSERT_TRUE(Picture(60, 40).SaveBmp(path.string(), 24, false));
+                std::filesystem::resize_file(path, 200);
+            },
+            "Sorry, file 'cut.bmp' is damaged and cannot be read!" },
+        { "notes.png",
+            [](const std::filesystem::path& path) {
+                qn::test::WriteBytes(path, { 'n', 'o', 't', 'e', 's' });
+            },
+            "Sorry, 'notes.png' is not a picture the program reads!" },
+        // A BMP header that claims a picture wider than any the program reads.
+        { "wide.bmp",
+            [](const std::filesystem::path& path) {
+                ASSERT_TRUE(Picture(4, 4).SaveBmp(path.string(), 24, false));
+                std::vector<uint8_t> bytes = qn::test::ReadBytes(path);
+                bytes[18] = 0x00, bytes[19] = 0x00, bytes[20] = 0x01, bytes[21] = 0x00; // 65536
+                qn::test::WriteBytes(path, bytes);
+            },
+            "Sorry, file 'wide.bmp' is too large to be read!" },
+    };
+    return pictures;
+}
+
+} // namespace
+
+// A picture file that cannot be read, opened on its own: the window opens on an empty view with
+// the file named, says why over it, and has nothing for OK to take.
+TEST(ImportFromImageDlgWidget, APictureThatCannotBeReadSaysWhyAndOffersNothing)
+{
+    Fixture f;
+    qn::test::TempDir dir;
+    for (const SBadPicture& bad : BadPictures()) {
+        SCOPED_TRACE(bad.name);
+        const std::filesystem::path path = dir / bad.name;
+        bad.make(path);
+        std::vector<std::string> messages;
+        ScriptedRunner runner([&](QDialog& message) {
+            messages.push_back(dynamic_cast<CMessageDlg&>(message).TextStatic()->text().toStdString());
+            message.reject();
+        });
+        CImportFromImageDlgWidget dialog({ nullptr, path.string(), false }, f.workingFolder);
+        dialog.show();
+        ASSERT_TRUE(qn::test::WaitUntil([&] { return !messages.empty(); }));
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages.front().substr(0, std::string(bad.words).size()), bad.words) << messages.front();
+        EXPECT_FALSE(dialog.Core().Area().HasPicture());
+        EXPECT_EQ(Edit(dialog, kNameEdit)->text().toStdString(), path.string());
+        EXPECT_EQ(Edit(dialog, kInfoEdit)->text(), "error");
+        EXPECT_FALSE(qn::ui::FindControl(&dialog, qn::ui::kIdOk)->isEnabled());
+        dialog.OnOK();
+        EXPECT_TRUE(dialog.isVisible()) << "OK takes nothing";
+        EXPECT_EQ(dialog.Result().GetWidth(), 0);
+        ASSERT_TRUE(FinishScan(dialog));
+        dialog.reject();
+    }
+}
+
+// Picking a row whose file cannot be read empties the view, names the file picked and says why,
+// so that OK cannot take the picture picked before it; a good pick then brings OK back.
+TEST(ImportFromImageDlgWidget, PickingAFileThatCannotBeReadTakesNothing)
+{
+    Fixture f;
+    qn::test::TempDir dir;
+    ASSERT_TRUE(Picture(60, 40).SaveBmp((dir / "a.bmp").string(), 24, false));
+    for (const SBadPicture& bad : BadPictures())
+        bad.make(dir / bad.name);
+    std::vector<std::string> messages;
+    ScriptedRunner runner([&](QDialog& message) {
+        messages.push_back(dynamic_cast<CMessageDlg&>(message).TextStatic()->text().toStdString());
+        message.reject();
+    });
+    CImportFromImageDlgWidget dialog({ nullptr, (dir / "a.bmp").string(), false }, f.workingFolder);
+    dialog.show();
+    ASSERT_TRUE(FinishScan(dialog));
+    CListCtrlEx& list = *dialog.FileList();
+    const auto rowOf = [&list](const std::string& name) {
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            if (list.GetItemText(r, 0) == name)
+                return r;
+        return -1;
+    };
+    ASSERT_EQ(list.GetItemCount(), 4);
+    QWidget* ok = qn::ui::FindControl(&dialog, qn::ui::kIdOk);
+    for (const SBadPicture& bad : BadPictures()) {
+        SCOPED_TRACE(bad.name);
+        list.setCurrentItem(list.topLevelItem(rowOf("a.bmp")));
+        ASSERT_TRUE(dialog.Core().Area().HasPicture());
+        EXPECT_TRUE(ok->isEnabled());
+        const int row = rowOf(bad.name);
+        ASSERT_GE(row, 0);
+        messages.clear();
+        list.setCurrentItem(list.topLevelItem(row));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages.front().substr(0, std::string(bad.words).size()), bad.words) << messages.front();
+        EXPECT_FALSE(dialog.Core().Area().HasPicture());
+        EXPECT_EQ(dialog.Result().GetWidth(), 0);
+        EXPECT_EQ(Edit(dialog, kNameEdit)->text().toStdString(), (dir / bad.name).string());
+        EXPECT_EQ(Edit(dialog, kInfoEdit)->text(), "error");
+        EXPECT_FALSE(ok->isEnabled());
+        dialog.OnOK();
+        EXPECT_TRUE(dialog.isVisible()) << "OK takes nothing";
+    }
     dialog.reject();
 }
