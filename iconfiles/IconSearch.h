@@ -84,6 +84,8 @@ private:
     bool Offer(SCandidate& candidate);
     bool ScanFileBytes(const std::string& path, const std::string& ext, ByteSpan bytes);
     bool ScanIconFile(const std::string& path, ByteSpan bytes, bool& isIconFile);
+    bool ScanLibraryIcons(const std::string& path, ByteSpan bytes);
+    // The cursors of an executable; found: the file is one of its kind.
     bool ScanExecutable(const std::string& path, ByteSpan bytes, bool& found);
     bool ScanNEFile(const std::string& path, ByteSpan bytes, bool& found);
     bool ScanAniFile(const std::string& path, ByteSpan bytes);
