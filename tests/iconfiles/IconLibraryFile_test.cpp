@@ -277,12 +277,14 @@ TEST(IconLibraryFile, NeTablesBentOrDamaged)
         }
     }
     // Larger shifts with the same table put every block beyond the file, up to beyond any
-    // file at all: no image.
+    // file at all: no image, and a library of no image is refused as damaged.
     for (const uint16_t shift : { 15, 16, 47, 48, 63, 64, 255, 256 }) {
         auto far = good;
         StoreU16(&far[0xC0], shift);
         WriteBytes(path, far);
-        EXPECT_EQ(LoadLibraryFile(path.string(), read, kWhite), 2) << shift;
+        IoResult result;
+        EXPECT_EQ(LoadLibraryFile(path.string(), read, kWhite, &result), 0) << shift;
+        EXPECT_EQ(result.failure, IoFailure::Damaged) << shift;
         EXPECT_TRUE(read.empty()) << shift;
     }
     // With the blocks moved to where a shift of 16 or 17 puts them, every image is read.
