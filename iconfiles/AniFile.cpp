@@ -29,6 +29,7 @@ struct Chunk
     char id[4];
     uint64_t data = 0; // file offset of the data
     uint64_t length = 0; // bytes of data inside the parent
+    uint64_t claimed = 0; // bytes of data its header gives
 };
 
 bool IdIs(const char* id, const char* four)
@@ -36,9 +37,44 @@ bool IdIs(const char* id, const char* four)
     return std::memcmp(id, four, 4) == 0;
 }
 
+// Four characters a chunk id may hold, and room for the length after them.
+bool ChunkIdAt(ByteSpan file, uint64_t at, uint64_t end)
+{
+    if (!RangeInside(at, kChunkHeader, end))
+        return false;
+    return std::all_of(file.begin() + static_cast<std::ptrdiff_t>(at),
+        file.begin() + static_cast<std::ptrdiff_t>(at + 4), [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+bool KnownChunkIdAt(ByteSpan file, uint64_t at, uint64_t end)
+{
+    if (!ChunkIdAt(file, at, end))
+        return false;
+    const char* id = reinterpret_cast<const char*>(file.data() + at);
+    for (const char* known : { "icon", "LIST", "anih", "rate", "seq ", "INAM", "IART" })
+        if (IdIs(id, known))
+            return true;
+    return false;
+}
+
+// Where the chunk after one of odd length begins. RIFF pads it to an even size with a zero
+// byte, and most writers do; others write the next chunk right after it, and their readers
+// seek to its end. A byte that is no zero pad, beginning a chunk id where the padded position
+// holds none (or none we know beside one we know), is such a next chunk.
+uint64_t NextChunkAfterOdd(ByteSpan file, uint64_t dataEnd, uint64_t end)
+{
+    if (dataEnd >= end || file[dataEnd] == 0 || !ChunkIdAt(file, dataEnd, end))
+        return dataEnd + 1;
+    if (!ChunkIdAt(file, dataEnd + 1, end)
+        || (KnownChunkIdAt(file, dataEnd, end) && !KnownChunkIdAt(file, dataEnd + 1, end)))
+        return dataEnd;
+    return dataEnd + 1;
+}
+
 // The chunks between begin and end, walked by their lengths with RIFF's
-// padding to even sizes. A chunk that claims more than its parent holds is
-// cut at the parent's end and ends the walk.
+// padding to even sizes (or without it, where a writer left it out). A chunk
+// that claims more than its parent holds is cut at the parent's end and ends
+// the walk.
 std::vector<Chunk> WalkChunks(ByteSpan file, uint64_t begin, uint64_t end)
 {
     std::vector<Chunk> chunks;
@@ -49,10 +85,13 @@ std::vector<Chunk> WalkChunks(ByteSpan file, uint64_t begin, uint64_t end)
         const uint64_t length = LoadU32(file.data() + at + 4);
         c.data = at + kChunkHeader;
         c.length = std::min(length, end - c.data);
+        c.claimed = length;
         chunks.push_back(c);
         if (c.length < length)
             break;
-        at = c.data + length + (length & 1);
+        at = c.data + length;
+        if (length & 1)
+            at = NextChunkAfterOdd(file, at, end);
     }
     return chunks;
 }
@@ -169,25 +208,22 @@ IoResult ReadFrame(ByteSpan stream, SAniFrame& frame, uint16_t& type, HeldBytes&
 // An animated cursor's chunks found and checked, its frames not yet decoded.
 struct AniLayout
 {
-    size_t frameCount = 0; // as the header announces them, at most the limit asked for
-    std::vector<Chunk> icons; // the frame list's "icon" chunks, in file order
+    size_t frameCount = 0; // as the header announces them
+    uint32_t flags = kAnihFlagIcons; // the header's, when it has them
+    std::vector<Chunk> icons; // the frame list's "icon" chunks held whole, in file order
     std::vector<uint32_t> sequence; // the frame of each step; empty when the steps are the frames
     std::vector<uint32_t> rates; // one per step
     std::string title;
     std::string author;
 
-    size_t StepCount() const { return sequence.empty() ? frameCount : sequence.size(); }
+    size_t HeldFrames() const { return std::min(frameCount, icons.size()); }
 };
 
-// frameLimit and stepLimit bound what is taken of the header's frame count and of the
-// sequence; the frame list may hold fewer frames than taken, which the caller decides on.
-IoResult ParseAni(ByteSpan file, size_t frameLimit, size_t stepLimit, AniLayout& layout)
+IoResult ParseAni(ByteSpan file, AniLayout& layout)
 {
     layout = AniLayout {};
     if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0)
         return IoResult::Fail(IoFailure::NotThisFormat, "not an animated cursor");
-    if (frameLimit == 0 || stepLimit == 0)
-        return IoResult::Fail(IoFailure::TooLarge, "no room for another image");
     // The RIFF length is not trusted to end the chunks: writers that left it short (or 0)
     // still made files that play, and their chunks run on to the end of the file.
     const auto chunks = WalkChunks(file, 12, file.size());
@@ -211,15 +247,16 @@ IoResult ParseAni(ByteSpan file, size_t frameLimit, size_t stepLimit, AniLayout&
     if (!anih || anih->length < kAnihReadSize)
         return Damaged("the animated cursor has no header");
     const uint8_t* header = file.data() + anih->data;
-    layout.frameCount = static_cast<size_t>(std::min<uint64_t>(LoadU32(header + 4), frameLimit));
+    layout.frameCount = LoadU32(header + 4);
     const uint64_t stepCount = LoadU32(header + 8);
     const uint32_t defaultRate = LoadU32(header + 28);
+    if (anih->length >= kAnihSize)
+        layout.flags = LoadU32(header + 32);
     if (layout.frameCount == 0)
         return Damaged("the animated cursor has no frame");
 
     if (const Chunk* seq = FindChunk(chunks, "seq ")) {
-        const size_t steps
-            = static_cast<size_t>(std::min<uint64_t>({ stepCount, seq->length / 4, uint64_t { stepLimit } }));
+        const size_t steps = static_cast<size_t>(std::min<uint64_t>(stepCount, seq->length / 4));
         for (size_t j = 0; j < steps; ++j) {
             const uint32_t frame = LoadU32(file.data() + seq->data + 4 * j);
             if (frame >= layout.frameCount)
@@ -233,15 +270,19 @@ IoResult ParseAni(ByteSpan file, size_t frameLimit, size_t stepLimit, AniLayout&
     const Chunk* fram = FindList(file, chunks, "fram");
     if (!fram)
         return Damaged("the animated cursor has no frame list");
-    for (const auto& c : WalkChunks(file, fram->data + 4, fram->data + fram->length))
-        if (IdIs(c.id, "icon"))
-            layout.icons.push_back(c);
+    // A frame cut off by the end of the file is not there, as the frames after it are not.
+    for (const auto& c : WalkChunks(file, fram->data + 4, fram->data + fram->length)) {
+        if (!IdIs(c.id, "icon"))
+            continue;
+        if (!RangeInside(c.data, c.claimed, file.size()))
+            break;
+        layout.icons.push_back(c);
+        layout.icons.back().length = c.claimed;
+    }
 
     // Steps the rate chunk does not reach (or every step, without one) take the default rate.
     // Without a sequence the steps are the frames the file holds, whatever its header claims.
-    layout.rates.assign(
-        layout.sequence.empty() ? std::min(layout.frameCount, layout.icons.size()) : layout.sequence.size(),
-        defaultRate);
+    layout.rates.assign(layout.sequence.empty() ? layout.HeldFrames() : layout.sequence.size(), defaultRate);
     if (const Chunk* rate = FindChunk(chunks, "rate")) {
         const size_t n = std::min<size_t>(static_cast<size_t>(rate->length / 4), layout.rates.size());
         for (size_t i = 0; i < n; ++i)
@@ -263,100 +304,141 @@ IoResult ReadNumberedFrame(ByteSpan stream, size_t index, SAniFrame& frame, uint
     return read;
 }
 
-// firstWords: the planes and bit-count words of the first frame's first
-// entry, which the array reader reports as the hotspot of icon frames.
-IoResult ReadAni(ByteSpan file, int maxFrames, SAniFileData& data, POINT* firstWords)
+// An animated cursor as every way of reading one takes it: each frame the file holds decoded
+// once, and the steps it holds in playing order. A way that shows less takes a part of it.
+struct AniReading
 {
-    data = SAniFileData {};
     AniLayout layout;
-    const size_t limit = static_cast<size_t>(std::max(maxFrames, 0));
-    IoResult parsed = ParseAni(file, limit, std::min<size_t>(limit, kAniMaxSequence), layout);
-    if (!parsed)
+    std::vector<SAniFrame> frames; // every frame the file holds
+    std::vector<uint16_t> types; // the type of each frame's stream
+    std::vector<uint32_t> steps; // the frame of each step the file holds
+    std::vector<uint32_t> rates; // beside steps
+    size_t missing = 0; // steps the file announces whose frames it does not hold
+    // The planes and bit-count words of the first frame's first entry, which the array reader
+    // reports as the hotspot of icon frames.
+    POINT firstWords;
+
+    uint16_t FirstStepType() const { return types[steps.front()]; }
+};
+
+IoResult ReadAniOnce(ByteSpan file, AniReading& r, HeldBytes& held)
+{
+    r = AniReading {};
+    if (IoResult parsed = ParseAni(file, r.layout); !parsed)
         return parsed;
-    if (layout.icons.size() < layout.frameCount)
-        return Damaged("the animated cursor holds fewer frames than it announces");
-    data.title = std::move(layout.title);
-    data.author = std::move(layout.author);
-    data.sequence = std::move(layout.sequence);
-    data.rates = std::move(layout.rates);
-    data.frames.resize(layout.frameCount);
-    HeldBytes held(file.size());
-    for (size_t i = 0; i < layout.frameCount; ++i) {
+    const AniLayout& layout = r.layout;
+    const size_t heldFrames = layout.HeldFrames();
+    r.frames.resize(heldFrames);
+    r.types.assign(heldFrames, kCursorType);
+    for (size_t i = 0; i < heldFrames; ++i) {
         const ByteSpan stream = FrameStream(file, layout, i);
-        if (i == 0 && firstWords && stream.size() >= 14)
-            *firstWords = { static_cast<int16_t>(LoadU16(stream.data() + 10)),
+        if (i == 0 && stream.size() >= 14)
+            r.firstWords = { static_cast<int16_t>(LoadU16(stream.data() + 10)),
                 static_cast<int16_t>(LoadU16(stream.data() + 12)) };
-        uint16_t type = kCursorType;
-        if (IoResult frame = ReadNumberedFrame(stream, i, data.frames[i], type, held); !frame)
+        uint16_t type = 0;
+        std::vector<SIconDirEntry> entries;
+        if (!(layout.flags & kAnihFlagIcons) && !ParseIconDirectory(stream, 1, type, entries))
+            return IoResult::Fail(IoFailure::Unsupported,
+                "its frames are raw bitmaps, a form of animated cursor the program does not read");
+        if (IoResult frame = ReadNumberedFrame(stream, i, r.frames[i], r.types[i], held); !frame)
             return frame;
-        if (i == 0)
-            data.frameType = type;
     }
+    if (layout.sequence.empty()) {
+        r.missing = layout.frameCount - heldFrames;
+        for (uint32_t f = 0; f < heldFrames; ++f)
+            r.steps.push_back(f);
+        r.rates = layout.rates;
+    } else {
+        for (size_t s = 0; s < layout.sequence.size(); ++s) {
+            if (layout.sequence[s] >= heldFrames) {
+                ++r.missing;
+                continue;
+            }
+            r.steps.push_back(layout.sequence[s]);
+            r.rates.push_back(layout.rates[s]);
+        }
+    }
+    if (r.steps.empty())
+        return Damaged("the animated cursor is cut short: the file holds none of its frames whole");
     return IoResult::Success();
 }
 
-// The steps up to the room, each decoded from its frame (a frame shown at several steps is
-// decoded once, and its steps share its other entries); the steps past it keep their frames'
-// bytes, each frame once.
-IoResult ReadSteps(ByteSpan file, size_t room, SAniSteps& out)
+// The whole reading as frames and a sequence (none when the steps are the frames in turn),
+// at most maxFrames frames without a sequence and maxFrames steps with one.
+IoResult ReadAni(ByteSpan file, int maxFrames, SAniFileData& data, POINT* firstWords)
+{
+    data = SAniFileData {};
+    if (maxFrames <= 0)
+        return IoResult::Fail(IoFailure::TooLarge, "no room for another image");
+    AniReading r;
+    HeldBytes held(file.size());
+    if (IoResult read = ReadAniOnce(file, r, held); !read)
+        return read;
+    const size_t limit = static_cast<size_t>(maxFrames);
+    data.title = std::move(r.layout.title);
+    data.author = std::move(r.layout.author);
+    data.frameType = r.FirstStepType();
+    if (firstWords)
+        *firstWords = r.firstWords;
+    if (r.layout.sequence.empty()) {
+        r.frames.resize(std::min(r.frames.size(), limit));
+        r.rates.resize(r.frames.size());
+    } else {
+        data.sequence = std::move(r.steps);
+        data.sequence.resize(std::min(data.sequence.size(), limit));
+        r.rates.resize(data.sequence.size());
+    }
+    data.frames = std::move(r.frames);
+    data.rates = std::move(r.rates);
+    return IoResult::Success();
+}
+
+// The steps up to the room, each a copy of its frame (a frame shown at several steps is
+// decoded once, and its steps share its other entries); with keepRest, the steps past it
+// keep their frames' bytes, each frame once.
+IoResult ReadSteps(ByteSpan file, size_t room, SAniSteps& out, bool keepRest)
 {
     out = SAniSteps {};
-    AniLayout layout;
-    IoResult parsed = ParseAni(file, SIZE_MAX, SIZE_MAX, layout);
-    if (!parsed)
-        return parsed;
-    const size_t held = std::min(layout.frameCount, layout.icons.size());
-    if (layout.sequence.empty()) {
-        out.missing = layout.frameCount - held;
-        layout.frameCount = held;
-    }
-    out.frames = held;
-    out.title = std::move(layout.title);
-    out.author = std::move(layout.author);
+    AniReading r;
     HeldBytes budget(file.size());
-    std::map<uint32_t, SAniFrame> decoded;
+    if (IoResult read = ReadAniOnce(file, r, budget); !read)
+        return read;
+    out.frames = r.frames.size();
+    out.missing = r.missing;
+    out.title = std::move(r.layout.title);
+    out.author = std::move(r.layout.author);
+    out.frameType = r.FirstStepType();
+    std::vector<bool> shown(r.frames.size(), false);
     std::map<uint32_t, uint32_t> keptAt;
-    const size_t steps = layout.StepCount();
-    for (size_t s = 0; s < steps; ++s) {
-        const uint32_t frame = layout.sequence.empty() ? uint32_t(s) : layout.sequence[s];
-        if (frame >= held)
-            return Damaged("a step of the animation names a frame the file does not hold");
+    for (size_t s = 0; s < r.steps.size(); ++s) {
+        const uint32_t frame = r.steps[s];
         if (s >= room) {
+            if (!keepRest)
+                break;
             const auto [at, added] = keptAt.emplace(frame, uint32_t(out.rest.frames.size()));
-            const ByteSpan stream = FrameStream(file, layout, frame);
+            const ByteSpan stream = FrameStream(file, r.layout, frame);
             if (IoResult taken = budget.Take(kKeptStepBytes + (added ? stream.size() : 0)); !taken)
                 return taken;
             if (added) {
                 out.rest.frames.emplace_back(stream.begin(), stream.end());
-                const auto known = decoded.find(frame);
-                out.rest.readAs.push_back(
-                    known == decoded.end() ? SharedRawEntries {} : known->second.otherEntries);
+                out.rest.readAs.push_back(shown[frame] ? r.frames[frame].otherEntries : SharedRawEntries {});
             }
             out.rest.sequence.push_back(at->second);
-            out.rest.rates.push_back(layout.rates[s]);
+            out.rest.rates.push_back(r.rates[s]);
             out.rest.imagesBefore.push_back(out.steps.size());
             continue;
         }
-        auto known = decoded.find(frame);
-        if (known == decoded.end()) {
-            uint16_t type = kCursorType;
-            known = decoded.emplace(frame, SAniFrame {}).first;
-            if (IoResult read
-                = ReadNumberedFrame(FrameStream(file, layout, frame), frame, known->second, type, budget);
-                !read)
-                return read;
-            if (s == 0)
-                out.frameType = type;
-        }
+        const SAniFrame& known = r.frames[frame];
+        shown[frame] = true;
         SAniFrame& step = out.steps.emplace_back();
-        if (IoResult taken = budget.Take(ImageBytes(known->second.image.image)); !taken)
+        if (IoResult taken = budget.Take(ImageBytes(known.image.image)); !taken)
             return taken;
-        if (!known->second.image.image.CopyTo(&step.image.image))
+        if (!known.image.image.CopyTo(&step.image.image))
             return IoResult::Fail(IoFailure::TooLarge, "not enough memory for the animation");
-        step.image.bitCount = known->second.image.bitCount;
-        step.image.hotspot = known->second.image.hotspot;
-        step.otherEntries = known->second.otherEntries;
-        out.rates.push_back(layout.rates[s]);
+        step.image.bitCount = known.image.bitCount;
+        step.image.hotspot = known.image.hotspot;
+        step.otherEntries = known.otherEntries;
+        out.rates.push_back(r.rates[s]);
     }
     return IoResult::Success();
 }
@@ -373,27 +455,30 @@ IoResult ReadAniFileData(const std::string& path, int maxFrames, SAniFileData& d
     return ReadFileBytes(path, [&](ByteSpan bytes) { return ReadAniStreamData(bytes, maxFrames, data); });
 }
 
-IoResult ReadAniSteps(ByteSpan file, size_t room, SAniSteps& steps)
+IoResult ReadAniSteps(ByteSpan file, size_t room, SAniSteps& steps, bool keepRest)
 {
-    return ReadSteps(file, room, steps);
+    return ReadSteps(file, room, steps, keepRest);
 }
 
 IoResult ReadAniStepsFile(const std::string& path, size_t room, SAniSteps& steps)
 {
-    return ReadFileBytes(path, [&](ByteSpan bytes) { return ReadSteps(bytes, room, steps); });
+    return ReadFileBytes(path, [&](ByteSpan bytes) { return ReadSteps(bytes, room, steps, true); });
 }
 
 namespace {
 
-int StoreSteps(IoResult read, SAniFileData& data, POINT firstWords, CDib* const* frames, uint32_t* bitCounts,
-    uint32_t* rates, int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title,
-    std::string* artist, IoResult* result)
+int StoreSteps(IoResult read, SAniFileData& data, POINT firstWords, CDib* const* frames, int maxFrames,
+    uint32_t* bitCounts, uint32_t* rates, int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY,
+    std::string* title, std::string* artist, IoResult* result)
 {
     if (title)
         *title = data.title;
     if (artist)
         *artist = data.author;
-    const size_t steps = data.StepCount();
+    // A sequence is read up to its first 256 steps, as many as a document holds.
+    const size_t room = data.sequence.empty() ? static_cast<size_t>(std::max(maxFrames, 0))
+                                              : std::min<size_t>(std::max(maxFrames, 0), kAniMaxSequence);
+    const size_t steps = std::min(data.StepCount(), room);
     for (size_t j = 0; read && j < steps; ++j) {
         SAniFrame& frame = data.frames[data.sequence.empty() ? j : data.sequence[j]];
         bitCounts[j] = frame.image.bitCount;
@@ -408,8 +493,9 @@ int StoreSteps(IoResult read, SAniFileData& data, POINT firstWords, CDib* const*
     if (!read)
         return 0;
     const size_t rateRoom = static_cast<size_t>(std::max(maxRateBytes, 0)) / 4;
-    std::copy_n(data.rates.begin(), std::min(rateRoom, data.rates.size()), rates);
-    const POINT hotspot = data.frameType == kCursorType ? data.frames.front().image.hotspot : firstWords;
+    std::copy_n(data.rates.begin(), std::min({ rateRoom, data.rates.size(), steps }), rates);
+    const SAniFrame& first = data.frames[data.sequence.empty() ? 0 : data.sequence.front()];
+    const POINT hotspot = data.frameType == kCursorType ? first.image.hotspot : firstWords;
     if (hotspotX)
         *hotspotX = static_cast<int16_t>(hotspot.x);
     if (hotspotY)
@@ -426,8 +512,8 @@ int ReadAniStream(ByteSpan file, CDib* const* frames, int maxFrames, uint32_t* b
     SAniFileData data;
     POINT firstWords;
     const IoResult read = ReadAni(file, maxFrames, data, &firstWords);
-    return StoreSteps(read, data, firstWords, frames, bitCounts, rates, maxRateBytes, hotspotX, hotspotY,
-        title, artist, result);
+    return StoreSteps(read, data, firstWords, frames, maxFrames, bitCounts, rates, maxRateBytes, hotspotX,
+        hotspotY, title, artist, result);
 }
 
 int ReadAniFile(const std::string& path, CDib* const* frames, int maxFrames, uint32_t* bitCounts,
@@ -438,8 +524,8 @@ int ReadAniFile(const std::string& path, CDib* const* frames, int maxFrames, uin
     POINT firstWords;
     const IoResult read
         = ReadFileBytes(path, [&](ByteSpan bytes) { return ReadAni(bytes, maxFrames, data, &firstWords); });
-    return StoreSteps(read, data, firstWords, frames, bitCounts, rates, maxRateBytes, hotspotX, hotspotY,
-        title, artist, result);
+    return StoreSteps(read, data, firstWords, frames, maxFrames, bitCounts, rates, maxRateBytes, hotspotX,
+        hotspotY, title, artist, result);
 }
 
 SharedRawEntries::SharedRawEntries(std::vector<SIconRawEntry> entries)

@@ -103,27 +103,32 @@ struct SAniSteps
     std::vector<uint32_t> rates; // one per step
     SAniRawSteps rest; // placed after the steps above
     size_t frames = 0; // the frames the file holds
-    size_t missing = 0; // frames the header announces that the frame list does not hold
+    size_t missing = 0; // steps the file announces whose frames it does not hold
     std::string title;
     std::string author;
 };
 
-// Reads an animated cursor held in memory: at most maxFrames frames (and
-// steps), each frame's image the first entry of its stream that decodes.
-// Fails with NotThisFormat when the file is no RIFF file, Damaged when its
-// chunks do not hold together (no header, no frames, a step naming a missing
-// frame), and with the frame's reason when a frame yields no image.
+// Every way of reading an animated cursor goes through one reading of it: the frames the file
+// holds whole, each decoded once (its image the first entry of its stream that decodes), and its
+// steps in playing order. A frame cut off by the end of the file is not held, as the frames after
+// it are not: the steps that show such frames are missing, and the others are read. The reading
+// fails with NotThisFormat when the file is no RIFF file, Damaged when its chunks do not hold
+// together (no header, no frame list, a step naming a frame the header does not announce) or it
+// holds no step's frame, Unsupported when its frames are raw bitmaps, TooLarge when its frames or
+// steps would hold far more than the file's size, and with a frame's reason when a frame the
+// file holds yields no image. The functions below take parts of it.
+
+// The reading as frames and a sequence (none when the steps are the frames in turn): at most
+// maxFrames frames, or maxFrames steps with a sequence.
 IoResult ReadAniStreamData(ByteSpan file, int maxFrames, SAniFileData& data);
 
 // ReadAniStreamData over the whole file at path; CannotRead when it cannot be read.
 IoResult ReadAniFileData(const std::string& path, int maxFrames, SAniFileData& data);
 
-// Reads every step of an animated cursor: the first `room` decoded, the others kept. A frame
-// shown at several steps is read once, and its steps share its other entries. A file whose
-// frame list holds fewer frames than its header announces (and no sequence) gives the
-// frames it holds and counts the others as missing. Fails as ReadAniStreamData does, and
-// with TooLarge when its steps would hold far more than the file's size.
-IoResult ReadAniSteps(ByteSpan file, size_t room, SAniSteps& steps);
+// The reading as a list of steps: the first `room` steps as images, each a copy of its frame
+// (the steps of one frame share its other entries); with keepRest the others kept as bytes.
+// `missing` counts the steps the file announces but does not hold.
+IoResult ReadAniSteps(ByteSpan file, size_t room, SAniSteps& steps, bool keepRest = true);
 IoResult ReadAniStepsFile(const std::string& path, size_t room, SAniSteps& steps);
 
 // The whole file in memory: every frame a stream of its image and then its
@@ -147,8 +152,8 @@ IoResult WriteAniFileData(
 uint32_t WrittenAniRate(uint32_t rate);
 
 // The same as arrays. Returns the number of images stored (frames, or steps,
-// each a copy of its frame, when the file has a sequence), 0 on failure with
-// a reason in result. hotspotX/Y: the first frame's hotspot for cursor frames,
+// each a copy of its frame, when the file has a sequence, at most 256 of them),
+// 0 on failure with a reason in result. hotspotX/Y: the first frame's hotspot for cursor frames,
 // the planes and bit-count words of its first entry for icon frames.
 int ReadAniStream(ByteSpan file, CDib* const* frames, int maxFrames, uint32_t* bitCounts, uint32_t* rates,
     int maxRateBytes, int16_t* hotspotX, int16_t* hotspotY, std::string* title, std::string* artist,

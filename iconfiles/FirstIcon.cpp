@@ -76,8 +76,8 @@ bool ReadFirstIconImage(const std::string& path, CDib& image)
         return KeepSmallest(icon, image);
     if (read.failure == IoFailure::Unsupported)
         return DecodeSmallestKept(icon.kept, image);
-    SAniFileData ani;
-    if (ReadAniStreamData(bytes, 1, ani) && !ani.frames.empty())
-        return ani.frames.front().image.image.CopyTo(&image);
+    SAniSteps ani;
+    if (ReadAniSteps(bytes, 1, ani, false))
+        return ani.steps.front().image.image.CopyTo(&image);
     return KeepSmallestOfFirstGroup(bytes, image);
 }

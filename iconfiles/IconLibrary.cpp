@@ -10,9 +10,11 @@ int CIconLibrary::Load(const std::string& path, COLORREF windowColor, IoResult* 
 {
     Close();
     IconRecords records;
-    const int icons = LoadLibraryFile(path, records, windowColor, result);
+    size_t missing = 0;
+    const int icons = LoadLibraryFile(path, records, windowColor, result, &missing);
     if (icons == 0)
         return 0;
+    m_nMissingImages = missing;
     m_records = std::move(records);
     m_nIconCount = icons;
     m_strPath = path;
@@ -38,6 +40,7 @@ void CIconLibrary::Close()
     m_records.clear();
     m_strPath.clear();
     m_nIconCount = 0;
+    m_nMissingImages = 0;
     m_nCurrentIcon = -1;
     m_open = false;
     m_bIcl = false;

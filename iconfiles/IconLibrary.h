@@ -34,7 +34,7 @@ class CIconLibrary
 public:
     // Replaces the library with the icons of the file: an .icl library when its
     // extension says so, any other executable otherwise. 0 (and an empty,
-    // closed library) when the file holds no icon.
+    // closed library) when the file holds no icon, or no image of its icons.
     int Load(const std::string& path, COLORREF windowColor, IoResult* result = nullptr);
     // A new .icl library whose only icon is `icon` (records of icon 0), modified.
     void New(IconRecords icon);
@@ -75,6 +75,8 @@ public:
     void SetModified(bool modified);
     const std::string& Path() const { return m_strPath; }
     int IconCount() const { return m_nIconCount; }
+    // The images of its icons that the file, cut short, no longer held when it was loaded.
+    size_t MissingImages() const { return m_nMissingImages; }
     int CurrentIcon() const { return m_nCurrentIcon; }
     void SetCurrentIcon(int icon) { m_nCurrentIcon = icon; }
     const IconRecords& Records() const { return m_records; }
@@ -88,6 +90,7 @@ private:
     IconRecords m_records;
     std::string m_strPath;
     int m_nIconCount = 0;
+    size_t m_nMissingImages = 0;
     int m_nCurrentIcon = -1;
     bool m_open = false;
     bool m_bIcl = false;

@@ -126,6 +126,8 @@ public:
 
     bool Failed() const { return m_failure.has_value(); }
     const IoResult& Failure() const { return *m_failure; }
+    // The records planned so far.
+    size_t PlannedCount() const { return m_plan.size(); }
 
     // Forgets what was planned, for another reading of the file.
     void Restart()
@@ -226,10 +228,28 @@ IoResult NoIcon()
     return IoResult::Fail(IoFailure::NotThisFormat, "no icon found in the file");
 }
 
+// An image resource that runs past the end of the file: 16-bit writers leave the last
+// sector of the last image unwritten, so its table length may overrun a whole image. It is
+// there when the bytes inside the file hold it up to its end: as long as its group entry
+// says, or, where the entry does not say, as long as it takes to decode.
+bool HeldUpToItsEnd(ByteSpan inside, ByteSpan entry)
+{
+    if (inside.empty())
+        return false;
+    if (entry.size() >= SGroupMembers::kEntrySize) {
+        const uint32_t stated = LoadU32(entry.data() + 8);
+        if (stated > 0)
+            return stated <= inside.size();
+    }
+    CDib image;
+    return DecodeIconImage(inside.first(NEImageLength(inside, entry)), image) != 0;
+}
+
 // Each loader says why it found no icon in `why`; the PE loader says nothing
 // about a file that is no 32-bit or 64-bit executable. A file refused as too
 // large stops the reading in `maker`.
-int LoadFromPE(ByteSpan bytes, RecordMaker& maker, std::optional<IoResult>& why)
+// `missing` counts the images whose bytes the file does not hold (a file cut short).
+int LoadFromPE(ByteSpan bytes, RecordMaker& maker, std::optional<IoResult>& why, size_t& missing)
 {
     CPEResourceFile file(bytes);
     if (file.GetState() == CPEResourceFile::State::Pe)
@@ -249,8 +269,12 @@ int LoadFromPE(ByteSpan bytes, RecordMaker& maker, std::optional<IoResult>& why)
     for (size_t g = 0; g < groups.size(); ++g)
         for (size_t k = 0; k < groups[g].members.Count(); ++k) {
             const auto entry = index.FindEntry(groups[g].members.Id(k));
-            if (!entry || !entry->GetData())
+            if (!entry)
                 continue;
+            if (!entry->GetData()) {
+                ++missing;
+                continue;
+            }
             if (!maker.Add(static_cast<int>(g), static_cast<uint64_t>(entry->GetFileOffset()),
                     entry->GetSize(), GroupEntryOf(groups[g].members.Entry(k))))
                 return 0;
@@ -258,7 +282,7 @@ int LoadFromPE(ByteSpan bytes, RecordMaker& maker, std::optional<IoResult>& why)
     return static_cast<int>(groups.size());
 }
 
-int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why)
+int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why, size_t& missing)
 {
     CNEResourceFile file(bytes);
     why = file.IsValid() ? NoIcon() : file.Result();
@@ -322,13 +346,16 @@ int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why)
         }
     }
     for (const auto& res : images->resources) {
-        // An image whose data runs out of the file is not there to be shown or written.
-        if (!RangeInside(res.offset, res.length, bytes.size()))
-            continue;
         const bool named = (res.id & kIdBit) != 0;
         const size_t icon = named ? firstIcon[res.id & (kIdBit - 1)] : n;
         const ByteSpan entry = named ? firstEntry[res.id & (kIdBit - 1)] : ByteSpan {};
-        const size_t length = NEImageLength(bytes.subspan(res.offset, res.length), entry);
+        // An image cut off by the end of the file is not there to be shown or written.
+        const ByteSpan inside = res.DataIn(bytes);
+        if (!RangeInside(res.offset, res.length, bytes.size()) && !HeldUpToItsEnd(inside, entry)) {
+            ++missing;
+            continue;
+        }
+        const size_t length = NEImageLength(inside, entry);
         if (!maker.Add(static_cast<int>(icon), res.offset, length, GroupEntryOf(entry)))
             return 0;
     }
@@ -399,7 +426,8 @@ bool Fail(IoResult* result, IoFailure failure, std::string reason)
 
 } // namespace
 
-int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF windowColor, IoResult* result)
+int LoadLibraryFile(
+    const std::string& path, IconRecords& records, COLORREF windowColor, IoResult* result, size_t* missing)
 {
     records.clear();
     MappedFile file;
@@ -408,7 +436,7 @@ int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF wind
         return 0;
     }
     IoResult loaded;
-    const int icons = LoadLibraryBytes(file.Bytes(), records, windowColor, &loaded);
+    const int icons = LoadLibraryBytes(file.Bytes(), records, windowColor, &loaded, missing);
     // Cut short while it was read: past the cut it read as zeros.
     if (IoResult whole = file.Result(); !whole) {
         records.clear();
@@ -421,34 +449,61 @@ int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF wind
     return icons;
 }
 
-int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result)
-{
-    return LoadLibraryIconBytes(file, -1, records, windowColor, result);
-}
+namespace {
 
-int LoadLibraryIconBytes(
-    ByteSpan file, int icon, IconRecords& records, COLORREF windowColor, IoResult* result)
+int LoadLibrary(ByteSpan file, int icon, IconRecords& records, COLORREF windowColor, IoResult* result,
+    size_t* missingOut)
 {
     records.clear();
+    if (missingOut)
+        *missingOut = 0;
     RecordMaker maker(file, windowColor, icon);
     std::optional<IoResult> fromPE;
     IoResult fromNE;
-    int icons = LoadFromPE(file, maker, fromPE);
+    size_t missing = 0;
+    int icons = LoadFromPE(file, maker, fromPE, missing);
     if (icons == 0 && !maker.Failed()) {
         maker.Restart();
-        icons = LoadFromNE(file, maker, fromNE);
+        missing = 0;
+        icons = LoadFromNE(file, maker, fromNE, missing);
     }
     if (icons == 0 || maker.Failed()) {
         if (result)
             *result = maker.Failed() ? maker.Failure() : fromPE ? *fromPE : fromNE;
         return 0;
     }
+    // Icons without a single image would open as an empty library, and a save would write
+    // that over the file: a library that gives no image is refused, saying why.
+    if (icon < 0 && maker.PlannedCount() == 0) {
+        if (result)
+            *result = IoResult::Fail(IoFailure::Damaged,
+                missing > 0 ? "the file is cut short: none of the " + std::to_string(missing)
+                        + " images of its icons is held whole in it"
+                            : "none of its " + std::to_string(icons) + " icons holds an image");
+        return 0;
+    }
+    if (missingOut)
+        *missingOut = missing;
     maker.Finish(records);
     if (result)
         *result = IoResult::Success();
     for (auto& r : records)
         r->m_nCount = icons;
     return icons;
+}
+
+} // namespace
+
+int LoadLibraryBytes(
+    ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result, size_t* missing)
+{
+    return LoadLibrary(file, -1, records, windowColor, result, missing);
+}
+
+int LoadLibraryIconBytes(
+    ByteSpan file, int icon, IconRecords& records, COLORREF windowColor, IoResult* result)
+{
+    return LoadLibrary(file, icon, records, windowColor, result, nullptr);
 }
 
 void DecodeLibraryImage(CIconInfo& info, ByteSpan block, COLORREF windowColor)

@@ -36,12 +36,16 @@ void DecodeLibraryImage(CIconInfo& info, ByteSpan block, COLORREF windowColor);
 // executable, or one without icons), Damaged (its resource table or
 // directory does not hold together) or TooLarge (its groups name more
 // images, or its images decode to more pixels, than a file of its size
-// holds honestly).
-int LoadLibraryFile(
-    const std::string& path, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr);
+// holds honestly). Icons none of whose images are in the file (a file cut
+// short after its resource table) are Damaged. `missing`, when given, counts
+// the images of its icons that a file cut short no longer holds: the records
+// are the others.
+int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF windowColor,
+    IoResult* result = nullptr, size_t* missing = nullptr);
 
 // The same over a file held in memory.
-int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr);
+int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr,
+    size_t* missing = nullptr);
 
 // The records of icon `icon` alone (none when the file has no such icon):
 // no other image of the file is decoded or counts against what a file of

@@ -2,6 +2,7 @@
 
 #include "iconfiles/AniFile.h"
 #include "iconfiles/IconFile.h"
+#include "iconfiles/IconLibraryFile.h"
 #include "iconfiles/MappedFile.h"
 #include "iconfiles/NEResourceFile.h"
 #include "iconfiles/PEResourceFile.h"
@@ -99,7 +100,9 @@ struct CIconSearch::SCandidate
     int hotspotX = -1;
     int hotspotY = -1;
     ByteSpan data; // the image block to decode for the thumbnail
-    const CDib* frame = nullptr; // an animated cursor's first frame
+    std::unique_ptr<CIconInfo> decoded; // already decoded (a PNG inside an executable)
+    const CDib* image = nullptr; // already decoded by the reading of its file
+    bool ani = false; // an animated cursor's first step: no depth filter
 };
 
 CIconSearch::CIconSearch(SIconSearchQuery query, std::stop_token stop, Accept accept, Progress progress)
@@ -238,6 +241,8 @@ bool CIconSearch::ScanFileBytes(const std::string& path, const std::string& ext,
             return true;
     }
     bool found = false;
+    if (!ScanLibraryIcons(path, bytes))
+        return false;
     if (!ScanExecutable(path, bytes, found))
         return false;
     if (!found && !ScanNEFile(path, bytes, found))
@@ -250,14 +255,14 @@ bool CIconSearch::ScanFileBytes(const std::string& path, const std::string& ext,
 bool CIconSearch::Offer(SCandidate& c)
 {
     const uint32_t mask = m_query.queryMask;
-    const bool ani = c.frame != nullptr;
+    const bool ani = c.ani;
     bool accepted = (mask & kSearchAllSizes) || (c.width == c.height && (mask & SizeBit(c.width)));
     if (accepted && !ani)
         accepted = (mask & DepthBit(c.bitCount)) != 0;
     if (accepted)
         accepted = c.width >= 1 && c.width <= 32 && c.height >= 1 && c.height <= 32;
     if (accepted) {
-        auto info = std::make_unique<CIconInfo>();
+        std::unique_ptr<CIconInfo> info = c.decoded ? std::move(c.decoded) : std::make_unique<CIconInfo>();
         info->m_strFolder = c.folder;
         info->m_strFileName = c.fileName;
         info->m_nIndex = c.index;
@@ -268,14 +273,15 @@ bool CIconSearch::Offer(SCandidate& c)
             info->m_nHotspotY = c.hotspotY;
         }
         if (!m_query.decode) {
+            info->m_pPixels.reset();
             info->m_nWidth = c.width;
             info->m_nHeight = c.height;
             info->m_nBitCount = c.bitCount;
-        } else if (ani) {
+        } else if (c.image) {
             info->m_nWidth = c.width;
             info->m_nHeight = c.height;
             info->m_nBitCount = c.bitCount;
-            SetIconInfoPixels(*info, *c.frame, m_query.windowColor);
+            SetIconInfoPixels(*info, *c.image, m_query.windowColor);
         } else if (info->m_nWidth == 0 && !DecodeThumbnail(*info, c.data)) {
             return !Stopped() && !m_fileTooLarge;
         }
@@ -353,38 +359,56 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name)
 
 bool CIconSearch::ScanIconFile(const std::string& path, ByteSpan bytes, bool& isIconFile)
 {
-    uint16_t type = 0;
-    std::vector<SIconDirEntry> entries;
-    if (!ParseIconDirectory(bytes, 0xFFFF, type, entries))
+    // The images the document would take: the same reading, with the same failures.
+    SIconFileData data;
+    const IoResult read = ReadIconStreamData(bytes, 0xFFFF, data);
+    if (read.failure == IoFailure::NotThisFormat)
         return true;
     isIconFile = true;
     SCandidate c;
     SplitPath(path, c.folder, c.fileName);
-    c.kind = type == kCursorType ? kIconKindCursor : kIconKindIcon;
+    c.kind = data.type == kCursorType ? kIconKindCursor : kIconKindIcon;
     c.count = 1;
-    for (const SIconDirEntry& e : entries) {
-        if (!RangeInside(e.imageOffset, e.bytesInRes, bytes.size()) || e.bytesInRes == 0)
+    for (const SIconImage& image : data.images) {
+        c.image = &image.image;
+        c.width = image.image.GetWidth();
+        c.height = image.image.GetHeight();
+        c.bitCount = static_cast<int>(image.bitCount);
+        c.hotspotX = image.hotspot.x;
+        c.hotspotY = image.hotspot.y;
+        if (!Offer(c))
+            return false;
+    }
+    return true;
+}
+
+bool CIconSearch::ScanLibraryIcons(const std::string& path, ByteSpan bytes)
+{
+    if (!(m_query.queryMask & kSearchIcons))
+        return true;
+    // An executable's or library's icons are those the library reads in it: the same images,
+    // decoded once each, with the same failures and limits.
+    IconRecords records;
+    if (LoadLibraryBytes(bytes, records, m_query.windowColor) == 0)
+        return true;
+    SCandidate c;
+    SplitPath(path, c.folder, c.fileName);
+    c.kind = kIconKindIcon | kIconKindResource;
+    for (std::unique_ptr<CIconInfo>& record : records) {
+        if (!record->m_pPixels)
             continue;
-        c.data = bytes.subspan(e.imageOffset, e.bytesInRes);
-        c.width = e.Width();
-        c.height = e.Height();
-        // A thumbnail is as large as its block: the block's own header is filtered, not what
-        // the entry says of it. An entry over 32 pixels stays out whatever its block holds, as
-        // the editor keeps it unopened.
-        int64_t blockWidth = 0, blockHeight = 0;
-        if (m_query.decode && c.width <= kMaxReadIconSide && c.height <= kMaxReadIconSide
-            && IconBlockSize(c.data, blockWidth, blockHeight)) {
-            c.width = static_cast<int>(std::clamp<int64_t>(blockWidth, -1, 65535));
-            c.height = static_cast<int>(std::clamp<int64_t>(blockHeight, -1, 65535));
-        }
-        if (type == kCursorType) {
-            c.bitCount = IconBlockBitCount(c.data);
-            c.hotspotX = e.planes;
-            c.hotspotY = e.bitCount;
-        } else {
-            // Many writers leave the directory's depth 0: the image's own header says it.
-            c.bitCount = e.bitCount != 0 ? e.bitCount : IconBlockBitCount(c.data);
-        }
+        c.index = record->m_nIndex;
+        c.count = record->m_nCount;
+        c.width = record->m_nWidth;
+        c.height = record->m_nHeight;
+        c.bitCount = record->m_nBitCount;
+        c.hotspotX = c.hotspotY = -1;
+        // A found icon is no library image: it keeps neither the block nor where it lay.
+        record->m_blockData.reset();
+        record->m_nDataOffset = record->m_nDataSize = -1;
+        record->m_groupEntry = {};
+        record->m_nHotspotX = -1;
+        c.decoded = std::move(record);
         if (!Offer(c))
             return false;
     }
@@ -396,8 +420,9 @@ bool CIconSearch::ScanExecutable(const std::string& path, ByteSpan bytes, bool& 
     const CPEResourceFile pe(bytes);
     if (pe.GetState() != CPEResourceFile::State::Pe)
         return true;
+    found = true;
     const uint32_t mask = m_query.queryMask;
-    std::vector<SResourceGroup> icons, cursors;
+    std::vector<SResourceGroup> cursors;
     // A group that cannot hold its entries spoils its kind: the positions of the others
     // would no longer be their objects' numbers.
     auto groupsOf = [&pe](uint32_t type) {
@@ -407,13 +432,11 @@ bool CIconSearch::ScanExecutable(const std::string& path, ByteSpan bytes, bool& 
             groups.clear();
         return groups;
     };
-    if (mask & kSearchIcons)
-        icons = groupsOf(kResourceGroupIcon);
-    if (mask & kSearchCursors)
-        cursors = groupsOf(kResourceGroupCursor);
-    // The other kind's groups count for the cursors' object count.
-    const size_t iconGroups = (mask & kSearchIcons) ? icons.size() : groupsOf(kResourceGroupIcon).size();
-    found = !icons.empty() || !cursors.empty();
+    if (!(mask & kSearchCursors))
+        return true;
+    cursors = groupsOf(kResourceGroupCursor);
+    // The icon groups count for the cursors' object count.
+    const size_t iconGroups = groupsOf(kResourceGroupIcon).size();
     SCandidate c;
     SplitPath(path, c.folder, c.fileName);
     auto scan = [&](const std::vector<SResourceGroup>& groups, uint32_t imageType, bool cursor) {
@@ -450,7 +473,7 @@ bool CIconSearch::ScanExecutable(const std::string& path, ByteSpan bytes, bool& 
         }
         return true;
     };
-    return scan(icons, kResourceIcon, false) && scan(cursors, kResourceCursor, true);
+    return scan(cursors, kResourceCursor, true);
 }
 
 bool CIconSearch::ScanNEFile(const std::string& path, ByteSpan bytes, bool& found)
@@ -458,7 +481,10 @@ bool CIconSearch::ScanNEFile(const std::string& path, ByteSpan bytes, bool& foun
     const CNEResourceFile ne(bytes);
     if (!ne.IsValid())
         return true;
+    found = true;
     const uint32_t mask = m_query.queryMask;
+    if (!(mask & kSearchCursors))
+        return true;
     // The member identifiers of each group of a kind, in table order.
     auto groupsOf = [&](uint16_t type) {
         std::vector<SGroupMembers> groups;
@@ -472,8 +498,7 @@ bool CIconSearch::ScanNEFile(const std::string& path, ByteSpan bytes, bool& foun
         return groups;
     };
     const std::vector<SGroupMembers> iconGroups = groupsOf(kNETypeGroupIcon);
-    const std::vector<SGroupMembers> cursorGroups
-        = (mask & kSearchCursors) ? groupsOf(kNETypeGroupCursor) : std::vector<SGroupMembers>();
+    const std::vector<SGroupMembers> cursorGroups = groupsOf(kNETypeGroupCursor);
     SCandidate c;
     SplitPath(path, c.folder, c.fileName);
     auto scan = [&](const std::vector<SGroupMembers>& groups, uint16_t imageType, bool cursor) {
@@ -500,7 +525,6 @@ bool CIconSearch::ScanNEFile(const std::string& path, ByteSpan bytes, bool& foun
                 c.hotspotY = block[2];
                 block = block.subspan(4);
             }
-            found = true;
             c.data = block;
             if (!ReadBlockHeader(block, c.width, c.height, c.bitCount))
                 continue;
@@ -509,9 +533,7 @@ bool CIconSearch::ScanNEFile(const std::string& path, ByteSpan bytes, bool& foun
         }
         return true;
     };
-    if ((mask & kSearchIcons) && !scan(iconGroups, kNETypeIcon, false))
-        return false;
-    return !(mask & kSearchCursors) || scan(cursorGroups, kNETypeCursor, true);
+    return scan(cursorGroups, kNETypeCursor, true);
 }
 
 bool CIconSearch::ScanAniFile(const std::string& path, ByteSpan bytes)
@@ -535,7 +557,8 @@ bool CIconSearch::ScanAniFile(const std::string& path, ByteSpan bytes)
     c.bitCount = static_cast<int>(bitCount);
     c.hotspotX = hotspotX;
     c.hotspotY = hotspotY;
-    c.frame = &frame;
+    c.image = &frame;
+    c.ani = true;
     return Offer(c);
 }
 
@@ -573,22 +596,25 @@ bool RunIconSearchInBatches(const SIconSearchQuery& query, std::stop_token stop,
 
 namespace {
 
+// A file in a form the program does not read (only images larger than it reads, say) still
+// offers its icon: the window it opens in says why it shows none.
+int OneIfSound(const IoResult& read)
+{
+    return read.ok() || read.failure == IoFailure::Unsupported ? 1 : 0;
+}
+
 int CountIcons(ByteSpan bytes)
 {
-    uint16_t type = 0;
-    std::vector<SIconDirEntry> entries;
-    if (ParseIconDirectory(bytes, 1, type, entries))
-        return 1;
-    const CPEResourceFile pe(bytes);
-    if (pe.GetState() == CPEResourceFile::State::Pe)
-        return static_cast<int>(ReadResourceGroups(pe, kResourceGroupIcon).size());
-    const CNEResourceFile ne(bytes);
-    if (ne.IsValid()) {
-        const SNEResourceType* groups = ne.FindType(kNETypeGroupIcon);
-        return groups ? static_cast<int>(groups->resources.size()) : 0;
+    SIconFileData icon;
+    if (const IoResult read = ReadIconStreamData(bytes, 0xFFFF, icon); read.failure != IoFailure::NotThisFormat)
+        return OneIfSound(read);
+    // An executable's or library's icons as the library reads them: none when it refuses them.
+    if (CPEResourceFile(bytes).GetState() == CPEResourceFile::State::Pe || CNEResourceFile(bytes).IsValid()) {
+        IconRecords records;
+        return LoadLibraryBytes(bytes, records, 0xFFFFFF);
     }
-    SAniFileData ani;
-    return ReadAniStreamData(bytes, 1, ani) ? 1 : 0;
+    SAniSteps ani;
+    return OneIfSound(ReadAniSteps(bytes, 1, ani, false));
 }
 
 } // namespace

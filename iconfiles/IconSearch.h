@@ -87,6 +87,8 @@ private:
     bool DecodeThumbnail(CIconInfo& info, ByteSpan block);
     bool ScanFileBytes(const std::string& path, const std::string& ext, ByteSpan bytes);
     bool ScanIconFile(const std::string& path, ByteSpan bytes, bool& isIconFile);
+    bool ScanLibraryIcons(const std::string& path, ByteSpan bytes);
+    // The cursors of an executable; found: the file is one of its kind.
     bool ScanExecutable(const std::string& path, ByteSpan bytes, bool& found);
     bool ScanNEFile(const std::string& path, ByteSpan bytes, bool& found);
     bool ScanAniFile(const std::string& path, ByteSpan bytes);

@@ -82,11 +82,20 @@ bool CLibrarySession::OpenLibrary(const std::string& path)
         return false;
     }
     IoResult result;
+    const std::string name = CFilePath(path).GetFileName();
     if (LoadLibraryFile(path, &result) > 0) {
         m_strLastFolder = CFilePath(path).GetFolder();
         m_history.Add(path);
         m_host.SetCaption(CaptionOf(path));
         m_host.LibraryChanged();
+        // A file cut short opens with the images it still holds, as a document does, and the
+        // user hears that a save writes no more than these.
+        if (const size_t missing = m_library.MissingImages(); missing > 0) {
+            const size_t read = m_library.Records().size();
+            m_host.ShowMessage("file_damaged_partly",
+                "'%s' is damaged: only %d of its %d images could be read. Saving it writes only these.",
+                kIconWarning, kButtonsOk, { name, std::to_string(read), std::to_string(read + missing) });
+        }
         return true;
     }
     // Whatever library was open is gone: the caption must not go on naming it.
@@ -97,7 +106,10 @@ bool CLibrarySession::OpenLibrary(const std::string& path)
     // A file refused by a limit is not one without icons: the message says which limit.
     if (result.failure == IoFailure::TooLarge)
         m_host.ShowMessage("library_too_large", "Sorry, file '%s' is too large to be read: %s.", kIconWarning,
-            kButtonsOk, { CFilePath(path).GetFileName(), result.reason });
+            kButtonsOk, { name, result.reason });
+    else if (result.failure == IoFailure::Damaged)
+        m_host.ShowMessage("file_damaged", "Sorry, file '%s' is damaged and cannot be read!", kIconWarning,
+            kButtonsOk, { name }, result.reason);
     else
         m_host.ShowMessage(
             "icon_not_found", "Sorry, icons not found in this file!", kIconWarning, kButtonsOk);

@@ -138,8 +138,11 @@ int CMainWindowLibrary::ShowMessage(const char* key, const char* defaultText, un
     const std::string pattern = g_languageManager.GetText("Msg", key, defaultText);
     const std::string a = args.size() > 0 ? args[0] : std::string();
     const std::string b = args.size() > 1 ? args[1] : std::string();
-    const std::string text = args.empty() ? FormatText(pattern, {}) : args.size() == 1 ? FormatText(pattern, { a })
-                                                                                    : FormatText(pattern, { a, b });
+    const std::string c = args.size() > 2 ? args[2] : std::string();
+    const std::string text = args.empty() ? FormatText(pattern, {})
+        : args.size() == 1                ? FormatText(pattern, { a })
+        : args.size() == 2                ? FormatText(pattern, { a, b })
+                                          : FormatText(pattern, { a, b, c });
     return m_window.ShowMessage(WithSubject(text, subject), icon, buttons);
 }
 

@@ -1,11 +1,14 @@
 #include "app/FakeDocumentHost.h"
 #include "app/Globals.h"
 #include "iconfiles/IconBytes.h"
+#include "iconfiles/AniFile.h"
 #include "iconfiles/IconInfo.h"
+#include "iconfiles/IconSearch.h"
 #include "iconfiles/ToolRunner.h"
 #include "testutil/TempDir.h"
 
 #include <fstream>
+#include <stop_token>
 #include <gtest/gtest.h>
 
 using namespace qn::app;
@@ -150,4 +153,45 @@ TEST(IconSearchOpen, AFileWithoutIconsIsReportedBeforeTheWindowOpens)
     EXPECT_EQ(f.doc.m_executablesHistory.GetCount(), 0);
     f.doc.OpenFromIconDialog(icon);
     EXPECT_EQ(f.host.searched, std::vector<std::string> { icon });
+}
+
+// An animated cursor cut short (its first half) opens from the search as the search lists it:
+// the frames it holds whole, with the message that says how many of its images it lost.
+TEST(IconSearchOpen, AnAnimatedCursorCutShortOpensAsTheSearchListsIt)
+{
+    DocumentFixture f;
+    qn::test::TempDir dir;
+    CDib frames[4];
+    const CDib* views[4];
+    const uint32_t bits[] = { 32, 32, 32, 32 };
+    uint32_t rates[] = { 5, 6, 7, 8 };
+    for (int i = 0; i < 4; ++i) {
+        frames[i].Create(32, 32, true);
+        frames[i].Fill(0xFF203040u + uint32_t(i));
+        views[i] = &frames[i];
+    }
+    const auto path = dir / "walk.ani";
+    ASSERT_TRUE(WriteAniFile(path.string(), views, bits, rates, 4, kCursorType, 1, 1, "", "", {}));
+    std::vector<uint8_t> bytes = qn::test::ReadBytes(path);
+    bytes.resize(bytes.size() / 2);
+    qn::test::WriteBytes(path, bytes);
+
+    SIconSearchQuery query;
+    query.root = dir.path().string() + "/";
+    Choice c;
+    std::stop_source stop;
+    CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) { c.Add(std::move(info)); }).Run();
+    ASSERT_EQ(c.choice.items.size(), 1u);
+    ASSERT_TRUE(c.choice.items[0]->m_pPixels);
+    EXPECT_EQ(c.choice.items[0]->m_pPixels[0], 0xFF203040u);
+
+    c.choice.action = 0;
+    f.host.searchAvailable = true;
+    f.host.iconChoice = &c.choice;
+    EXPECT_TRUE(f.doc.OpenFromIconDialog(""));
+    ASSERT_EQ(f.doc.GetImageCount(), 1);
+    EXPECT_EQ(PixelOf(f.doc, 0), 0xFF203040u);
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_EQ(f.host.messages[0].text,
+        "'walk.ani' is damaged: only 1 of its 4 images could be read. Saving it writes only these.");
 }

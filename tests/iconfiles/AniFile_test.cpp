@@ -8,6 +8,7 @@
 #include "testutil/LargestAllocation.h"
 #include "testutil/TempDir.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -82,6 +83,11 @@ void Read(const std::vector<uint8_t>& file, ReadResult& r, int maxFrames = 256)
 {
     r.count = ReadAniStream(file, r.slots.data(), maxFrames, r.slots.depths.data(), r.rates.data(), 4 * 256,
         &r.hx, &r.hy, &r.title, &r.author);
+}
+
+uint32_t StepPixelOf(const SAniSteps& steps, size_t s)
+{
+    return steps.steps[s].image.image.GetPixels()[0];
 }
 
 // Splices a chunk in front of the top-level chunk `before` (or drops `drop`).
@@ -270,15 +276,27 @@ TEST(AniFile, DamagedFilesFailCleanly)
     ASSERT_EQ(r.count, 2);
     EXPECT_EQ(r.title.size(), kAniTextRoom - 1); // the writer bounds what readers can hold
 
-    // Cut anywhere up to the end of its frames, nothing is read; cut in the title that follows
-    // them, every frame is.
+    // Cut before the end of its first frame, nothing is read; cut inside a later frame, the
+    // frames before the cut are (the document says the others are missing); cut in the title
+    // that follows them, every frame is.
     const auto chunks = Chunks(file, 12, file.size());
     ASSERT_EQ(chunks.back().id, "LIST");
-    const size_t framesEnd = chunks.back().data - 8;
+    const RiffChunk& fram = chunks[chunks.size() - 2];
+    ASSERT_EQ(std::string(file.begin() + long(fram.data), file.begin() + long(fram.data) + 4), "fram");
+    const auto icons = Chunks(file, fram.data + 4, fram.data + fram.length);
+    ASSERT_EQ(icons.size(), 2u);
     for (size_t n = 0; n < file.size(); n += 53) {
         const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<long>(n));
+        const int whole = int(std::count_if(
+            icons.begin(), icons.end(), [&](const RiffChunk& c) { return c.data + c.length <= n; }));
         Read(cut, r);
-        EXPECT_EQ(r.count, n < framesEnd ? 0 : 2) << n;
+        EXPECT_EQ(r.count, whole) << n;
+        SAniSteps steps;
+        const IoResult read = ReadAniSteps(cut, 256, steps);
+        EXPECT_EQ(read.ok(), whole > 0) << n << ": " << read.reason;
+        if (read) {
+            EXPECT_EQ(steps.missing, size_t(2 - whole)) << n;
+        }
     }
     // The RIFF length is no bound on the chunks: too long, too short or 0, they run to the
     // end of the file.
@@ -551,9 +569,18 @@ TEST(AniFile, StepsOfAShortFrameList)
     EXPECT_LT(g_largestAllocation.load(), size_t(1) << 20);
     EXPECT_EQ(read.rates.size(), 3u);
 
-    auto sequenced = Edit(file, "", MakeChunk("seq ", { 0, 4 }), "rate");
-    StoreU32(&sequenced[Find(Chunks(sequenced, 12, sequenced.size()), "anih")->data + 8], 2);
-    EXPECT_EQ(ReadAniSteps(sequenced, 256, read).failure, IoFailure::Damaged);
+    // A step whose frame the list does not hold is missing, as such a frame is without a
+    // sequence; one naming a frame the header does not announce is damage.
+    StoreU32(&file[anih + 4], 5);
+    auto sequenced = Edit(file, "", MakeChunk("seq ", { 0, 4, 2 }), "rate");
+    StoreU32(&sequenced[Find(Chunks(sequenced, 12, sequenced.size()), "anih")->data + 8], 3);
+    ASSERT_TRUE(ReadAniSteps(sequenced, 256, read));
+    EXPECT_EQ(read.steps.size(), 2u);
+    EXPECT_EQ(read.missing, 1u);
+    EXPECT_EQ(StepPixelOf(read, 1), 0xFF336699u + 2);
+    auto pastHeader = Edit(file, "", MakeChunk("seq ", { 0, 5 }), "rate");
+    StoreU32(&pastHeader[Find(Chunks(pastHeader, 12, pastHeader.size()), "anih")->data + 8], 2);
+    EXPECT_EQ(ReadAniSteps(pastHeader, 256, read).failure, IoFailure::Damaged);
 }
 
 namespace {
@@ -561,7 +588,7 @@ namespace {
 // An animated cursor put together without our writer: its frame streams, one rate per step and
 // the frame of each step (none: the steps are the frames).
 std::vector<uint8_t> BuildAni(const std::vector<std::vector<uint8_t>>& streams,
-    const std::vector<uint32_t>& rates, const std::vector<uint32_t>& sequence = {})
+    const std::vector<uint32_t>& rates, const std::vector<uint32_t>& sequence = {}, bool padOdd = true)
 {
     const uint32_t steps = uint32_t(sequence.empty() ? streams.size() : sequence.size());
     std::vector<uint8_t> file { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'C', 'O', 'N' };
@@ -579,7 +606,7 @@ std::vector<uint8_t> BuildAni(const std::vector<std::vector<uint8_t>>& streams,
         list.insert(list.end(), { 'i', 'c', 'o', 'n' });
         AppendU32(list, static_cast<uint32_t>(stream.size()));
         list.insert(list.end(), stream.begin(), stream.end());
-        if (stream.size() & 1)
+        if ((stream.size() & 1) && padOdd)
             list.push_back(0);
     }
     file.insert(file.end(), { 'L', 'I', 'S', 'T' });
@@ -978,4 +1005,62 @@ TEST(AniFile, WrittenFilesPlayInGdkPixbuf)
     ASSERT_TRUE(WriteAniStream(file, images.data(), depths.data(), rates.data(), int(images.size()),
         kCursorType, 15, 2, "Hourglass", "Quindel tests", {}));
     ExpectPlaysInPixbuf(file, frames);
+}
+
+// RIFF pads a chunk of odd length with a zero byte, but some writers put the next chunk right
+// after it (their reader seeks to the chunk's end): both forms read every frame, also where the
+// padded position happens to hold four printable bytes.
+TEST(AniFile, OddFramesReadWithAndWithoutTheirPadByte)
+{
+    const uint32_t colours[] = { 0xFF102030, 0xFF405060, 0xFF708090 };
+    struct Case
+    {
+        const char* what;
+        bool padded;
+        size_t filler; // bytes after each frame's image, making its chunk odd
+    };
+    // 4286 + 131 = 0x1141: without the pad, the padded position reads "con" and 'A'.
+    const Case cases[] = { { "padded", true, 1 }, { "unpadded", false, 1 },
+        { "unpadded, printable at the padded position", false, 131 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<uint8_t>> streams;
+        for (uint32_t colour : colours) {
+            auto stream = MakeIconFileFromBlocks({ { 32, 32, 4, 5, MakeDibBlock32({ 32, 32, colour }) } }, 2);
+            stream.resize(stream.size() + c.filler, 0xAB);
+            ASSERT_EQ(stream.size() & 1, 1u);
+            streams.push_back(stream);
+        }
+        const auto file = BuildAni(streams, { 7, 8, 9 }, {}, c.padded);
+        SAniSteps steps;
+        const IoResult read = ReadAniSteps(file, 256, steps);
+        ASSERT_TRUE(read) << read.reason;
+        ASSERT_EQ(steps.steps.size(), 3u);
+        EXPECT_EQ(steps.missing, 0u);
+        EXPECT_EQ(steps.rates, (std::vector<uint32_t> { 7, 8, 9 }));
+        for (size_t s = 0; s < 3; ++s)
+            EXPECT_EQ(StepPixelOf(steps, s), colours[s]) << s;
+        ReadResult r;
+        Read(file, r);
+        EXPECT_EQ(r.count, 3);
+    }
+
+    // The title and author too, in a LIST of odd texts without pad bytes.
+    Frames frames(1);
+    const auto written = frames.Write();
+    std::vector<uint8_t> info { 'I', 'N', 'F', 'O' };
+    for (const auto& [id, text] : { std::pair { "INAM", std::string("abcd") }, { "IART", std::string("xy") } }) {
+        info.insert(info.end(), id, id + 4);
+        AppendU32(info, uint32_t(text.size() + 1));
+        info.insert(info.end(), text.begin(), text.end());
+        info.push_back(0);
+    }
+    std::vector<uint8_t> list { 'L', 'I', 'S', 'T' };
+    AppendU32(list, uint32_t(info.size()));
+    list.insert(list.end(), info.begin(), info.end());
+    ReadResult r;
+    Read(Edit(written, "", list, "anih"), r);
+    EXPECT_EQ(r.count, 1);
+    EXPECT_EQ(r.title, "abcd");
+    EXPECT_EQ(r.author, "xy");
 }

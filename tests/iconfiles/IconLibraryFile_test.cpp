@@ -277,12 +277,14 @@ TEST(IconLibraryFile, NeTablesBentOrDamaged)
         }
     }
     // Larger shifts with the same table put every block beyond the file, up to beyond any
-    // file at all: no image.
+    // file at all: no image, and a library of no image is refused as damaged.
     for (const uint16_t shift : { 15, 16, 47, 48, 63, 64, 255, 256 }) {
         auto far = good;
         StoreU16(&far[0xC0], shift);
         WriteBytes(path, far);
-        EXPECT_EQ(LoadLibraryFile(path.string(), read, kWhite), 2) << shift;
+        IoResult result;
+        EXPECT_EQ(LoadLibraryFile(path.string(), read, kWhite, &result), 0) << shift;
+        EXPECT_EQ(result.failure, IoFailure::Damaged) << shift;
         EXPECT_TRUE(read.empty()) << shift;
     }
     // With the blocks moved to where a shift of 16 or 17 puts them, every image is read.
@@ -799,4 +801,64 @@ TEST(IconLibraryFile, ImagesReadAgainFromAFileCutWhileItIsReadStayAsTheyWere)
     EXPECT_TRUE(ReloadIconImages(path.string(), read, 1, kWhite));
     EXPECT_NE(before[0]->m_blockData, copies[0]->m_blockData) << "a fresh copy of the same bytes";
     EXPECT_EQ(*before[0]->m_blockData, *copies[0]->m_blockData);
+}
+
+// A library cut short keeps the images it still holds whole and counts the others as missing; one
+// that holds none of them is refused as damaged, never opened as an empty library that a save
+// would write over the file. An image that ends inside the file is whole, even where its table
+// length runs past the end (16-bit writers leave the last sector unwritten).
+TEST(IconLibraryFile, ALibraryCutShortGivesWhatItHoldsWholeOrIsRefused)
+{
+    TempDir dir;
+    IconRecords records;
+    records.push_back(Record(0, 16, 32, 0xFF0000FF));
+    records.push_back(Record(0, 32, 32, 0xFF00FF00));
+    records.push_back(Record(1, 24, 8, 0xFF808080));
+    records.push_back(Record(1, 32, 4, 0xFFFF0000));
+    const auto path = dir / "lib.icl";
+    ASSERT_TRUE(SaveIclFile(path.string(), 2, View(records), {}));
+    const std::vector<uint8_t> whole = ReadBytes(path);
+    IconRecords read;
+    ASSERT_EQ(LoadLibraryFile(path.string(), read, kWhite), 2);
+    ASSERT_EQ(read.size(), 4u);
+    std::vector<std::pair<size_t, size_t>> images; // offset and length of each image, in file order
+    for (const auto& r : read)
+        images.emplace_back(size_t(r->m_nDataOffset), size_t(r->m_nDataSize));
+    std::sort(images.begin(), images.end());
+    ASSERT_LT(images.back().first + images.back().second, whole.size()) << "the last sector is padded";
+
+    struct Case
+    {
+        const char* what;
+        size_t length;
+        size_t records; // 0: refused
+        size_t missing;
+    };
+    const Case cases[] = {
+        { "before the first image", images[0].first, 0, 0 },
+        { "inside the first image", images[0].first + 40, 0, 0 },
+        { "inside the third image", images[2].first + 100, 2, 2 },
+        { "inside the last image", images[3].first + images[3].second - 1, 3, 1 },
+        { "right after the last image's bytes", images[3].first + images[3].second, 4, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto cut = dir / "cut.icl";
+        WriteBytes(cut, std::vector<uint8_t>(whole.begin(), whole.begin() + long(c.length)));
+        IoResult result;
+        size_t missing = 99;
+        const int icons = LoadLibraryFile(cut.string(), read, kWhite, &result, &missing);
+        if (c.records == 0) {
+            EXPECT_EQ(icons, 0);
+            EXPECT_EQ(result.failure, IoFailure::Damaged) << result.reason;
+            EXPECT_NE(result.reason.find("cut short"), std::string::npos) << result.reason;
+            EXPECT_TRUE(read.empty());
+            continue;
+        }
+        EXPECT_EQ(icons, 2) << result.reason;
+        EXPECT_EQ(read.size(), c.records);
+        EXPECT_EQ(missing, c.missing);
+        for (const auto& r : read)
+            EXPECT_TRUE(r->m_pPixels) << r->m_nDataOffset;
+    }
 }

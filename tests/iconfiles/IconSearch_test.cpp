@@ -510,7 +510,10 @@ TEST(IconSearch, NeTablesBentGiveWhatTheirSoundPartsHold)
     };
     const Case cases[] = {
         { "reserved word of the groups' block", [&](auto& f) { StoreU16(&f[groupBlock + 4], 1); }, {} },
-        { "reserved word of the images' block", [&](auto& f) { StoreU16(&f[imageBlock + 6], 1); }, {} },
+        // The library seeks the images' block without that check, and the search lists the
+        // icons the library reads.
+        { "reserved word of the images' block", [&](auto& f) { StoreU16(&f[imageBlock + 6], 1); },
+            { 0, 0, 1 } },
         // The data really holds 256 entries: the group still lists none, so its
         // images belong to no group.
         { "a group announcing 256 images",

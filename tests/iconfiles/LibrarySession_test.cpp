@@ -493,3 +493,44 @@ TEST(LibrarySession, AnIconOfMoreImagesThanAnIclKeepsIsRefusedBeforeItGoesIn)
     EXPECT_EQ(session.Library().Records().size(), 1u);
     EXPECT_FALSE(session.Library().IsModified());
 }
+
+// A library cut short opens with the images it still holds and says how many it lost, in the
+// document's words; one that lost them all is refused with the reason, and the file stays as it
+// was: no empty library is left open for a save to write over it.
+TEST(LibrarySession, ALibraryCutShortSaysWhatItLost)
+{
+    TempDir dir;
+    const auto path = dir / "lib.icl";
+    WriteIcl(path, { { 16, 0xFF102030 }, { 32, 0xFF405060 } });
+    const std::vector<uint8_t> whole = ReadBytes(path);
+    CIconLibrary full;
+    ASSERT_EQ(full.Load(path.string(), kLibraryWindowColor), 1);
+    size_t firstImage = whole.size(), lastImage = 0;
+    for (const auto& r : full.Records()) {
+        firstImage = std::min(firstImage, size_t(r->m_nDataOffset));
+        lastImage = std::max(lastImage, size_t(r->m_nDataOffset));
+    }
+
+    FakeLibraryHost host;
+    CLibrarySession session(host);
+    const auto cut = dir / "cut.icl";
+    const std::vector<uint8_t> partly(whole.begin(), whole.begin() + long(lastImage + 50));
+    WriteBytes(cut, partly);
+    EXPECT_TRUE(session.OpenLibrary(cut.string()));
+    ASSERT_EQ(host.asked, (std::vector<std::string> { "file_damaged_partly" }));
+    EXPECT_EQ(host.arguments.back(), (std::vector<std::string> { "cut.icl", "1", "2" }));
+    EXPECT_TRUE(session.Library().IsOpen());
+    EXPECT_EQ(session.Library().Records().size(), 1u);
+
+    const std::vector<uint8_t> none(whole.begin(), whole.begin() + long(firstImage));
+    WriteBytes(cut, none);
+    host.asked.clear();
+    host.subjects.clear();
+    EXPECT_FALSE(session.OpenLibrary(cut.string()));
+    ASSERT_EQ(host.asked, (std::vector<std::string> { "file_damaged" }));
+    EXPECT_NE(host.subjects.back().find("cut short"), std::string::npos) << host.subjects.back();
+    EXPECT_FALSE(session.Library().IsOpen());
+    session.OnSaveLibrary();
+    EXPECT_TRUE(host.written.empty());
+    EXPECT_EQ(ReadBytes(cut), none);
+}

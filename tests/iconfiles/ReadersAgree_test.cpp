@@ -18,6 +18,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sstream>
 
 using namespace qn::test;
@@ -294,10 +295,11 @@ std::vector<std::string> MakeFiles(const fs::path& dir, std::string& missing)
 
     const std::string script = std::string(QN_SOURCE_DIR) + "/tests/iconfiles/make_varied_icons.py";
     if (RunTool(std::string(kPython) + " " + Quote(script) + " " + Quote(dir)) != 0) {
-        missing += " Pillow, icotool or ImageMagick;";
+        missing += " Pillow, icotool, ImageMagick or gdk-pixbuf;";
         return names;
     }
-    names.insert(names.end(), { "pillow.ico", "icotool.ico", "icotool.cur", "magick.ico", "other.ani" });
+    names.insert(names.end(),
+        { "pillow.ico", "icotool.ico", "icotool.cur", "magick.ico", "other.ani", "pixbuf.ico", "pixbuf.cur" });
 
     // A library of our own holding the other programs' images, blocks as they came.
     IconRecords records;
@@ -342,7 +344,7 @@ TEST(ReadersAgree, EveryWayOfReadingAFileGivesTheSameImages)
     std::string missing;
     const std::vector<std::string> names = MakeFiles(dir.path(), missing);
     ASSERT_TRUE(missing.empty()) << "the set-up's tools are missing:" << missing;
-    ASSERT_EQ(names.size(), 11u);
+    ASSERT_EQ(names.size(), 13u);
 
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -520,4 +522,405 @@ TEST(ReadersAgree, FilesOtherProgramsReadAreNeverCalledDamaged)
         CDib picture;
         EXPECT_EQ(ReadFirstIconImage(file.string(), picture), c.images > 0);
     }
+}
+
+namespace {
+
+// The document's reading of an icon, cursor or animated-cursor file: its result, and the
+// images it edits.
+IoResult DocumentReading(const fs::path& file, std::vector<Found>& images, size_t& missing)
+{
+    images.clear();
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    if (file.extension() == ".ani") {
+        SAniSteps steps;
+        const IoResult read = ReadAniSteps(bytes, kDocumentImages, steps);
+        for (size_t s = 0; read && s < steps.steps.size(); ++s) {
+            const SIconImage& image = steps.steps[s].image;
+            images.push_back({ 0, image.image.GetWidth(), image.image.GetHeight(), int(image.bitCount),
+                PixelsOf(image.image) });
+        }
+        missing = steps.missing;
+        return read;
+    }
+    SIconFileData data;
+    const IoResult read = ReadIconEntries(bytes, 0xFFFF, kDocumentImages, data);
+    for (const SIconImage& image : data.images)
+        images.push_back({ 0, image.image.GetWidth(), image.image.GetHeight(), int(image.bitCount),
+            PixelsOf(image.image) });
+    missing = data.missing;
+    return read;
+}
+
+// Every way of reading an icon, cursor or animated-cursor file gives what the document's reading
+// gives, or a part of it: the search lists its images (of an animated cursor, the first step),
+// the count offers the file when the document opens it or it is sound but in a form the editor
+// does not read, the recent menus show its smallest image (an animated cursor's first step), and
+// the animated cursor's array reader stores its steps. A file the document refuses gives nothing
+// anywhere. Returns the document's result.
+IoResult ExpectEveryWayAgrees(const fs::path& file, size_t& missing)
+{
+    const bool ani = file.extension() == ".ani";
+    std::vector<Found> images;
+    const IoResult read = DocumentReading(file, images, missing);
+    EXPECT_EQ(read.ok(), !images.empty()) << read.reason;
+    const std::vector<Found> searched = SearchImages(file);
+    const int count = CountFileIcons(file.string());
+    CDib picture;
+    const bool pictured = ReadFirstIconImage(file.string(), picture);
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    CDib frames[kDocumentImages];
+    CDib* slots[kDocumentImages];
+    for (int i = 0; i < kDocumentImages; ++i)
+        slots[i] = &frames[i];
+    std::vector<uint32_t> depths(kDocumentImages), rates(kDocumentImages);
+    int16_t hx = 0, hy = 0;
+    const int stored = ani ? ReadAniStream(bytes, slots, kDocumentImages, depths.data(), rates.data(),
+                                 4 * kDocumentImages, &hx, &hy, nullptr, nullptr)
+                           : 0;
+    if (!read) {
+        EXPECT_TRUE(searched.empty()) << "the search lists" << Describe(searched) << "; " << read.reason;
+        EXPECT_EQ(count, read.failure == IoFailure::Unsupported ? 1 : 0) << read.reason;
+        // An icon file of only larger images shows its smallest one in the menus.
+        if (ani || read.failure != IoFailure::Unsupported) {
+            EXPECT_FALSE(pictured) << read.reason;
+        }
+        EXPECT_EQ(stored, 0) << read.reason;
+        return read;
+    }
+    std::vector<Found> expected = images;
+    if (ani)
+        expected.resize(1);
+    ExpectSameImages(searched, expected, "the search");
+    EXPECT_EQ(count, 1);
+    const Found* shown = &images.front();
+    for (const Found& f : images)
+        if (!ani && f.width * f.height < shown->width * shown->height)
+            shown = &f;
+    EXPECT_TRUE(pictured);
+    if (pictured) {
+        EXPECT_EQ(picture.GetWidth(), shown->width);
+        EXPECT_EQ(PixelDifference(PixelsOf(picture), shown->pixels), "") << "the recent menus' picture";
+    }
+    if (ani) {
+        EXPECT_EQ(size_t(stored), images.size());
+        for (int s = 0; s < stored && size_t(s) < images.size(); ++s)
+            EXPECT_EQ(PixelDifference(PixelsOf(frames[s]), images[size_t(s)].pixels), "") << "step " << s;
+    }
+    return read;
+}
+
+// The icons the search finds in a file, its cursors left out.
+std::vector<Found> SearchedIcons(const fs::path& file)
+{
+    SIconSearchQuery query;
+    query.root = file.parent_path().string() + "/";
+    query.file = file.filename().string();
+    query.windowColor = kWindow;
+    query.queryMask = kSearchEverything & ~kSearchCursors;
+    IconRecords found;
+    std::stop_source stop;
+    CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
+        found.push_back(std::move(info));
+    }).Run();
+    return Records(found);
+}
+
+// Every way of reading an executable or icon library gives what the library reads in it, or a
+// part of it: the search lists its images of at most 32 pixels that decode, the count is its
+// icons, the recent menus show the smallest image of its first icon. A file the library refuses
+// gives nothing anywhere. Returns the library's result and the records it made.
+IoResult ExpectEveryWayAgreesWithTheLibrary(const fs::path& file, IconRecords& records, size_t& missing)
+{
+    IoResult loaded;
+    const int icons = LoadLibraryFile(file.string(), records, kWindow, &loaded, &missing);
+    EXPECT_EQ(icons > 0, loaded.ok()) << loaded.reason;
+    const std::vector<Found> searched = SearchedIcons(file);
+    CDib picture;
+    const bool pictured = ReadFirstIconImage(file.string(), picture);
+    EXPECT_EQ(CountFileIcons(file.string()), icons) << loaded.reason;
+    if (icons == 0) {
+        EXPECT_TRUE(searched.empty()) << "the search lists" << Describe(searched) << "; " << loaded.reason;
+        EXPECT_FALSE(pictured) << loaded.reason;
+        return loaded;
+    }
+    std::vector<Found> expected;
+    const CIconInfo* shown = nullptr;
+    for (const auto& r : records) {
+        if (!r->m_pPixels)
+            continue;
+        if (r->m_nIndex == 0 && (!shown || r->m_nWidth * r->m_nHeight < shown->m_nWidth * shown->m_nHeight))
+            shown = r.get();
+        if (r->m_nWidth <= kMaxReadIconSide && r->m_nHeight <= kMaxReadIconSide)
+            expected.push_back({ r->m_nIndex, r->m_nWidth, r->m_nHeight, r->m_nBitCount,
+                std::vector<uint32_t>(r->m_pPixels.get(), r->m_pPixels.get() + r->m_nWidth * r->m_nHeight) });
+    }
+    ExpectSameImages(searched, expected, "the search");
+    EXPECT_EQ(pictured, shown != nullptr);
+    if (pictured && shown) {
+        EXPECT_EQ(picture.GetWidth(), shown->m_nWidth);
+        EXPECT_EQ(PixelDifference(PixelsOf(picture),
+                      std::vector<uint32_t>(shown->m_pPixels.get(),
+                          shown->m_pPixels.get() + shown->m_nWidth * shown->m_nHeight)),
+            "")
+            << "the recent menus' picture";
+    }
+    return loaded;
+}
+
+// Where an icon or cursor stream may be cut: after its header and each entry, and at the start,
+// inside the header and at the end of each image block. Offsets from the stream's start.
+std::set<size_t> IconCuts(const std::vector<uint8_t>& stream)
+{
+    std::set<size_t> cuts;
+    if (stream.size() < 6)
+        return cuts;
+    const size_t n = LoadU16(&stream[4]);
+    for (size_t k = 0; k <= n; ++k)
+        cuts.insert(6 + 16 * k);
+    for (size_t k = 0; k < n && 6 + 16 * (k + 1) <= stream.size(); ++k) {
+        const size_t size = LoadU32(&stream[6 + 16 * k + 8]), offset = LoadU32(&stream[6 + 16 * k + 12]);
+        cuts.insert({ offset, offset + 40, offset + size / 2, offset + size - 1, offset + size });
+    }
+    return cuts;
+}
+
+// The chunk boundaries of an animated cursor, at every level (the start of each chunk, of its
+// data, and its end), and inside each frame its stream's own boundaries.
+std::set<size_t> AniCuts(const std::vector<uint8_t>& file)
+{
+    std::set<size_t> cuts;
+    auto walk = [&](size_t at, size_t end, auto&& self) -> void {
+        while (at + 8 <= end) {
+            const std::string id(file.begin() + long(at), file.begin() + long(at) + 4);
+            const size_t length = std::min<size_t>(LoadU32(&file[at + 4]), end - at - 8);
+            cuts.insert({ at, at + 4, at + 8, at + 8 + length });
+            if (id == "LIST" && length >= 4)
+                self(at + 12, at + 8 + length, self);
+            else if (id == "icon")
+                for (size_t c : IconCuts({ file.begin() + long(at) + 8, file.begin() + long(at + 8 + length) }))
+                    cuts.insert(at + 8 + c);
+            at += 8 + length + (length & 1);
+        }
+    };
+    walk(12, file.size(), walk);
+    return cuts;
+}
+
+// The top-level chunks of an animated cursor, each with its pad byte.
+std::vector<std::vector<uint8_t>> TopChunks(const std::vector<uint8_t>& file)
+{
+    std::vector<std::vector<uint8_t>> chunks;
+    for (size_t at = 12; at + 8 <= file.size();) {
+        const size_t length = LoadU32(&file[at + 4]);
+        const size_t end = std::min(file.size(), at + 8 + length + (length & 1));
+        chunks.emplace_back(file.begin() + long(at), file.begin() + long(end));
+        at = end;
+    }
+    return chunks;
+}
+
+std::vector<uint8_t> Riff(const std::vector<std::vector<uint8_t>>& chunks)
+{
+    std::vector<uint8_t> file { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'C', 'O', 'N' };
+    for (const auto& c : chunks)
+        file.insert(file.end(), c.begin(), c.end());
+    StoreU32(&file[4], uint32_t(file.size() - 8));
+    return file;
+}
+
+std::vector<uint8_t> Chunk(const char* id, const std::vector<uint8_t>& data, bool pad = true)
+{
+    std::vector<uint8_t> c(id, id + 4);
+    AppendU32(c, uint32_t(data.size()));
+    c.insert(c.end(), data.begin(), data.end());
+    if ((data.size() & 1) && pad)
+        c.push_back(0);
+    return c;
+}
+
+std::vector<uint8_t> Words(std::initializer_list<uint32_t> words)
+{
+    std::vector<uint8_t> out;
+    for (uint32_t w : words)
+        AppendU32(out, w);
+    return out;
+}
+
+// An animated cursor put together here: its frames, the rate of each step (none: no rate chunk),
+// the frame of each step (none: no sequence), the header's flags, and whether odd frames are padded.
+std::vector<uint8_t> MakeAni(const std::vector<std::vector<uint8_t>>& frames, const std::vector<uint32_t>& rates,
+    const std::vector<uint32_t>& sequence, uint32_t flags, bool pad = true)
+{
+    const uint32_t steps = uint32_t(sequence.empty() ? frames.size() : sequence.size());
+    std::vector<std::vector<uint8_t>> chunks {
+        Chunk("anih", Words({ 36, uint32_t(frames.size()), steps, 0, 0, 0, 0, 6, flags })) };
+    if (!rates.empty()) {
+        std::vector<uint8_t> r;
+        for (uint32_t rate : rates)
+            AppendU32(r, rate);
+        chunks.push_back(Chunk("rate", r));
+    }
+    if (!sequence.empty()) {
+        std::vector<uint8_t> q;
+        for (uint32_t f : sequence)
+            AppendU32(q, f);
+        chunks.push_back(Chunk("seq ", q));
+    }
+    std::vector<uint8_t> list { 'f', 'r', 'a', 'm' };
+    for (const auto& frame : frames) {
+        const auto c = Chunk("icon", frame, pad);
+        list.insert(list.end(), c.begin(), c.end());
+    }
+    chunks.push_back(Chunk("LIST", list));
+    std::vector<uint8_t> info { 'I', 'N', 'F', 'O' };
+    for (const auto& c : { Chunk("INAM", { 'a', 'b', 'c', 0 }), Chunk("IART", { 'x', 0 }) })
+        info.insert(info.end(), c.begin(), c.end());
+    chunks.push_back(Chunk("LIST", info));
+    return Riff(chunks);
+}
+
+// Animated cursors of every frame and step layout the format allows, named by their layout.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> AniLayouts()
+{
+    std::vector<std::vector<uint8_t>> cursors, icons, raw, sized, odd;
+    for (uint32_t f = 0; f < 3; ++f) {
+        const CDib image = Pattern(f == 1 ? 16 : 32, 32, 40 + f);
+        SIconFileData frame;
+        frame.type = kCursorType;
+        frame.images.push_back({ CDib(), 32, POINT { 1, 2 } });
+        image.CopyTo(&frame.images.back().image);
+        std::vector<uint8_t> stream;
+        EXPECT_TRUE(WriteIconStreamData(stream, kCursorType, frame.images, {}, {}));
+        cursors.push_back(stream);
+        odd.push_back(stream);
+        odd.back().push_back(0xAB);
+        std::vector<uint8_t> icon;
+        EXPECT_TRUE(WriteIconStreamData(icon, kIconType, frame.images, {}, {}));
+        icons.push_back(icon);
+        raw.emplace_back(stream.begin() + 22, stream.end()); // the bitmap alone
+        // A 48-pixel entry first: the frame's image is the first entry that decodes.
+        SIconRawEntry large;
+        large.width = large.height = 48;
+        large.bitCount = 32;
+        large.data = MakeDibBlock32({ 48, 48, 0xFF00FF00 });
+        std::vector<uint8_t> two;
+        large.imagesBefore = 0;
+        EXPECT_TRUE(WriteIconStreamData(two, kCursorType, frame.images, std::vector { large }, {}));
+        sized.push_back(two);
+    }
+    return {
+        { "plain", MakeAni(cursors, { 3, 4, 5 }, {}, 1) },
+        { "no rate", MakeAni(cursors, {}, {}, 1) },
+        { "sequence", MakeAni(cursors, { 3, 4, 5, 6, 7 }, { 2, 0, 1, 1, 0 }, 3) },
+        { "sequence, no rate", MakeAni(cursors, {}, { 1, 1, 2 }, 3) },
+        { "sequence, short rate", MakeAni(cursors, { 9 }, { 0, 2 }, 3) },
+        { "icon frames", MakeAni(icons, { 3, 4, 5 }, {}, 1) },
+        { "raw frames", MakeAni(raw, { 3, 4, 5 }, {}, 0) },
+        { "larger entries first", MakeAni(sized, { 3, 4, 5 }, {}, 1) },
+        { "odd frames padded", MakeAni(odd, { 3, 4, 5 }, {}, 1) },
+        { "odd frames unpadded", MakeAni(odd, { 3, 4, 5 }, {}, 1, false) },
+    };
+}
+
+} // namespace
+
+// Damaged and unusual files read alike every way: files of every writer at hand cut at every entry
+// and chunk boundary, entries in another order, chunks in every order the format allows, and
+// every frame and step layout of an animated cursor.
+TEST(ReadersAgree, DamagedAndUnusualFilesReadAlikeEveryWay)
+{
+    if (!ToolPresent(kIcotool) || !ToolPresent(kWrestool) || !ToolPresent(kPython))
+        GTEST_SKIP() << "icoutils or Python missing";
+    TempDir dir;
+    std::string missing;
+    std::vector<std::string> names = MakeFiles(dir.path(), missing);
+    ASSERT_TRUE(missing.empty()) << "the set-up's tools are missing:" << missing;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> bases;
+    for (const std::string& name : names)
+        if (name.ends_with(".ico") || name.ends_with(".cur") || name.ends_with(".ani"))
+            bases.emplace_back(name, ReadBytes(dir / name));
+    for (auto& [layout, bytes] : AniLayouts())
+        bases.emplace_back(layout + ".ani", bytes);
+
+    const fs::path work = dir / "variants";
+    fs::create_directories(work);
+    size_t files = 0, refused = 0, partly = 0;
+    auto check = [&](const std::string& what, const std::string& ext, const std::vector<uint8_t>& bytes) {
+        SCOPED_TRACE(what);
+        const fs::path file = work / ("v" + ext);
+        WriteBytes(file, bytes);
+        size_t lost = 0;
+        const IoResult read = ExpectEveryWayAgrees(file, lost);
+        ++files;
+        refused += read ? 0 : 1;
+        partly += read && lost > 0 ? 1 : 0;
+    };
+    for (const auto& [name, bytes] : bases) {
+        const std::string ext = fs::path(name).extension().string();
+        check(name, ext, bytes);
+        const std::set<size_t> cuts = ext == ".ani" ? AniCuts(bytes) : IconCuts(bytes);
+        for (size_t cut : cuts)
+            if (cut < bytes.size())
+                check(name + " cut at " + std::to_string(cut), ext,
+                    std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
+        if (ext != ".ani") {
+            // The directory's entries in reverse order, the blocks where they were.
+            auto reversed = bytes;
+            const size_t n = LoadU16(&bytes[4]);
+            for (size_t k = 0; k < n; ++k)
+                std::copy_n(bytes.begin() + long(6 + 16 * (n - 1 - k)), 16, reversed.begin() + long(6 + 16 * k));
+            check(name + " entries reversed", ext, reversed);
+            continue;
+        }
+        // Every order of the top-level chunks, of a file that has every kind of them and of
+        // another program's.
+        if (name != "sequence.ani" && name != "other.ani")
+            continue;
+        std::vector<std::vector<uint8_t>> chunks = TopChunks(bytes);
+        std::vector<size_t> order(chunks.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        while (std::next_permutation(order.begin(), order.end())) {
+            std::vector<std::vector<uint8_t>> reordered;
+            std::string text;
+            for (size_t i : order) {
+                reordered.push_back(chunks[i]);
+                text += " " + std::string(chunks[i].begin(), chunks[i].begin() + 4);
+            }
+            check(name + " in the order" + text, ext, Riff(reordered));
+        }
+    }
+    // Executables and libraries cut inside and around each image.
+    for (const std::string& name : names) {
+        const std::string ext = fs::path(name).extension().string();
+        if (ext != ".icl" && ext != ".exe")
+            continue;
+        const std::vector<uint8_t> bytes = ReadBytes(dir / name);
+        IconRecords whole;
+        size_t lost = 0;
+        ASSERT_TRUE(ExpectEveryWayAgreesWithTheLibrary(dir / name, whole, lost)) << name;
+        std::set<size_t> cuts;
+        for (const auto& r : whole) {
+            const auto at = size_t(r->m_nDataOffset), size = size_t(r->m_nDataSize);
+            cuts.insert({ at, at + 40, at + size / 2, at + size - 1, at + size });
+        }
+        for (size_t cut : cuts) {
+            if (cut >= bytes.size())
+                continue;
+            SCOPED_TRACE(name + " cut at " + std::to_string(cut));
+            const fs::path file = work / ("v" + ext);
+            WriteBytes(file, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
+            IconRecords records;
+            const IoResult read = ExpectEveryWayAgreesWithTheLibrary(file, records, lost);
+            ++files;
+            refused += read ? 0 : 1;
+            partly += read && lost > 0 ? 1 : 0;
+        }
+    }
+
+    // The table walked files of every kind of outcome.
+    EXPECT_GT(refused, 10u);
+    EXPECT_GT(partly, 10u);
+    EXPECT_GT(files - refused - partly, 10u);
 }

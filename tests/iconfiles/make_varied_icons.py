@@ -87,3 +87,12 @@ body += chunk(b'seq ', struct.pack('<3I', *sequence))
 body += chunk(b'LIST', b'fram' + b''.join(chunk(b'icon', f) for f in frames))
 with open(at('other.ani'), 'wb') as f:
     f.write(b'RIFF' + struct.pack('<I', len(body)) + body)
+
+# gdk-pixbuf's icon writer: a 32-bit icon, and a cursor with its hotspot.
+import gi
+gi.require_version('GdkPixbuf', '2.0')
+from gi.repository import GdkPixbuf
+
+GdkPixbuf.Pixbuf.new_from_file(s('p32.png')).savev(at('pixbuf.ico'), 'ico', ['depth'], ['32'])
+GdkPixbuf.Pixbuf.new_from_file(s('p16.png')).savev(at('pixbuf.cur'), 'ico', ['depth', 'x_hot', 'y_hot'],
+                                                     ['32', '2', '7'])
