@@ -178,10 +178,19 @@ TEST(PictureReduce, FilesOfAnotherWriter)
         GTEST_SKIP() << "no /usr/bin/python3 with PIL";
     TempDir dir;
     ASSERT_TRUE(RunPython(R"(
+import struct, zlib
 im = Image.new('RGBA', (300, 200))
 im.putdata([(x % 256, y, (x * y) % 256, (x + 2 * y) % 256) for y in range(200) for x in range(300)])
 im.save('plain.png')
-im.save('interlaced.png', interlace=1)
+# Pillow writes no interlaced PNG: the seven Adam7 passes are written here, unfiltered.
+raw = b''
+for x0, y0, dx, dy in ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)):
+    for y in range(y0, 200, dy):
+        raw += b'\0' + b''.join(bytes(im.getpixel((x, y))) for x in range(x0, 300, dx))
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+open('interlaced.png', 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 300, 200, 8, 6, 0, 0, 1))
+    + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
 im.convert('RGB').save('photo.jpg', quality=90)
 im.convert('RGB').save('photo.webp', lossless=True)
 Image.new('1', (1000, 1000), 1).save('line.png')
