@@ -237,7 +237,9 @@ Image.new('1', (1000, 1000), 1).save('line.png')
             EXPECT_NEAR(int((got >> shift) & 0xFF), int((expected >> shift) & 0xFF), 24) << shift;
     }
     {
-        // libwebp scales while it decodes, averaging as the sink would.
+        // libwebp scales while it decodes, averaging by area: 200 rows into 67 puts the rows of
+        // each kept pixel up to a row off the sink's blocks of 3, and blue ((x * y) % 256) jumps
+        // from row to row, so the reference spreads the rows as libwebp does.
         BufferPictureSink full;
         ASSERT_EQ(DecodeWebP(ReadBytes(dir / "photo.webp"), full), 24);
         BufferPictureSink target;
@@ -247,11 +249,17 @@ Image.new('1', (1000, 1000), 1).save('line.png')
         ASSERT_EQ(target.height, 67);
         for (int y = 0; y < 66; y += 13)
             for (int x = 0; x < 100; x += 11) {
-                const uint32_t expected = BlockAverage(full.pixels, 300, 200, x * 3, y * 3, 3);
                 const uint32_t got = target.At(x, y);
-                for (int shift : { 0, 8, 16, 24 })
-                    EXPECT_NEAR(int((got >> shift) & 0xFF), int((expected >> shift) & 0xFF), 12)
-                        << x << "," << y << " " << shift;
+                const double top = y * 200.0 / 67, bottom = (y + 1) * 200.0 / 67;
+                for (int shift : { 0, 8, 16, 24 }) {
+                    double sum = 0;
+                    for (int row = int(top); row < bottom; ++row)
+                        for (int column = x * 3; column < x * 3 + 3; ++column)
+                            sum += (std::min(row + 1.0, bottom) - std::max(double(row), top))
+                                * double((full.At(column, row) >> shift) & 0xFF);
+                    const double expected = sum / (3 * (bottom - top));
+                    EXPECT_NEAR(int((got >> shift) & 0xFF), expected, 1) << x << "," << y << " " << shift;
+                }
             }
     }
     {
