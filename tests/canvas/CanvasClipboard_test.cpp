@@ -240,12 +240,15 @@ TEST_F(CanvasClipboard, PicturesPastTheImportLimitAreReadSmallerOrRefused)
         const char* mime;
         int64_t limit;
         int width, height; // 0: refused
+        uint32_t first; // the top left pixel read
     };
+    // Read at half size, the top left pixel is the average of a transparent pixel row over one
+    // of alpha 40: alpha 20, the colour of the visible row alone (blue 0 and 1 rounding to 1).
     const Case cases[] = {
-        { kClipboardPngMime, 60000, 300, 200 },
-        { kClipboardPngMime, 59999, 150, 100 },
-        { kClipboardDibMime, 60000, 300, 200 },
-        { kClipboardDibMime, 59999, 0, 0 },
+        { kClipboardPngMime, 60000, 300, 200, large.GetPixels()[0] },
+        { kClipboardPngMime, 59999, 150, 100, 0x14800101 },
+        { kClipboardDibMime, 60000, 300, 200, large.GetPixels()[0] },
+        { kClipboardDibMime, 59999, 0, 0, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mime) + " " + std::to_string(c.limit));
@@ -261,7 +264,7 @@ TEST_F(CanvasClipboard, PicturesPastTheImportLimitAreReadSmallerOrRefused)
             EXPECT_EQ(why.reason,
                 "the picture is 300 x 200 pixels; the import window takes pictures of at most 59,999 pixels");
         } else {
-            EXPECT_EQ(picture.GetPixels()[0], large.GetPixels()[0]);
+            EXPECT_EQ(picture.GetPixels()[0], c.first);
         }
     }
 }

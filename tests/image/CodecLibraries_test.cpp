@@ -112,6 +112,6 @@ TEST(CodecLibraries, AMissingLibraryRefusesItsPicturesWithTheReason)
     EXPECT_FALSE(CDib::SetDefaultIccProfile(profile.data(), profile.size()));
     // A library that does load serves as before.
     BufferPictureSink plain;
-    EXPECT_EQ(DecodeTiff(cmykTiff(dir, false), plain), 1);
+    EXPECT_EQ(DecodeTiff(cmykTiff(dir, false), plain), 32); // the file's depth: 4 x 8-bit CMYK
     EXPECT_EQ(plain.width, 2);
 }

@@ -178,10 +178,19 @@ TEST(PictureReduce, FilesOfAnotherWriter)
         GTEST_SKIP() << "no /usr/bin/python3 with PIL";
     TempDir dir;
     ASSERT_TRUE(RunPython(R"(
+import struct, zlib
 im = Image.new('RGBA', (300, 200))
 im.putdata([(x % 256, y, (x * y) % 256, (x + 2 * y) % 256) for y in range(200) for x in range(300)])
 im.save('plain.png')
-im.save('interlaced.png', interlace=1)
+# Pillow writes no interlaced PNG: the seven Adam7 passes are written here, unfiltered.
+raw = b''
+for x0, y0, dx, dy in ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)):
+    for y in range(y0, 200, dy):
+        raw += b'\0' + b''.join(bytes(im.getpixel((x, y))) for x in range(x0, 300, dx))
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+open('interlaced.png', 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 300, 200, 8, 6, 0, 0, 1))
+    + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
 im.convert('RGB').save('photo.jpg', quality=90)
 im.convert('RGB').save('photo.webp', lossless=True)
 Image.new('1', (1000, 1000), 1).save('line.png')
@@ -228,7 +237,9 @@ Image.new('1', (1000, 1000), 1).save('line.png')
             EXPECT_NEAR(int((got >> shift) & 0xFF), int((expected >> shift) & 0xFF), 24) << shift;
     }
     {
-        // libwebp scales while it decodes, averaging as the sink would.
+        // libwebp scales while it decodes, averaging by area: 200 rows into 67 puts the rows of
+        // each kept pixel up to a row off the sink's blocks of 3, and blue ((x * y) % 256) jumps
+        // from row to row, so the reference spreads the rows as libwebp does.
         BufferPictureSink full;
         ASSERT_EQ(DecodeWebP(ReadBytes(dir / "photo.webp"), full), 24);
         BufferPictureSink target;
@@ -238,11 +249,17 @@ Image.new('1', (1000, 1000), 1).save('line.png')
         ASSERT_EQ(target.height, 67);
         for (int y = 0; y < 66; y += 13)
             for (int x = 0; x < 100; x += 11) {
-                const uint32_t expected = BlockAverage(full.pixels, 300, 200, x * 3, y * 3, 3);
                 const uint32_t got = target.At(x, y);
-                for (int shift : { 0, 8, 16, 24 })
-                    EXPECT_NEAR(int((got >> shift) & 0xFF), int((expected >> shift) & 0xFF), 12)
-                        << x << "," << y << " " << shift;
+                const double top = y * 200.0 / 67, bottom = (y + 1) * 200.0 / 67;
+                for (int shift : { 0, 8, 16, 24 }) {
+                    double sum = 0;
+                    for (int row = int(top); row < bottom; ++row)
+                        for (int column = x * 3; column < x * 3 + 3; ++column)
+                            sum += (std::min(row + 1.0, bottom) - std::max(double(row), top))
+                                * double((full.At(column, row) >> shift) & 0xFF);
+                    const double expected = sum / (3 * (bottom - top));
+                    EXPECT_NEAR(int((got >> shift) & 0xFF), expected, 1) << x << "," << y << " " << shift;
+                }
             }
     }
     {
