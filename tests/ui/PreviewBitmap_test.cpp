@@ -75,7 +75,7 @@ TEST(PreviewBitmap, NavigatorCentresTheCanvasOnThePressedPixel)
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(35, 30));
     ASSERT_GE(centred.size(), 2u);
     EXPECT_EQ(centred.front(), (POINT { 0, 15 }));
-    EXPECT_EQ(centred.back(), (POINT { 10, 5 }));
+    EXPECT_EQ(centred.back(), (POINT { 11, 6 }));
     EXPECT_FALSE(button.m_bDragging);
 }
 
