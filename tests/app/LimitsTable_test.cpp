@@ -185,11 +185,13 @@ bool SharedMemberBoundary(const fs::path& dir, uint64_t perCopy, fs::path& insid
 }
 
 // The icon search holds the thumbnails it copies for an image named again to 8 MB plus 16 bytes a
-// file byte: past that the file gives nothing.
+// file byte: past that the file gives nothing. An executable's icons are read as the library reads
+// them, so their copies are counted as the library counts its own.
 void CheckSearchCopies(const fs::path& dir)
 {
     fs::path inside, past;
-    if (!SharedMemberBoundary(dir, 32 * 32 * 4, inside, past))
+    if (!SharedMemberBoundary(
+            dir, sizeof(CIconInfo) + sizeof(std::unique_ptr<CIconInfo>) + 32 * 32 * 4, inside, past))
         GTEST_SKIP() << "MinGW binutils missing";
     for (const fs::path& exe : { inside, past }) {
         SIconSearchQuery query;

@@ -210,12 +210,18 @@ TEST(IconSearch, ResourcesFarIntoALargeExecutableListAsNearOnes)
         if (!(r.kind & kIconKindCursor))
             iconGroups = r.count;
     ASSERT_GT(iconGroups, 0);
+    // The icons are those the library still reads: every group but the one cut short.
+    for (Row r : all)
+        if (!(r.kind & kIconKindCursor) && r.index + 1 < iconGroups) {
+            r.count = iconGroups - 1;
+            expected.push_back(r);
+        }
     for (Row r : all)
         if (r.kind & kIconKindCursor) {
             r.count -= iconGroups;
             expected.push_back(r);
         }
-    ASSERT_EQ(expected.size(), 2u);
+    ASSERT_EQ(expected.size(), 4u);
     EXPECT_EQ(Search(dir / "cut"), expected);
 }
 
@@ -560,8 +566,8 @@ TEST(IconSearch, AThumbnailIsFilteredByItsBlocksOwnSize)
         { kSearchAllSizes, true, { "lying.ico 24x24" } },
         { kSearchSize16, true, {} },
         { kSearchSize24, true, { "lying.ico 24x24" } },
-        // A listing decodes nothing: it takes what the entries say.
-        { kSearchAllSizes, false, { "lying.ico 16x16", "lying.ico 16x16" } },
+        // A listing takes the same reading as the thumbnails: what the document would open.
+        { kSearchAllSizes, false, { "lying.ico 24x24" } },
     };
     for (const Case& c : cases) {
         SIconSearchQuery query;

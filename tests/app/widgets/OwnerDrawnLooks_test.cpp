@@ -443,7 +443,8 @@ void CheckSlider(SStage& stage, EState state, const SOptions& o, Qt::Orientation
     slider.SetRangeAndPos(0, 100, 50);
     slider.show();
     const RECT thumb = slider.GetThumbRect();
-    ASSERT_EQ(vertical ? thumb.top : thumb.left, 42);
+    // The thumb is centred at the middle value; its length follows the host's font.
+    ASSERT_NEAR(2 * (vertical ? thumb.top : thumb.left) + slider.m_thumbLength, 120, 1);
     const QPoint inThumb = at(vertical ? (thumb.top + thumb.bottom) / 2 : (thumb.left + thumb.right) / 2, 10);
     if (state == EState::Hot)
         MoveInto(slider, inThumb);
