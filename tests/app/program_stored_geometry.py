@@ -132,8 +132,9 @@ def first_settings(program, home, env):
     with running([program], home, env):
         wait_for("the main window of the first start", main_window_named("Quindel Nemi"))
         settings = os.path.join(home, "settings", "settings.reg")
+        # "ExePath" is the first start's first write, and a start that finds it is no first start:
+        # whatever the first start writes later, the cases set what they need themselves.
         wait_for("the first start's settings", lambda: "ExePath" in open(settings, encoding="utf-8").read())
-        time.sleep(1)  # what the first start writes once its window is up
     with open(settings, encoding="utf-8") as f:
         return f.read()
 
