@@ -3,6 +3,7 @@
 #include "iconfiles/FileBytes.h"
 #include "iconfiles/IconFile.h"
 #include "iconfiles/IconWriter.h"
+#include "iconfiles/RiffChunks.h"
 #include "image/Dib.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr uint64_t kChunkHeader = 8;
 constexpr uint32_t kAnihSize = 36;
 constexpr uint64_t kAnihReadSize = 32; // up to the default rate
 constexpr uint32_t kAnihFlagIcons = 1; // frames are icon or cursor streams, not raw bitmaps
@@ -23,94 +23,16 @@ constexpr uint32_t kAnihFlagIcons = 1; // frames are icon or cursor streams, not
 constexpr uint32_t kAnihFlagSequence = 2;
 // Held for each step kept past the room: its frame, its rate and its place.
 constexpr uint64_t kKeptStepBytes = 2 * sizeof(uint32_t) + sizeof(size_t);
+// The chunks an animated cursor holds: they tell a chunk written right after an odd one from a
+// pad byte.
+constexpr const char* kAniChunkIds[] = { "icon", "LIST", "anih", "rate", "seq ", "INAM", "IART" };
 
-struct Chunk
-{
-    char id[4];
-    uint64_t data = 0; // file offset of the data
-    uint64_t length = 0; // bytes of data inside the parent
-    uint64_t claimed = 0; // bytes of data its header gives
-};
+using riff::Chunk;
+using riff::IdIs;
 
-bool IdIs(const char* id, const char* four)
-{
-    return std::memcmp(id, four, 4) == 0;
-}
-
-// Four characters a chunk id may hold, and room for the length after them.
-bool ChunkIdAt(ByteSpan file, uint64_t at, uint64_t end)
-{
-    if (!RangeInside(at, kChunkHeader, end))
-        return false;
-    return std::all_of(file.begin() + static_cast<std::ptrdiff_t>(at),
-        file.begin() + static_cast<std::ptrdiff_t>(at + 4), [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
-}
-
-bool KnownChunkIdAt(ByteSpan file, uint64_t at, uint64_t end)
-{
-    if (!ChunkIdAt(file, at, end))
-        return false;
-    const char* id = reinterpret_cast<const char*>(file.data() + at);
-    for (const char* known : { "icon", "LIST", "anih", "rate", "seq ", "INAM", "IART" })
-        if (IdIs(id, known))
-            return true;
-    return false;
-}
-
-// Where the chunk after one of odd length begins. RIFF pads it to an even size with a zero
-// byte, and most writers do; others write the next chunk right after it, and their readers
-// seek to its end. A byte that is no zero pad, beginning a chunk id where the padded position
-// holds none (or none we know beside one we know), is such a next chunk.
-uint64_t NextChunkAfterOdd(ByteSpan file, uint64_t dataEnd, uint64_t end)
-{
-    if (dataEnd >= end || file[dataEnd] == 0 || !ChunkIdAt(file, dataEnd, end))
-        return dataEnd + 1;
-    if (!ChunkIdAt(file, dataEnd + 1, end)
-        || (KnownChunkIdAt(file, dataEnd, end) && !KnownChunkIdAt(file, dataEnd + 1, end)))
-        return dataEnd;
-    return dataEnd + 1;
-}
-
-// The chunks between begin and end, walked by their lengths with RIFF's
-// padding to even sizes (or without it, where a writer left it out). A chunk
-// that claims more than its parent holds is cut at the parent's end and ends
-// the walk.
 std::vector<Chunk> WalkChunks(ByteSpan file, uint64_t begin, uint64_t end)
 {
-    std::vector<Chunk> chunks;
-    uint64_t at = begin;
-    while (RangeInside(at, kChunkHeader, end)) {
-        Chunk c;
-        std::memcpy(c.id, file.data() + at, 4);
-        const uint64_t length = LoadU32(file.data() + at + 4);
-        c.data = at + kChunkHeader;
-        c.length = std::min(length, end - c.data);
-        c.claimed = length;
-        chunks.push_back(c);
-        if (c.length < length)
-            break;
-        at = c.data + length;
-        if (length & 1)
-            at = NextChunkAfterOdd(file, at, end);
-    }
-    return chunks;
-}
-
-const Chunk* FindChunk(const std::vector<Chunk>& chunks, const char* id)
-{
-    for (const auto& c : chunks)
-        if (IdIs(c.id, id))
-            return &c;
-    return nullptr;
-}
-
-// The "LIST" chunk of the given form type.
-const Chunk* FindList(ByteSpan file, const std::vector<Chunk>& chunks, const char* form)
-{
-    for (const auto& c : chunks)
-        if (IdIs(c.id, "LIST") && c.length >= 4 && std::memcmp(file.data() + c.data, form, 4) == 0)
-            return &c;
-    return nullptr;
+    return riff::Walk(file, begin, end, kAniChunkIds);
 }
 
 // Text up to its first zero byte and never more than the room allows.
@@ -132,29 +54,13 @@ std::string BoundedText(const std::string& text)
     return text.substr(0, n);
 }
 
-void AppendId(std::vector<uint8_t>& out, const char* id)
-{
-    AppendBytes(out, id, 4);
-}
-
-void PatchLength(std::vector<uint8_t>& out, size_t chunkStart)
-{
-    StoreU32(out.data() + chunkStart + 4, static_cast<uint32_t>(out.size() - chunkStart - kChunkHeader));
-}
-
-void PadToEven(std::vector<uint8_t>& out)
-{
-    if (out.size() & 1)
-        out.push_back(0);
-}
-
 void AppendTextChunk(std::vector<uint8_t>& out, const char* id, const std::string& text)
 {
-    AppendId(out, id);
+    riff::AppendId(out, id);
     AppendU32(out, static_cast<uint32_t>(text.size() + 1));
     AppendBytes(out, text.data(), text.size());
     out.push_back(0);
-    PadToEven(out);
+    riff::PadToEven(out);
 }
 
 IoResult Damaged(std::string reason)
@@ -230,7 +136,7 @@ IoResult ParseAni(ByteSpan file, AniLayout& layout)
     if (chunks.empty())
         return Damaged("the animated cursor holds nothing");
 
-    if (const Chunk* info = FindList(file, chunks, "INFO")) {
+    if (const Chunk* info = riff::FindList(file, chunks, "INFO")) {
         for (const auto& c : WalkChunks(file, info->data + 4, info->data + info->length)) {
             if (IdIs(c.id, "INAM"))
                 layout.title = TextOf(file, c);
@@ -241,7 +147,7 @@ IoResult ParseAni(ByteSpan file, AniLayout& layout)
 
     // Older readers took whatever chunk came first as the header when it was
     // not a LIST; files that rely on that still open.
-    const Chunk* anih = FindChunk(chunks, "anih");
+    const Chunk* anih = riff::Find(chunks, "anih");
     if (!anih && !IdIs(chunks.front().id, "LIST"))
         anih = &chunks.front();
     if (!anih || anih->length < kAnihReadSize)
@@ -255,7 +161,7 @@ IoResult ParseAni(ByteSpan file, AniLayout& layout)
     if (layout.frameCount == 0)
         return Damaged("the animated cursor has no frame");
 
-    if (const Chunk* seq = FindChunk(chunks, "seq ")) {
+    if (const Chunk* seq = riff::Find(chunks, "seq ")) {
         const size_t steps = static_cast<size_t>(std::min<uint64_t>(stepCount, seq->length / 4));
         for (size_t j = 0; j < steps; ++j) {
             const uint32_t frame = LoadU32(file.data() + seq->data + 4 * j);
@@ -267,7 +173,7 @@ IoResult ParseAni(ByteSpan file, AniLayout& layout)
             return Damaged("the animation has no step");
     }
 
-    const Chunk* fram = FindList(file, chunks, "fram");
+    const Chunk* fram = riff::FindList(file, chunks, "fram");
     if (!fram)
         return Damaged("the animated cursor has no frame list");
     // A frame cut off by the end of the file is not there, as the frames after it are not.
@@ -283,7 +189,7 @@ IoResult ParseAni(ByteSpan file, AniLayout& layout)
     // Steps the rate chunk does not reach (or every step, without one) take the default rate.
     // Without a sequence the steps are the frames the file holds, whatever its header claims.
     layout.rates.assign(layout.sequence.empty() ? layout.HeldFrames() : layout.sequence.size(), defaultRate);
-    if (const Chunk* rate = FindChunk(chunks, "rate")) {
+    if (const Chunk* rate = riff::Find(chunks, "rate")) {
         const size_t n = std::min<size_t>(static_cast<size_t>(rate->length / 4), layout.rates.size());
         for (size_t i = 0; i < n; ++i)
             layout.rates[i] = LoadU32(file.data() + rate->data + 4 * i);
@@ -590,11 +496,11 @@ IoResult WriteAni(std::vector<uint8_t>& out, size_t frameCount, std::span<const 
     const size_t steps = sequence.empty() ? frameCount : sequence.size();
 
     std::vector<uint8_t> file;
-    AppendId(file, "RIFF");
+    riff::AppendId(file, "RIFF");
     AppendU32(file, 0);
-    AppendId(file, "ACON");
+    riff::AppendId(file, "ACON");
 
-    AppendId(file, "anih");
+    riff::AppendId(file, "anih");
     AppendU32(file, kAnihSize);
     const uint32_t flags = kAnihFlagIcons | (sequence.empty() ? 0 : kAnihFlagSequence);
     const uint32_t header[9] = { kAnihSize, static_cast<uint32_t>(frameCount), static_cast<uint32_t>(steps),
@@ -602,25 +508,25 @@ IoResult WriteAni(std::vector<uint8_t>& out, size_t frameCount, std::span<const 
     for (uint32_t v : header)
         AppendU32(file, v);
 
-    AppendId(file, "rate");
+    riff::AppendId(file, "rate");
     AppendU32(file, static_cast<uint32_t>(4 * steps));
     for (size_t i = 0; i < steps; ++i)
         AppendU32(file, WrittenAniRate(i < rates.size() ? rates[i] : 0));
 
     if (!sequence.empty()) {
-        AppendId(file, "seq ");
+        riff::AppendId(file, "seq ");
         AppendU32(file, static_cast<uint32_t>(4 * sequence.size()));
         for (uint32_t frame : sequence)
             AppendU32(file, frame);
     }
 
     const size_t fram = file.size();
-    AppendId(file, "LIST");
+    riff::AppendId(file, "LIST");
     AppendU32(file, 0);
-    AppendId(file, "fram");
+    riff::AppendId(file, "fram");
     for (size_t i = 0; i < frameCount; ++i) {
         const size_t chunk = file.size();
-        AppendId(file, "icon");
+        riff::AppendId(file, "icon");
         AppendU32(file, 0);
         if (IoResult written = writeFrame(file, i); !written) {
             written.reason = "frame " + std::to_string(i + 1) + ": " + written.reason;
@@ -628,10 +534,10 @@ IoResult WriteAni(std::vector<uint8_t>& out, size_t frameCount, std::span<const 
         }
         if (file.size() > UINT32_MAX)
             return IoResult::Fail(IoFailure::TooLarge, "the frames are too large for an animated cursor");
-        PatchLength(file, chunk);
-        PadToEven(file); // RIFF readers step over odd chunks by their pad byte
+        riff::PatchLength(file, chunk);
+        riff::PadToEven(file); // RIFF readers step over odd chunks by their pad byte
     }
-    PatchLength(file, fram);
+    riff::PatchLength(file, fram);
 
     // The title and author come last: readers that take chunks in file order (gdk-pixbuf)
     // refuse them before the header, and readers that stop at the first LIST after the
@@ -639,18 +545,18 @@ IoResult WriteAni(std::vector<uint8_t>& out, size_t frameCount, std::span<const 
     const std::string name = BoundedText(title), author = BoundedText(artist);
     if (!name.empty() || !author.empty()) {
         const size_t list = file.size();
-        AppendId(file, "LIST");
+        riff::AppendId(file, "LIST");
         AppendU32(file, 0);
-        AppendId(file, "INFO");
+        riff::AppendId(file, "INFO");
         if (!name.empty())
             AppendTextChunk(file, "INAM", name);
         if (!author.empty())
             AppendTextChunk(file, "IART", author);
-        PatchLength(file, list);
+        riff::PatchLength(file, list);
     }
     if (file.size() > UINT32_MAX)
         return IoResult::Fail(IoFailure::TooLarge, "the frames are too large for an animated cursor");
-    PatchLength(file, 0);
+    riff::PatchLength(file, 0);
     if (out.empty())
         out.swap(file);
     else
