@@ -2,6 +2,7 @@
 
 #include "platform/AppProfile.h"
 #include "platform/AtomicFile.h"
+#include "platform/LinkRule.h"
 #include "platform/SettingsStore.h"
 #include "support/RegistryHelpers.h"
 

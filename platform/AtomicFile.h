@@ -9,6 +9,7 @@
 
 #include "platform/InPlaceWrite.h"
 #include "platform/IoResult.h"
+#include "platform/LinkRule.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -42,12 +43,6 @@ IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, ui
 // replaces an access control list too.
 IoResult WriteFileAtomically(
     const std::filesystem::path& target, std::string_view data, std::optional<mode_t> mode = std::nullopt);
-
-// The file that a write of target writes: target, or where the symbolic link (or chain of them) that
-// target is ends. A link in a folder that everybody may write and only owners delete from (/tmp) is
-// followed only when it is the user's own or the folder owner's, and names a file: any other is
-// refused (EACCES), as the system refuses them where it protects links, whatever its setting.
-IoResult ResolveLinksToWrite(const std::filesystem::path& target, std::filesystem::path& file);
 
 // Creates a new, empty, private (0600) file in folder whose name starts with
 // prefix, opened exclusively so that no other file is ever reused. Returns its

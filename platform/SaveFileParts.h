@@ -2,7 +2,8 @@
 
 // What the save by rename (AtomicFile.cpp) and the write in place (InPlaceWrite.cpp) share: the
 // mark that tells a write's temporary files and half-written files, the temporary files
-// themselves, and the small steps of writing and flushing. For those two files alone.
+// themselves, and the small steps of writing and flushing. For those two files alone, and the
+// rule of which links a save follows (LinkRule.cpp).
 
 #include "platform/IoResult.h"
 
