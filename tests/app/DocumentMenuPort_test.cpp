@@ -1,6 +1,6 @@
 #include "app/FakeDocumentHost.h"
-#include "app/WindowlessPort.h"
 #include "app/IconsView.h"
+#include "app/WindowlessPort.h"
 #include "app/commands/DocumentMenuPort.h"
 #include "app/commands/MenuRouter.h"
 #include "app/commands/WindowCommands.h"
@@ -33,6 +33,31 @@ struct PortFixture : DocumentFixture
     CIconsView strip { doc };
     WindowlessPort port { doc };
 };
+
+// The port with a canvas and a clipboard, the canvas showing the current image when asked.
+struct CanvasPortFixture : PortFixture
+{
+    CanvasPortFixture()
+    {
+        doc.SetCanvas(&canvas);
+        port.SetClipboard(&clipboard);
+        canvas.SetViewSize(33, 33);
+    }
+    void ShowCurrentImage() { canvas.SetImage(doc.GetCurrentImage(), doc.GetHistory(doc.GetCurrentIndex())); }
+    qn::test::FakeCanvasHost canvasHost;
+    CImagePaintArea canvas { &canvasHost };
+    qn::test::FakeClipboard clipboard;
+};
+
+// A PNG of a blank picture of the given size, as another program would put it on the clipboard.
+std::vector<uint8_t> BlankPng(int width, int height)
+{
+    CPaintDib picture;
+    picture.Create(width, height, false);
+    std::vector<uint8_t> png;
+    EncodePng(MakeRgbaPngImage({ picture.GetPixels(), width, height, picture.GetStride() }), 0, 6, png);
+    return png;
+}
 
 // Images 1 to 3 selected from image 0, then image 2 made current another way: deleting
 // the selection removes 1, 2 and 3, each once, and keeps 0 and 4.
@@ -112,15 +137,11 @@ TEST(DocumentMenuPort, EffectsAndFillsReachTheCanvas)
 
 TEST(DocumentMenuPort, ClipboardCommandsReachTheCanvas)
 {
-    PortFixture f;
-    qn::test::FakeCanvasHost canvasHost;
-    CImagePaintArea canvas(&canvasHost);
-    qn::test::FakeClipboard clipboard;
-    f.doc.SetCanvas(&canvas);
-    f.port.SetClipboard(&clipboard);
+    CanvasPortFixture f;
+    CImagePaintArea& canvas = f.canvas;
+    qn::test::FakeClipboard& clipboard = f.clipboard;
     f.doc.SelectImage(2);
-    canvas.SetViewSize(33, 33);
-    canvas.SetImage(f.doc.GetCurrentImage(), f.doc.GetHistory(2));
+    f.ShowCurrentImage();
     canvas.SetBackgroundColor(0x00FFFFFF);
 
     // Ctrl+A lifts the whole image; Ctrl+C offers it; Paste as new image makes image 5 of it.
@@ -148,11 +169,7 @@ TEST(DocumentMenuPort, ClipboardCommandsReachTheCanvas)
     EXPECT_EQ(copied.GetPixels()[0], 0xFF00FF00u);
 
     // A picture larger than 32 x 32 adds no image and says why.
-    CPaintDib large;
-    large.Create(40, 20, false);
-    std::vector<uint8_t> png;
-    EncodePng(MakeRgbaPngImage({ large.GetPixels(), 40, 20, large.GetStride() }), 0, 6, png);
-    clipboard.formats = { { kClipboardPngMime, png } };
+    clipboard.formats = { { kClipboardPngMime, BlankPng(40, 20) } };
     EXPECT_TRUE(RouteMenuCommand(f.port, 33020));
     EXPECT_TRUE(RouteWindowCommand(f.port, 1042));
     EXPECT_EQ(f.doc.GetImageCount(), 6);
@@ -196,19 +213,10 @@ TEST(DocumentMenuPort, FormatSetCommandsAppendTheirSets)
 // agreed to lose the changes.
 TEST(DocumentMenuPort, LargePicturesArriveThroughTheImportWindow)
 {
-    PortFixture f;
-    qn::test::FakeCanvasHost canvasHost;
-    CImagePaintArea canvas(&canvasHost);
-    qn::test::FakeClipboard clipboard;
-    f.doc.SetCanvas(&canvas);
-    f.port.SetClipboard(&clipboard);
-    canvas.SetViewSize(33, 33);
-    canvas.SetImage(f.doc.GetCurrentImage(), f.doc.GetHistory(0));
-    CPaintDib large;
-    large.Create(40, 20, false);
-    std::vector<uint8_t> png;
-    EncodePng(MakeRgbaPngImage({ large.GetPixels(), 40, 20, large.GetStride() }), 0, 6, png);
-    clipboard.formats = { { kClipboardPngMime, png } };
+    CanvasPortFixture f;
+    CImagePaintArea& canvas = f.canvas;
+    f.ShowCurrentImage();
+    f.clipboard.formats = { { kClipboardPngMime, BlankPng(40, 20) } };
     f.host.importResult.Create(24, 16, false);
     f.host.importResult.Fill(0xFF123456);
 
@@ -257,19 +265,10 @@ TEST(DocumentMenuPort, LargePicturesArriveThroughTheImportWindow)
 // was, unchanged and with no undo step.
 TEST(DocumentMenuPort, AnImportThatHandsNothingOverChangesNothing)
 {
-    PortFixture f;
-    qn::test::FakeCanvasHost canvasHost;
-    CImagePaintArea canvas(&canvasHost);
-    qn::test::FakeClipboard clipboard;
-    f.doc.SetCanvas(&canvas);
-    f.port.SetClipboard(&clipboard);
-    canvas.SetViewSize(33, 33);
-    canvas.SetImage(f.doc.GetCurrentImage(), f.doc.GetHistory(0));
-    CPaintDib large;
-    large.Create(40, 20, false);
-    std::vector<uint8_t> png;
-    EncodePng(MakeRgbaPngImage({ large.GetPixels(), 40, 20, large.GetStride() }), 0, 6, png);
-    clipboard.formats = { { kClipboardPngMime, png } };
+    CanvasPortFixture f;
+    CImagePaintArea& canvas = f.canvas;
+    f.ShowCurrentImage();
+    f.clipboard.formats = { { kClipboardPngMime, BlankPng(40, 20) } };
     f.host.importResult.Destroy();
     f.host.importAnswer = IDOK;
     f.doc.m_bModified = false;

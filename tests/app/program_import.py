@@ -110,17 +110,19 @@ def test_picture(colour):
     return picture
 
 
-def cut_area_and_ok(dialog, corner):
-    """Draws AREA over the picture shown with its pixel (0, 0) at corner, picks 32 x 32 and
-    presses OK."""
-    # The whole picture is selected: a drag from inside draws a new area.
-    xdotool("mousemove", corner[0] + AREA[0], corner[1] + AREA[1])
+def drag(start, end, corner):
+    """Drags from start to end, picture pixels of the picture shown with its pixel (0, 0) at corner."""
+    xdotool("mousemove", corner[0] + start[0], corner[1] + start[1])
     xdotool("mousedown", 1)
     for step in range(1, 6):
-        xdotool("mousemove", corner[0] + AREA[0] + (AREA[2] - AREA[0]) * step // 5,
-                corner[1] + AREA[1] + (AREA[3] - AREA[1]) * step // 5)
+        xdotool("mousemove", corner[0] + start[0] + (end[0] - start[0]) * step // 5,
+                corner[1] + start[1] + (end[1] - start[1]) * step // 5)
         time.sleep(0.05)  # paces the drag: motion events sent at once may reach the window as one
     xdotool("mouseup", 1)
+
+
+def set_size_and_ok(dialog):
+    """Picks 32 x 32 from the Set size button and presses OK."""
     before = set(mapped_windows())
     click(from_top_right(dialog, SET_SIZE))
     menu = wait_for("the Set size menu", lambda: next((w for w in mapped_windows() if w not in before), None))
@@ -130,12 +132,22 @@ def cut_area_and_ok(dialog, corner):
     wait_for("the import window to close", lambda: dialog not in visible_windows())
 
 
-def check_new_image(home, path, origin, window, predictor, source):
+def cut_area_and_ok(dialog, corner):
+    """Draws AREA over the picture shown with its pixel (0, 0) at corner, picks 32 x 32 and
+    presses OK."""
+    # The whole picture is selected: a drag from inside draws a new area.
+    drag(AREA[:2], AREA[2:], corner)
+    set_size_and_ok(dialog)
+
+
+def check_new_image(home, path, origin, window, predictor, source, area=AREA):
+    """Saves; the icon holds the fixture and the new image, which is what our resampler makes of
+    area (left, top, right, bottom) of the picture at source."""
     images = save_and_read(origin, FILE_MENU, SAVE_OBJECT, path, window)
     if len(images) != 2:
         sys.exit(f"the saved icon holds {[image.size for image in images]}")
     predicted_path = os.path.join(home, "predicted.png")
-    run(predictor, source, *AREA, 32, 32, 1, LEVEL, predicted_path)
+    run(predictor, source, *area, 32, 32, 1, LEVEL, predicted_path)
     with Image.open(predicted_path) as predicted:
         # The icon's images in the order icotool lists them: the fixture first.
         compare(images[1], predicted.convert("RGBA"))
@@ -152,7 +164,10 @@ def compare(saved, predicted):
                 sys.exit(f"pixel {x},{y}: saved {a}, our resampler {b}")
 
 
-def paste_into_import_window(origin, home, path, window, predictor):
+def paste_into_import_window(origin, home, cut):
+    """Another program (xclip) puts the test picture of colour 128 on the clipboard; Paste opens
+    the import window, and cut(dialog, corner) works in it, corner the screen position of the
+    picture's pixel (0, 0). Returns the picture's path."""
     png = os.path.join(home, "picture.png")
     test_picture(128).save(png)
     server = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png])
@@ -161,11 +176,11 @@ def paste_into_import_window(origin, home, path, window, predictor):
         choose(origin, EDIT_MENU, PASTE)
         dialog = wait_for("the import window", window_named("Import from image"))
         corner = wait_for("the picture in the import window", lambda: shown_picture(dialog, 128))
-        cut_area_and_ok(dialog, corner)
+        cut(dialog, corner)
     finally:
         server.kill()
         server.wait()
-    check_new_image(home, path, origin, window, predictor, png)
+    return png
 
 
 def pick_photograph_in_folder(origin, home, path, window, predictor):
@@ -271,7 +286,8 @@ def main():
         with started([program, path], home, env, "fixture.ico") as (app, window):
             origin = geometry(window)[:2]
             if case == "clipboard":
-                paste_into_import_window(origin, home, path, window, predictor)
+                png = paste_into_import_window(origin, home, cut_area_and_ok)
+                check_new_image(home, path, origin, window, predictor, png)
             elif case == "together":
                 picture_and_icon_together(origin, home, path, window)
             elif case == "damaged":

@@ -205,12 +205,14 @@ std::vector<Found> Records(const IconRecords& records)
     return images;
 }
 
-std::vector<Found> SearchImages(const fs::path& file)
+// The images the search finds in a file, of every kind the query asks for.
+std::vector<Found> SearchImages(const fs::path& file, uint32_t queryMask = kSearchEverything)
 {
     SIconSearchQuery query;
     query.root = file.parent_path().string() + "/";
     query.file = file.filename().string();
     query.windowColor = kWindow;
+    query.queryMask = queryMask;
     IconRecords found;
     std::stop_source stop;
     CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
@@ -610,22 +612,6 @@ IoResult ExpectEveryWayAgrees(const fs::path& file, size_t& missing)
     return read;
 }
 
-// The icons the search finds in a file, its cursors left out.
-std::vector<Found> SearchedIcons(const fs::path& file)
-{
-    SIconSearchQuery query;
-    query.root = file.parent_path().string() + "/";
-    query.file = file.filename().string();
-    query.windowColor = kWindow;
-    query.queryMask = kSearchEverything & ~kSearchCursors;
-    IconRecords found;
-    std::stop_source stop;
-    CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
-        found.push_back(std::move(info));
-    }).Run();
-    return Records(found);
-}
-
 // Every way of reading an executable or icon library gives what the library reads in it, or a
 // part of it: the search lists its images of at most 32 pixels that decode, the count is its
 // icons, the recent menus show the smallest image of its first icon. A file the library refuses
@@ -635,7 +621,8 @@ IoResult ExpectEveryWayAgreesWithTheLibrary(const fs::path& file, IconRecords& r
     IoResult loaded;
     const int icons = LoadLibraryFile(file.string(), records, kWindow, &loaded, &missing);
     EXPECT_EQ(icons > 0, loaded.ok()) << loaded.reason;
-    const std::vector<Found> searched = SearchedIcons(file);
+    // The icons, its cursors left out.
+    const std::vector<Found> searched = SearchImages(file, kSearchEverything & ~kSearchCursors);
     CDib picture;
     const bool pictured = ReadFirstIconImage(file.string(), picture);
     EXPECT_EQ(CountFileIcons(file.string()), icons) << loaded.reason;

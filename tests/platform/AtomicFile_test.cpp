@@ -53,6 +53,19 @@ template <class Body> bool AsUnprivilegedUser(Body&& body)
     return AsUser(kNobody, kNoGroup, {}, body);
 }
 
+// A folder named name in dir, of owner and group, with mode; dir is opened to every user, who
+// must pass through it to reach the folder. Empty when it could not be made so.
+fs::path FolderIn(
+    const qn::test::TempDir& dir, const std::string& name, uid_t owner, gid_t group, mode_t mode)
+{
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path folder = dir / name;
+    if (!fs::create_directory(folder) || ::chown(folder.c_str(), owner, group) != 0
+        || ::chmod(folder.c_str(), mode) != 0)
+        return {};
+    return folder;
+}
+
 // A save of file that is killed at its nth flush of a file to disk.
 void KillASave(const fs::path& file, std::string_view data, int flush)
 {
@@ -321,11 +334,8 @@ TEST(AtomicFile, AFileKeepsItsOwnerGroupModeAndEveryName)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         qn::test::TempDir dir;
-        ::chmod(dir.path().c_str(), 0755);
-        const fs::path folder = dir / "shared";
-        fs::create_directory(folder);
-        ASSERT_EQ(::chown(folder.c_str(), kOwner, kShared), 0);
-        ASSERT_EQ(::chmod(folder.c_str(), 0775), 0);
+        const fs::path folder = FolderIn(dir, "shared", kOwner, kShared, 0775);
+        ASSERT_FALSE(folder.empty());
         const fs::path file = folder / "a.ico";
         const std::set<std::string> names = MakeFile(file, c.secondName);
         ASSERT_EQ(::chown(file.c_str(), kOwner, kShared), 0);
@@ -758,14 +768,10 @@ TEST(AtomicFile, ALinkInASharedFolderIsFollowedOnlyAsTheSystemWouldFollowIt)
             for (const auto& link : links) {
                 SCOPED_TRACE(std::string(folder.what) + ", " + saver.what + ", " + link.what);
                 qn::test::TempDir dir;
-                ::chmod(dir.path().c_str(), 0755);
-                const fs::path home = dir / "home";
-                const fs::path shared = dir / "shared";
-                fs::create_directory(home);
-                fs::create_directory(shared);
-                ASSERT_EQ(::chown(home.c_str(), saver.saver, kNoGroup), 0);
-                ASSERT_EQ(::chown(shared.c_str(), folder.owner, kNoGroup), 0);
-                ASSERT_EQ(::chmod(shared.c_str(), folder.mode), 0);
+                const fs::path home = FolderIn(dir, "home", saver.saver, kNoGroup, 0755);
+                const fs::path shared = FolderIn(dir, "shared", folder.owner, kNoGroup, folder.mode);
+                ASSERT_FALSE(home.empty());
+                ASSERT_FALSE(shared.empty());
                 const fs::path named = home / (link.dangling ? "missing.ico" : "mine.ico");
                 if (!link.dangling) {
                     std::ofstream(named) << "the user's file";
@@ -778,7 +784,8 @@ TEST(AtomicFile, ALinkInASharedFolderIsFollowedOnlyAsTheSystemWouldFollowIt)
                 const bool protectedFolder = (folder.mode & S_ISVTX) && (folder.mode & S_IWOTH);
                 const bool followed = !protectedFolder
                     || (!link.dangling && (link.owner == saver.saver || link.owner == folder.owner));
-                const std::string saved = SavedAs(saver.saver, [&] { return WriteFileAtomically(linkPath, "new"); });
+                const std::string saved
+                    = SavedAs(saver.saver, [&] { return WriteFileAtomically(linkPath, "new"); });
                 if (followed) {
                     EXPECT_EQ(saved, "written");
                     EXPECT_EQ(readAll(named), "new");
@@ -812,7 +819,9 @@ TEST(AtomicFile, ASaveInAFolderTheUserMayNotWriteSaysSo)
         const std::set<std::string> names = MakeFile(file, secondName);
         ASSERT_EQ(::chown(file.c_str(), kNobody, kNoGroup), 0);
         const std::string saved = SavedAs(kNobody, [&] { return WriteFileAtomically(file, "new"); });
-        EXPECT_EQ(saved.rfind("Permission denied: The folder \"" + dir.path().string() + "\" cannot be written", 0), 0u)
+        EXPECT_EQ(
+            saved.rfind("Permission denied: The folder \"" + dir.path().string() + "\" cannot be written", 0),
+            0u)
             << saved;
         EXPECT_EQ(saved.find("in place") != std::string::npos, secondName) << saved;
         EXPECT_EQ(readAll(file), "old contents");
