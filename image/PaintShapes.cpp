@@ -195,54 +195,49 @@ std::vector<double> ReplicateRotated(int count, const double* points, uint32_t s
 
 namespace {
 
-// The points to draw: the symmetric figure when a symmetry is given, else the points as they are.
-bool FigurePoints(int count, const double* points, uint32_t symmetry, std::vector<double>& storage,
-    const double*& figure, int& figureCount)
+// Paints a figure of count points through a mask at the anti-aliasing level: the symmetric
+// figure when a symmetry is given, else the points as they are. draw(paint, maskPoints, scale)
+// fills or strokes it.
+template <class Draw>
+void PaintFigure(
+    CPaintDib& image, int count, const double* points, uint32_t color, uint32_t symmetry, Draw draw)
 {
-    if (symmetry == 0) {
-        figure = points;
-        figureCount = points ? std::max(count, 0) : 0;
-        return figureCount > 0;
+    std::vector<double> storage;
+    const double* figure = points;
+    int n = points ? std::max(count, 0) : 0;
+    if (symmetry != 0) {
+        storage = ReplicateRotated(count, points, symmetry);
+        figure = storage.data();
+        n = int(storage.size() / 2);
     }
-    storage = ReplicateRotated(count, points, symmetry);
-    figure = storage.data();
-    figureCount = int(storage.size() / 2);
-    return figureCount > 0;
+    if (n <= 0)
+        return;
+    const int s = g_antiAliasing ? ClampedAntiAliasingLevel() : 1;
+    const std::vector<POINT> maskPoints = MaskPoints(figure, n, s);
+    PaintThroughMask(image, color, nullptr, s, [&](const MaskSurface& surface, uint32_t value) {
+        MaskRasterizer paint(surface, value);
+        draw(paint, maskPoints, s);
+    });
 }
 
 } // namespace
 
 void CPaintDib::FillPolygon(int count, const double* points, uint32_t color, uint32_t symmetry)
 {
-    std::vector<double> storage;
-    const double* figure = nullptr;
-    int n = 0;
-    if (!FigurePoints(count, points, symmetry, storage, figure, n))
-        return;
-    const int s = g_antiAliasing ? ClampedAntiAliasingLevel() : 1;
-    const std::vector<POINT> maskPoints = MaskPoints(figure, n, s);
-    // Supersampled, the outline pen is half a pixel wide, so thin spikes keep some coverage.
-    const int pen = s == 1 ? 1 : s / 2;
-    PaintThroughMask(*this, color, nullptr, s, [&](const MaskSurface& surface, uint32_t value) {
-        MaskRasterizer paint(surface, value);
-        paint.Polygon(maskPoints, pen);
-    });
+    PaintFigure(*this, count, points, color, symmetry,
+        [](MaskRasterizer& paint, const std::vector<POINT>& maskPoints, int s) {
+            // Supersampled, the outline pen is half a pixel wide, so thin spikes keep some coverage.
+            paint.Polygon(maskPoints, s == 1 ? 1 : s / 2);
+        });
 }
 
 void CPaintDib::DrawPolyline(int count, const double* points, uint32_t color, int penWidth, uint32_t symmetry)
 {
-    std::vector<double> storage;
-    const double* figure = nullptr;
-    int n = 0;
-    if (!FigurePoints(count, points, symmetry, storage, figure, n))
-        return;
-    const int s = g_antiAliasing ? ClampedAntiAliasingLevel() : 1;
-    const std::vector<POINT> maskPoints = MaskPoints(figure, n, s);
-    const int pen = s == 1 ? penWidth : ClampCoord(static_cast<long long>(penWidth) * s - 1);
-    PaintThroughMask(*this, color, nullptr, s, [&](const MaskSurface& surface, uint32_t value) {
-        MaskRasterizer paint(surface, value);
-        paint.Polyline(maskPoints, pen);
-    });
+    PaintFigure(*this, count, points, color, symmetry,
+        [&](MaskRasterizer& paint, const std::vector<POINT>& maskPoints, int s) {
+            paint.Polyline(
+                maskPoints, s == 1 ? penWidth : ClampCoord(static_cast<long long>(penWidth) * s - 1));
+        });
 }
 
 // Smoothed by the Bresenham decision value instead of supersampling: the pixels beside

@@ -53,9 +53,14 @@ std::string_view view(const char* s)
     return s ? std::string_view(s) : std::string_view();
 }
 
-bool allows(REGSAM granted, REGSAM wanted)
+// The key behind a handle opened with every right in wanted: ERROR_SUCCESS, ERROR_INVALID_HANDLE
+// for a handle that is not open, ERROR_ACCESS_DENIED for one opened without those rights.
+LONG keyOf(HKEY key, REGSAM wanted, SettingsStore::KeyRef& ref)
 {
-    return (granted & wanted) == wanted;
+    REGSAM access;
+    if (!lookUp(key, ref, access))
+        return ERROR_INVALID_HANDLE;
+    return (access & wanted) == wanted ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 } // namespace
@@ -68,9 +73,8 @@ LONG RegCreateKeyExA(HKEY root, const char* subKey, REGSAM access, HKEY* result,
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     SettingsStore::KeyRef parent, key;
-    REGSAM parentAccess;
-    if (!lookUp(root, parent, parentAccess))
-        return ERROR_INVALID_HANDLE;
+    if (const LONG e = keyOf(root, 0, parent); e != ERROR_SUCCESS)
+        return e;
     LONG e = SettingsStore::Instance().CreateKey(parent, view(subKey), key, created);
     // The key exists in memory even when the file could not be written.
     if (e != ERROR_SUCCESS && e != ERROR_WRITE_FAULT)
@@ -85,9 +89,8 @@ LONG RegOpenKeyExA(HKEY root, const char* subKey, REGSAM access, HKEY* result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     SettingsStore::KeyRef parent, key;
-    REGSAM parentAccess;
-    if (!lookUp(root, parent, parentAccess))
-        return ERROR_INVALID_HANDLE;
+    if (const LONG e = keyOf(root, 0, parent); e != ERROR_SUCCESS)
+        return e;
     LONG e = SettingsStore::Instance().OpenKey(parent, view(subKey), key);
     if (e != ERROR_SUCCESS)
         return e;
@@ -111,11 +114,8 @@ LONG RegCloseKey(HKEY key)
 LONG RegQueryValueExA(HKEY key, const char* name, DWORD* type, std::vector<uint8_t>* data)
 {
     SettingsStore::KeyRef ref;
-    REGSAM access;
-    if (!lookUp(key, ref, access))
-        return ERROR_INVALID_HANDLE;
-    if (!allows(access, KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (const LONG e = keyOf(key, KEY_QUERY_VALUE, ref); e != ERROR_SUCCESS)
+        return e;
     return SettingsStore::Instance().QueryValue(ref, view(name), type, data);
 }
 
@@ -128,8 +128,7 @@ std::string RegStringText(const std::vector<uint8_t>& data)
 std::string RegKeyPath(HKEY key)
 {
     SettingsStore::KeyRef ref;
-    REGSAM access;
-    if (!lookUp(key, ref, access))
+    if (keyOf(key, 0, ref) != ERROR_SUCCESS)
         return {};
     return ref.folded;
 }
@@ -137,31 +136,24 @@ std::string RegKeyPath(HKEY key)
 LONG RegSetValueExA(HKEY key, const char* name, DWORD type, std::span<const uint8_t> data)
 {
     SettingsStore::KeyRef ref;
-    REGSAM access;
-    if (!lookUp(key, ref, access))
-        return ERROR_INVALID_HANDLE;
-    if (!allows(access, KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (const LONG e = keyOf(key, KEY_SET_VALUE, ref); e != ERROR_SUCCESS)
+        return e;
     return SettingsStore::Instance().SetValue(ref, view(name), type, data);
 }
 
 LONG RegDeleteValueA(HKEY key, const char* name)
 {
     SettingsStore::KeyRef ref;
-    REGSAM access;
-    if (!lookUp(key, ref, access))
-        return ERROR_INVALID_HANDLE;
-    if (!allows(access, KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (const LONG e = keyOf(key, KEY_SET_VALUE, ref); e != ERROR_SUCCESS)
+        return e;
     return SettingsStore::Instance().DeleteValue(ref, view(name));
 }
 
 LONG RegDeleteKeyA(HKEY root, const char* subKey)
 {
     SettingsStore::KeyRef ref;
-    REGSAM access;
-    if (!lookUp(root, ref, access))
-        return ERROR_INVALID_HANDLE;
+    if (const LONG e = keyOf(root, 0, ref); e != ERROR_SUCCESS)
+        return e;
     if (view(subKey).empty())
         return ERROR_INVALID_PARAMETER;
     return SettingsStore::Instance().DeleteKey(ref, view(subKey), false);
@@ -170,30 +162,23 @@ LONG RegDeleteKeyA(HKEY root, const char* subKey)
 LONG RegDeleteTreeA(HKEY root, const char* subKey)
 {
     SettingsStore::KeyRef ref;
-    REGSAM access;
-    if (!lookUp(root, ref, access))
-        return ERROR_INVALID_HANDLE;
+    if (const LONG e = keyOf(root, 0, ref); e != ERROR_SUCCESS)
+        return e;
     return SettingsStore::Instance().DeleteKey(ref, view(subKey), true);
 }
 
 LONG RegEnumKeyExA(HKEY key, DWORD index, std::string* name)
 {
     SettingsStore::KeyRef ref;
-    REGSAM access;
-    if (!lookUp(key, ref, access))
-        return ERROR_INVALID_HANDLE;
-    if (!allows(access, KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
+    if (const LONG e = keyOf(key, KEY_ENUMERATE_SUB_KEYS, ref); e != ERROR_SUCCESS)
+        return e;
     return SettingsStore::Instance().EnumKey(ref, index, name);
 }
 
 LONG RegEnumValueA(HKEY key, DWORD index, std::string* name, DWORD* type)
 {
     SettingsStore::KeyRef ref;
-    REGSAM access;
-    if (!lookUp(key, ref, access))
-        return ERROR_INVALID_HANDLE;
-    if (!allows(access, KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (const LONG e = keyOf(key, KEY_QUERY_VALUE, ref); e != ERROR_SUCCESS)
+        return e;
     return SettingsStore::Instance().EnumValue(ref, index, name, type);
 }

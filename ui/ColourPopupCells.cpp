@@ -282,14 +282,18 @@ int NextCell(int hot, ECellKey key, const SCellRules& rules)
     // Up (and Left) from the default cell.
     const int upFromDefault = rules.hasCustom ? kCellCustom : LastCell();
     const bool colourCell = hot >= 0;
-    switch (key) {
-    case ECellKey::Down:
+    // Down and Right go the same way from the cells outside the grid: default, eyedropper, the
+    // first colour.
+    if (key == ECellKey::Down || key == ECellKey::Right) {
         if (hot == kCellDefault)
             return kCellEyedropper;
         if (hot == kCellEyedropper)
             return 0;
         if (!colourCell)
             return defaultOrEyedropper;
+    }
+    switch (key) {
+    case ECellKey::Down:
         if (GetIndex(hot / kPopupColumns + 1, hot % kPopupColumns) >= 0)
             return hot + kPopupColumns;
         return rules.hasCustom ? kCellCustom : defaultOrEyedropper;
@@ -305,12 +309,6 @@ int NextCell(int hot, ECellKey key, const SCellRules& rules)
             return hot > 0 ? hot - 1 : kCellEyedropper;
         return hot < kPopupColumns ? kCellEyedropper : hot - kPopupColumns;
     case ECellKey::Right:
-        if (hot == kCellDefault)
-            return kCellEyedropper;
-        if (hot == kCellEyedropper)
-            return 0;
-        if (!colourCell)
-            return defaultOrEyedropper;
         if (hot < LastCell())
             return hot + 1;
         if (rules.hasCustom)
