@@ -8,21 +8,16 @@
 
 namespace {
 
-struct SShapeValues
+// The four sliders both dialogs share, each brought into its range; values holds the defaults.
+template <class Values> void ReadShape(const char* section, Values& values)
 {
-    int blur, x, y, transparency;
-};
-
-// The four sliders both dialogs share, each brought into its range.
-SShapeValues ReadShape(const char* section, const SShapeValues& defaults)
-{
-    return { ReadProfileInt(section, "Blur", defaults.blur, 0, kShadowBlurMax),
-        ReadProfileInt(section, "X offset", defaults.x, -kShadowOffsetMax, kShadowOffsetMax),
-        ReadProfileInt(section, "Y offset", defaults.y, -kShadowOffsetMax, kShadowOffsetMax),
-        ReadProfileInt(section, "Transparency", defaults.transparency, 0, kTransparencyMax) };
+    values.blur = ReadProfileInt(section, "Blur", values.blur, 0, kShadowBlurMax);
+    values.x = ReadProfileInt(section, "X offset", values.x, -kShadowOffsetMax, kShadowOffsetMax);
+    values.y = ReadProfileInt(section, "Y offset", values.y, -kShadowOffsetMax, kShadowOffsetMax);
+    values.transparency = ReadProfileInt(section, "Transparency", values.transparency, 0, kTransparencyMax);
 }
 
-void WriteShape(const char* section, const SShapeValues& values)
+template <class Values> void WriteShape(const char* section, const Values& values)
 {
     WriteProfileInt(section, "Blur", values.blur);
     WriteProfileInt(section, "X offset", values.x);
@@ -45,12 +40,7 @@ uint32_t ShadowWord(COLORREF color, int transparency)
 SShadowValues ReadShadowValues()
 {
     SShadowValues values;
-    const SShapeValues shape
-        = ReadShape(kShadowSection, { values.blur, values.x, values.y, values.transparency });
-    values.blur = shape.blur;
-    values.x = shape.x;
-    values.y = shape.y;
-    values.transparency = shape.transparency;
+    ReadShape(kShadowSection, values);
     values.color = ReadColor(kShadowSection, "Color", values.color);
     values.link = ReadProfileFlag(kShadowSection, "Link", values.link);
     values.inner = ReadProfileFlag(kShadowSection, "Inner", values.inner);
@@ -59,7 +49,7 @@ SShadowValues ReadShadowValues()
 
 void WriteShadowValues(const SShadowValues& values)
 {
-    WriteShape(kShadowSection, { values.blur, values.x, values.y, values.transparency });
+    WriteShape(kShadowSection, values);
     WriteProfileInt(kShadowSection, "Color", int(values.color & 0x00FFFFFF));
     WriteProfileInt(kShadowSection, "Link", values.link ? 1 : 0);
     WriteProfileInt(kShadowSection, "Inner", values.inner ? 1 : 0);
@@ -67,18 +57,14 @@ void WriteShadowValues(const SShadowValues& values)
 
 void ShadowImage(CPaintDib& image, const SShadowValues& values)
 {
-    DropShadow(&image, values.blur, values.x, values.y, ShadowWord(values.color, values.transparency),
-        values.inner);
+    DropShadow(
+        &image, values.blur, values.x, values.y, ShadowWord(values.color, values.transparency), values.inner);
 }
 
 SBevelValues ReadBevelValues()
 {
     SBevelValues values;
-    const SShapeValues shape = ReadShape(kBevelSection, { values.blur, values.x, values.y, values.transparency });
-    values.blur = shape.blur;
-    values.x = shape.x;
-    values.y = shape.y;
-    values.transparency = shape.transparency;
+    ReadShape(kBevelSection, values);
     values.inner = ReadProfileFlag(kBevelSection, "Inner", values.inner);
     values.link = ReadProfileFlag(kBevelSection, "Link", values.link);
     values.light = ReadColor(kBevelSection, "Light color", values.light);
@@ -88,7 +74,7 @@ SBevelValues ReadBevelValues()
 
 void WriteBevelValues(const SBevelValues& values)
 {
-    WriteShape(kBevelSection, { values.blur, values.x, values.y, values.transparency });
+    WriteShape(kBevelSection, values);
     WriteProfileInt(kBevelSection, "Inner", values.inner ? 1 : 0);
     WriteProfileInt(kBevelSection, "Link", values.link ? 1 : 0);
     WriteProfileInt(kBevelSection, "Light color", int(values.light & 0x00FFFFFF));
