@@ -150,6 +150,10 @@ public:
     // The records planned so far.
     size_t PlannedCount() const { return m_plan.size(); }
 
+    // The blocks are a 16-bit executable's: a cursor's hotspot is the low bytes of its words,
+    // as 16-bit readers take it.
+    void ReadNEHotspots() { m_neHotspots = true; }
+
     // Forgets what was planned, for another reading of the file.
     void Restart()
     {
@@ -177,14 +181,19 @@ public:
 private:
     // The cursor's hotspot into the record; the image block after it (none when it is
     // too short to hold the hotspot).
-    static ByteSpan TakeHotspot(CIconInfo& info, ByteSpan resource)
+    ByteSpan TakeHotspot(CIconInfo& info, ByteSpan resource) const
     {
         info.m_nKind = kIconKindCursor;
         info.m_nHotspotX = info.m_nHotspotY = -1;
         if (resource.size() < kCursorHotspotBytes)
             return {};
-        info.m_nHotspotX = static_cast<int16_t>(LoadU16(resource.data()));
-        info.m_nHotspotY = static_cast<int16_t>(LoadU16(resource.data() + 2));
+        if (m_neHotspots) {
+            info.m_nHotspotX = resource[0];
+            info.m_nHotspotY = resource[2];
+        } else {
+            info.m_nHotspotX = static_cast<int16_t>(LoadU16(resource.data()));
+            info.m_nHotspotY = static_cast<int16_t>(LoadU16(resource.data() + 2));
+        }
         return resource.subspan(kCursorHotspotBytes);
     }
 
@@ -226,6 +235,7 @@ private:
     COLORREF m_windowColor;
     int m_onlyIcon;
     bool m_cursors; // the blocks are cursor resources, each led by its hotspot
+    bool m_neHotspots = false;
     Budget m_decoded;
     Budget m_copied;
     uint64_t m_memberLimit;
@@ -328,6 +338,7 @@ int LoadFromNE(ByteSpan bytes, const GroupKind& kind, RecordMaker& maker, IoResu
     why = file.IsValid() ? NoImage(kind) : file.Result();
     if (!file.IsValid())
         return 0;
+    maker.ReadNEHotspots();
     // The group type is sought through sound type blocks only.
     const SNEResourceType* groups = nullptr;
     for (const auto& t : file.Types()) {

@@ -486,8 +486,9 @@ TEST(IconSearch, ResultsReachTheWindowInBatchesInTheOrderFound)
 }
 
 // A 16-bit executable's cursors are read as its icons are: each image with the hotspot its
-// resource leads with and the group that lists it, the cursor groups as the file's objects,
-// as wrestool takes those resources out of it.
+// resource leads with (the low bytes of its words, as 16-bit readers take them) and the group
+// that lists it, the cursor groups as the file's objects, as wrestool takes those resources out
+// of it.
 TEST(IconSearch, ANeFilesCursorsListWithTheirOwnHotspots)
 {
     TempDir dir;
@@ -495,7 +496,7 @@ TEST(IconSearch, ANeFilesCursorsListWithTheirOwnHotspots)
     {
         int group, side, hotX, hotY;
     };
-    const Cursor cursors[] = { { 0, 16, 3, 4 }, { 0, 32, 5, 6 }, { 1, 32, 30, 1 } };
+    const Cursor cursors[] = { { 0, 16, 3, 4 }, { 0, 32, 5, 6 }, { 1, 32, 0x0110, 1 } };
     // An icon library of those resources, its types then made cursor types.
     IconRecords records;
     for (const Cursor& c : cursors) {
@@ -525,7 +526,7 @@ TEST(IconSearch, ANeFilesCursorsListWithTheirOwnHotspots)
     std::vector<Row> expected;
     for (const Cursor& c : cursors)
         expected.push_back({ "cursors.exe", kIconKindCursor | kIconKindResource, c.group, 2, c.side, c.side, 32,
-            c.hotX, c.hotY });
+            c.hotX & 0xFF, c.hotY & 0xFF });
     EXPECT_EQ(Search(dir.path()), expected);
     IconRecords read;
     EXPECT_EQ(LoadLibraryCursorBytes(bytes, read, 0xFFFFFF), 2);
