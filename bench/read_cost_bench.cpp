@@ -8,7 +8,8 @@
 // The hostile files are those of tests/data/crashers (make_crashers.py): one 1024 x 1024 PNG
 // named by every entry of an icon (each saying 16 x 16), by every entry of an animated
 // cursor's frame, and 4,218 times by an executable's icon group; beside them an executable
-// whose group names one 32-pixel bitmap 4,000 times. Target for each (files under 64 KB): under
+// whose group names one 32-pixel bitmap 4,000 times, and one made by windres whose cursor group
+// names that PNG, as a cursor, 4,000 times. Target for each (files under 64 KB): under
 // 1 s and under 100 MB (peak_MB, the heap held at once beyond what was in use before).
 
 #include "CountedHeap.h"
@@ -84,6 +85,7 @@ struct Files
         WriteBytes(
             dir / "bitmap-named-often.exe", MakeSharedGroupExecutable({ .members = 4000, .side = 32 }));
         paths["exe bitmap named 4000 times"] = dir / "bitmap-named-often.exe";
+        MakeCursorNamedOften(dir / "cursor");
         WriteValidIcon(dir / "valid.ico", fs::file_size(paths["ico hostile"]), false);
         paths["ico valid"] = dir / "valid.ico";
         WriteValidIcon(dir / "valid.ani", fs::file_size(paths["ani hostile"]), true);
@@ -97,6 +99,34 @@ struct Files
             fs::rename(exe, dir / "valid.exe");
             paths["exe valid"] = dir / "valid.exe";
         }
+    }
+
+    // windres's executable whose one cursor group names the hostile icon's PNG, led by its hotspot,
+    // 4,000 times, each member saying 16 x 16.
+    void MakeCursorNamedOften(const fs::path& build)
+    {
+        fs::create_directories(build);
+        const std::vector<uint8_t> ico = ReadBytes(paths["ico hostile"]);
+        const uint32_t size = LoadU32(&ico[6 + 8]), offset = LoadU32(&ico[6 + 12]);
+        std::vector<uint8_t> cursor;
+        AppendU16(cursor, 1);
+        AppendU16(cursor, 2);
+        cursor.insert(cursor.end(), ico.begin() + offset, ico.begin() + offset + size);
+        WriteBytes(build / "c.bin", cursor);
+        constexpr int kMembers = 4000;
+        std::vector<uint8_t> group;
+        for (uint16_t word : { 0, 2, kMembers })
+            AppendU16(group, word);
+        for (int k = 0; k < kMembers; ++k) {
+            for (uint16_t word : { 16, 32, 1, 32 })
+                AppendU16(group, word);
+            AppendU32(group, uint32_t(cursor.size()));
+            AppendU16(group, 1);
+        }
+        WriteBytes(build / "g.bin", group);
+        const fs::path exe = BuildPeWithResources(build, "1 12 \"g.bin\"\n1 1 \"c.bin\"\n", "x86_64", "cursors");
+        if (!exe.empty())
+            paths["exe cursor hostile"] = exe;
     }
 };
 
@@ -177,6 +207,7 @@ QN_READ_COST(Search, "ani hostile");
 QN_READ_COST(Search, "ani valid");
 QN_READ_COST(Search, "exe hostile");
 QN_READ_COST(Search, "exe bitmap named 4000 times");
+QN_READ_COST(Search, "exe cursor hostile");
 QN_READ_COST(Search, "exe valid");
 QN_READ_COST(Library, "exe hostile");
 QN_READ_COST(Library, "exe bitmap named 4000 times");

@@ -9,6 +9,7 @@
 #include "platform/SizeLimits.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -25,6 +26,23 @@ constexpr uint16_t kTargetWindows = 2;
 constexpr uint16_t kWindowsVersion3 = 0x0300;
 constexpr uint32_t kGroupHeader = 6;
 constexpr uint32_t kGroupEntry = 14;
+// A cursor image's resource starts with its hotspot's two words, before the image block.
+constexpr size_t kCursorHotspotBytes = 4;
+
+// The two kinds of images an executable lists in groups: icons, and cursors.
+struct GroupKind
+{
+    uint32_t peGroup, peImage;
+    uint16_t neGroup, neImage;
+    bool cursor;
+    const char* noun;
+};
+constexpr GroupKind kIcons { kResourceGroupIcon, kResourceIcon, kNETypeGroupIcon, kNETypeIcon, false, "icon" };
+constexpr GroupKind kCursors {
+    kResourceGroupCursor, kResourceCursor, kNETypeGroupCursor, kNETypeCursor, true, "cursor"
+};
+// Read no image at all, only count the groups.
+constexpr int kNoImage = INT_MAX;
 
 // What a library may hold (its records with their pixels, and the pixels of
 // blocks decoded in vain) grows with what its file carries. Each block decoded
@@ -72,10 +90,11 @@ class RecordMaker
 public:
     // Only the records of icon `onlyIcon` are made (all with -1): the others
     // are neither decoded nor held.
-    RecordMaker(ByteSpan file, COLORREF windowColor, int onlyIcon)
+    RecordMaker(ByteSpan file, COLORREF windowColor, int onlyIcon, bool cursors)
         : m_file(file)
         , m_windowColor(windowColor)
         , m_onlyIcon(onlyIcon)
+        , m_cursors(cursors)
         , m_decoded("the decoded icons", kDecodedBytesFloor + kDecodedBytesPerFileByte * file.size(),
               "32 MB plus 256 bytes for each of the file's " + std::to_string(file.size()) + " bytes")
         , m_copied("the copies of images that several icons name", HeldBytesAllowed(file.size()),
@@ -100,7 +119,9 @@ public:
             info->m_nHotspotX = kLibraryHotspotX;
             info->m_nDataOffset = static_cast<int64_t>(offset);
             info->m_nDataSize = static_cast<int64_t>(size);
-            const ByteSpan block = m_file.subspan(static_cast<size_t>(offset), static_cast<size_t>(size));
+            ByteSpan block = m_file.subspan(static_cast<size_t>(offset), static_cast<size_t>(size));
+            if (m_cursors)
+                block = TakeHotspot(*info, block);
             DecodeLibraryImage(*info, block, m_windowColor);
             // The block's bytes are kept once, whatever number of records share them.
             if (!Spend(m_decoded, block.size() + (info->m_pPixels ? 0 : PngPixelBytes(block))))
@@ -129,6 +150,10 @@ public:
     // The records planned so far.
     size_t PlannedCount() const { return m_plan.size(); }
 
+    // The blocks are a 16-bit executable's: a cursor's hotspot is the low bytes of its words,
+    // as 16-bit readers take it.
+    void ReadNEHotspots() { m_neHotspots = true; }
+
     // Forgets what was planned, for another reading of the file.
     void Restart()
     {
@@ -154,6 +179,24 @@ public:
     }
 
 private:
+    // The cursor's hotspot into the record; the image block after it (none when it is
+    // too short to hold the hotspot).
+    ByteSpan TakeHotspot(CIconInfo& info, ByteSpan resource) const
+    {
+        info.m_nKind = kIconKindCursor;
+        info.m_nHotspotX = info.m_nHotspotY = -1;
+        if (resource.size() < kCursorHotspotBytes)
+            return {};
+        if (m_neHotspots) {
+            info.m_nHotspotX = resource[0];
+            info.m_nHotspotY = resource[2];
+        } else {
+            info.m_nHotspotX = static_cast<int16_t>(LoadU16(resource.data()));
+            info.m_nHotspotY = static_cast<int16_t>(LoadU16(resource.data() + 2));
+        }
+        return resource.subspan(kCursorHotspotBytes);
+    }
+
     struct Block
     {
         std::unique_ptr<CIconInfo> image; // decoded once
@@ -191,6 +234,8 @@ private:
     ByteSpan m_file;
     COLORREF m_windowColor;
     int m_onlyIcon;
+    bool m_cursors; // the blocks are cursor resources, each led by its hotspot
+    bool m_neHotspots = false;
     Budget m_decoded;
     Budget m_copied;
     uint64_t m_memberLimit;
@@ -201,9 +246,10 @@ private:
     std::optional<IoResult> m_failure;
 };
 
-SIconGroupEntry GroupEntryOf(ByteSpan entry)
+// How an icon group entry describes its image; a cursor group's entries are not kept.
+SIconGroupEntry GroupEntryOf(ByteSpan entry, const GroupKind& kind)
 {
-    if (entry.size() < SGroupMembers::kEntrySize)
+    if (kind.cursor || entry.size() < SGroupMembers::kEntrySize)
         return {};
     return { true, entry[0], entry[1], entry[2], LoadU16(entry.data() + 6) };
 }
@@ -212,7 +258,8 @@ SIconGroupEntry GroupEntryOf(ByteSpan entry)
 // past the image to the next unit. The group entry's byte count says where
 // the image ends (some writers leave it 0), and the image's own layout ends
 // it where a writer counted that padding in.
-size_t NEImageLength(ByteSpan resource, ByteSpan entry)
+// A cursor's resource holds its hotspot before the image, and its entry counts it in.
+size_t NEImageLength(ByteSpan resource, ByteSpan entry, const GroupKind& kind)
 {
     size_t length = resource.size();
     if (entry.size() >= SGroupMembers::kEntrySize) {
@@ -220,19 +267,20 @@ size_t NEImageLength(ByteSpan resource, ByteSpan entry)
         if (stated > 0 && stated < length)
             length = stated;
     }
-    return IconBlockImageLength(resource.first(length));
+    const size_t lead = kind.cursor ? std::min(kCursorHotspotBytes, length) : 0;
+    return lead + IconBlockImageLength(resource.subspan(lead, length - lead));
 }
 
-IoResult NoIcon()
+IoResult NoImage(const GroupKind& kind)
 {
-    return IoResult::Fail(IoFailure::NotThisFormat, "no icon found in the file");
+    return IoResult::Fail(IoFailure::NotThisFormat, std::string("no ") + kind.noun + " found in the file");
 }
 
 // An image resource that runs past the end of the file: 16-bit writers leave the last
 // sector of the last image unwritten, so its table length may overrun a whole image. It is
 // there when the bytes inside the file hold it up to its end: as long as its group entry
 // says, or, where the entry does not say, as long as it takes to decode.
-bool HeldUpToItsEnd(ByteSpan inside, ByteSpan entry)
+bool HeldUpToItsEnd(ByteSpan inside, ByteSpan entry, const GroupKind& kind)
 {
     if (inside.empty())
         return false;
@@ -241,23 +289,25 @@ bool HeldUpToItsEnd(ByteSpan inside, ByteSpan entry)
         if (stated > 0)
             return stated <= inside.size();
     }
+    const size_t lead = kind.cursor ? std::min(kCursorHotspotBytes, inside.size()) : 0;
     CDib image;
-    return DecodeIconImage(inside.first(NEImageLength(inside, entry)), image) != 0;
+    return DecodeIconImage(inside.first(NEImageLength(inside, entry, kind)).subspan(lead), image) != 0;
 }
 
 // Each loader says why it found no icon in `why`; the PE loader says nothing
 // about a file that is no 32-bit or 64-bit executable. A file refused as too
 // large stops the reading in `maker`.
 // `missing` counts the images whose bytes the file does not hold (a file cut short).
-int LoadFromPE(ByteSpan bytes, RecordMaker& maker, std::optional<IoResult>& why, size_t& missing)
+int LoadFromPE(
+    ByteSpan bytes, const GroupKind& kind, RecordMaker& maker, std::optional<IoResult>& why, size_t& missing)
 {
     CPEResourceFile file(bytes);
     if (file.GetState() == CPEResourceFile::State::Pe)
-        why = file.GetResult() ? NoIcon() : file.GetResult();
-    const auto groups = ReadResourceGroups(file, kResourceGroupIcon);
+        why = file.GetResult() ? NoImage(kind) : file.GetResult();
+    const auto groups = ReadResourceGroups(file, kind.peGroup);
     if (groups.empty())
         return 0;
-    const auto icons = file.FindType(kResourceIcon);
+    const auto icons = file.FindType(kind.peImage);
     if (!icons)
         return 0;
     uint64_t members = 0;
@@ -276,18 +326,19 @@ int LoadFromPE(ByteSpan bytes, RecordMaker& maker, std::optional<IoResult>& why,
                 continue;
             }
             if (!maker.Add(static_cast<int>(g), static_cast<uint64_t>(entry->GetFileOffset()),
-                    entry->GetSize(), GroupEntryOf(groups[g].members.Entry(k))))
+                    entry->GetSize(), GroupEntryOf(groups[g].members.Entry(k), kind)))
                 return 0;
         }
     return static_cast<int>(groups.size());
 }
 
-int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why, size_t& missing)
+int LoadFromNE(ByteSpan bytes, const GroupKind& kind, RecordMaker& maker, IoResult& why, size_t& missing)
 {
     CNEResourceFile file(bytes);
-    why = file.IsValid() ? NoIcon() : file.Result();
+    why = file.IsValid() ? NoImage(kind) : file.Result();
     if (!file.IsValid())
         return 0;
+    maker.ReadNEHotspots();
     // The group type is sought through sound type blocks only.
     const SNEResourceType* groups = nullptr;
     for (const auto& t : file.Types()) {
@@ -295,12 +346,12 @@ int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why, size_t& missin
             why = IoResult::Fail(IoFailure::Damaged, "the executable's resource table is damaged");
             return 0;
         }
-        if (t.type == kNETypeGroupIcon) {
+        if (t.type == kind.neGroup) {
             groups = &t;
             break;
         }
     }
-    const SNEResourceType* images = file.FindType(kNETypeIcon);
+    const SNEResourceType* images = file.FindType(kind.neImage);
     if (!groups || !images)
         return 0;
     // An image belongs to the first icon that lists its identifier, and is
@@ -331,7 +382,7 @@ int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why, size_t& missin
             pastIcons = true;
             continue;
         }
-        if (!pastIcons || t.type != kNETypeGroupIcon)
+        if (!pastIcons || t.type != kind.neGroup)
             continue;
         for (const SNEResource& group : t.resources) {
             if (!ReadNEGroupMembers(bytes, group, members))
@@ -351,12 +402,12 @@ int LoadFromNE(ByteSpan bytes, RecordMaker& maker, IoResult& why, size_t& missin
         const ByteSpan entry = named ? firstEntry[res.id & (kIdBit - 1)] : ByteSpan {};
         // An image cut off by the end of the file is not there to be shown or written.
         const ByteSpan inside = res.DataIn(bytes);
-        if (!RangeInside(res.offset, res.length, bytes.size()) && !HeldUpToItsEnd(inside, entry)) {
+        if (!RangeInside(res.offset, res.length, bytes.size()) && !HeldUpToItsEnd(inside, entry, kind)) {
             ++missing;
             continue;
         }
-        const size_t length = NEImageLength(inside, entry);
-        if (!maker.Add(static_cast<int>(icon), res.offset, length, GroupEntryOf(entry)))
+        const size_t length = NEImageLength(inside, entry, kind);
+        if (!maker.Add(static_cast<int>(icon), res.offset, length, GroupEntryOf(entry, kind)))
             return 0;
     }
     return static_cast<int>(n);
@@ -451,21 +502,21 @@ int LoadLibraryFile(
 
 namespace {
 
-int LoadLibrary(ByteSpan file, int icon, IconRecords& records, COLORREF windowColor, IoResult* result,
-    size_t* missingOut)
+int LoadLibrary(ByteSpan file, const GroupKind& kind, int icon, IconRecords& records, COLORREF windowColor,
+    IoResult* result, size_t* missingOut)
 {
     records.clear();
     if (missingOut)
         *missingOut = 0;
-    RecordMaker maker(file, windowColor, icon);
+    RecordMaker maker(file, windowColor, icon, kind.cursor);
     std::optional<IoResult> fromPE;
     IoResult fromNE;
     size_t missing = 0;
-    int icons = LoadFromPE(file, maker, fromPE, missing);
+    int icons = LoadFromPE(file, kind, maker, fromPE, missing);
     if (icons == 0 && !maker.Failed()) {
         maker.Restart();
         missing = 0;
-        icons = LoadFromNE(file, maker, fromNE, missing);
+        icons = LoadFromNE(file, kind, maker, fromNE, missing);
     }
     if (icons == 0 || maker.Failed()) {
         if (result)
@@ -477,9 +528,9 @@ int LoadLibrary(ByteSpan file, int icon, IconRecords& records, COLORREF windowCo
     if (icon < 0 && maker.PlannedCount() == 0) {
         if (result)
             *result = IoResult::Fail(IoFailure::Damaged,
-                missing > 0 ? "the file is cut short: none of the " + std::to_string(missing)
-                        + " images of its icons is held whole in it"
-                            : "none of its " + std::to_string(icons) + " icons holds an image");
+                missing > 0 ? "the file is cut short: none of the " + std::to_string(missing) + " images of its "
+                        + kind.noun + "s is held whole in it"
+                            : "none of its " + std::to_string(icons) + " " + kind.noun + "s holds an image");
         return 0;
     }
     if (missingOut)
@@ -497,13 +548,24 @@ int LoadLibrary(ByteSpan file, int icon, IconRecords& records, COLORREF windowCo
 int LoadLibraryBytes(
     ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result, size_t* missing)
 {
-    return LoadLibrary(file, -1, records, windowColor, result, missing);
+    return LoadLibrary(file, kIcons, -1, records, windowColor, result, missing);
 }
 
 int LoadLibraryIconBytes(
     ByteSpan file, int icon, IconRecords& records, COLORREF windowColor, IoResult* result)
 {
-    return LoadLibrary(file, icon, records, windowColor, result, nullptr);
+    return LoadLibrary(file, kIcons, icon, records, windowColor, result, nullptr);
+}
+
+int CountLibraryIconBytes(ByteSpan file)
+{
+    IconRecords none;
+    return LoadLibrary(file, kIcons, kNoImage, none, 0, nullptr, nullptr);
+}
+
+int LoadLibraryCursorBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result)
+{
+    return LoadLibrary(file, kCursors, -1, records, windowColor, result, nullptr);
 }
 
 void DecodeLibraryImage(CIconInfo& info, ByteSpan block, COLORREF windowColor)

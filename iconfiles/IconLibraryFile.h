@@ -53,6 +53,18 @@ int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, 
 int LoadLibraryIconBytes(
     ByteSpan file, int icon, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr);
 
+// The number of icons LoadLibraryBytes finds in the file, with no image decoded
+// or looked at: 0 where it finds none or the groups name more images than the
+// file's size allows.
+int CountLibraryIconBytes(ByteSpan file);
+
+// The cursors of an executable, read as LoadLibraryBytes reads its icons: each
+// block decoded once, within the same limits, failing for the same reasons.
+// One record per cursor image, m_nIndex its cursor (group), its hotspot from
+// the two words before the image block; the number of cursors.
+int LoadLibraryCursorBytes(
+    ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr);
+
 // Writes the records (grid order) as an .icl file of `iconCount` icons
 // through a temporary file renamed over path: a record that keeps its
 // block's bytes writes them, the others are encoded from their pixels at

@@ -7,7 +7,6 @@
 #include "iconfiles/NEResourceFile.h"
 #include "iconfiles/PEResourceFile.h"
 #include "image/Dib.h"
-#include "platform/SizeLimits.h"
 #include "support/FileMask.h"
 #include "support/StringEx.h"
 
@@ -19,11 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-bool IsPng(ByteSpan data)
-{
-    return data.size() >= 4 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
-}
 
 std::string LowerExtension(const std::string& name)
 {
@@ -76,6 +70,19 @@ uint32_t DepthBit(int bits)
     }
 }
 
+// An icon or cursor file read as opening it reads it: every entry looked at, the images a
+// document holds decoded.
+IoResult ReadDocumentImages(ByteSpan bytes, SIconFileData& data)
+{
+    return ReadIconEntries(bytes, 0xFFFF, kSearchFileImages, data);
+}
+
+// A 32-bit or 64-bit executable, or a 16-bit one (an icon library among them).
+bool IsExecutable(ByteSpan bytes)
+{
+    return CPEResourceFile(bytes).GetState() == CPEResourceFile::State::Pe || CNEResourceFile(bytes).IsValid();
+}
+
 bool IsRegularFile(const std::string& path)
 {
     struct stat st
@@ -99,8 +106,7 @@ struct CIconSearch::SCandidate
     int count = 0;
     int hotspotX = -1;
     int hotspotY = -1;
-    ByteSpan data; // the image block to decode for the thumbnail
-    std::unique_ptr<CIconInfo> decoded; // already decoded (a PNG inside an executable)
+    std::unique_ptr<CIconInfo> decoded; // already decoded by the library's reading
     const CDib* image = nullptr; // already decoded by the reading of its file
     bool ani = false; // an animated cursor's first step: no depth filter
 };
@@ -217,18 +223,13 @@ bool CIconSearch::ScanSearchFile(const std::string& path)
     if (!file.IsOpen())
         return true;
     m_fileResults.clear();
-    m_fileBlocks.clear();
-    m_fileSize = file.Bytes().size();
-    m_fileCopies = 0;
-    m_fileTooLarge = false;
     const bool goOn = ScanFileBytes(path, ext, file.Bytes());
     // A file cut short while it was read gives nothing: past the cut it read as zeros.
-    if (file.Result() && !m_fileTooLarge)
+    if (file.Result())
         for (std::unique_ptr<CIconInfo>& info : m_fileResults)
             m_accept(std::move(info));
     m_fileResults.clear();
-    m_fileBlocks.clear();
-    return m_fileTooLarge ? !Stopped() : goOn;
+    return goOn;
 }
 
 bool CIconSearch::ScanFileBytes(const std::string& path, const std::string& ext, ByteSpan bytes)
@@ -240,14 +241,9 @@ bool CIconSearch::ScanFileBytes(const std::string& path, const std::string& ext,
         if (isIconFile)
             return true;
     }
-    bool found = false;
-    if (!ScanLibraryIcons(path, bytes))
-        return false;
-    if (!ScanExecutable(path, bytes, found))
-        return false;
-    if (!found && !ScanNEFile(path, bytes, found))
-        return false;
-    if (!found && (m_query.queryMask & kSearchCursors) && ext == ".ani")
+    if (IsExecutable(bytes))
+        return ScanLibraryImages(path, bytes);
+    if ((m_query.queryMask & kSearchCursors) && ext == ".ani")
         return ScanAniFile(path, bytes);
     return true;
 }
@@ -282,71 +278,14 @@ bool CIconSearch::Offer(SCandidate& c)
             info->m_nHeight = c.height;
             info->m_nBitCount = c.bitCount;
             SetIconInfoPixels(*info, *c.image, m_query.windowColor);
-        } else if (info->m_nWidth == 0 && !DecodeThumbnail(*info, c.data)) {
-            return !Stopped() && !m_fileTooLarge;
         }
         if (!m_query.decode || info->m_pPixels)
             m_fileResults.push_back(std::move(info));
     }
-    return !Stopped() && !m_fileTooLarge;
-}
-
-bool CIconSearch::DecodeThumbnail(CIconInfo& info, ByteSpan block)
-{
-    const auto [known, first] = m_fileBlocks.try_emplace({ block.data(), block.size() }, kBlockRefused);
-    if (first) {
-        // The search shows nothing larger than 32 pixels: a larger block is refused from its header.
-        DecodeIconInfoImage(info, block, m_query.windowColor, kMaxReadIconSide);
-        if (info.m_pPixels)
-            known->second = m_fileResults.size();
-        return true;
-    }
-    if (known->second == kBlockRefused)
-        return true;
-    const CIconInfo& decoded = *m_fileResults[known->second];
-    // Thumbnails copied for a block named again are held to what the file's size allows, as
-    // the library's copies are: thousands of names of one block would otherwise hold
-    // gigabytes for a few kilobytes of file.
-    const uint64_t bytes = uint64_t(decoded.m_nWidth) * uint64_t(decoded.m_nHeight) * sizeof(uint32_t);
-    m_fileCopies += bytes;
-    if (m_fileCopies > HeldBytesAllowed(m_fileSize)) {
-        m_fileTooLarge = true;
-        return false;
-    }
-    info.m_nWidth = decoded.m_nWidth;
-    info.m_nHeight = decoded.m_nHeight;
-    info.m_nBitCount = decoded.m_nBitCount;
-    const size_t count = static_cast<size_t>(decoded.m_nWidth) * static_cast<size_t>(decoded.m_nHeight);
-    info.m_pPixels = std::make_unique_for_overwrite<uint32_t[]>(count);
-    std::copy_n(decoded.m_pPixels.get(), count, info.m_pPixels.get());
-    return true;
+    return !Stopped();
 }
 
 namespace {
-
-// The size and depth a bitmap or PNG block announces, without decoding it.
-bool ReadBlockHeader(ByteSpan data, int& width, int& height, int& bits)
-{
-    if (IsPng(data)) {
-        uint32_t w = 0, h = 0;
-        if (data.size() < 24)
-            return false;
-        w = LoadU32Be(data.data() + 16);
-        h = LoadU32Be(data.data() + 20);
-        width = static_cast<int>(std::min<uint32_t>(w, 65535));
-        height = static_cast<int>(std::min<uint32_t>(h, 65535));
-        bits = IconBlockBitCount(data);
-        return true;
-    }
-    if (data.size() < 16)
-        return false;
-    const int32_t w = static_cast<int32_t>(LoadU32(data.data() + 4));
-    const int32_t h = static_cast<int32_t>(LoadU32(data.data() + 8));
-    width = static_cast<int>(std::clamp<int64_t>(w, -65535, 65535));
-    height = static_cast<int>(std::clamp<int64_t>(h < 0 ? -int64_t { h } : h, 0, 131071) / 2);
-    bits = LoadU16(data.data() + 14);
-    return true;
-}
 
 void SplitPath(const std::string& path, std::string& folder, std::string& name)
 {
@@ -361,7 +300,7 @@ bool CIconSearch::ScanIconFile(const std::string& path, ByteSpan bytes, bool& is
 {
     // The images the document would take: the same reading, with the same failures.
     SIconFileData data;
-    const IoResult read = ReadIconStreamData(bytes, 0xFFFF, data);
+    const IoResult read = ReadDocumentImages(bytes, data);
     if (read.failure == IoFailure::NotThisFormat)
         return true;
     isIconFile = true;
@@ -382,158 +321,45 @@ bool CIconSearch::ScanIconFile(const std::string& path, ByteSpan bytes, bool& is
     return true;
 }
 
-bool CIconSearch::ScanLibraryIcons(const std::string& path, ByteSpan bytes)
+bool CIconSearch::ScanLibraryImages(const std::string& path, ByteSpan bytes)
 {
-    if (!(m_query.queryMask & kSearchIcons))
-        return true;
-    // An executable's or library's icons are those the library reads in it: the same images,
-    // decoded once each, with the same failures and limits.
-    IconRecords records;
-    if (LoadLibraryBytes(bytes, records, m_query.windowColor) == 0)
-        return true;
-    SCandidate c;
-    SplitPath(path, c.folder, c.fileName);
-    c.kind = kIconKindIcon | kIconKindResource;
-    for (std::unique_ptr<CIconInfo>& record : records) {
-        if (!record->m_pPixels)
-            continue;
-        c.index = record->m_nIndex;
-        c.count = record->m_nCount;
-        c.width = record->m_nWidth;
-        c.height = record->m_nHeight;
-        c.bitCount = record->m_nBitCount;
-        c.hotspotX = c.hotspotY = -1;
-        // A found icon is no library image: it keeps neither the block nor where it lay.
-        record->m_blockData.reset();
-        record->m_nDataOffset = record->m_nDataSize = -1;
-        record->m_groupEntry = {};
-        record->m_nHotspotX = -1;
-        c.decoded = std::move(record);
-        if (!Offer(c))
-            return false;
-    }
-    return true;
-}
-
-bool CIconSearch::ScanExecutable(const std::string& path, ByteSpan bytes, bool& found)
-{
-    const CPEResourceFile pe(bytes);
-    if (pe.GetState() != CPEResourceFile::State::Pe)
-        return true;
-    found = true;
     const uint32_t mask = m_query.queryMask;
-    std::vector<SResourceGroup> cursors;
-    // A group that cannot hold its entries spoils its kind: the positions of the others
-    // would no longer be their objects' numbers.
-    auto groupsOf = [&pe](uint32_t type) {
-        std::vector<SResourceGroup> groups = ReadResourceGroups(pe, type);
-        auto dir = pe.FindType(type);
-        if (!dir || groups.size() != dir->GetEntryCount())
-            groups.clear();
-        return groups;
-    };
-    if (!(mask & kSearchCursors))
-        return true;
-    cursors = groupsOf(kResourceGroupCursor);
-    // The icon groups count for the cursors' object count.
-    const size_t iconGroups = groupsOf(kResourceGroupIcon).size();
+    // An executable's or library's icons and cursors are those the library reads in it: the
+    // same images, each block decoded once, with the same failures and limits.
+    IconRecords icons, cursors;
+    if (mask & kSearchIcons)
+        LoadLibraryBytes(bytes, icons, m_query.windowColor);
+    int cursorCount = 0;
+    if (mask & kSearchCursors)
+        cursorCount = LoadLibraryCursorBytes(bytes, cursors, m_query.windowColor);
+    // A cursor counts the file's icons among its objects too.
+    const int objects = cursorCount > 0 ? cursorCount + CountLibraryIconBytes(bytes) : 0;
     SCandidate c;
     SplitPath(path, c.folder, c.fileName);
-    auto scan = [&](const std::vector<SResourceGroup>& groups, uint32_t imageType, bool cursor) {
-        auto dir = pe.FindType(imageType);
-        if (!dir)
-            return true;
-        const CPEResourceIndex index(*dir);
+    for (IconRecords* records : { &icons, &cursors }) {
+        const bool cursor = records == &cursors;
         c.kind = (cursor ? kIconKindCursor : kIconKindIcon) | kIconKindResource;
-        c.count = static_cast<int>(cursor ? groups.size() + iconGroups : groups.size());
-        for (size_t g = 0; g < groups.size(); ++g) {
-            c.index = static_cast<int>(g);
-            const SGroupMembers& members = groups[g].members;
-            for (size_t k = 0; k < members.Count(); ++k) {
-                auto entry = index.FindEntry(members.Id(k));
-                const uint8_t* data = entry ? entry->GetData() : nullptr;
-                if (!data)
-                    continue;
-                ByteSpan block(data, entry->GetSize());
-                c.hotspotX = c.hotspotY = -1;
-                if (cursor) {
-                    if (block.size() < 4)
-                        continue;
-                    c.hotspotX = static_cast<int16_t>(LoadU16(block.data()));
-                    c.hotspotY = static_cast<int16_t>(LoadU16(block.data() + 2));
-                    block = block.subspan(4);
-                }
-                c.data = block;
-                // Sized from its header: a block larger than the search shows is never inflated.
-                if (!ReadBlockHeader(block, c.width, c.height, c.bitCount))
-                    continue;
-                if (!Offer(c))
-                    return false;
-            }
-        }
-        return true;
-    };
-    return scan(cursors, kResourceCursor, true);
-}
-
-bool CIconSearch::ScanNEFile(const std::string& path, ByteSpan bytes, bool& found)
-{
-    const CNEResourceFile ne(bytes);
-    if (!ne.IsValid())
-        return true;
-    found = true;
-    const uint32_t mask = m_query.queryMask;
-    if (!(mask & kSearchCursors))
-        return true;
-    // The member identifiers of each group of a kind, in table order.
-    auto groupsOf = [&](uint16_t type) {
-        std::vector<SGroupMembers> groups;
-        if (const SNEResourceType* block = ne.FindTypeBeforeDamage(type)) {
-            for (const SNEResource& group : block->resources) {
-                SGroupMembers members;
-                ReadNEGroupMembers(bytes, group, members); // a group it refuses lists no member
-                groups.push_back(members);
-            }
-        }
-        return groups;
-    };
-    const std::vector<SGroupMembers> iconGroups = groupsOf(kNETypeGroupIcon);
-    const std::vector<SGroupMembers> cursorGroups = groupsOf(kNETypeGroupCursor);
-    SCandidate c;
-    SplitPath(path, c.folder, c.fileName);
-    auto scan = [&](const std::vector<SGroupMembers>& groups, uint16_t imageType, bool cursor) {
-        const SNEResourceType* images = ne.FindTypeBeforeDamage(imageType);
-        if (!images)
-            return true;
-        c.kind = (cursor ? kIconKindCursor : kIconKindIcon) | kIconKindResource;
-        c.count = static_cast<int>(cursor ? groups.size() + iconGroups.size() : groups.size());
-        for (const SNEResource& image : images->resources) {
-            // The group that lists the image, or past the last group when none does.
-            c.index = static_cast<int>(groups.size());
-            for (size_t g = 0; g < groups.size() && c.index == static_cast<int>(groups.size()); ++g)
-                for (size_t k = 0; k < groups[g].Count(); ++k)
-                    if ((groups[g].Id(k) | 0x8000) == image.id) {
-                        c.index = static_cast<int>(g);
-                        break;
-                    }
-            ByteSpan block = image.DataIn(bytes);
-            c.hotspotX = c.hotspotY = -1;
-            if (cursor) {
-                if (block.size() < 4)
-                    continue;
-                c.hotspotX = block[0];
-                c.hotspotY = block[2];
-                block = block.subspan(4);
-            }
-            c.data = block;
-            if (!ReadBlockHeader(block, c.width, c.height, c.bitCount))
+        for (std::unique_ptr<CIconInfo>& record : *records) {
+            if (!record->m_pPixels)
                 continue;
+            c.index = record->m_nIndex;
+            c.count = cursor ? objects : record->m_nCount;
+            c.width = record->m_nWidth;
+            c.height = record->m_nHeight;
+            c.bitCount = record->m_nBitCount;
+            c.hotspotX = cursor ? record->m_nHotspotX : -1;
+            c.hotspotY = cursor ? record->m_nHotspotY : -1;
+            // A found image is no library image: it keeps neither the block nor where it lay.
+            record->m_blockData.reset();
+            record->m_nDataOffset = record->m_nDataSize = -1;
+            record->m_groupEntry = {};
+            record->m_nHotspotX = -1;
+            c.decoded = std::move(record);
             if (!Offer(c))
                 return false;
         }
-        return true;
-    };
-    return scan(cursorGroups, kNETypeCursor, true);
+    }
+    return true;
 }
 
 bool CIconSearch::ScanAniFile(const std::string& path, ByteSpan bytes)
@@ -606,10 +432,10 @@ int OneIfSound(const IoResult& read)
 int CountIcons(ByteSpan bytes)
 {
     SIconFileData icon;
-    if (const IoResult read = ReadIconStreamData(bytes, 0xFFFF, icon); read.failure != IoFailure::NotThisFormat)
+    if (const IoResult read = ReadDocumentImages(bytes, icon); read.failure != IoFailure::NotThisFormat)
         return OneIfSound(read);
     // An executable's or library's icons as the library reads them: none when it refuses them.
-    if (CPEResourceFile(bytes).GetState() == CPEResourceFile::State::Pe || CNEResourceFile(bytes).IsValid()) {
+    if (IsExecutable(bytes)) {
         IconRecords records;
         return LoadLibraryBytes(bytes, records, 0xFFFFFF);
     }

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <set>
 #include <stop_token>
@@ -38,6 +37,10 @@ constexpr uint32_t kSearchSize64 = 0x0400;
 constexpr uint32_t kSearchSize128 = 0x4000;
 constexpr uint32_t kSearchSize256 = 0x8000;
 constexpr uint32_t kSearchEverything = 0xFFFF;
+
+// Of an icon or cursor file the search lists the images opening it gives a new document, which
+// holds this many.
+constexpr size_t kSearchFileImages = 256;
 
 // The progress text is written for every this many entries of a folder.
 constexpr int kSearchProgressEvery = 127;
@@ -83,14 +86,10 @@ public:
 private:
     struct SCandidate;
     bool Offer(SCandidate& candidate);
-    // The record's thumbnail from a block of the file; false once the file holds too much.
-    bool DecodeThumbnail(CIconInfo& info, ByteSpan block);
     bool ScanFileBytes(const std::string& path, const std::string& ext, ByteSpan bytes);
     bool ScanIconFile(const std::string& path, ByteSpan bytes, bool& isIconFile);
-    bool ScanLibraryIcons(const std::string& path, ByteSpan bytes);
-    // The cursors of an executable; found: the file is one of its kind.
-    bool ScanExecutable(const std::string& path, ByteSpan bytes, bool& found);
-    bool ScanNEFile(const std::string& path, ByteSpan bytes, bool& found);
+    // The icons and cursors of an executable or icon library.
+    bool ScanLibraryImages(const std::string& path, ByteSpan bytes);
     bool ScanAniFile(const std::string& path, ByteSpan bytes);
     bool Stopped() const { return m_stop.stop_requested(); }
 
@@ -101,13 +100,6 @@ private:
     Progress m_progress;
     std::set<std::pair<uint64_t, uint64_t>> m_visited; // (device, inode) of the folders walked
     std::vector<std::unique_ptr<CIconInfo>> m_fileResults; // one file's, handed on when it was read whole
-    // One file's blocks decoded so far (where they lie and how long they are), each the index of
-    // its first record in m_fileResults, or kBlockRefused: a block named again is decoded once.
-    static constexpr size_t kBlockRefused = SIZE_MAX;
-    std::map<std::pair<const uint8_t*, size_t>, size_t> m_fileBlocks;
-    uint64_t m_fileSize = 0;
-    uint64_t m_fileCopies = 0; // bytes of the thumbnails copied for blocks named again
-    bool m_fileTooLarge = false; // the copies passed what the file's size allows: it gives nothing
 };
 
 // What the search hands its window at a time: the results found since the last batch, in

@@ -135,33 +135,47 @@ void CheckFirstIconFile(const fs::path& dir)
     }
 }
 
-// A windres executable whose one icon group names icotool's 32-pixel image `members` times.
-fs::path SharedMemberExecutable(const fs::path& dir, size_t members)
+// A windres executable whose one icon group (or cursor group) names icotool's 32-pixel image
+// `members` times.
+fs::path SharedMemberExecutable(const fs::path& dir, size_t members, bool cursor = false)
 {
     const fs::path png = dir / "p32.png", icon = dir / "m.ico";
     if (!PillowPng(png, 32) || !IcotoolIcon(icon, { png }, false))
         return {};
     const std::vector<uint8_t> ico = ReadBytes(icon);
     const uint32_t size = LoadU32(&ico[6 + 8]), offset = LoadU32(&ico[6 + 12]);
-    WriteBytes(dir / "i.bin", { ico.begin() + offset, ico.begin() + offset + size });
+    // A cursor's image resource leads with its hotspot; its group entry counts that in, and
+    // gives its width and height (twice the rows, for the mask) as words.
+    std::vector<uint8_t> image;
+    if (cursor)
+        for (uint16_t word : { 3, 5 })
+            AppendU16(image, word);
+    image.insert(image.end(), ico.begin() + offset, ico.begin() + offset + size);
+    WriteBytes(dir / "i.bin", image);
     std::vector<uint8_t> group;
-    for (uint16_t word : { 0, 1, int(members) })
+    for (uint16_t word : { 0, cursor ? 2 : 1, int(members) })
         AppendU16(group, word);
     for (size_t k = 0; k < members; ++k) {
-        group.insert(group.end(), ico.begin() + 6, ico.begin() + 6 + 8);
-        AppendU32(group, size);
+        if (cursor)
+            for (uint16_t word : { 32, 64, 1, 32 })
+                AppendU16(group, word);
+        else
+            group.insert(group.end(), ico.begin() + 6, ico.begin() + 6 + 8);
+        AppendU32(group, uint32_t(image.size()));
         AppendU16(group, 1);
     }
     WriteBytes(dir / "g.bin", group);
-    return BuildPeWithResources(dir, "1 14 \"g.bin\"\n1 3 \"i.bin\"\n", "x86_64", "shared");
+    return BuildPeWithResources(dir, cursor ? "1 12 \"g.bin\"\n1 1 \"i.bin\"\n" : "1 14 \"g.bin\"\n1 3 \"i.bin\"\n",
+        "x86_64", "shared");
 }
 
 // The executables whose group names its image as often as copies of `perCopy` bytes each
 // stay within 8 MB plus 16 bytes a file byte, and once more: the file grows with its group.
-bool SharedMemberBoundary(const fs::path& dir, uint64_t perCopy, fs::path& inside, fs::path& past)
+bool SharedMemberBoundary(
+    const fs::path& dir, uint64_t perCopy, fs::path& inside, fs::path& past, bool cursor = false)
 {
     auto fits = [&](size_t members, fs::path& exe) {
-        exe = SharedMemberExecutable(dir / std::to_string(members), members);
+        exe = SharedMemberExecutable(dir / std::to_string(members), members, cursor);
         return !exe.empty() && (members - 1) * perCopy <= HeldBytesAllowed(fs::file_size(exe));
     };
     // Each member adds 14 bytes to the file, so 16 x 14 bytes to what it allows.
@@ -184,24 +198,40 @@ bool SharedMemberBoundary(const fs::path& dir, uint64_t perCopy, fs::path& insid
     return false;
 }
 
-// The icon search holds the thumbnails it copies for an image named again to 8 MB plus 16 bytes a
-// file byte: past that the file gives nothing. An executable's icons are read as the library reads
-// them, so their copies are counted as the library counts its own.
-void CheckSearchCopies(const fs::path& dir)
+// An executable's cursors are read as its icons are, and their copies of an image named again
+// held as the library holds its own: to 8 MB plus 16 bytes a file byte, past which the file
+// gives no cursor, in the search neither.
+void CheckCursorCopies(const fs::path& dir)
 {
     fs::path inside, past;
     if (!SharedMemberBoundary(
-            dir, sizeof(CIconInfo) + sizeof(std::unique_ptr<CIconInfo>) + 32 * 32 * 4, inside, past))
+            dir, sizeof(CIconInfo) + sizeof(std::unique_ptr<CIconInfo>) + 32 * 32 * 4, inside, past, true))
         GTEST_SKIP() << "MinGW binutils missing";
     for (const fs::path& exe : { inside, past }) {
+        const size_t members = std::stoul(exe.parent_path().filename().string());
+        SCOPED_TRACE(members);
+        IconRecords records;
+        IoResult read;
+        EXPECT_EQ(LoadLibraryCursorBytes(ReadBytes(exe), records, 0xFFFFFF, &read), exe == inside ? 1 : 0);
+        if (exe == past) {
+            EXPECT_EQ(read.failure, IoFailure::TooLarge);
+            EXPECT_NE(read.reason.find("8 MB plus 16 bytes for each of the file's "
+                          + std::to_string(fs::file_size(exe)) + " bytes"),
+                std::string::npos)
+                << read.reason;
+        }
         SIconSearchQuery query;
         query.root = exe.parent_path().string();
         query.file = exe.filename().string();
         size_t found = 0;
         std::stop_source stop;
-        CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo>) { ++found; }).Run();
-        const size_t members = std::stoul(exe.parent_path().filename().string());
-        EXPECT_EQ(found, exe == inside ? members : 0u) << members;
+        CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
+            EXPECT_EQ(info->m_nKind, kIconKindCursor | kIconKindResource);
+            EXPECT_EQ(info->m_nHotspotX, 3);
+            EXPECT_EQ(info->m_nHotspotY, 5);
+            ++found;
+        }).Run();
+        EXPECT_EQ(found, exe == inside ? members : 0u);
     }
 }
 
@@ -248,8 +278,8 @@ const Limit kLimits[] = {
     { "platform/SizeLimits.h",
         "image blocks an icon or cursor file's entries name, and what an animated cursor's steps hold",
         "8 MB plus 16 bytes a file byte", CheckHeldBytes },
-    { "iconfiles/IconSearch.cpp", "thumbnails the icon search copies for a block named again",
-        "8 MB plus 16 bytes a file byte", CheckSearchCopies },
+    { "iconfiles/IconLibraryFile.cpp", "copies of an executable's cursor image named again",
+        "8 MB plus 16 bytes a file byte", CheckCursorCopies },
     { "iconfiles/IconLibraryFile.cpp", "pixels a library decodes", "32 MB plus 256 bytes a file byte" },
     { "iconfiles/IconLibraryFile.cpp", "copies of a library image named again",
         "8 MB plus 16 bytes a file byte", CheckLibraryCopies },

@@ -176,9 +176,9 @@ TEST(IconSearch, ResourcesFarIntoALargeExecutableListAsNearOnes)
     EXPECT_TRUE(Search(dir / "cut").empty());
 
     // Cut inside the bytes of the resource that comes last, the last icon group: it is
-    // unavailable, so the file gives no icons at all (a bad icon group ends an executable's
-    // icons, and their group count becomes 0), and the cursors, which do not need it, are still
-    // found, counting the cursor groups alone as the file's objects.
+    // unavailable, so the file gives the icons of the other groups, as the library reads them,
+    // and the cursors, which do not need it, are all found, counting those icons among the
+    // file's objects.
     const CPEResourceFile whole((dir / "far" / "app.exe").string());
     int64_t last = 0;
     uint32_t lastType = 0, lastId = 0;
@@ -218,7 +218,7 @@ TEST(IconSearch, ResourcesFarIntoALargeExecutableListAsNearOnes)
         }
     for (Row r : all)
         if (r.kind & kIconKindCursor) {
-            r.count -= iconGroups;
+            r.count -= 1;
             expected.push_back(r);
         }
     ASSERT_EQ(expected.size(), 4u);
@@ -483,6 +483,67 @@ TEST(IconSearch, ResultsReachTheWindowInBatchesInTheOrderFound)
     int reports = 0;
     EXPECT_FALSE(RunIconSearchInBatches(query, stopped.get_token(), [&](auto) { ++reports; }));
     EXPECT_EQ(reports, 0);
+}
+
+// A 16-bit executable's cursors are read as its icons are: each image with the hotspot its
+// resource leads with (the low bytes of its words, as 16-bit readers take them) and the group
+// that lists it, the cursor groups as the file's objects, as wrestool takes those resources out
+// of it.
+TEST(IconSearch, ANeFilesCursorsListWithTheirOwnHotspots)
+{
+    TempDir dir;
+    struct Cursor
+    {
+        int group, side, hotX, hotY;
+    };
+    const Cursor cursors[] = { { 0, 16, 3, 4 }, { 0, 32, 5, 6 }, { 1, 32, 0x0110, 1 } };
+    // An icon library of those resources, its types then made cursor types.
+    IconRecords records;
+    for (const Cursor& c : cursors) {
+        auto r = std::make_unique<CIconInfo>();
+        r->m_nIndex = c.group;
+        r->m_nWidth = r->m_nHeight = c.side;
+        r->m_nBitCount = 32;
+        const std::vector<uint8_t> resource = CursorResource(c.side, c.hotX, c.hotY);
+        r->m_blockData = std::make_shared<const std::vector<uint8_t>>(resource);
+        records.push_back(std::move(r));
+    }
+    std::vector<const CIconInfo*> view;
+    for (const auto& r : records)
+        view.push_back(r.get());
+    const fs::path file = dir / "cursors.exe";
+    ASSERT_TRUE(SaveIclFile(file.string(), 2, view, {}));
+    std::vector<uint8_t> bytes = ReadBytes(file);
+    const size_t table = LoadU16(&bytes[0x3C]) + size_t { LoadU16(&bytes[LoadU16(&bytes[0x3C]) + 0x24u]) };
+    const size_t groupBlock = table + 2;
+    const size_t imageBlock = groupBlock + 8 + 12 * size_t { LoadU16(&bytes[groupBlock + 2]) };
+    ASSERT_EQ(LoadU16(&bytes[groupBlock]), kNETypeGroupIcon);
+    ASSERT_EQ(LoadU16(&bytes[imageBlock]), kNETypeIcon);
+    StoreU16(&bytes[groupBlock], kNETypeGroupCursor);
+    StoreU16(&bytes[imageBlock], kNETypeCursor);
+    WriteBytes(file, bytes);
+
+    std::vector<Row> expected;
+    for (const Cursor& c : cursors)
+        expected.push_back({ "cursors.exe", kIconKindCursor | kIconKindResource, c.group, 2, c.side, c.side, 32,
+            c.hotX & 0xFF, c.hotY & 0xFF });
+    EXPECT_EQ(Search(dir.path()), expected);
+    IconRecords read;
+    EXPECT_EQ(LoadLibraryCursorBytes(bytes, read, 0xFFFFFF), 2);
+    // Nothing of it is an icon.
+    EXPECT_EQ(LoadLibraryBytes(bytes, read, 0xFFFFFF), 0);
+
+    if (!ToolPresent(kWrestool))
+        GTEST_SKIP() << "wrestool missing";
+    for (size_t k = 0; k < std::size(cursors); ++k) {
+        const std::string resource
+            = Wrestool("-x --raw --type=1 --name=" + std::to_string(k + 1), file);
+        ASSERT_GE(resource.size(), 4u) << k;
+        const auto* d = reinterpret_cast<const uint8_t*>(resource.data());
+        EXPECT_EQ(LoadU16(d), cursors[k].hotX) << k;
+        EXPECT_EQ(LoadU16(d + 2), cursors[k].hotY) << k;
+        EXPECT_EQ(int(LoadU32(d + 4 + 4)), cursors[k].side) << k;
+    }
 }
 
 TEST(IconSearch, NeTablesBentGiveWhatTheirSoundPartsHold)

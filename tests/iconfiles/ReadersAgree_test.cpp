@@ -878,6 +878,27 @@ TEST(ReadersAgree, DamagedAndUnusualFilesReadAlikeEveryWay)
             check(name + " in the order" + text, ext, Riff(reordered));
         }
     }
+    // One block named by thousands of entries, far more than a document holds: every way takes
+    // the images opening it gives.
+    {
+        const std::vector<uint8_t> block = MakeDibBlock32({ 16, 16, 0xFF2060A0 });
+        constexpr size_t kNamings = 3000;
+        std::vector<uint8_t> named;
+        for (uint16_t word : { 0, 1, int(kNamings) })
+            AppendU16(named, word);
+        for (size_t k = 0; k < kNamings; ++k) {
+            for (uint8_t b : { 16, 16, 0, 0 })
+                named.push_back(b);
+            AppendU16(named, 1);
+            AppendU16(named, 32);
+            AppendU32(named, uint32_t(block.size()));
+            AppendU32(named, uint32_t(6 + 16 * kNamings));
+        }
+        named.insert(named.end(), block.begin(), block.end());
+        check("one block named by every entry", ".ico", named);
+        EXPECT_EQ(SearchImages(work / "v.ico").size(), size_t(kDocumentImages));
+    }
+
     // Executables and libraries cut inside and around each image.
     for (const std::string& name : names) {
         const std::string ext = fs::path(name).extension().string();
