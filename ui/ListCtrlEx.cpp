@@ -125,7 +125,8 @@ void CListCtrlEx::InsertColumn(int column, const std::string& heading, int width
         setColumnCount(column + 1);
     QTreeWidgetItem* head = headerItem();
     head->setText(column, qn::ui::ToQt(heading));
-    setColumnWidth(column, width);
+    // Given at 96 DPI, as stored widths are: a column grows with the window's DPI and font.
+    setColumnWidth(column, MulDivRound(width, DpiX(), kDesignDpi));
 }
 
 int CListCtrlEx::InsertItem(int row, const std::string& text)

@@ -479,6 +479,9 @@ void CToolDlg::LoadPosition(QPoint unstored)
         r.setWidth(ReadProfileInt(m_strName, "Width", r.width(), 0, kMaxWindowCoordinate));
         r.setHeight(ReadProfileInt(m_strName, "Height", r.height(), 0, kMaxWindowCoordinate));
     }
+    // A window that lowered its least size after its first (its layout's) holds the new one
+    // before the kept size is applied, or the toolkit would hold the kept size to the layout's.
+    HoldMinimumSize();
     PlaceOnScreen(r);
 }
 

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -36,6 +37,28 @@ QMenu* AddPopup(QWidget* menu, const QString& text)
     menu->addAction(popup->menuAction());
     return popup;
 }
+
+// The bar makes the menu of its overflow button once items first overflow, in the toolkit's
+// look; it takes the bar's look, which shows each title as the bar does (without the mark of the
+// item that ends the bar), before the button that opens it shows.
+class COverflowMenuLook : public QObject
+{
+public:
+    explicit COverflowMenuLook(QToolButton* button)
+        : QObject(button)
+    {
+        button->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (QMenu* menu = static_cast<QToolButton*>(watched)->menu();
+                menu && menu->style() != &MenuStyle())
+                ApplyMenuStyle(menu);
+        return false;
+    }
+};
 
 // Builds rows[index ..] into menu up to the End that closes it; returns the index after it.
 size_t BuildRows(QWidget* menu, std::span<const SMenuRow> rows, size_t index)
@@ -102,6 +125,8 @@ QMenuBar* CreateMainMenuBar(CMenuPort& port, QWidget* parent, const std::functio
     auto* bar = new QMenuBar(parent);
     bar->setStyle(&MenuStyle());
     bar->setNativeMenuBar(false);
+    if (auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button")))
+        new COverflowMenuLook(overflow);
     const std::span<const SMenuRow> rows = MainMenuRows();
     for (size_t index = 0; index < rows.size();) {
         const SMenuRow& row = rows[index++];

@@ -138,21 +138,41 @@ class Session:
             sys.exit(f"{what}: the program ended with {code}")
 
 
+# The first start's interface colours as a box paints them: its frame's light top and left edges
+# and dark bottom and right ones ("Top color" and "Bottom color" 0xEAEAEA, 96 lighter and 92
+# darker), its caption while it has the keyboard ("Controls color" 0xF1D8C0, 48 darker; 64 while
+# it has not), and its buttons' faces while the pointer is off them.
+CONTROLS = (0xC0, 0xD8, 0xF1)
+FRAME_LIGHT, FRAME_DARK = (255, 255, 255), (0xEA - 92,) * 3
+ACTIVE_CAPTION = tuple(c - 48 for c in CONTROLS)
+CAPTION_ROW = 8
+
+
+def painted_whole(picture):
+    """The box as it stays: its frame all round (drawn in the same paint as what it holds), its
+    caption in the colour of the window that has the keyboard, its last two buttons unlit."""
+    width, height = picture.size
+    pixels = picture.load()
+    edges = (all(pixels[x, 0] == FRAME_LIGHT for x in range(width - 1))
+             and all(pixels[0, y] == FRAME_LIGHT for y in range(height - 1))
+             and all(pixels[x, height - 1] == FRAME_DARK for x in range(1, width))
+             and all(pixels[width - 1, y] == FRAME_DARK for y in range(1, height)))
+    caption = all(pixels[x, CAPTION_ROW] == ACTIVE_CAPTION for x in range(width // 2, width - 40))
+    # Near each button's right end, past its caption.
+    buttons = all(pixels[width + at[0] + 32, height + at[1]] == CONTROLS for at in (LAST_BUTTON, MIDDLE_BUTTON))
+    return edges and caption and buttons
+
+
 def box_picture(box):
-    """The box as shown, once it is painted whole and the pointer is off its buttons."""
+    """The box as shown, once it is painted whole, has the keyboard and the pointer is off its
+    buttons."""
     xdotool("mousemove", 0, 0)
 
     def shot():
         data = subprocess.run(["import", "-window", str(box), "png:-"], check=True, capture_output=True).stdout
-        return Image.open(io.BytesIO(data)).convert("RGB")
-    last = shot()
-    for _ in range(20):
-        time.sleep(0.2)
-        now = shot()
-        if now.tobytes() == last.tobytes():
-            return now
-        last = now
-    sys.exit("the box's picture did not settle")
+        picture = Image.open(io.BytesIO(data)).convert("RGB")
+        return picture if painted_whole(picture) else None
+    return wait_for("the box painted whole", shot)
 
 
 def icon_count(path):

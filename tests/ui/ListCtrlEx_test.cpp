@@ -45,7 +45,8 @@ TEST(ListCtrlEx, ColumnWidthsAreStoredAt96DpiAndScaledToTheWindow)
         { 144, "100,80,120", { 150, 120, 180 }, 300, "100,80,200" },
         // Fewer fields than columns set only the leading ones.
         { 96, "90", { 90, 50, 700 }, 10, "90,50,10" },
-        { 120, "", { 160, 50, 700 }, 125, "128,40,100" },
+        // Without stored widths the given ones, scaled as stored ones are.
+        { 120, "", { 200, 63, 875 }, 125, "160,50,100" },
     };
     for (const Case& c : cases) {
         WriteProfileString("Open II dialog", "Files column widths", c.stored);

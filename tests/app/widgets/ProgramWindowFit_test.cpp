@@ -6,27 +6,44 @@
 
 #include "app/MainWindowReadouts.h"
 #include "app/widgets/ProgramWindowCatalogue.h"
+#include "canvas/ImportFromImage.h"
+#include "canvas/RgbViewFormat.h"
+#include "iconfiles/IconInfo.h"
+#include "iconfiles/IconSearchResults.h"
+#include "platform/AppProfile.h"
+#include "platform/SizeLimits.h"
+#include "platform/WindowPlacement.h"
+#include "support/LanguageManager.h"
+#include "testutil/Wait.h"
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/DialogUnits.h"
 #include "ui/IconSlider.h"
+#include "ui/ListCtrlEx.h"
 #include "ui/ResizableDialog.h"
 #include "ui/ToolDlg.h"
+#include "ui/WindowSnap.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPaintEngine>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyleOption>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -248,24 +265,56 @@ void CheckSliderValue(CIconSlider& slider, std::vector<std::string>& faults)
     for (int value : { slider.minimum(), slider.maximum() }) {
         slider.setValue(value);
         if (!slider.ValueTextShown())
-            faults.push_back(Describe(&slider, QString::number(value)) + ": the value does not fit the thumb of "
-                + std::to_string(slider.m_thumbLength) + "x" + std::to_string(slider.height() - 2));
+            faults.push_back(Describe(&slider, QString::number(value))
+                + ": the value does not fit the thumb of " + std::to_string(slider.m_thumbLength) + "x"
+                + std::to_string(slider.height() - 2));
     }
     slider.setValue(was);
 }
 
+// Each column's heading and each row's text in it, within the column's width less the room the
+// header and the list keep beside a text: the user reads a number or a name whole without
+// widening the column (a path column wider than the list scrolls instead).
+void CheckListColumns(const CListCtrlEx& list, std::vector<std::string>& faults)
+{
+    const QHeaderView* header = list.header();
+    const int headerMargin = list.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int itemMargin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    for (int column = 0; column < list.columnCount(); ++column) {
+        const int width = list.columnWidth(column);
+        const QString heading = list.headerItem()->text(column);
+        if (!header->isHidden()
+            && header->fontMetrics().horizontalAdvance(heading) + 2 * headerMargin > width)
+            faults.push_back(
+                Describe(&list, heading) + ": heading wider than its column of " + std::to_string(width));
+        for (int row = 0; row < list.topLevelItemCount(); ++row) {
+            const QString text = list.topLevelItem(row)->text(column);
+            if (list.fontMetrics().horizontalAdvance(text) + 2 * itemMargin > width)
+                faults.push_back(
+                    Describe(&list, text) + ": wider than its column of " + std::to_string(width));
+        }
+    }
+}
+
+// A bar item's title as the bar draws it: the '~' mark of the item that ends the bar and the '&'
+// marks not shown.
+QString ShownTitle(const QAction& action)
+{
+    QString title = action.text();
+    if (title.startsWith(QLatin1Char('~')))
+        title.remove(0, 1);
+    title.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QLatin1Char('&'));
+    return title.replace(QLatin1String("\x01"), QLatin1String("&"));
+}
+
 // Every item of the bar stands on it (none is moved to the overflow menu) and holds its title as
-// the bar draws it: the '~' mark of the item that ends the bar and the '&' marks not shown.
+// the bar draws it.
 void CheckMenuBar(const QMenuBar& bar, std::vector<std::string>& faults)
 {
     for (QAction* action : bar.actions()) {
         if (!action->isVisible() || action->isSeparator())
             continue;
-        QString title = action->text();
-        if (title.startsWith(QLatin1Char('~')))
-            title.remove(0, 1);
-        title.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QLatin1Char('&'));
-        title.replace(QLatin1String("\x01"), QLatin1String("&"));
+        const QString title = ShownTitle(*action);
         const QRect at = bar.actionGeometry(action);
         if (!at.isValid() || !bar.rect().contains(at))
             faults.push_back(Describe(&bar, title) + ": not on the bar of " + SizeText(bar.size()));
@@ -317,6 +366,8 @@ std::vector<std::string> FitFaults(QDialog& window, int& measured)
             CheckLineEdit(*edit, faults);
         else if (const auto* combo = qobject_cast<QComboBox*>(w))
             CheckCombo(*combo, faults);
+        else if (const auto* list = qobject_cast<CListCtrlEx*>(w))
+            CheckListColumns(*list, faults);
         else if (const auto* group = qobject_cast<QGroupBox*>(w)) {
             const QSize need = LineSize(group->fontMetrics(), group->title());
             if (need.width() > group->width() - 16)
@@ -413,6 +464,342 @@ TEST_F(ProgramWindowFitTest, TheMainWindowsReadoutsShowWholeAtTheirLongest)
                 ADD_FAILURE() << "main window at " << SizeText(size) << ": " << fault;
         }
     }
+}
+
+// A control and the texts the program writes into it as the user works, the longest of each
+// kind among them.
+struct SLaterText
+{
+    QWidget* control;
+    std::vector<QString> texts;
+    int row = -1, column = -1; // of a list
+    // A read-only info line the program shows from the start of its text, where the text says
+    // what it is about, when the text is wider (the fit check then asks only for its height).
+    bool startShown = false;
+};
+
+void ShowText(const SLaterText& place, const QString& text)
+{
+    QWidget& control = *place.control;
+    if (auto* list = qobject_cast<CListCtrlEx*>(&control))
+        list->SetItemText(place.row, place.column, text.toStdString());
+    else if (auto* label = qobject_cast<QLabel*>(&control))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(&control))
+        button->setText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(&control)) {
+        edit->setText(text);
+        if (place.startShown)
+            edit->setCursorPosition(0);
+    }
+}
+
+QString InfoText(uint32_t kind, int index, int width, int height, int bits, int hotspot)
+{
+    CIconInfo info;
+    info.m_nKind = kind;
+    info.m_nIndex = index;
+    info.m_nWidth = width;
+    info.m_nHeight = height;
+    info.m_nBitCount = bits;
+    info.m_nHotspotX = info.m_nHotspotY = hotspot;
+    return QString::fromStdString(IconInfoText(info));
+}
+
+// The texts each window writes into its controls after it is made, by window.
+std::map<std::string, std::function<std::vector<SLaterText>(QDialog&)>> LaterTexts()
+{
+    using qn::ui::FindControl;
+    const std::vector<QString> scan { "Stop scanning", "Scan folder" };
+    const QString white = QString::fromStdString(FormatRgbView(kDefaultRgbViewFormat, 255, 255, 255));
+    return {
+        { "icon search",
+            [=](QDialog& window) {
+                constexpr int kIndex = 0xFFFF, kSide = 256, kPicture = int(kMaxPictureSide);
+                return std::vector<SLaterText> {
+                    { FindControl(&window, CIconDialog::kIdInfo),
+                        { InfoText(kIconKindCursor, kIndex, kSide, kSide, 32, kSide - 1),
+                            InfoText(kIconKindIcon, kIndex, kSide, kSide, 32, -1),
+                            InfoText(kIconKindPicture, 0, kPicture, kPicture, 32, -1) },
+                        -1, -1, true },
+                    { FindControl(&window, CIconDialog::kIdScan), scan },
+                    // The counts of the files, objects and images found in a large tree of folders.
+                    { FindControl(&window, CIconDialog::kIdFileList), { "99999" }, 0, 1 },
+                    { FindControl(&window, CIconDialog::kIdFileList), { "99999" }, 1, 1 },
+                    { FindControl(&window, CIconDialog::kIdFileList), { "99999" }, 2, 1 },
+                };
+            } },
+        { "import from picture",
+            [=](QDialog& window) {
+                constexpr int kPicture = int(kMaxPictureSide);
+                const QString size = QString::number(kPicture);
+                return std::vector<SLaterText> {
+                    { FindControl(&window, qn::canvas::import_ids::kInfoEdit),
+                        { size + "x" + size + ", 32 bit(s)", "error" }, -1, -1, true },
+                    { FindControl(&window, qn::canvas::import_ids::kScanButton), scan },
+                    { FindControl(&window, qn::canvas::import_ids::kFilterButton),
+                        { "Filter off", "Bilinear weak", "Bilinear normal", "Bilinear strong" } },
+                };
+            } },
+        { "library window",
+            [](QDialog& window) {
+                return std::vector<SLaterText> {
+                    { FindControl(&window, CLibraryDlg::kIdInfo), { "ID: 65535  x: 256  y: 256  bpp: 32" },
+                        -1, -1, true },
+                };
+            } },
+        { "animated cursor properties",
+            [](QDialog& window) {
+                // Every frame of the longest animation at the longest rate a file can hold.
+                return std::vector<SLaterText> {
+                    { FindControl(&window, CCursorPropDlg::kIdFrames), { "Frames: 256" } },
+                    { FindControl(&window, CCursorPropDlg::kIdDuration), { "Target duration: 1.09951e+12" } },
+                };
+            } },
+        { "fill panel",
+            [=](QDialog& window) {
+                return std::vector<SLaterText> { { FindControl(&window, CFillPropDlg::kIdStopColor),
+                    { white } } };
+            } },
+        { "colour toolbar",
+            [=](QDialog& window) {
+                const std::vector<QString> colours { white,
+                    QString::fromStdString(g_languageManager.GetText("Colors", "transp", "Transp")) };
+                return std::vector<SLaterText> {
+                    { FindControl(&window, CColorToolbar::kIdFirstSwatch), colours },
+                    { FindControl(&window, CColorToolbar::kIdSecondSwatch), colours },
+                    { FindControl(&window, CColorToolbar::kIdBackgroundSwatch), { white } },
+                };
+            } },
+    };
+}
+
+// The texts the windows write into their controls as the user works, each at its longest, fit
+// at the window's first and smallest size.
+TEST_F(ProgramWindowFitTest, TheTextsWindowsWriteLaterShowWholeAtTheirLongest)
+{
+    auto main = OpenWindow();
+    const auto later = LaterTexts();
+    size_t visited = 0;
+    for (const SProgramWindow& row : ProgramWindows()) {
+        const auto texts = later.find(row.name);
+        if (texts == later.end())
+            continue;
+        ++visited;
+        row.open(*main, [&](QDialog& window) {
+            const std::vector<SLaterText> controls = texts->second(window);
+            size_t rounds = 0;
+            for (const SLaterText& control : controls) {
+                ASSERT_NE(control.control, nullptr) << row.name;
+                rounds = std::max(rounds, control.texts.size());
+            }
+            const QSize first = window.size();
+            for (const QSize size : { first, SmallestSize(window) }) {
+                window.resize(size);
+                for (size_t round = 0; round < rounds; ++round) {
+                    for (const SLaterText& control : controls)
+                        ShowText(control, control.texts[std::min(round, control.texts.size() - 1)]);
+                    SettleWindows();
+                    int measured = 0;
+                    for (const std::string& fault : FitFaults(window, measured))
+                        ADD_FAILURE() << row.name << " at " << SizeText(size) << ": " << fault;
+                }
+            }
+            window.resize(first);
+        });
+    }
+    EXPECT_EQ(visited, later.size());
+}
+
+// What writes into the settings that the window, when it opens next, opens at size, where the
+// window keeps a size of its own (a tool window the user sizes, or a dialog that keeps its
+// placement); empty for a window that keeps none.
+std::function<bool()> SizeWriter(QDialog& window, QSize size)
+{
+    const auto placement = [size](std::string section) {
+        return [size, section] {
+            SPlacement stored;
+            stored.rect = RECT { 10, 10, 10 + size.width(), 10 + size.height() };
+            return WriteProfileString(section, "Windows position", FormatPlacement(stored));
+        };
+    };
+    if (dynamic_cast<CIconDialog*>(&window))
+        return placement(CIconDialog::kSection);
+    if (dynamic_cast<CImportFromImageDlgWidget*>(&window))
+        return placement(kImportSection);
+    if (dynamic_cast<CDstFolderDlg*>(&window))
+        return placement("Select folder dialog");
+    auto* tool = dynamic_cast<CToolDlg*>(&window);
+    if (!tool || !tool->m_bResizable || tool->m_strName.empty() || dynamic_cast<CQuindelDlgWidget*>(&window))
+        return {};
+    return [size, name = tool->m_strName] {
+        return WriteProfileInt(name, "Snap position", qn::ui::kSnapScreen) && WriteProfileInt(name, "X", 10)
+            && WriteProfileInt(name, "Y", 10) && WriteProfileInt(name, "Width", size.width())
+            && WriteProfileInt(name, "Height", size.height());
+    };
+}
+
+// A window whose size was kept by a session at the default desktop font opens at that size where
+// it holds every text at today's font, and grows to the least that does where it does not.
+TEST_F(ProgramWindowFitTest, ASizeKeptAtTheDefaultFontGrowsToHoldEveryText)
+{
+    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    const std::vector<SProgramWindow> windows = ProgramWindows();
+    std::map<std::string, QSize> stored;
+    std::vector<std::function<bool()>> writers;
+    {
+        auto main = OpenWindow();
+        for (const SProgramWindow& row : windows)
+            row.open(*main, [&](QDialog& window) {
+                // The size it would have had at the default font.
+                const QSize kept(qRound(window.width() * 96 / dpi), qRound(window.height() * 96 / dpi));
+                if (std::function<bool()> writer = SizeWriter(window, kept)) {
+                    stored[row.name] = kept;
+                    writers.push_back(std::move(writer));
+                }
+            });
+        // Closing the program keeps the tool windows' places: the sizes are written after it.
+    }
+    for (const auto& write : writers)
+        ASSERT_TRUE(write());
+    ASSERT_GE(stored.size(), 6u);
+    auto main = OpenWindow();
+    for (const SProgramWindow& row : windows) {
+        if (stored.count(row.name) == 0)
+            continue;
+        row.open(*main, [&](QDialog& window) {
+            SettleWindows();
+            const QSize least = SmallestSize(window);
+            EXPECT_EQ(window.size(), stored[row.name].expandedTo(least))
+                << row.name << " kept " << SizeText(stored[row.name]) << ", needs " << SizeText(least);
+            int measured = 0;
+            for (const std::string& fault : FitFaults(window, measured))
+                ADD_FAILURE() << row.name << " at its kept size " << SizeText(window.size()) << ": " << fault;
+        });
+    }
+}
+
+// The texts painted on it, each as the painter hands it over: with the mnemonic marks a flag
+// hides or underlines already taken out.
+class CPaintedTexts : public QPaintDevice
+{
+public:
+    explicit CPaintedTexts(QSize size)
+        : m_size(size)
+    {
+    }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QStringList& Texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / (10 * dpi);
+        case PdmHeightMM:
+            return m_size.height() * 254 / (10 * dpi);
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return dpi;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    struct SEngine : QPaintEngine
+    {
+        SEngine()
+            : QPaintEngine(QPaintEngine::AllFeatures)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { }
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
+        void drawPath(const QPainterPath&) override { }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override { }
+        void drawRects(const QRect*, int) override { }
+        void drawRects(const QRectF*, int) override { }
+        void drawLines(const QLine*, int) override { }
+        void drawLines(const QLineF*, int) override { }
+        void drawEllipse(const QRectF&) override { }
+        void drawEllipse(const QRect&) override { }
+        void drawPoints(const QPointF*, int) override { }
+        void drawPoints(const QPoint*, int) override { }
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList texts;
+    };
+    QSize m_size;
+    mutable SEngine m_engine;
+};
+
+// A menu bar too narrow for its items moves the last ones into the menu of its overflow button,
+// which shows each title as the bar does: without the mark of the item that ends the bar, and
+// with its mnemonic underlined rather than shown as an '&'.
+TEST_F(ProgramWindowFitTest, TheMenuBarsOverflowMenuShowsItsTitlesWithoutMarks)
+{
+    auto main = OpenWindow();
+    QMenuBar* bar = main->MainMenu();
+    ASSERT_NE(bar, nullptr);
+    QFont large = bar->font();
+    large.setPointSizeF(large.pointSizeF() * 4);
+    bar->setFont(large);
+    SettleWindows();
+    auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    ASSERT_TRUE(overflow->isVisible()) << "the bar of " << SizeText(bar->size()) << " holds every item";
+    QStringList expected;
+    for (QAction* action : bar->actions()) {
+        const QRect at = bar->actionGeometry(action);
+        if (!action->isVisible() || action->isSeparator() || (at.isValid() && bar->rect().contains(at)))
+            continue;
+        expected << ShownTitle(*action);
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    // The overflow menu holds the program in its own loop while it is up: it is read, then
+    // closed, from that loop.
+    QStringList painted;
+    bool shown = false;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        CPaintedTexts texts(menu->size());
+        menu->render(&texts);
+        painted = texts.Texts();
+        shown = true;
+        menu->close();
+    });
+    reader.start(20);
+    overflow->click();
+    ASSERT_TRUE(qn::test::WaitUntil([&] { return shown; }));
+    for (const QString& title : expected)
+        EXPECT_TRUE(painted.contains(title)) << title.toStdString() << " not among the painted texts \""
+                                             << painted.join(QLatin1String("\", \"")).toStdString() << "\"";
+    for (const QString& text : painted)
+        EXPECT_FALSE(text.contains(QLatin1Char('~'))) << text.toStdString();
 }
 
 } // namespace
