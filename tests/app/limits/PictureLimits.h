@@ -39,6 +39,14 @@ inline bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// A file just past a limit: not read, refused for the reason's kind, the limit named.
+inline void ExpectRefusedNaming(int read, const IoResult& why, IoFailure failure, const std::string& limit)
+{
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(why.failure, failure);
+    EXPECT_TRUE(Contains(why.reason, limit)) << why.reason;
+}
+
 inline uint32_t Crc32(const uint8_t* data, size_t size)
 {
     uint32_t crc = 0xFFFFFFFFu;
@@ -140,9 +148,7 @@ inline void CheckPictureFileBytes(const fs::path& dir)
             EXPECT_EQ(read, 24) << why.reason;
             EXPECT_EQ(sink.At(15, 15), 0xFF0A141Eu);
         } else {
-            EXPECT_EQ(read, 0);
-            EXPECT_EQ(why.failure, IoFailure::TooLarge);
-            EXPECT_TRUE(Contains(why.reason, "1,140,850,688 bytes")) << why.reason;
+            ExpectRefusedNaming(read, why, IoFailure::TooLarge, "1,140,850,688 bytes");
         }
     }
 }
@@ -197,11 +203,8 @@ inline void CheckPngChunk(const fs::path& dir)
         if (length == kChunk) {
             EXPECT_EQ(read, 24) << why.reason;
         } else {
-            EXPECT_EQ(read, 0);
-            EXPECT_EQ(why.failure, IoFailure::TooLarge);
-            EXPECT_TRUE(
-                Contains(why.reason, "tEXt chunk (8388609 bytes) would pass the limit of 8388608 bytes"))
-                << why.reason;
+            ExpectRefusedNaming(read, why, IoFailure::TooLarge,
+                "tEXt chunk (8388609 bytes) would pass the limit of 8388608 bytes");
         }
     }
 }
@@ -387,9 +390,7 @@ inline void CheckTiffAllocation(const fs::path&)
             EXPECT_NE(read, 0) << why.reason;
             EXPECT_EQ(sink.width, 1024);
         } else {
-            EXPECT_EQ(read, 0);
-            EXPECT_EQ(why.failure, IoFailure::TooLarge);
-            EXPECT_TRUE(Contains(why.reason, "1,074,790,400 bytes: 1 GB plus 1 MB")) << why.reason;
+            ExpectRefusedNaming(read, why, IoFailure::TooLarge, "1,074,790,400 bytes: 1 GB plus 1 MB");
         }
     }
 }
@@ -416,9 +417,8 @@ inline void CheckBitmapHeader(const fs::path& dir)
             EXPECT_EQ(read, 24) << why.reason;
             EXPECT_EQ(sink.At(1, 1), 0xFF0A141Eu);
         } else {
-            EXPECT_EQ(read, 0);
-            EXPECT_TRUE(Contains(why.reason, "4097 bytes long, and a bitmap header is at most 4,096"))
-                << why.reason;
+            ExpectRefusedNaming(
+                read, why, IoFailure::NotThisFormat, "4097 bytes long, and a bitmap header is at most 4,096");
         }
     }
 }
