@@ -18,7 +18,7 @@ struct Parsed
     DibRows rows;
 };
 
-IoResult fail(IoFailure failure, const char* reason)
+IoResult fail(IoFailure failure, const std::string& reason)
 {
     return IoResult::Fail(failure, reason);
 }
@@ -48,7 +48,7 @@ IoResult parse(ByteSpan data, Parsed& p)
     if (h.width <= 0 || h.height == 0)
         return fail(IoFailure::Damaged, "the BMP file has no pixels");
     if (!PictureSizeAllowed(h.width, h.height))
-        return fail(IoFailure::TooLarge, "the BMP picture is larger than any picture the program reads");
+        return fail(IoFailure::TooLarge, PictureTooLarge("the BMP picture"));
     DibRows& rows = p.rows;
     rows.width = h.width;
     rows.height = h.height;

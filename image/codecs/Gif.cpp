@@ -334,8 +334,7 @@ int DecodeGif(std::span<const uint8_t> data, PictureSink& sink, IoResult* result
         if (width == 0 || height == 0)
             return damaged("the GIF image has no pixels");
         if (!PictureSizeAllowed(width, height))
-            return Report(
-                result, IoFailure::TooLarge, "the GIF picture is larger than any picture the program reads");
+            return Report(result, IoFailure::TooLarge, PictureTooLarge("the GIF picture"));
         if (uint64_t(width) * uint64_t(height) > mostLzwPixels(bytes))
             return damaged(kCutShort);
         const int mask = indexMaskFor(colourCount);

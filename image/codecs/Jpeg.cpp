@@ -96,6 +96,7 @@ struct DecodeState
     std::vector<uint8_t> icc;
     SrgbTransform transform;
     const std::string* missingLibrary = nullptr; // why a profile the file needs cannot be used
+    uint64_t blocksBeyondData = 0; // the blocks a header asks for, more than its data can code
 };
 
 void chooseTransform(j_decompress_ptr cinfo, DecodeState* state, bool cmyk)
@@ -146,8 +147,11 @@ int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::
         return 0;
     }
     // Huffman-coded data spend at least one bit on every block of the full-size component.
-    if (!cinfo->arith_code && ((width + 7) / 8) * ((height + 7) / 8) > uint64_t(data.size()) * 8)
+    const uint64_t blocks = ((width + 7) / 8) * ((height + 7) / 8);
+    if (!cinfo->arith_code && blocks > uint64_t(data.size()) * 8) {
+        state->blocksBeyondData = blocks;
         return 0;
+    }
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     chooseTransform(cinfo, state, cmyk);
     if (state->missingLibrary) {
@@ -305,9 +309,14 @@ int DecodeJpeg(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
         return bits;
     if (state.missingLibrary)
         return Report(result, IoFailure::Unsupported, *state.missingLibrary);
+    if (state.blocksBeyondData != 0)
+        return Report(result, IoFailure::Damaged,
+            "the JPEG file is damaged: its " + std::to_string(data.size()) + " bytes cannot code the "
+                + std::to_string(state.blocksBeyondData)
+                + " blocks of its picture (Huffman coding spends at least a bit on a block)");
     switch (failure) {
     case IoFailure::TooLarge:
-        return Report(result, failure, "the JPEG picture is larger than any picture the program reads");
+        return Report(result, failure, PictureTooLarge("the JPEG picture"));
     case IoFailure::Unsupported:
         return Report(result, failure, "this kind of JPEG picture is not read");
     default:

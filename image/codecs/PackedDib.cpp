@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr uint32_t kMasks555[3] = { 0x7C00, 0x03E0, 0x001F };
 // The clipboard block leaves room for one more pixel word, as its readers expect.
 constexpr size_t kSpareBytes = 4;
 
-int fail(IoResult* result, IoFailure failure, const char* reason)
+int fail(IoResult* result, IoFailure failure, const std::string& reason)
 {
     return Report(result, failure, reason);
 }
@@ -34,7 +35,11 @@ int DecodePackedDib(ByteSpan data, PictureSink& sink, IoResult* result, const Pa
     if (data.size() < 4)
         return fail(result, IoFailure::Damaged, "the bitmap is cut short");
     const uint32_t headerSize = LoadU32(data.data());
-    if (headerSize < kDibInfoHeaderSize || headerSize > kMaxInfoHeaderSize)
+    if (headerSize > kMaxInfoHeaderSize)
+        return fail(result, IoFailure::NotThisFormat,
+            "the data do not start with a bitmap header: it would be " + std::to_string(headerSize)
+                + " bytes long, and a bitmap header is at most 4,096");
+    if (headerSize < kDibInfoHeaderSize)
         return fail(result, IoFailure::NotThisFormat, "the data do not start with a bitmap header");
     DibInfoHeader h;
     if (headerSize > data.size() || !ReadDibInfoHeader(data, 0, h))
@@ -51,7 +56,7 @@ int DecodePackedDib(ByteSpan data, PictureSink& sink, IoResult* result, const Pa
         return fail(result, IoFailure::Damaged, "the bitmap has no pixels");
     const int64_t height = h.height < 0 ? -int64_t(h.height) : h.height;
     if (!PictureSizeAllowed(h.width, height))
-        return fail(result, IoFailure::TooLarge, "the bitmap is larger than any picture the program reads");
+        return fail(result, IoFailure::TooLarge, PictureTooLarge("the bitmap"));
 
     DibRows rows;
     rows.width = h.width;

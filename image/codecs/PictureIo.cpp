@@ -6,6 +6,12 @@ std::optional<std::string> ReadPictureFile(const std::string& path, IoResult* re
 {
     std::string bytes;
     IoResult read = ReadWholeFile(path, bytes, kMaxPictureFileBytes);
+    if (read.failure == IoFailure::TooLarge) {
+        static_assert(kMaxPictureFileBytes == 1140850688);
+        read = IoResult::Fail(IoFailure::TooLarge,
+            "the picture file is larger than any picture file the program reads (1,140,850,688 bytes: "
+            "1 GB of pixels plus 64 MB)");
+    }
     if (!read) {
         if (result)
             *result = std::move(read);

@@ -21,6 +21,25 @@ inline bool PictureSizeAllowed(int64_t width, int64_t height)
         && width * height <= kMaxPicturePixels;
 }
 
+// A count with its thousands grouped by commas, as the reasons of refusals write counts.
+inline std::string GroupedDigits(uint64_t n)
+{
+    std::string digits = std::to_string(n);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(size_t(i), ",");
+    return digits;
+}
+
+// Why a picture above PictureSizeAllowed is refused, the limit named; `what` is "the PNG
+// picture" or the like.
+inline std::string PictureTooLarge(const std::string& what)
+{
+    static_assert(kMaxPictureSide == 16384 && kMaxPicturePixels == 268435456);
+    return what
+        + " is larger than any picture the program reads (at most 16,384 pixels a side and 268,435,456 "
+          "pixels)";
+}
+
 // Where a decoder puts its pixels: asked once, after the size has been checked,
 // for width x height colour words (blue, green, red, alpha bytes; straight alpha;
 // rows top-down, no padding between rows), all 0. Null refuses the picture.

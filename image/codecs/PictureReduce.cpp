@@ -10,14 +10,6 @@ int64_t ReducedSide(int side, int factor)
     return (int64_t(side) + factor - 1) / factor;
 }
 
-std::string Grouped(int64_t n)
-{
-    std::string digits = std::to_string(n);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(size_t(i), ",");
-    return digits;
-}
-
 } // namespace
 
 ReducingPictureSink::ReducingPictureSink(PictureSink& inner, int64_t maxPixels)
@@ -173,5 +165,5 @@ IoResult ReducingPictureSink::Refusal(const std::string& who) const
 {
     return IoResult::Fail(IoFailure::TooLarge,
         "the picture is " + std::to_string(m_width) + " x " + std::to_string(m_height) + " pixels; " + who
-            + " takes pictures of at most " + Grouped(m_maxPixels) + " pixels");
+            + " takes pictures of at most " + GroupedDigits(uint64_t(m_maxPixels)) + " pixels");
 }

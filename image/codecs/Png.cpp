@@ -106,6 +106,13 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t count)
     reader->position += count;
 }
 
+// Rows that need more bytes than the data after the header can inflate to.
+struct RowsBeyondData
+{
+    uint64_t rowBytes = 0;
+    uint64_t dataBytes = 0;
+};
+
 struct ReadStructs
 {
     png_structp png = nullptr;
@@ -117,7 +124,7 @@ struct ReadStructs
 // object whose destructor a long jump could skip. A long jump out of libpng
 // means the stream does not hold together; every other refusal says its kind.
 int decodeWithLibpng(png_structp png, png_infop info, MemoryReader* reader, PictureSink* sink,
-    uint8_t* rawRows, IoFailure* failure)
+    uint8_t* rawRows, IoFailure* failure, RowsBeyondData* beyond)
 {
     // libpng refuses a side above its limits with the same long jump as damage;
     // the header, when its checksum holds, tells the two apart first.
@@ -150,8 +157,11 @@ int decodeWithLibpng(png_structp png, png_infop info, MemoryReader* reader, Pict
     }
     const int channels = png_get_channels(png, info);
     const uint64_t minimumRaw = uint64_t(height) * (1 + (uint64_t(width) * channels * bitDepth + 7) / 8);
-    if (minimumRaw > uint64_t(reader->size - reader->position) * kMaxInflateRatio)
+    const uint64_t dataBytes = reader->size - reader->position;
+    if (minimumRaw > dataBytes * kMaxInflateRatio) {
+        *beyond = { minimumRaw, dataBytes };
         return 0;
+    }
 
     int result = channels * bitDepth;
     if (result == 16)
@@ -241,10 +251,11 @@ int decodeWithLibpng(png_structp png, png_infop info, MemoryReader* reader, Pict
 }
 
 // libpng allocates and zeroes a buffer of a chunk's stated length before it reads
-// a byte of it, and a length over the chunk limit only earns a warning: a 143-byte
-// file whose text chunk claims half a gigabyte costs seconds. Refusing a chunk that
-// runs past the data keeps every such buffer within the bytes that are really there.
-bool chunksInsideData(ByteSpan data)
+// a byte of it: a 143-byte file whose text chunk claims half a gigabyte costs seconds.
+// Refusing a chunk that runs past the data keeps every such buffer within the bytes
+// that are really there. A chunk other than the picture's data (which streams) above
+// the chunk limit is refused here, with the limit named, before libpng refuses it.
+IoResult checkChunks(ByteSpan data)
 {
     constexpr uint64_t kSignatureBytes = 8;
     constexpr uint64_t kChunkFrameBytes = 12; // length, type and CRC
@@ -252,19 +263,24 @@ bool chunksInsideData(ByteSpan data)
     uint32_t length = 0;
     while (ReadU32BeAt(data, position, length)) {
         if (!RangeInside(position, kChunkFrameBytes + length, data.size()))
-            return false;
-        if (std::memcmp(data.data() + position + 4, "IEND", 4) == 0)
+            return IoResult::Fail(IoFailure::Damaged, "a part of the PNG file runs past its end");
+        const uint8_t* type = data.data() + position + 4;
+        if (std::memcmp(type, "IEND", 4) == 0)
             break;
+        if (length > kMaxChunkBytes && std::memcmp(type, "IDAT", 4) != 0)
+            return LimitRefusal(
+                "the PNG file's " + std::string(reinterpret_cast<const char*>(type), 4) + " chunk", length,
+                kMaxChunkBytes, "8 MB for one chunk");
         position += kChunkFrameBytes + length;
     }
-    return true;
+    return IoResult::Success();
 }
 
-const char* pngFailureReason(IoFailure failure)
+std::string pngFailureReason(IoFailure failure)
 {
     switch (failure) {
     case IoFailure::TooLarge:
-        return "the PNG picture is larger than any picture the program reads";
+        return PictureTooLarge("the PNG picture");
     case IoFailure::Unsupported:
         return "this kind of PNG picture is not read";
     default:
@@ -357,8 +373,11 @@ int DecodePng(std::span<const uint8_t> data, PictureSink& sink, IoResult* result
 {
     if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0)
         return Report(result, IoFailure::NotThisFormat, "not a PNG file");
-    if (!chunksInsideData(data))
-        return Report(result, IoFailure::Damaged, "a part of the PNG file runs past its end");
+    if (IoResult chunks = checkChunks(data); !chunks) {
+        if (result)
+            *result = std::move(chunks);
+        return 0;
+    }
     ReadStructs s;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &longJumpOnError, &silentWarning);
     if (!s.png)
@@ -371,7 +390,13 @@ int DecodePng(std::span<const uint8_t> data, PictureSink& sink, IoResult* result
     // Two rows as stored, for the reader of grey levels and palette indices; made here, since
     // nothing with a destructor may live where libpng can long-jump.
     std::vector<uint8_t> rawRows(2 * kMaxIndexedRowBytes);
-    const int bits = decodeWithLibpng(s.png, s.info, &reader, &sink, rawRows.data(), &failure);
+    RowsBeyondData beyond;
+    const int bits = decodeWithLibpng(s.png, s.info, &reader, &sink, rawRows.data(), &failure, &beyond);
+    if (bits == 0 && beyond.rowBytes != 0)
+        return Report(result, IoFailure::Damaged,
+            "the PNG file is damaged: its rows need " + std::to_string(beyond.rowBytes)
+                + " bytes, more than its " + std::to_string(beyond.dataBytes)
+                + " bytes of data can inflate to (inflate makes at most 1,032 bytes a byte)");
     if (bits == 0)
         return Report(result, failure, pngFailureReason(failure));
     return bits;

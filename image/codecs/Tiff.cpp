@@ -5,8 +5,10 @@
 #include "image/codecs/DibPicture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,9 +21,43 @@ const LibtiffFunctions& tiffCalls()
 
 // No single allocation inside libtiff may exceed what the largest picture needs.
 constexpr tmsize_t kMaxTiffAllocation = tmsize_t(kMaxPicturePixels) * 4 + (tmsize_t(1) << 20);
-// No TIFF compression makes more than this many bytes of one byte of data.
-constexpr uint64_t kMaxDecompressionRatio = 4096;
 constexpr int kCmykSamples = 4;
+
+// How much picture the file's data can hold at most, by the largest expansion a valid stream of
+// its compression reaches: a header that asks for more is a lie, refused before anything of its
+// size is made. PackBits repeats one byte 128 times for two; inflate makes at most 1,032 bytes
+// of a byte (a 258-byte match in two one-bit codes); an LZW code of at least 9 bits names at most
+// 4,096 bytes. The fax codings spend at least one bit on a row (a blank row in two-dimensional
+// coding), however wide it is. Arithmetic coding (JBIG, JPEG), run blocks (ZSTD, LZMA) and
+// one-symbol codes (WebP) reach any expansion, so only the picture limits hold them.
+struct DataExpansion
+{
+    uint64_t bytesPerByte = 0; // 0: not bounded by bytes
+    uint64_t rowsPerByte = 0; // 0: not bounded by rows
+    const char* rule = nullptr; // null: no bound
+};
+
+DataExpansion dataExpansion(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return { 1, 0, "uncompressed data hold a byte a byte" };
+    case COMPRESSION_PACKBITS:
+        return { 64, 0, "PackBits data make at most 64 bytes a byte" };
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return { 1032, 0, "Deflate data make at most 1,032 bytes a byte" };
+    case COMPRESSION_LZW:
+        return { 4096, 0, "LZW data make at most 4,096 bytes a byte" };
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        return { 0, 8, "fax data code at most a row a bit" };
+    default:
+        return {};
+    }
+}
 
 struct MemoryFile
 {
@@ -92,6 +128,17 @@ bool isTiffHeader(std::span<const uint8_t> data)
 
 int silentHandler(TIFF*, void*, const char*, const char*, va_list)
 {
+    return 1;
+}
+
+// Errors are not shown; one says whether libtiff refused an allocation above the limit, so that
+// the refusal can name it.
+int errorHandler(TIFF*, void* allocationRefused, const char*, const char* format, va_list arguments)
+{
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, arguments);
+    if (std::strstr(message, "byte limit defined in open options"))
+        *static_cast<bool*>(allocationRefused) = true;
     return 1;
 }
 
@@ -237,12 +284,18 @@ void rasterToColours(uint32_t* pixels, size_t count)
 
 int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* result)
 {
-    const auto damaged
-        = [result] { return Report(result, IoFailure::Damaged, "the TIFF file is damaged or cut short"); };
-    const auto tooLarge = [result] {
-        return Report(
-            result, IoFailure::TooLarge, "the TIFF picture is larger than any picture the program reads");
+    bool allocationRefused = false;
+    const auto damaged = [result, &allocationRefused] {
+        if (allocationRefused) {
+            static_assert(kMaxTiffAllocation == 1074790400);
+            return Report(result, IoFailure::TooLarge,
+                "the TIFF file asks for more memory at once than a TIFF is given (1,074,790,400 bytes: "
+                "1 GB plus 1 MB)");
+        }
+        return Report(result, IoFailure::Damaged, "the TIFF file is damaged or cut short");
     };
+    const auto tooLarge
+        = [result] { return Report(result, IoFailure::TooLarge, PictureTooLarge("the TIFF picture")); };
     if (!isTiffHeader(data))
         return Report(result, IoFailure::NotThisFormat, "not a TIFF file");
     if (!Libtiff().Loaded())
@@ -252,7 +305,7 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     if (!options)
         return tooLarge();
     tiffCalls().TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
-    tiffCalls().TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &silentHandler, nullptr);
+    tiffCalls().TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &errorHandler, &allocationRefused);
     tiffCalls().TIFFOpenOptionsSetWarningHandlerExtR(options.get(), &silentHandler, nullptr);
     std::unique_ptr<TIFF, TiffCloser> tif(tiffCalls().TIFFClientOpenExt("memory", "rm", &file, &readProc,
         &writeProc, &seekProc, &closeProc, &sizeProc, &mapProc, &unmapProc, options.get()));
@@ -272,11 +325,17 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
         return damaged();
     if (!PictureSizeAllowed(width, height))
         return tooLarge();
-    const uint64_t decodedBytes
-        = uint64_t(width) * height * std::max<uint16_t>(samples, 1) * std::max<uint16_t>(bits, 1) / 8;
-    const uint64_t ratio = compression == COMPRESSION_NONE ? 1 : kMaxDecompressionRatio;
-    if (decodedBytes > uint64_t(data.size()) * ratio)
-        return damaged();
+    // Rows are padded to whole bytes, as the codecs make them.
+    const uint64_t decodedBytes = uint64_t(height)
+        * ((uint64_t(width) * std::max<uint16_t>(samples, 1) * std::max<uint16_t>(bits, 1) + 7) / 8);
+    const DataExpansion expansion = dataExpansion(compression);
+    const uint64_t fileBytes = data.size();
+    if ((expansion.bytesPerByte != 0 && decodedBytes > fileBytes * expansion.bytesPerByte)
+        || (expansion.rowsPerByte != 0 && height > fileBytes * expansion.rowsPerByte))
+        return Report(result, IoFailure::Damaged,
+            "the TIFF file is damaged: its " + GroupedDigits(fileBytes) + " bytes cannot hold a picture of "
+                + std::to_string(width) + " x " + std::to_string(height) + " pixels (" + expansion.rule
+                + ")");
 
     // What the info line shows: the file's bits per pixel, a sample wider than 8 bits counted as
     // the 8 it is read to (as a PNG's 16-bit samples are).

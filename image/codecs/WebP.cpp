@@ -79,8 +79,7 @@ int DecodeWebP(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     if (features.has_animation)
         return Report(result, IoFailure::Unsupported, "animated WebP pictures are not read");
     if (!PictureSizeAllowed(features.width, features.height))
-        return Report(
-            result, IoFailure::TooLarge, "the WebP picture is larger than any picture the program reads");
+        return Report(result, IoFailure::TooLarge, PictureTooLarge("the WebP picture"));
     if (!imageChunkPresent(data))
         return Report(result, IoFailure::Damaged, kDamaged);
     const int bits = features.has_alpha ? 32 : 24;

@@ -9,6 +9,7 @@
 #include "iconfiles/IconSearch.h"
 #include "iconfiles/ToolRunner.h"
 #include "image/Dib.h"
+#include "limits/PictureLimits.h"
 #include "platform/SizeLimits.h"
 #include "testutil/TempDir.h"
 
@@ -291,16 +292,30 @@ const Limit kLimits[] = {
     { "iconfiles/AniFile.h", "steps of an animated cursor's sequence read as one image each", "256" },
     { "iconfiles/AniFile.h", "an animated cursor's title and author", "1,023 bytes each" },
     { "app/QuindelDlg.h", "images of a document", "256" },
-    // Pictures: the picture import's rows (PNG and TIFF decoding of large pictures) join here.
-    { "platform/SizeLimits.h", "pictures decoded", "16,384 pixels a side, 2^28 pixels" },
-    { "platform/SizeLimits.h", "picture files read into memory", "1 GB plus 64 MB" },
-    { "image/codecs/Png.cpp", "rows a PNG's data can inflate to", "1,032 bytes a data byte" },
-    { "image/codecs/Png.cpp", "one PNG chunk", "8 MB" },
-    { "image/codecs/Png.cpp", "PNG chunks kept", "1,000" },
-    { "image/codecs/Tiff.cpp", "one allocation while a TIFF is decoded", "1 GB plus 1 MB" },
-    { "image/codecs/Tiff.cpp", "bytes a TIFF's data can decompress to", "4,096 bytes a data byte" },
-    { "image/codecs/PackedDib.cpp", "a bitmap's information header", "4,096 bytes" },
+    // Pictures: the picture readers, and what the picture import holds.
+    { "platform/SizeLimits.h", "pictures decoded", "16,384 pixels a side, 2^28 pixels",
+        limits::CheckPictureSize },
+    { "platform/SizeLimits.h", "picture files read into memory", "1 GB plus 64 MB",
+        limits::CheckPictureFileBytes },
+    { "image/codecs/Png.cpp", "rows a PNG's data can inflate to", "1,032 bytes a data byte",
+        limits::CheckPngInflate },
+    { "image/codecs/Png.cpp", "one PNG chunk", "8 MB", limits::CheckPngChunk },
+    { "image/codecs/Png.cpp", "PNG chunks kept", "1,000", limits::CheckPngChunksKept },
+    { "image/codecs/Tiff.cpp", "one allocation while a TIFF is decoded", "1 GB plus 1 MB",
+        limits::CheckTiffAllocation },
+    { "image/codecs/Tiff.cpp", "bytes a TIFF's data can decompress to",
+        "1 (uncompressed), 64 (PackBits), 1,032 (Deflate), 4,096 (LZW) bytes a data byte; a row a data bit "
+        "(fax); "
+        "no bound for the rest",
+        limits::CheckTiffExpansion },
+    { "image/codecs/PackedDib.cpp", "a bitmap's information header", "4,096 bytes",
+        limits::CheckBitmapHeader },
     { "image/codecs/Jpeg.cpp", "one JPEG marker kept (a colour profile's part)", "65,535 bytes" },
+    { "image/codecs/Jpeg.cpp", "blocks a JPEG's Huffman-coded data can code", "an 8 x 8 block a data bit",
+        limits::CheckJpegBlocks },
+    { "canvas/ImageAreaSelection.h",
+        "pictures the picture import holds (larger ones read smaller or refused)", "8,388,608 pixels",
+        limits::CheckImportPicture },
     // Settings, texts and archives.
     { "platform/SettingsStore.h", "the settings file", "64 MB" },
     { "platform/SettingsKeyTree.h", "a settings key's name", "255 characters" },
