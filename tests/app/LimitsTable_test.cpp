@@ -473,8 +473,8 @@ void CheckLibraryPixels(const fs::path& dir)
             + " bytes";
     };
 
-    // Past the floor, taken as a file of them is.
-    constexpr size_t kColourIcons = 12;
+    // Twenty of them, far past the floor, are read: their file grows with what they decode to.
+    constexpr size_t kColourIcons = 20;
     const fs::path many = PngIconExecutable(dir / "colour", colour, kColourIcons);
     if (many.empty())
         GTEST_SKIP() << "MinGW binutils missing";
@@ -485,8 +485,9 @@ void CheckLibraryPixels(const fs::path& dir)
     for (const auto& record : records)
         EXPECT_TRUE(record->m_pPixels != nullptr && record->m_nWidth == side);
 
+    // From the most icons the floor alone holds, one more each time up to the first past the limit.
     fs::path inside;
-    for (size_t icons = 1; icons < 64; ++icons) {
+    for (size_t icons = (uint64_t(32) << 20) / held(grey, 1); icons < 64; ++icons) {
         const fs::path exe = PngIconExecutable(dir / ("grey" + std::to_string(icons)), grey, icons);
         ASSERT_FALSE(exe.empty());
         records.clear();
