@@ -236,7 +236,7 @@ void CheckLibraryCopies(const fs::path& dir)
 
 // No program at hand writes 16-bit executables (NE files, the form of .icl libraries), so this
 // script writes one as such libraries are laid out: an icon-group table whose `names` entries
-// take the groups in turn, then the image table, each resource in 16-byte units. The spec file
+// take the groups in turn, then the image table, each resource in 16-byte units. The layout file
 // (JSON) gives the images' files, their side, the groups (image numbers from 1), the number of
 // group entries, the shift word stored and the size the file is padded to.
 constexpr const char* kNeWriter = R"(import json, struct, sys
@@ -280,11 +280,11 @@ assert s.get('size', len(out)) == len(out), 'the file is larger than the size as
 open(sys.argv[2], 'wb').write(out)
 )";
 
-// An NE file of the spec written by kNeWriter; false when Python refuses it.
-bool WriteNe(const fs::path& dir, const std::string& spec, const fs::path& out)
+// An NE file of the layout written by kNeWriter; false when Python refuses it.
+bool WriteNe(const fs::path& dir, const std::string& layout, const fs::path& out)
 {
     WriteFixture(dir / "ne.py", kNeWriter);
-    WriteFixture(dir / "ne.json", spec);
+    WriteFixture(dir / "ne.json", layout);
     return RunTool(std::string(kPython) + " " + Quote(dir / "ne.py") + " " + Quote(dir / "ne.json") + " "
                + Quote(out))
         == 0;
@@ -509,7 +509,7 @@ void CheckLibraryPixels(const fs::path& dir)
 
 // No program at hand writes animated cursors, so this script writes one as their writers lay
 // it out: "anih", a title and an author in a LIST "INFO", "seq " when a sequence is given, and
-// the frames (whole icon files) in a LIST "fram"; gdk-pixbuf plays such files. The spec (JSON)
+// the frames (whole icon files) in a LIST "fram"; gdk-pixbuf plays such files. The layout (JSON)
 // gives the frames' files, the sequence and the texts' lengths.
 constexpr const char* kAniWriter = R"(import json, struct, sys
 s = json.load(open(sys.argv[1]))
@@ -531,9 +531,9 @@ body += chunk(b'LIST', b'fram' + b''.join(chunk(b'icon', f) for f in frames))
 open(sys.argv[2], 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
 )";
 
-// An animated cursor of the spec written by kAniWriter, its frames icotool's icons of a flat
+// An animated cursor of the layout written by kAniWriter, its frames icotool's icons of a flat
 // and a noisy Pillow picture.
-bool WriteAni(const fs::path& dir, const std::string& spec, const fs::path& out)
+bool WriteAni(const fs::path& dir, const std::string& layout, const fs::path& out)
 {
     const fs::path flat = dir / "flat.png", noise = dir / "noise.png";
     if (!PillowPng(flat, 16) || !PillowPng(noise, 16, true) || !IcotoolIcon(dir / "f0.ico", { flat }, false)
@@ -541,8 +541,8 @@ bool WriteAni(const fs::path& dir, const std::string& spec, const fs::path& out)
         return false;
     WriteFixture(dir / "ani.py", kAniWriter);
     WriteFixture(dir / "ani.json",
-        "{\"frames\": [\"" + (dir / "f0.ico").string() + "\", \"" + (dir / "f1.ico").string() + "\"], " + spec
-            + "}");
+        "{\"frames\": [\"" + (dir / "f0.ico").string() + "\", \"" + (dir / "f1.ico").string() + "\"], "
+            + layout + "}");
     return RunTool(std::string(kPython) + " " + Quote(dir / "ani.py") + " " + Quote(dir / "ani.json") + " "
                + Quote(out))
         == 0;
