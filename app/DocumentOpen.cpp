@@ -7,6 +7,7 @@
 #include "canvas/ImagePaintArea.h"
 #include "iconfiles/AniFile.h"
 #include "iconfiles/FileBytes.h"
+#include "platform/SizeLimits.h"
 #include "platform/TextEncoding.h"
 #include "support/LanguageManager.h"
 #include "support/TextFormat.h"
@@ -59,6 +60,7 @@ struct CQuindelDlg::SLoadedImages
     bool iconFrames = false; // an animated cursor whose frames are icons
     size_t missing = 0; // images the file announces but does not hold
     size_t frames = 0; // the frames an animated cursor holds
+    size_t pastRoom = 0; // images of the document's size kept because the document was full
     SAniRawSteps keptSteps; // animation steps past the room for images
     std::string title;
     std::string author;
@@ -136,6 +138,16 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
             "'%s' is damaged: only %d of its %d images could be read. Saving it writes only these.",
             kIconWarning, kButtonsOk, { name, int(read), int(read + loaded.missing) });
     }
+    if (loaded.pastRoom == 1)
+        ShowMessage("kept_icon_image",
+            "'%s' holds one image more than fit in a document's %d images. It is kept and saved back "
+            "unchanged in an icon or cursor, but it cannot be edited.",
+            kIconInformation, kButtonsOk, { name, kMaxImages });
+    else if (loaded.pastRoom > 1)
+        ShowMessage("kept_icon_images",
+            "'%s' holds %d images more than fit in a document's %d images. They are kept and saved back "
+            "unchanged in an icon or cursor, but they cannot be edited.",
+            kIconInformation, kButtonsOk, { name, int(loaded.pastRoom), kMaxImages });
     const size_t steps = loaded.images.size() + keptSteps;
     if (keptSteps > 0 && loaded.frames == steps)
         ShowMessage("kept_ani_steps",
@@ -149,17 +161,18 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
             "edited.",
             kIconInformation, kButtonsOk,
             { name, int(loaded.frames), int(steps), int(keptSteps), kMaxImages });
-    if (kept == 1)
+    const size_t keptOther = kept - loaded.pastRoom;
+    if (keptOther == 1)
         ShowMessage("kept_entry",
             "'%s' holds one image larger than 32 pixels or in a form this program does not edit. It is kept "
             "and saved back unchanged, but it cannot be edited.",
             kIconInformation, kButtonsOk, { name });
-    else if (kept > 1)
+    else if (keptOther > 1)
         ShowMessage("kept_entries",
             "'%s' holds %d images larger than 32 pixels or in a form this program does not edit. They are "
             "kept "
             "and saved back unchanged, but they cannot be edited.",
-            kIconInformation, kButtonsOk, { name, int(kept) });
+            kIconInformation, kButtonsOk, { name, int(keptOther) });
     return true;
 }
 
@@ -179,6 +192,13 @@ IoResult CQuindelDlg::ReadIcon(const std::string& path, int room, SLoadedImages&
     loaded.kept = std::move(data.kept);
     loaded.keptType = data.type;
     loaded.missing = data.missing;
+    // Entries after a full document were not decoded: those of the document's size are kept for
+    // want of room, not for their form.
+    if (loaded.images.size() == size_t(room))
+        for (const SIconRawEntry& entry : loaded.kept)
+            if (entry.imagesBefore == size_t(room) && entry.width != 0 && entry.width <= kMaxReadIconSide
+                && entry.height != 0 && entry.height <= kMaxReadIconSide)
+                ++loaded.pastRoom;
     return result;
 }
 

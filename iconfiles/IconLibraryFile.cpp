@@ -46,12 +46,15 @@ constexpr int kNoImage = INT_MAX;
 
 // What a library may hold (its records with their pixels, and the pixels of
 // blocks decoded in vain) grows with what its file carries. Each block decoded
-// once may take far more than its bytes: flat 256 x 256 icons compress 50 to
-// 150 times as PNG, and packs hold nothing else. Copies of a block named again
-// by other members cost a group entry each, and honest files have few, so they
-// get a budget of their own at a small multiple. The floors let a small file
-// with a few large compressed images through.
-constexpr uint64_t kDecodedBytesPerFileByte = 256;
+// once may take far more than its bytes: a 32-bit PNG, the form of large icons,
+// inflates to at most 1,032 bytes of rows a data byte (deflate's furthest
+// reach), each row a filter byte more than its pixels, so a block held with its
+// pixels takes at most 1,033 times its bytes and a library of such icons is
+// read whatever their number. Copies of a block named again by other members
+// cost a group entry each, and honest files have few, so they get a budget of
+// their own at a small multiple. The floors let a small file with a few large
+// images of fewer bits a pixel through.
+constexpr uint64_t kDecodedBytesPerFileByte = 1033;
 constexpr uint64_t kDecodedBytesFloor = uint64_t(32) << 20;
 // Each group member takes 14 bytes of an honest file; group records shared
 // or overlapped to name more members than the file has bytes are refused.
@@ -96,7 +99,8 @@ public:
         , m_onlyIcon(onlyIcon)
         , m_cursors(cursors)
         , m_decoded("the decoded icons", kDecodedBytesFloor + kDecodedBytesPerFileByte * file.size(),
-              "32 MB plus 256 bytes for each of the file's " + std::to_string(file.size()) + " bytes")
+              "32 MB plus " + std::to_string(kDecodedBytesPerFileByte) + " bytes for each of the file's "
+                  + std::to_string(file.size()) + " bytes")
         , m_copied("the copies of images that several icons name", HeldBytesAllowed(file.size()),
               "8 MB plus 16 bytes for each of the file's " + std::to_string(file.size()) + " bytes")
         , m_memberLimit(kMembersPerFileByte * file.size())

@@ -65,9 +65,16 @@ void CNEResourceFile::Parse()
         return; // no resources
     uint64_t at = uint64_t { newHeader } + tableOffset;
     uint16_t shift = 0;
-    if (!ReadU16At(f, at, shift) || shift > kMaxAlignmentShift) {
+    if (!ReadU16At(f, at, shift)) {
         m_valid = false;
         m_result = IoResult::Fail(IoFailure::Damaged, "the executable's resource table is damaged");
+        return;
+    }
+    if (shift > kMaxAlignmentShift) {
+        m_valid = false;
+        m_result = IoResult::Fail(IoFailure::Damaged,
+            "the executable's resource table is damaged: its alignment shift, " + std::to_string(shift)
+                + ", is past the limit of " + std::to_string(kMaxAlignmentShift));
         return;
     }
     at += 2;

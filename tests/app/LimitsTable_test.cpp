@@ -3,16 +3,22 @@
 // valid file just inside it, made by another program (icotool from Pillow's pictures, MinGW's
 // windres), and a hostile one just past it, which is refused with the limit named.
 
+#include "app/FakeDocumentHost.h"
+#include "iconfiles/AniFile.h"
 #include "iconfiles/FirstIcon.h"
 #include "iconfiles/IconFile.h"
 #include "iconfiles/IconLibraryFile.h"
 #include "iconfiles/IconSearch.h"
+#include "iconfiles/NEResourceFile.h"
+#include "iconfiles/PixbufAni.h"
 #include "iconfiles/ToolRunner.h"
 #include "image/Dib.h"
 #include "limits/PictureLimits.h"
 #include "platform/SizeLimits.h"
+#include "testutil/CheckedWrite.h"
 #include "testutil/TempDir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -259,6 +265,406 @@ void CheckLibraryCopies(const fs::path& dir)
     }
 }
 
+// No program at hand writes 16-bit executables (NE files, the form of .icl libraries), so this
+// script writes one as such libraries are laid out: an icon-group table whose `names` entries
+// take the groups in turn, then the image table, each resource in 16-byte units. The layout file
+// (JSON) gives the images' files, their side, the groups (image numbers from 1), the number of
+// group entries, the shift word stored and the size the file is padded to.
+constexpr const char* kNeWriter = R"(import json, struct, sys
+s = json.load(open(sys.argv[1]))
+images = [open(p, 'rb').read() for p in s['images']]
+groups = s['groups']
+names = s.get('names', len(groups))
+side = s['side'] % 256
+def grouped(members):
+    d = struct.pack('<HHH', 0, 1, len(members))
+    for m in members:
+        d += struct.pack('<BBBBHHIH', side, side, 0, 0, 1, 32, len(images[m - 1]), m)
+    return d
+blobs = [grouped(g) for g in groups] + images
+table = 2 + 8 + 12 * names + 8 + 12 * len(images) + 2
+head = 0x80 + table + 1
+data = bytearray()
+where = []
+for b in blobs:
+    at = (head + len(data) + 15) // 16 * 16
+    data += bytes(at - head - len(data)) + b
+    where.append((at // 16, (len(b) + 15) // 16))
+out = bytearray(0x80)
+out[0:2] = b'MZ'
+struct.pack_into('<I', out, 0x3C, 0x40)
+out[0x40:0x42] = b'NE'
+struct.pack_into('<HH', out, 0x40 + 0x24, 0x40, 0x40 + table)
+out[0x40 + 0x36] = 2
+struct.pack_into('<H', out, 0x40 + 0x3E, 0x300)
+out += struct.pack('<H', s.get('shift', 4))
+out += struct.pack('<HHI', 0x800E, names, 0)
+for k in range(names):
+    out += struct.pack('<HHHHI', *where[k % len(groups)], 0x1C30, 0x8081 + k, 0)
+out += struct.pack('<HHI', 0x8003, len(images), 0)
+for k in range(len(images)):
+    out += struct.pack('<HHHHI', *where[len(groups) + k], 0x1C30, 0x8001 + k, 0)
+out += bytes(3) + data # the table's end and an empty table of resident names
+out += bytes(-len(out) % 16)
+out += bytes(max(0, s.get('size', 0) - len(out)))
+assert s.get('size', len(out)) == len(out), 'the file is larger than the size asked for'
+open(sys.argv[2], 'wb').write(out)
+)";
+
+// An NE file of the layout written by kNeWriter; false when Python refuses it.
+bool WriteNe(const fs::path& dir, const std::string& layout, const fs::path& out)
+{
+    WriteFixture(dir / "ne.py", kNeWriter);
+    WriteFixture(dir / "ne.json", layout);
+    return RunTool(std::string(kPython) + " " + Quote(dir / "ne.py") + " " + Quote(dir / "ne.json") + " "
+               + Quote(out))
+        == 0;
+}
+
+// A JSON list of `count` copies of the path.
+std::string PathList(const fs::path& path, size_t count)
+{
+    std::string list = "[";
+    for (size_t k = 0; k < count; ++k)
+        list += (k ? ", \"" : "\"") + path.string() + "\"";
+    return list + "]";
+}
+
+// A JSON list of the numbers from 1 to count.
+std::string NumberList(size_t count)
+{
+    std::string list = "[";
+    for (size_t k = 1; k <= count; ++k)
+        list += (k > 1 ? ", " : "") + std::to_string(k);
+    return list + "]";
+}
+
+// An NE library of one icon listing `members` images, each its own resource of a 16-pixel PNG.
+fs::path NeOfOneGroup(const fs::path& dir, size_t members)
+{
+    const fs::path png = dir / "p16.png", ne = dir / ("g" + std::to_string(members) + ".icl");
+    if (!PillowPng(png, 16)
+        || !WriteNe(dir,
+            "{\"images\": " + PathList(png, members) + ", \"side\": 16, \"groups\": [" + NumberList(members)
+                + "]}",
+            ne))
+        return {};
+    return ne;
+}
+
+// An icon group of a 16-bit executable lists at most 255 images; a group that says it lists more
+// is read as listing none, as 16-bit Windows reads it: its images are still read, as images of no
+// icon, so that nothing of the file is lost.
+void CheckNeGroupMembers(const fs::path& dir)
+{
+    for (const size_t members : { kMaxNEGroupMembers, kMaxNEGroupMembers + 1 }) {
+        const fs::path ne = NeOfOneGroup(dir, members);
+        ASSERT_FALSE(ne.empty());
+        IconRecords records;
+        IoResult read;
+        ASSERT_EQ(LoadLibraryFile(ne.string(), records, 0xFFFFFF, &read), 1) << read.reason;
+        ASSERT_EQ(records.size(), members);
+        for (const auto& record : records)
+            ASSERT_EQ(record->m_nIndex, members == kMaxNEGroupMembers ? 0 : 1) << members;
+        if (members == kMaxNEGroupMembers) {
+            // wrestool and icotool read the file's icon as its 255 images.
+            const auto groups = ExtractIconGroups(ne, dir / "tools");
+            ASSERT_EQ(groups.size(), 1u);
+            EXPECT_EQ(groups[0].size(), members);
+        }
+    }
+}
+
+// The reader takes alignment shifts up to 256: a table of a larger one is refused as damaged,
+// with the limit named. No file's data can lie where a shift past 48 puts it, so the file of
+// shift 256 is read as a table whose images its bytes do not hold.
+void CheckNeAlignmentShift(const fs::path& dir)
+{
+    const fs::path png = dir / "p16.png", ne = dir / "shift.icl";
+    ASSERT_TRUE(PillowPng(png, 16));
+    for (const int shift : { 256, 257 }) {
+        ASSERT_TRUE(WriteNe(dir,
+            "{\"images\": [\"" + png.string()
+                + "\"], \"side\": 16, \"groups\": [[1]], \"shift\": " + std::to_string(shift) + "}",
+            ne));
+        IconRecords records;
+        IoResult read;
+        EXPECT_EQ(LoadLibraryFile(ne.string(), records, 0xFFFFFF, &read), 0);
+        EXPECT_EQ(read.failure, IoFailure::Damaged);
+        if (shift == 256)
+            EXPECT_NE(read.reason.find("none of the 1 images of its icons is held whole"), std::string::npos)
+                << read.reason;
+        else
+            EXPECT_NE(read.reason.find("alignment shift, 257, is past the limit of 256"), std::string::npos)
+                << read.reason;
+    }
+}
+
+// A library looks up at most one group member a file byte: an honest member takes 14. Group
+// entries that share one group's bytes name its members again for 12 bytes each; the files
+// are padded to the size that takes their members and to one byte less.
+void CheckLibraryLookUps(const fs::path& dir)
+{
+    const fs::path png = dir / "p16.png", ne = dir / "shared.icl";
+    ASSERT_TRUE(PillowPng(png, 16));
+    constexpr size_t kNames = 40, kMembers = 255;
+    for (const size_t size : { kNames * kMembers, kNames * kMembers - 1 }) {
+        std::string group = "[";
+        for (size_t k = 0; k < kMembers; ++k)
+            group += k ? ", 1" : "1";
+        ASSERT_TRUE(WriteNe(dir,
+            "{\"images\": [\"" + png.string() + "\"], \"side\": 16, \"groups\": [" + group
+                + "]], \"names\": " + std::to_string(kNames) + ", \"size\": " + std::to_string(size) + "}",
+            ne));
+        ASSERT_EQ(fs::file_size(ne), size);
+        IconRecords records;
+        IoResult read;
+        const int icons = LoadLibraryFile(ne.string(), records, 0xFFFFFF, &read);
+        if (size == kNames * kMembers) {
+            EXPECT_EQ(icons, int(kNames)) << read.reason;
+            EXPECT_EQ(records.size(), 1u);
+        } else {
+            EXPECT_EQ(icons, 0);
+            EXPECT_EQ(read.failure, IoFailure::TooLarge);
+            EXPECT_NE(
+                read.reason.find("name " + std::to_string(kNames * kMembers) + " images, past the limit of "
+                    + std::to_string(size) + " (one for each byte of the file)"),
+                std::string::npos)
+                << read.reason;
+        }
+    }
+}
+
+// An .icl file keeps at most 255 images in an icon: an icon of 255, read from another writer's
+// library, is saved whole (wrestool and icotool read it back), one of 256 is refused with the
+// limit named and the old file left as it was.
+void CheckIclIconImages(const fs::path& dir)
+{
+    const fs::path ne = NeOfOneGroup(dir, kMaxIclIconImages), icl = dir / "saved.icl";
+    ASSERT_FALSE(ne.empty());
+    IconRecords records;
+    ASSERT_EQ(LoadLibraryFile(ne.string(), records, 0xFFFFFF), 1);
+    ASSERT_EQ(records.size(), kMaxIclIconImages);
+    std::vector<const CIconInfo*> images;
+    for (const auto& record : records)
+        images.push_back(record.get());
+    IoResult saved;
+    ASSERT_TRUE(SaveIclFile(icl.string(), 1, images, {}, &saved)) << saved.reason;
+    const auto groups = ExtractIconGroups(icl, dir / "tools");
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].size(), kMaxIclIconImages);
+
+    const std::vector<uint8_t> before = ReadBytes(icl);
+    records.push_back(CopyIconInfo(*records[0]));
+    images.push_back(records.back().get());
+    EXPECT_FALSE(SaveIclFile(icl.string(), 1, images, {}, &saved));
+    EXPECT_EQ(saved.failure, IoFailure::TooLarge);
+    EXPECT_NE(saved.reason.find("more than 255 images"), std::string::npos) << saved.reason;
+    EXPECT_EQ(ReadBytes(icl), before);
+}
+
+// A windres executable of `icons` icons, each icotool's PNG block of the picture.
+fs::path PngIconExecutable(const fs::path& dir, const fs::path& png, size_t icons)
+{
+    fs::create_directories(dir);
+    if (!IcotoolIcon(dir / "a.ico", { png }, true))
+        return {};
+    std::string rc;
+    for (size_t k = 1; k <= icons; ++k)
+        rc += std::to_string(k) + " ICON \"a.ico\"\n";
+    return BuildPeWithResources(dir, rc, "x86_64", "icons");
+}
+
+// A Pillow picture of side x side pixels of one grey, or of one colour with its alpha, each
+// stored as compactly as PNG allows.
+bool FlatPng(const fs::path& path, int side, const char* mode, const char* colour)
+{
+    return RunTool(std::string(kPython) + " -c \"from PIL import Image; Image.new('" + mode + "', ("
+               + std::to_string(side) + ", " + std::to_string(side) + "), " + colour + ").save('"
+               + path.string() + "', compress_level=9)\"")
+        == 0;
+}
+
+// A library holds what its icons decode to up to 32 MB plus 1,033 bytes a file byte: a 32-bit
+// PNG's data inflates to at most 1,032 bytes of rows a byte, so icons of them, however many,
+// are read; grey ones inflate four times as far in pixels, and past the limit they are refused.
+void CheckLibraryPixels(const fs::path& dir)
+{
+    const int side = kMaxDecodedIconSide;
+    const fs::path colour = dir / "colour.png", grey = dir / "grey.png";
+    ASSERT_TRUE(FlatPng(colour, side, "RGBA", "(200, 30, 40, 255)") && FlatPng(grey, side, "L", "90"));
+    const uint64_t pixelBytes = uint64_t(side) * side * 4;
+    auto held = [&](const fs::path& png, size_t icons) {
+        return icons
+            * (fs::file_size(png) + sizeof(CIconInfo) + sizeof(std::unique_ptr<CIconInfo>) + pixelBytes);
+    };
+    auto allowed = [](const fs::path& exe) { return (uint64_t(32) << 20) + 1033 * fs::file_size(exe); };
+    auto reason = [](const fs::path& exe) {
+        return "32 MB plus 1033 bytes for each of the file's " + std::to_string(fs::file_size(exe))
+            + " bytes";
+    };
+
+    // Twenty of them, far past the floor, are read: their file grows with what they decode to.
+    constexpr size_t kColourIcons = 20;
+    const fs::path many = PngIconExecutable(dir / "colour", colour, kColourIcons);
+    if (many.empty())
+        GTEST_SKIP() << "MinGW binutils missing";
+    ASSERT_GT(held(colour, kColourIcons), uint64_t(32) << 20);
+    IconRecords records;
+    IoResult read;
+    ASSERT_EQ(LoadLibraryFile(many.string(), records, 0xFFFFFF, &read), int(kColourIcons)) << read.reason;
+    for (const auto& record : records)
+        EXPECT_TRUE(record->m_pPixels != nullptr && record->m_nWidth == side);
+
+    // From the most icons the floor alone holds, one more each time up to the first past the limit.
+    fs::path inside;
+    for (size_t icons = (uint64_t(32) << 20) / held(grey, 1); icons < 64; ++icons) {
+        const fs::path exe = PngIconExecutable(dir / ("grey" + std::to_string(icons)), grey, icons);
+        ASSERT_FALSE(exe.empty());
+        records.clear();
+        const int got = LoadLibraryFile(exe.string(), records, 0xFFFFFF, &read);
+        if (held(grey, icons) <= allowed(exe)) {
+            ASSERT_EQ(got, int(icons)) << read.reason;
+            EXPECT_TRUE(records.back()->m_pPixels != nullptr);
+            inside = exe;
+            continue;
+        }
+        ASSERT_FALSE(inside.empty());
+        EXPECT_EQ(got, 0);
+        EXPECT_EQ(read.failure, IoFailure::TooLarge);
+        EXPECT_NE(read.reason.find(reason(exe)), std::string::npos) << read.reason;
+        return;
+    }
+    ADD_FAILURE() << "no number of grey icons passed the limit";
+}
+
+// No program at hand writes animated cursors, so this script writes one as their writers lay
+// it out: "anih", a title and an author in a LIST "INFO", "seq " when a sequence is given, and
+// the frames (whole icon files) in a LIST "fram"; gdk-pixbuf plays such files. The layout (JSON)
+// gives the frames' files, the sequence and the texts' lengths.
+constexpr const char* kAniWriter = R"(import json, struct, sys
+s = json.load(open(sys.argv[1]))
+frames = [open(p, 'rb').read() for p in s['frames']]
+seq = s.get('sequence', [])
+def chunk(id, data):
+    return id + struct.pack('<I', len(data)) + data + bytes(len(data) % 2)
+info = b''
+for id, key in ((b'INAM', 'title'), (b'IART', 'author')):
+    if key in s:
+        info += chunk(id, b'a' * s[key] + b'\0')
+steps = len(seq) if seq else len(frames)
+body = b'ACON' + chunk(b'anih', struct.pack('<9I', 36, len(frames), steps, 0, 0, 0, 0, 10, 1 | (2 if seq else 0)))
+if info:
+    body += chunk(b'LIST', b'INFO' + info)
+if seq:
+    body += chunk(b'seq ', struct.pack('<%dI' % len(seq), *seq))
+body += chunk(b'LIST', b'fram' + b''.join(chunk(b'icon', f) for f in frames))
+open(sys.argv[2], 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+)";
+
+// An animated cursor of the layout written by kAniWriter, its frames icotool's icons of a flat
+// and a noisy Pillow picture.
+bool WriteAni(const fs::path& dir, const std::string& layout, const fs::path& out)
+{
+    const fs::path flat = dir / "flat.png", noise = dir / "noise.png";
+    if (!PillowPng(flat, 16) || !PillowPng(noise, 16, true) || !IcotoolIcon(dir / "f0.ico", { flat }, false)
+        || !IcotoolIcon(dir / "f1.ico", { noise }, false))
+        return false;
+    WriteFixture(dir / "ani.py", kAniWriter);
+    WriteFixture(dir / "ani.json",
+        "{\"frames\": [\"" + (dir / "f0.ico").string() + "\", \"" + (dir / "f1.ico").string() + "\"], "
+            + layout + "}");
+    return RunTool(std::string(kPython) + " " + Quote(dir / "ani.py") + " " + Quote(dir / "ani.json") + " "
+               + Quote(out))
+        == 0;
+}
+
+// The animated-cursor reader of the search and of the editors of old gives at most 256 steps of
+// a sequence, each step a copy of its frame: the first 256 of a longer one.
+void CheckAniSequenceSteps(const fs::path& dir)
+{
+    for (const int steps : { kAniMaxSequence, kAniMaxSequence + 1 }) {
+        std::vector<uint32_t> sequence;
+        std::string list = "[";
+        for (int k = 0; k < steps; ++k) {
+            sequence.push_back(uint32_t(k % 3 == 2 ? 0 : k % 3));
+            list += (k ? ", " : "") + std::to_string(sequence.back());
+        }
+        const fs::path ani = dir / "seq.ani";
+        ASSERT_TRUE(WriteAni(dir, "\"sequence\": " + list + "]", ani));
+        // gdk-pixbuf plays the file as written.
+        std::vector<PixbufStep> played;
+        EXPECT_TRUE(!PixbufPresent() || PlayWithPixbuf(ani, 2, played));
+        const std::vector<uint8_t> bytes = ReadBytes(ani);
+        std::vector<CDib> images(kAniMaxSequence + 8);
+        std::vector<CDib*> slots;
+        for (CDib& image : images)
+            slots.push_back(&image);
+        std::vector<uint32_t> bitCounts(images.size()), rates(images.size());
+        IoResult read;
+        ASSERT_EQ(ReadAniStream(bytes, slots.data(), int(slots.size()), bitCounts.data(), rates.data(),
+                      int(rates.size() * 4), nullptr, nullptr, nullptr, nullptr, &read),
+            kAniMaxSequence)
+            << steps << ": " << read.reason;
+        // Steps 0 and 1 show the two frames; every step shows its frame's pixels.
+        auto pixels = [&](int step) {
+            const CDib& image = images[size_t(step)];
+            return std::vector<uint32_t>(
+                image.GetPixels(), image.GetPixels() + image.GetWidth() * image.GetHeight());
+        };
+        ASSERT_NE(pixels(0), pixels(1));
+        for (int k = 0; k < kAniMaxSequence; ++k)
+            ASSERT_EQ(pixels(k), pixels(int(sequence[size_t(k)]))) << steps << ", step " << k;
+    }
+}
+
+// An animated cursor's title and author are read up to 1,023 bytes each, the longer ones cut there.
+void CheckAniTexts(const fs::path& dir)
+{
+    for (const size_t length : { kAniTextRoom - 1, kAniTextRoom }) {
+        const fs::path ani = dir / "texts.ani";
+        ASSERT_TRUE(WriteAni(
+            dir, "\"title\": " + std::to_string(length) + ", \"author\": " + std::to_string(length), ani));
+        SAniSteps steps;
+        const IoResult read = ReadAniStepsFile(ani.string(), 4, steps);
+        ASSERT_TRUE(read) << read.reason;
+        EXPECT_EQ(steps.steps.size(), 2u);
+        EXPECT_EQ(steps.title, std::string(kAniTextRoom - 1, 'a')) << length;
+        EXPECT_EQ(steps.author, std::string(kAniTextRoom - 1, 'a')) << length;
+    }
+}
+
+// A document holds 256 images: an icon of 256 opens whole; of the 257 images of a larger one the
+// last is kept, the user is told so naming the limit, and a save writes it back.
+void CheckDocumentImages(const fs::path& dir)
+{
+    const fs::path png = dir / "p16.png";
+    ASSERT_TRUE(PillowPng(png, 16));
+    for (const int count : { qn::app::kMaxImages, qn::app::kMaxImages + 1 }) {
+        const fs::path icon = dir / ("i" + std::to_string(count) + ".ico");
+        ASSERT_TRUE(IcotoolIcon(icon, std::vector<fs::path>(size_t(count), png), false));
+        DocumentFixture f;
+        ASSERT_TRUE(f.doc.LoadFile(icon.string(), false));
+        EXPECT_EQ(f.doc.GetImageCount(), qn::app::kMaxImages);
+        std::string told;
+        for (const auto& message : f.host.messages)
+            told += message.text + "\n";
+        if (count == qn::app::kMaxImages) {
+            EXPECT_EQ(told, "");
+            continue;
+        }
+        EXPECT_EQ(told,
+            "'" + icon.filename().string()
+                + "' holds one image more than fit in a document's 256 images. It is kept and saved back "
+                  "unchanged in an icon or cursor, but it cannot be edited.\n");
+        EditDocument(f.doc);
+        ASSERT_TRUE(f.doc.WriteDocument(false, false));
+        std::string listed;
+        ASSERT_EQ(RunTool(std::string(kIcotool) + " -l " + Quote(icon), &listed), 0);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), count) << listed;
+    }
+}
+
 struct Limit
 {
     const char* file;
@@ -281,17 +687,30 @@ const Limit kLimits[] = {
         "8 MB plus 16 bytes a file byte", CheckHeldBytes },
     { "iconfiles/IconLibraryFile.cpp", "copies of an executable's cursor image named again",
         "8 MB plus 16 bytes a file byte", CheckCursorCopies },
-    { "iconfiles/IconLibraryFile.cpp", "pixels a library decodes", "32 MB plus 256 bytes a file byte" },
+    { "iconfiles/IconLibraryFile.cpp", "pixels a library decodes", "32 MB plus 1,033 bytes a file byte",
+        CheckLibraryPixels },
     { "iconfiles/IconLibraryFile.cpp", "copies of a library image named again",
         "8 MB plus 16 bytes a file byte", CheckLibraryCopies },
-    { "iconfiles/IconLibraryFile.cpp", "group members a library looks up", "1 a file byte" },
-    { "iconfiles/IconLibraryFile.h", "images of one icon of an .icl file", "255" },
-    { "iconfiles/NEResourceFile.h", "members of an icon or cursor group of an NE file", "255" },
-    { "iconfiles/NEResourceFile.cpp", "alignment shift of an NE resource table", "256" },
+    { "iconfiles/IconLibraryFile.cpp", "group members a library looks up", "1 a file byte",
+        CheckLibraryLookUps },
+    { "iconfiles/IconLibraryFile.h", "images of one icon of an .icl file", "255", CheckIclIconImages },
+    { "iconfiles/NEResourceFile.h", "members of an icon or cursor group of an NE file", "255",
+        CheckNeGroupMembers },
+    { "iconfiles/NEResourceFile.cpp", "alignment shift of an NE resource table", "256",
+        CheckNeAlignmentShift },
     { "iconfiles/FirstIcon.h", "files the recent menus read for their picture", "4 MB", CheckFirstIconFile },
-    { "iconfiles/AniFile.h", "steps of an animated cursor's sequence read as one image each", "256" },
-    { "iconfiles/AniFile.h", "an animated cursor's title and author", "1,023 bytes each" },
-    { "app/QuindelDlg.h", "images of a document", "256" },
+    { "iconfiles/AniFile.h", "steps of an animated cursor's sequence read as one image each", "256",
+        CheckAniSequenceSteps },
+    { "iconfiles/AniFile.h", "an animated cursor's title and author", "1,023 bytes each", CheckAniTexts },
+    { "app/QuindelDlg.h", "images of a document", "256", CheckDocumentImages },
+    { "iconfiles/IconWriter.cpp", "images of an icon or cursor file written", "65,535" },
+    { "iconfiles/IconWriter.cpp", "an icon or cursor file written", "4 GB less 1 byte" },
+    { "iconfiles/AniFile.cpp", "an animated cursor written", "4 GB less 1 byte" },
+    { "iconfiles/IconLibraryFile.cpp", "icons of an .icl file written", "32,638" },
+    { "iconfiles/IconLibraryFile.cpp", "images of an .icl file written", "32,766" },
+    { "iconfiles/IconLibraryFile.cpp", "an .icl file written", "8 MB" },
+    { "iconfiles/IconSearchResults.cpp", "images of one found icon opened together", "256" },
+    { "iconfiles/IconSearchResults.h", "image formats the search window's filter lists", "4,999" },
     // Pictures: the picture readers, and what the picture import holds.
     { "platform/SizeLimits.h", "pictures decoded", "16,384 pixels a side, 2^28 pixels",
         limits::CheckPictureSize },

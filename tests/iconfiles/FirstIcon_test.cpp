@@ -110,21 +110,27 @@ TEST(FirstIcon, NothingFromFilesWithoutAnIconOrTooLargeToRead)
 TEST(FirstIcon, ALibraryGivesItsFirstIconWhateverItsOtherIconsHold)
 {
     // Icons after the first that decode to more than a library of this size may
-    // hold: the library does not open, but its first icon is sound.
+    // hold (8-bit PNGs of one colour, each pixel a byte of rows that inflate as far
+    // as deflate reaches): the library does not open, but its first icon is sound.
     TempDir dir;
     CDib large;
     ASSERT_TRUE(large.Create(1024, 1024, true));
     large.Fill(0xFF3366AA);
     std::vector<uint8_t> png;
-    ASSERT_GT(WritePngIconImage(png, large, 32, {}), 0);
+    ASSERT_GT(WritePngIconImage(png, large, 8, {}), 0);
     IconRecords records;
     records.push_back(Record(0, 16, 0xFF00FF00));
-    constexpr int kLargeIcons = 16;
-    for (int icon = 1; icon <= kLargeIcons; ++icon) {
+    // Each icon adds its block, a group sector, a sector's rounding and two name entries to the
+    // file, and what that lets the library hold falls short of its pixels: enough of them pass
+    // the floor.
+    const uint64_t fileBytes = png.size() + 2 * kIclSector + 24, pixels = uint64_t(1024) * 1024 * 4;
+    ASSERT_GT(pixels, 1033 * fileBytes);
+    const int largeIcons = int(((uint64_t(32) << 20) + 1033 * 4096) / (pixels - 1033 * fileBytes)) + 2;
+    for (int icon = 1; icon <= largeIcons; ++icon) {
         auto r = std::make_unique<CIconInfo>();
         r->m_nIndex = icon;
         r->m_nWidth = r->m_nHeight = 1024;
-        r->m_nBitCount = 32;
+        r->m_nBitCount = 8;
         r->m_blockData = std::make_shared<const std::vector<uint8_t>>(png);
         records.push_back(std::move(r));
     }
@@ -132,7 +138,7 @@ TEST(FirstIcon, ALibraryGivesItsFirstIconWhateverItsOtherIconsHold)
     for (const auto& r : records)
         view.push_back(r.get());
     const auto path = dir / "large.icl";
-    ASSERT_TRUE(SaveIclFile(path.string(), kLargeIcons + 1, view, {}));
+    ASSERT_TRUE(SaveIclFile(path.string(), largeIcons + 1, view, {}));
 
     IconRecords all;
     IoResult result;
