@@ -35,9 +35,11 @@ namespace qn::test::limits {
 namespace fs = std::filesystem;
 using namespace qn::app;
 
-// Runs a Python program (with argv[1] the path given) that writes a file; false when it failed.
+// Runs a Python program (with argv[1] the path given, whose folder is made) that writes a file;
+// false when it failed.
 inline bool PythonWrites(const fs::path& file, const std::string& program)
 {
+    fs::create_directories(file.parent_path());
     const fs::path script = file.parent_path() / (file.filename().string() + ".py");
     std::ofstream(script) << "import sys\npath = sys.argv[1]\n" << program << "\n";
     return RunTool(std::string(kPython) + " " + Quote(script) + " " + Quote(file)) == 0;
@@ -94,6 +96,12 @@ inline std::string SettingsFileProgram(
           "[HKEY_CURRENT_USER\\\\' + key + ']\\n' + value + '\\n\\n;; end of settings\\n')\n";
 }
 
+// The settings file of one case of a check, in a folder of its own.
+inline fs::path SettingsFileIn(const fs::path& dir, int64_t which)
+{
+    return dir / std::to_string(which) / SettingsStore::kFileName;
+}
+
 // Opens the file in a store of its own; inside, the value of the key is there.
 inline void ExpectSettingsRead(
     const fs::path& file, const std::string& keyPath, bool inside, const std::string& refusal)
@@ -136,8 +144,7 @@ inline void CheckSettingsFileSize(const fs::path& dir)
 inline void CheckSettingsKeyName(const fs::path& dir)
 {
     for (const size_t length : { kMaxKeyNameLength, kMaxKeyNameLength + 1 }) {
-        const fs::path file = dir / std::to_string(length) / SettingsStore::kFileName;
-        fs::create_directories(file.parent_path());
+        const fs::path file = SettingsFileIn(dir, length);
         ASSERT_TRUE(PythonWrites(file, SettingsFileProgram("'\\u00e9' * " + std::to_string(length))));
         std::string name;
         for (size_t i = 0; i < length; ++i)
@@ -151,8 +158,7 @@ inline void CheckSettingsKeyName(const fs::path& dir)
 inline void CheckSettingsKeyDepth(const fs::path& dir)
 {
     for (const int depth : { kMaxKeyDepth, kMaxKeyDepth + 1 }) {
-        const fs::path file = dir / std::to_string(depth) / SettingsStore::kFileName;
-        fs::create_directories(file.parent_path());
+        const fs::path file = SettingsFileIn(dir, depth);
         ASSERT_TRUE(
             PythonWrites(file, SettingsFileProgram("'\\\\'.join(['k'] * " + std::to_string(depth) + ")")));
         std::string path = "k";
@@ -166,8 +172,7 @@ inline void CheckSettingsKeyDepth(const fs::path& dir)
 inline void CheckSettingsKeyPath(const fs::path& dir)
 {
     for (const size_t length : { kMaxKeyPathLength, kMaxKeyPathLength + 1 }) {
-        const fs::path file = dir / std::to_string(length) / SettingsStore::kFileName;
-        fs::create_directories(file.parent_path());
+        const fs::path file = SettingsFileIn(dir, length);
         // Names of 200 bytes and a shorter last one make up the length.
         const size_t full = (length - 1) / 201;
         std::string path;
@@ -188,8 +193,7 @@ inline void CheckSettingsKeyPath(const fs::path& dir)
 inline void CheckStoredText(const fs::path& dir)
 {
     for (const size_t length : { kMaxStoredText, kMaxStoredText + 1 }) {
-        const fs::path file = dir / std::to_string(length) / SettingsStore::kFileName;
-        fs::create_directories(file.parent_path());
+        const fs::path file = SettingsFileIn(dir, length);
         ASSERT_TRUE(PythonWrites(file,
             SettingsFileProgram(PythonText(std::string(kProgramKeyPath) + "\\Limit"),
                 "'\"Text\"=\"' + 'x' * " + std::to_string(length) + " + '\"'")));
@@ -432,7 +436,6 @@ inline void CheckMimeAppsList(const fs::path& dir)
     constexpr uint64_t kLimit = 1u << 20;
     for (const uint64_t size : { kLimit, kLimit + 1 }) {
         const fs::path list = dir / std::to_string(size) / "mimeapps.list";
-        fs::create_directories(list.parent_path());
         ASSERT_TRUE(PythonWrites(list,
             PaddedText("'[Default Applications]\\nimage/x-icon=other.desktop;\\n'",
                 "'[Added Associations]\\n'", size, "#")));
@@ -455,7 +458,6 @@ inline void CheckPluginFile(const fs::path& dir)
     for (const uint64_t size : { kLimit, kLimit + 1 }) {
         const fs::path program = dir / std::to_string(size) / "program",
                        plugins = dir / std::to_string(size) / "plug-ins";
-        fs::create_directories(program);
         fs::create_directories(plugins);
         // What the copy takes is the file's bytes, whatever they hold: a sparse file of the size
         // after an executable's first mark costs no disk.
@@ -611,8 +613,7 @@ inline void CheckStoredButtonStyle(const fs::path& dir)
         for (const int32_t v : state.offsets)
             values += std::to_string(v) + ", ";
     for (const size_t size : { size_t(4096), size_t(4097) }) {
-        const fs::path file = dir / std::to_string(size) / SettingsStore::kFileName;
-        fs::create_directories(file.parent_path());
+        const fs::path file = SettingsFileIn(dir, size);
         ASSERT_TRUE(PythonWrites(file,
             "import struct\nstyle = struct.pack('<18i', " + values + ") + bytes(" + std::to_string(size)
                 + " - 72)\n"
@@ -641,7 +642,6 @@ inline void CheckLanguageReferences(const fs::path& dir)
     for (const int references :
         { CLanguageManager::kMaxReferenceDepth, CLanguageManager::kMaxReferenceDepth + 1 }) {
         const fs::path folder = dir / std::to_string(references);
-        fs::create_directories(folder);
         ASSERT_TRUE(PythonWrites(folder / "English.lng",
             "n = " + std::to_string(references)
                 + "\nopen(path, "
@@ -698,8 +698,7 @@ inline void CheckRedirects(const fs::path&)
 inline void CheckStoredFont(const fs::path& dir)
 {
     for (const int past : { 0, 1 }) {
-        const fs::path file = dir / std::to_string(past) / SettingsStore::kFileName;
-        fs::create_directories(file.parent_path());
+        const fs::path file = SettingsFileIn(dir, past);
         const std::string numbers = std::to_string(LOGFONT::kMaxStoredPixels + past) + ", "
             + std::to_string(-LOGFONT::kMaxStoredPixels - past) + ", "
             + std::to_string(LOGFONT::kMaxStoredAngle + past) + ", "
@@ -729,8 +728,7 @@ inline void CheckStoredFont(const fs::path& dir)
 inline void CheckStoredPlacement(const fs::path& dir)
 {
     for (const int past : { 0, 1 }) {
-        const fs::path file = dir / std::to_string(past) / SettingsStore::kFileName;
-        fs::create_directories(file.parent_path());
+        const fs::path file = SettingsFileIn(dir, past);
         const int far = kMaxWindowCoordinate + past;
         ASSERT_TRUE(PythonWrites(file,
             SettingsFileProgram(PythonText(std::string(kProgramKeyPath) + "\\Limit"),
@@ -752,7 +750,6 @@ inline void CheckLinksFollowed(const fs::path& dir)
 {
     for (const int links : { 40, 41 }) {
         const fs::path folder = dir / std::to_string(links);
-        fs::create_directories(folder);
         ASSERT_TRUE(PythonWrites(folder / "file",
             "import os\nopen(path, 'w').write('old')\nfolder = os.path.dirname(path)\n"
             "for i in range("
