@@ -4,11 +4,11 @@
 // check makes a valid file just inside its limit and a hostile one just past it with Python (as
 // another program would write them), and reads both through the program's own reader.
 
-#include "../../iconfiles/ToolRunner.h"
 #include "app/FileTypes.h"
 #include "app/PluginInstaller.h"
 #include "app/SiteUrl.h"
 #include "app/UpdateCheck.h"
+#include "iconfiles/ToolRunner.h"
 #include "platform/AppProfile.h"
 #include "platform/AtomicFile.h"
 #include "platform/LogFont.h"
@@ -77,7 +77,7 @@ inline bool InsideOrPast(const fs::path& file, uint64_t size, uint64_t limit, co
     return fs::file_size(file) == size;
 }
 
-// text as a Python string.
+// The text as a Python string literal.
 inline std::string PythonText(const std::string& text)
 {
     std::string literal = "'";
@@ -106,6 +106,7 @@ inline fs::path SettingsFileIn(const fs::path& dir, int64_t which)
 inline void ExpectSettingsRead(
     const fs::path& file, const std::string& keyPath, bool inside, const std::string& refusal)
 {
+    const uintmax_t size = fs::file_size(file);
     SettingsStore store;
     const SettingsLoadResult loaded = store.Open(file);
     if (inside) {
@@ -121,7 +122,8 @@ inline void ExpectSettingsRead(
         // Set aside whole, under another name, for the user to mend.
         ASSERT_EQ(loaded.status, SettingsLoadResult::Status::Damaged);
         EXPECT_NE(loaded.failure.reason.find(refusal), std::string::npos) << loaded.failure.reason;
-        EXPECT_TRUE(fs::is_regular_file(loaded.setAsidePath)) << loaded.failure.reason;
+        ASSERT_TRUE(fs::is_regular_file(loaded.setAsidePath)) << loaded.failure.reason;
+        EXPECT_EQ(fs::file_size(loaded.setAsidePath), size);
     }
 }
 
@@ -354,30 +356,28 @@ inline void CheckLanguageFile(const fs::path& dir)
 {
     constexpr uint64_t kLimit = 16u << 20;
     for (const uint64_t size : { kLimit, kLimit + 1 }) {
-        const fs::path& folder = dir;
-        ASSERT_TRUE(InsideOrPast(folder / "English.lng", size, kLimit,
+        ASSERT_TRUE(InsideOrPast(dir / "English.lng", size, kLimit,
             PaddedText("'[Info]\\r\\nprogram=Quindel\\r\\nversion=900\\r\\nname=English\\r\\n[Main]\\r\\n1="
                        "Open\\r\\n'",
                 "'2=Close\\r\\n'", size, ";", "\\r\\n")));
-        ASSERT_TRUE(PythonWrites(folder / "German.lng",
-            "open(path, "
-            "'w').write('[Info]\\nprogram=Quindel\\nversion=900\\nname=Deutsch\\n[Main]\\n2=Schliessen\\n'"
-            ")"));
-        SetProgramFolder(folder);
+        const std::string german
+            = "[Info]\\nprogram=Quindel\\nversion=900\\nname=Deutsch\\n[Main]\\n2=Schliessen\\n";
+        ASSERT_TRUE(PythonWrites(dir / "German.lng", "open(path, 'w').write('" + german + "')"));
+        SetProgramFolder(dir);
         const CLanguageManager languages(CLanguageManager::kProgramWord, CLanguageManager::kMinFileVersion);
         const IoResult r = languages.FindDiffs("English", "German", {});
         SetProgramFolder({});
         EXPECT_TRUE(r) << r.reason;
         if (size == kLimit) {
             ASSERT_EQ(languages.GetLanguageCount(), 2);
-            const std::vector<uint8_t> completed = ReadBytes(folder / "German_NEW.lng");
+            const std::vector<uint8_t> completed = ReadBytes(dir / "German_NEW.lng");
             const std::string text(completed.begin(), completed.end());
             EXPECT_NE(text.find("[Main]\r\n1=Open\r\n"), std::string::npos);
             EXPECT_NE(text.find("2=Schliessen\r\n"), std::string::npos);
-            fs::remove(folder / "German_NEW.lng");
+            fs::remove(dir / "German_NEW.lng");
         } else {
             EXPECT_EQ(languages.GetLanguageCount(), 1);
-            EXPECT_FALSE(fs::exists(folder / "German_NEW.lng"));
+            EXPECT_FALSE(fs::exists(dir / "German_NEW.lng"));
         }
     }
 }
