@@ -95,6 +95,15 @@ IoResult failure(IoFailure kind, int error, const std::string& what, const std::
     return IoResult::Fail(kind, what + " \"" + file.string() + "\": " + std::strerror(error), error);
 }
 
+// Names the limit, so that the user learns what the file passed and by how much.
+IoResult tooLargeToRead(const std::filesystem::path& file, uint64_t size, uint64_t maxBytes)
+{
+    return IoResult::Fail(IoFailure::TooLarge,
+        "Too large to read \"" + file.string() + "\": it holds " + std::to_string(size)
+            + " bytes, more than the limit of " + std::to_string(maxBytes) + " bytes for such a file.",
+        EFBIG);
+}
+
 IoResult success()
 {
     return IoResult::Success();
@@ -311,7 +320,7 @@ IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, ui
         return open;
     FileDescriptor fd(opened);
     if (uint64_t(st.st_size) > maxBytes)
-        return failure(IoFailure::TooLarge, EFBIG, "Too large to read:", file);
+        return tooLargeToRead(file, uint64_t(st.st_size), maxBytes);
     bytes.reserve(size_t(st.st_size));
     char chunk[65536];
     for (;;) {
@@ -326,8 +335,9 @@ IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, ui
         if (n == 0)
             break;
         if (bytes.size() + size_t(n) > maxBytes) { // grew while we read
+            const uint64_t size = bytes.size() + size_t(n);
             bytes.clear();
-            return failure(IoFailure::TooLarge, EFBIG, "Too large to read:", file);
+            return tooLargeToRead(file, size, maxBytes);
         }
         bytes.append(chunk, size_t(n));
     }
@@ -482,8 +492,7 @@ std::optional<IoResult> replaceByRename(const std::filesystem::path& target,
     }
     if (::fsync(temp.Fd()) != 0)
         return abandon(errno, "Cannot write", target);
-    if (int e = temp.GiveName())
-    {
+    if (int e = temp.GiveName()) {
         temp.Remove();
         return folderFailure(e, folder, false);
     }

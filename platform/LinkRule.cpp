@@ -58,7 +58,10 @@ IoResult ResolveLinksToWrite(const std::filesystem::path& target, std::filesyste
         if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return success();
         if (followed == kMaxLinks)
-            return failure(IoFailure::CannotWrite, ELOOP, "Cannot write", target);
+            return IoResult::Fail(IoFailure::CannotWrite,
+                "Cannot write \"" + target.string() + "\": it leads through more than "
+                    + std::to_string(kMaxLinks) + " symbolic links",
+                ELOOP);
         if (const std::string why = whyNotFollowed(file, st); !why.empty())
             return linkRefused(target, why);
         std::error_code ec;

@@ -56,9 +56,11 @@ LONG SplitKeyPath(std::string_view subKey, std::string& folded, std::string& pat
         if (end == std::string_view::npos)
             end = subKey.size();
         std::string_view part = subKey.substr(pos, end - pos);
-        if (part.empty() || part.size() > kMaxKeyNameLength || HasControlCharacter(part)
-            || !IsValidUtf8(part))
+        if (part.empty() || HasControlCharacter(part) || !IsValidUtf8(part))
             return refuse("a bad key name");
+        // Characters, not bytes: a name in another script takes two or three bytes a character.
+        if (Utf8Length(part) > kMaxKeyNameLength)
+            return refuse("a key name longer than " + std::to_string(kMaxKeyNameLength) + " characters");
         if (++depth > kMaxKeyDepth)
             return refuse("a key deeper than " + std::to_string(kMaxKeyDepth) + " levels");
         if (folded.size() + (folded.empty() ? 0 : 1) + part.size() > kMaxKeyPathLength)

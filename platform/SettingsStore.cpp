@@ -243,7 +243,8 @@ SettingsLoadResult SettingsStore::loadLocked(const std::filesystem::path& file)
             return result;
         }
     }
-    std::string why = "it is larger than any settings file";
+    std::string why
+        = "it is larger than the " + std::to_string(kMaxFileSize >> 20) + " MB a settings file may hold";
     if (read && ParseSettingsText(text, m_keys, why)) {
         // Never an identity used before, so handles opened before this read stay dead.
         keepIdentities(m_keys, nullptr, m_nextId);
@@ -328,7 +329,8 @@ void SettingsStore::mergeWithDiskLocked()
         return;
     // Another running copy saved since we last read or wrote: start from its
     // file and apply our own changes on top, as the registry would have merged them.
-    std::string text, why = "it is larger than any settings file";
+    std::string text,
+        why = "it is larger than the " + std::to_string(kMaxFileSize >> 20) + " MB a settings file may hold";
     KeyTree fresh = emptyTree();
     IoResult read = ReadWholeFile(m_file, text, kMaxFileSize);
     if (!read && read.error != EFBIG)

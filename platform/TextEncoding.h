@@ -38,5 +38,14 @@ constexpr int HexDigitValue(char c)
     return -1;
 }
 
+// How many characters UTF-8 text holds (bytes that start one).
+constexpr size_t Utf8Length(std::string_view text)
+{
+    size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
 // The start of the UTF-8 character that holds byte pos (pos itself when it starts one).
 size_t Utf8CharStart(std::string_view text, size_t pos);

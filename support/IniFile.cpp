@@ -199,7 +199,11 @@ void CIniFile::Parse(std::string_view text, bool clear, bool caseSensitive)
         if (end == std::string_view::npos)
             end = text.size();
         std::string_view line = text.substr(pos, end - pos);
-        if (line.size() > kMaxLineLength)
+        // Its characters, without the CR of a CR LF end: a line of the longest length may be
+        // in any script and end either way.
+        const std::string_view measured
+            = !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+        if (measured.size() > kMaxLineLength && Utf8Length(measured) > kMaxLineLength)
             break; // an over-long line ends the text; what came before stays
         pos = end + 1;
         if (size_t nul = line.find('\0'); nul != std::string_view::npos)

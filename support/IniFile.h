@@ -24,7 +24,7 @@
 class CIniFile
 {
 public:
-    // Lines of this many characters or more end the parse.
+    // A line longer than this many characters ends the parse; the lines before it are kept.
     static constexpr size_t kMaxLineLength = 99999;
     static constexpr uint64_t kMaxFileSize = 64u << 20;
     // Counts read from a file (numbered lists and tables) are capped, so a

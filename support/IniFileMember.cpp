@@ -23,8 +23,8 @@ std::string_view asText(const std::vector<uint8_t>& bytes)
 // What the new archive starts from: the old file's bytes before its archive and
 // a compacted copy of every member, or nothing for a file that holds no archive
 // (the new archive replaces it). False for an archive we cannot read whole:
-// replacing it would lose members.
-bool startingImage(const std::string& path, std::vector<uint8_t>& image)
+// replacing it would lose members; why then says why, when the file said.
+bool startingImage(const std::string& path, std::vector<uint8_t>& image, IoResult& why)
 {
     struct stat st
     {
@@ -32,7 +32,7 @@ bool startingImage(const std::string& path, std::vector<uint8_t>& image)
     if (::stat(path.c_str(), &st) != 0)
         return errno == ENOENT;
     std::string old;
-    if (!ReadWholeFile(path, old, kMaxArchiveSize))
+    if (why = ReadWholeFile(path, old, kMaxArchiveSize); !why)
         return false;
     const ByteSpan bytes(reinterpret_cast<const uint8_t*>(old.data()), old.size());
     CArchiveFile archive(bytes);
@@ -67,7 +67,8 @@ bool CIniFile::saveMember(const std::string& text, IoResult* result) const
     if (m_strMember.empty())
         return Report(result, IoFailure::CannotWrite, "no member name was given") != 0;
     std::vector<uint8_t> image;
-    bool saved = startingImage(m_strFileName, image);
+    IoResult why;
+    bool saved = startingImage(m_strFileName, image, why);
     const std::string temp = saved ? CFilePath(m_strFileName).GetTempFileName() : std::string();
     saved = saved && !temp.empty() && WriteFileAtomically(temp, asText(image));
     if (saved) {
@@ -81,8 +82,9 @@ bool CIniFile::saveMember(const std::string& text, IoResult* result) const
         std::remove(temp.c_str());
     // The old archive stays in place until the new one is completely on disk.
     if (!saved || !WriteFileAtomically(m_strFileName, written))
-        return Report(result, IoFailure::CannotWrite,
-                   "the settings could not be written into \"" + m_strFileName + "\"")
+        return Report(result, why ? IoFailure::CannotWrite : why.failure,
+                   "the settings could not be written into \"" + m_strFileName + "\""
+                       + (why ? std::string() : ": " + why.reason))
             != 0;
     return true;
 }

@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr uint64_t kMaxLanguageFile = 64u << 20;
+// The languages are listed by their [Info] read through the profile calls, which take files of
+// up to 16 MB: no larger file is a language to compare.
+constexpr uint64_t kMaxLanguageFile = 16u << 20;
 constexpr std::string_view kSpace = " \t\r\n\v\f";
 
 std::string_view trimmed(std::string_view s)
@@ -24,11 +26,11 @@ std::string_view trimmed(std::string_view s)
     return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
 }
 
-bool readLines(const std::string& path, std::vector<std::string>& lines)
+IoResult readLines(const std::string& path, std::vector<std::string>& lines)
 {
     std::string text;
-    if (!ReadWholeFile(path, text, kMaxLanguageFile))
-        return false;
+    if (IoResult read = ReadWholeFile(path, text, kMaxLanguageFile); !read)
+        return read;
     lines.clear();
     size_t pos = 0;
     while (pos < text.size()) {
@@ -38,7 +40,7 @@ bool readLines(const std::string& path, std::vector<std::string>& lines)
         lines.emplace_back(text, pos, end - pos);
         pos = end + 1;
     }
-    return true;
+    return IoResult::Success();
 }
 
 // Section headers and entries of a language file, line by line.
@@ -84,8 +86,8 @@ IoResult complete(const std::string& referencePath, const std::string& targetPat
     const std::string& diffsPath)
 {
     std::vector<std::string> lines;
-    if (!readLines(referencePath, lines))
-        return IoResult::Fail(IoFailure::CannotRead, "Cannot read " + referencePath + ".");
+    if (IoResult read = readLines(referencePath, lines); !read)
+        return read;
     const CIniFile target(targetPath, false, false);
     std::string completed;
     std::string diffs;
@@ -128,8 +130,8 @@ IoResult verify(
     const std::string& targetPath, const std::string& newPath, const CLanguageManager::DiffPrompt& ask)
 {
     std::vector<std::string> lines;
-    if (!readLines(targetPath, lines))
-        return IoResult::Fail(IoFailure::CannotRead, "Cannot read " + targetPath + ".");
+    if (IoResult read = readLines(targetPath, lines); !read)
+        return read;
     const CIniFile target(targetPath, false, false);
     const CIniFile completed(newPath, false, false);
     const std::string caption = "Find Diffs: " + CFilePath(targetPath).GetPathWithoutExtension();

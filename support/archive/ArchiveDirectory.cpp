@@ -1,5 +1,6 @@
 #include "support/archive/ArchiveDirectory.h"
 
+#include "platform/SizeLimits.h"
 #include "support/archive/BlockCoder.h"
 
 #include <cstring>
@@ -31,7 +32,7 @@ IoResult damaged(const char* why)
 IoResult unpackExactly(ByteSpan packed, uint64_t size, std::vector<uint8_t>& out)
 {
     if (size > kMaxArchiveDirectory)
-        return IoResult::Fail(IoFailure::TooLarge, "The archive's directory is too large.");
+        return LimitRefusal("The archive's directory", size, kMaxArchiveDirectory, "64 MB");
     if (size > BlockMaxOutput(packed.size()))
         return damaged("The archive's directory is shorter than it says.");
     out.clear();

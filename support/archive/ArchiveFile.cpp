@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
+#include "platform/SizeLimits.h"
 #include "support/archive/Crc32.h"
 #include "support/archive/MemberCodec.h"
 
@@ -164,7 +165,8 @@ bool CArchiveFile::load(uint64_t fileSize)
     m_dataEnd = uint64_t(dataEnd);
     m_dataStart = m_dataEnd - trailer.dataLength;
     if (trailerStart - m_dataEnd > kMaxArchiveDirectory)
-        return fail(IoFailure::TooLarge, "The archive's directory is too large.");
+        return fail(
+            LimitRefusal("The archive's directory", trailerStart - m_dataEnd, kMaxArchiveDirectory, "64 MB"));
     std::vector<uint8_t> directory;
     if (!readAt(m_dataEnd, trailerStart - m_dataEnd, directory))
         return false;
@@ -265,7 +267,7 @@ bool CArchiveFile::ReadMember(const std::string& name, bool checkCrc, std::vecto
         return fail(IoFailure::CannotRead, "The archive holds no member " + ArchiveKey(name) + ".");
     const ArchiveEntry entry = *found;
     if (entry.size > kMaxMemberSize)
-        return fail(IoFailure::TooLarge, "The member " + ArchiveKey(name) + " is too large.");
+        return fail(LimitRefusal("The member " + ArchiveKey(name), entry.size, kMaxMemberSize, "256 MB"));
     const bool read
         = entry.flags & kEntrySolid ? readSolidMember(entry, bytes) : readStoredMember(entry, bytes);
     if (!read) {

@@ -188,7 +188,7 @@ TEST(SettingsTextFormat, DamagedTextIsRefusedWithWhereItWentWrong)
         { kHead + "[HKEY_CURRENT_USER\\A\n" + kTail, "an unfinished key name in line 2" },
         { kHead + "[HKEY_CURRENT_USER\\A\\\\B]\n" + kTail, "a bad key name in line 2" },
         { kHead + "[HKEY_CURRENT_USER\\" + std::string(256, 'k') + "]\n" + kTail,
-            "a bad key name in line 2" },
+            "a key name longer than 255 characters in line 2" },
         { kHead + keyLine(513, "k") + kTail, "a key deeper than 512 levels in line 2" },
         { kHead + "\n" + keyLine(5000, "k") + "\"v\"=dword:00000001\n" + kTail,
             "a key deeper than 512 levels in line 3" },
