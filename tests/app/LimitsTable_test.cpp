@@ -598,12 +598,12 @@ void CheckAniSequenceSteps(const fs::path& dir)
         EXPECT_TRUE(!PixbufPresent() || PlayWithPixbuf(ani, 2, played));
         const std::vector<uint8_t> bytes = ReadBytes(ani);
         std::vector<CDib> images(kAniMaxSequence + 8);
-        std::vector<CDib*> slots;
+        std::vector<CDib*> targets;
         for (CDib& image : images)
-            slots.push_back(&image);
+            targets.push_back(&image);
         std::vector<uint32_t> bitCounts(images.size()), rates(images.size());
         IoResult read;
-        ASSERT_EQ(ReadAniStream(bytes, slots.data(), int(slots.size()), bitCounts.data(), rates.data(),
+        ASSERT_EQ(ReadAniStream(bytes, targets.data(), int(targets.size()), bitCounts.data(), rates.data(),
                       int(rates.size() * 4), nullptr, nullptr, nullptr, nullptr, &read),
             kAniMaxSequence)
             << steps << ": " << read.reason;
