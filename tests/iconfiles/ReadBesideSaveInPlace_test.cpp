@@ -2,6 +2,7 @@
 #include "iconfiles/MappedFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
+#include "platform/InPlaceWrite.h"
 #include "support/archive/ArchiveFile.h"
 #include "testutil/InterruptedSave.h"
 #include "testutil/SaveChecks.h"
@@ -186,7 +187,50 @@ std::vector<std::string> ReadAtOnce(const std::vector<ReadBy>& reads)
     return texts;
 }
 
+// The first step at which a save in place of old, with written, stopped there leaves the file
+// neither old nor new; -1 when none does.
+int FirstHalfWrittenStep(const std::string& old, const std::string& written)
+{
+    for (int step = 0; step < 200; ++step) {
+        TempDir dir;
+        MakeFileWithTwoNames(dir / "a.ico", dir / "b.ico", old);
+        HeldSave held([&] { WriteFileAtomically(dir / "a.ico", written); }, StopAt { -1, step });
+        if (!held.Held())
+            break;
+        const std::string raw = readAll(dir / "a.ico");
+        if (raw != old && raw != written)
+            return step;
+    }
+    return -1;
+}
+
 } // namespace
+
+// A save in place killed with the file half written: the first read of it by its owner, by any
+// reader, puts the old content back and reads it.
+TEST(ReadBesideSaveInPlace, EveryReaderPutsBackWhatAKilledSaveLeftHalfWritten)
+{
+    // The old content is no executable: the import scan's look at it is all that reads it.
+    const std::string old = ContentNamed("old", 70000, 'o');
+    const std::string written = ContentNamed("new", 170000, 'n', true);
+    const int halfWritten = FirstHalfWrittenStep(old, written);
+    ASSERT_GE(halfWritten, 0) << "no step leaves the file half written";
+    for (const Reader& reader : kReaders) {
+        SCOPED_TRACE(reader.what);
+        TempDir dir;
+        const fs::path file = dir / "a.ico";
+        MakeFileWithTwoNames(file, dir / "b.ico", old);
+        {
+            HeldSave held([&] { WriteFileAtomically(file, written); }, StopAt { -1, halfWritten });
+            ASSERT_TRUE(held.Held());
+            held.Kill();
+        }
+        ASSERT_TRUE(readAll(file) != old) << "the save left the old content";
+        EXPECT_EQ(reader.read(file, old, written), WhatReaderFinds(reader, old, old, written));
+        EXPECT_TRUE(readAll(file) == old) << "the file was not put back";
+        EXPECT_EQ(InPlaceCopyOf(file), "");
+    }
+}
 
 // A read while a save writes the same file in place (one stopped in a debugger, say) gets the whole
 // old content or the whole new one, or fails saying that the file is being written: never the old
@@ -201,18 +245,7 @@ TEST(ReadBesideSaveInPlace, AReadGetsTheWholeOldOrNewContentOrSaysTheFileIsBeing
     const std::string written = ContentNamed("new", 170000, 'n');
     const auto save = [&](const fs::path& file) { WriteFileAtomically(file, written); };
 
-    // The first step at which a save stopped there leaves the file neither old nor new.
-    int halfWritten = -1;
-    for (int step = 0; step < 200 && halfWritten < 0; ++step) {
-        TempDir dir;
-        MakeFileWithTwoNames(dir / "a.ico", dir / "b.ico", old);
-        HeldSave held([&] { save(dir / "a.ico"); }, StopAt { -1, step });
-        if (!held.Held())
-            break;
-        const std::string raw = readAll(dir / "a.ico");
-        if (raw != old && raw != written)
-            halfWritten = step;
-    }
+    const int halfWritten = FirstHalfWrittenStep(old, written);
     ASSERT_GE(halfWritten, 0) << "no step leaves the file half written";
 
     const struct

@@ -596,6 +596,10 @@ TEST_F(SettingsStoreTest, ChangesLeftAtTheEndWhileTheLockIsHeldGoInAtTheNextStar
         held.Open(file());
         SettingsStore::KeyRef k;
         ASSERT_EQ(held.OpenKey(held.Root(), "Software\\Q\\New\\Sub", k), ERROR_SUCCESS);
+        // The window that listens once it is up hears that they wait.
+        std::vector<std::string> told;
+        held.SetWaitListener([&](const std::string& reason) { told.push_back(reason); });
+        EXPECT_EQ(told.size(), 1u);
         EXPECT_FALSE(held.WritePendingAtExit());
         ASSERT_EQ(pendingFilesBeside(file()).size(), 1u);
     }
