@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <netinet/in.h>
@@ -106,6 +107,65 @@ bool SocketAddressOf(const std::string& addresses, sockaddr_storage& address, so
     return false;
 }
 
+// The bytes of text in hexadecimal, as the authentication spells the user.
+std::string hexOf(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+// The first call of every client of a bus: Hello of the bus itself, as a message in the bus's
+// wire form, little-endian, without a body.
+std::string helloCall()
+{
+    std::string message;
+    const auto pad = [&](size_t to) { message.resize((message.size() + to - 1) / to * to, '\0'); };
+    const auto uint32 = [&](uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            message += char((value >> shift) & 0xff);
+    };
+    // Kind (a method call), flags, version, body length, serial.
+    message += "l\x01";
+    message += '\0';
+    message += '\x01';
+    uint32(0);
+    uint32(1);
+    const size_t fieldsLength = message.size();
+    uint32(0); // the length of the header fields, set below
+    const size_t fieldsStart = message.size();
+    const struct
+    {
+        char code;
+        char type;
+        const char* value;
+    } fields[] = {
+        { 1, 'o', "/org/freedesktop/DBus" }, // path
+        { 6, 's', "org.freedesktop.DBus" }, // destination
+        { 2, 's', "org.freedesktop.DBus" }, // interface
+        { 3, 's', "Hello" }, // member
+    };
+    for (const auto& field : fields) {
+        pad(8);
+        message += field.code;
+        message += '\x01'; // the signature of the value: one type
+        message += field.type;
+        message += '\0';
+        uint32(uint32_t(std::strlen(field.value)));
+        message += field.value;
+        message += '\0';
+    }
+    const uint32_t length = uint32_t(message.size() - fieldsStart);
+    for (int i = 0; i < 4; ++i)
+        message[fieldsLength + size_t(i)] = char((length >> (8 * i)) & 0xff);
+    pad(8); // the header ends on a multiple of eight
+    return message;
+}
+
 } // namespace
 
 BusAnswer ProbeSessionBus(const std::string& addresses, std::chrono::milliseconds wait)
@@ -118,7 +178,7 @@ BusAnswer ProbeSessionBus(const std::string& addresses, std::chrono::millisecond
     if (fd < 0)
         return BusAnswer::NotProbed;
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point givesUp = Clock::now() + wait;
+    Clock::time_point givesUp = Clock::now() + wait;
     // Waits for fd to become ready for events within what is left of the wait.
     const auto ready = [&](short events) {
         for (;;) {
@@ -153,17 +213,30 @@ BusAnswer ProbeSessionBus(const std::string& addresses, std::chrono::millisecond
         }
     }
     // The greeting every client opens with: a zero byte, then the first line of the
-    // authentication. Any answer at all shows a bus that speaks.
-    const std::string greeting = std::string(1, '\0') + "AUTH\r\n";
-    const bool sent = ::send(fd, greeting.data(), greeting.size(), MSG_NOSIGNAL) == ssize_t(greeting.size());
-    while (sent && ready(POLLIN)) {
-        char reply[64];
-        const ssize_t n = ::recv(fd, reply, sizeof reply, 0);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        // A bus that closes at once, or fails, costs no wait either.
-        answer = n > 0 ? BusAnswer::Answers : BusAnswer::NotThere;
-        break;
+    // authentication, as the process's user. Any answer at all shows a bus that speaks.
+    const std::string greeting = std::string(1, '\0') + "AUTH EXTERNAL " + hexOf(std::to_string(::getuid())) + "\r\n";
+    std::string reply;
+    const auto answered = [&](const std::string& words) {
+        const bool sent = ::send(fd, words.data(), words.size(), MSG_NOSIGNAL) == ssize_t(words.size());
+        while (sent && ready(POLLIN)) {
+            char chunk[256];
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            if (n > 0)
+                reply.assign(chunk, size_t(n));
+            // A bus that closes at once, or fails, costs no wait either.
+            return n > 0 ? BusAnswer::Answers : BusAnswer::NotThere;
+        }
+        return BusAnswer::Silent;
+    };
+    answer = answered(greeting);
+    // A bus that let the client in gets its first call, which the bus library waits for as long
+    // as for the greeting; any other answer leaves the library to talk on with the bus.
+    if (answer == BusAnswer::Answers && reply.starts_with("OK ")) {
+        givesUp = Clock::now() + wait;
+        if (answered("BEGIN\r\n" + helloCall()) == BusAnswer::Silent)
+            answer = BusAnswer::HelloUnanswered;
     }
     ::close(fd);
     return answer;

@@ -7,6 +7,7 @@
 #include "image/codecs/PackedDib.h"
 #include "image/codecs/PictureReduce.h"
 #include "platform/IoResult.h"
+#include "platform/InPlaceWrite.h"
 #include "platform/RegularFile.h"
 #include "platform/TextEncoding.h"
 #include "support/FileMask.h"
@@ -32,9 +33,9 @@ constexpr std::array<std::string_view, 6> kExecutableExtensions { ".exe", ".dll"
 // Most threads that open a folder's files at once.
 constexpr size_t kProbeThreads = 4;
 
-// One folder's entries in name order. The folder stays open while its files
-// are looked at, so that each is opened relative to it, without walking the
-// whole path again.
+// One folder's entries in name order. The folder stays open while it is listed,
+// so that each entry is looked at relative to it, without walking the whole path
+// again.
 struct SFolderEntries
 {
     SFolderEntries() = default;
@@ -87,18 +88,22 @@ void ReadFolder(const std::string& folder, SFolderEntries& entries)
 }
 
 // Only the first two bytes: most files of a picture folder are no executables,
-// and reading them whole (or mapping them) would cost the scan its speed.
-bool StartsWithMz(const SFolderEntries& entries, const std::string& name)
+// and reading them whole (or mapping them) would cost the scan its speed. They are
+// read as every file is read, beside the saves that write files in place: a file a
+// save holds for too long is taken for a picture, whose reading says so when it is picked.
+bool StartsWithMz(const std::string& path)
 {
     // Listed as a file, but it may have become a pipe or a device since.
     int fd = -1;
     struct stat status
     {
     };
-    if (!OpenRegularFile(EFileReader::FolderProbe, name, fd, status, O_RDONLY, dirfd(entries.dir)))
+    bool guarded = false;
+    if (!OpenWholeFile(EFileReader::FolderProbe, path, fd, status, guarded))
         return false;
     char magic[2] = {};
-    const bool mz = read(fd, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+    const bool mz = pread(fd, magic, 2, 0) == 2 && magic[0] == 'M' && magic[1] == 'Z'
+        && (guarded || CheckReadWhole(fd, status, path));
     close(fd);
     return mz;
 }
@@ -116,8 +121,8 @@ enum EProbe : char { kNotMatched, kPicture, kExecutable };
 // Files whose names match are opened for their first bytes, several at a time
 // in a large folder: the opens, not the listing, are what a scan of many
 // pictures waits for.
-std::vector<char> ProbeFiles(
-    const SFolderEntries& entries, const std::vector<std::string>& masks, std::stop_token stop)
+std::vector<char> ProbeFiles(const std::string& folder, const SFolderEntries& entries,
+    const std::vector<std::string>& masks, std::stop_token stop)
 {
     std::vector<char> probes(entries.files.size(), kNotMatched);
     std::vector<size_t> matched;
@@ -129,7 +134,7 @@ std::vector<char> ProbeFiles(
             }
     auto probe = [&](size_t first, size_t step) {
         for (size_t k = first; k < matched.size() && !stop.stop_requested(); k += step)
-            probes[matched[k]] = StartsWithMz(entries, entries.files[matched[k]]) ? kExecutable : kPicture;
+            probes[matched[k]] = StartsWithMz(folder + entries.files[matched[k]]) ? kExecutable : kPicture;
     };
     constexpr size_t kFilesPerThread = 1024;
     const size_t threads = std::clamp<size_t>(matched.size() / kFilesPerThread, 1, kProbeThreads);
@@ -172,7 +177,7 @@ bool ScanFolder(const std::string& folder, const SImportScanRequest& request,
     {
         SFolderEntries entries;
         ReadFolder(folder, entries);
-        const std::vector<char> probes = ProbeFiles(entries, masks, stop);
+        const std::vector<char> probes = ProbeFiles(folder, entries, masks, stop);
         for (const std::string& mask : masks)
             if (!ScanMask(folder, entries, probes, mask, stop, found))
                 return false;

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileLock.h"
 #include "platform/RegularFile.h"
 #include "platform/SaveFileParts.h"
 
@@ -229,9 +230,9 @@ void TempFile::Remove()
 
 void TempFile::lock()
 {
-    int locked = -1;
-    while ((locked = ::flock(m_fd.get(), LOCK_EX)) != 0 && errno == EINTR) { }
-    m_locked = locked == 0;
+    // Only another copy's clear-away of killed writes' files may hold a file just made, for a
+    // moment; one stopped there is not waited for, and the file then goes unlocked.
+    m_locked = LockWholeFile(m_fd.get(), LOCK_EX, kWriteLockWait) == WholeFileLock::Held;
 }
 
 bool TempFile::mark(const std::string& path)

@@ -8,22 +8,6 @@
 #include <thread>
 #include <unistd.h>
 
-FileLock::FileLock(const std::filesystem::path& lockFile)
-{
-    m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd < 0)
-        return;
-    int locked = -1;
-    while ((locked = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) { }
-    m_held = locked == 0;
-}
-
-FileLock::~FileLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd); // releases the lock
-}
-
 namespace {
 
 // A writer of this program says that it holds a file's locks by a third lock, on one byte far
@@ -108,6 +92,21 @@ private:
 };
 
 } // namespace
+
+WholeFileLock LockWholeFile(int fd, int kind, std::chrono::milliseconds wait)
+{
+    using Clock = std::chrono::steady_clock;
+    Pauses pauses;
+    const Clock::time_point givesUp = Clock::now() + wait;
+    for (;;) {
+        const Taken taken = takeFileLock(fd, kind);
+        if (taken != Taken::Busy)
+            return taken == Taken::Yes ? WholeFileLock::Held : WholeFileLock::NotKept;
+        if (Clock::now() >= givesUp)
+            return WholeFileLock::Busy;
+        pauses.Pause();
+    }
+}
 
 WriteLock LockForWritingInPlace(int fd)
 {

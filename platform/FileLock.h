@@ -1,29 +1,9 @@
 #pragma once
 
-// An exclusive lock on a lock file, held for the object's life: running copies of the program
-// take turns with it. The system drops the lock when its owner dies.
-// And the lock a write in place takes on the file it writes, whose wait for other programs has
-// an end.
+// The locks a write in place takes on the file it writes, and those a read of a whole file takes
+// beside it; every wait for other programs has an end.
 
 #include <chrono>
-#include <filesystem>
-
-class FileLock
-{
-public:
-    // Waits for the lock; creates the lock file (private) when it is missing.
-    explicit FileLock(const std::filesystem::path& lockFile);
-    ~FileLock();
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-    // False when the lock file could not be opened or locked.
-    bool Held() const { return m_held; }
-
-private:
-    int m_fd = -1;
-    bool m_held = false;
-};
 
 // How long a write in place waits for another program to let go of the file it writes.
 constexpr std::chrono::seconds kWriteLockWait { 2 };
@@ -31,6 +11,17 @@ constexpr std::chrono::seconds kWriteLockWait { 2 };
 // save ends soon unless it was stopped (a debugger, a hung desktop), which must not hold up every
 // later save for ever.
 constexpr std::chrono::seconds kOwnWriteLockWait { 10 };
+
+enum class WholeFileLock {
+    Held, // the lock is ours until fd is closed (or let go)
+    NotKept, // the file system keeps no locks, or fd takes none
+    Busy, // another open of the file held a lock that kept this one out for all of the wait
+};
+
+// Takes flock's lock of the whole file open as fd, of kind LOCK_EX or LOCK_SH, asking again after
+// ever longer pauses for wait at most: another program that holds it (stopped, hung) must not stop
+// this one.
+WholeFileLock LockWholeFile(int fd, int kind, std::chrono::milliseconds wait);
 
 enum class WriteLock {
     Held, // the lock is ours until fd is closed

@@ -65,8 +65,20 @@ public:
     // hold on the file: once, until a write gets through again (the later ones do not wait).
     // The changes stay and go out with the next write. Called with the store's lock held, from
     // whichever thread wrote: it only hands the words on.
+    // A listener set while the changes wait already is told at once.
     using WaitListener = std::function<void(const std::string& reason)>;
     void SetWaitListener(WaitListener listener);
+
+    // Beside the settings file, "settings.reg.pending-<time>-<process>": changes that the end of
+    // a run could not write into it. The next read of the settings takes each up, applies it on
+    // top of the file and writes it in, and removes it once the file holds it.
+    static constexpr const char* kPendingInfix = ".pending-";
+
+    // For the program's end: changes no write has taken to the file yet (another program held
+    // its lock, the disk refused them) are written once more, waiting kLockWait again. When that
+    // fails too they are kept in a pending file, and the failure's reason says so and where, for
+    // the user. Success when nothing was left to write.
+    IoResult WritePendingAtExit();
 
     // Holds back writing the file until the outermost batch ends, for callers
     // that set many values at once.
@@ -138,6 +150,11 @@ private:
     LONG commitLocked();
     void mergeWithDiskLocked();
     std::filesystem::path setAsideLocked(std::string& reason);
+    void takeUpPendingLocked();
+    // The changes as the keys of a pending file, one key each, in order; and back.
+    static KeyTree pendingKeysOf(const std::vector<Change>& changes);
+    static std::vector<Change> changesOf(const KeyTree& keys);
+    void dropTakenUpLocked();
     static FileStamp stampOf(const std::filesystem::path& file);
 
     mutable std::recursive_mutex m_mutex;
@@ -153,5 +170,7 @@ private:
     uint64_t m_nextId = 2;
     KeyTree m_keys;
     std::vector<Change> m_pending;
+    // Pending files of earlier runs whose changes are in m_pending, removed once they are written.
+    std::vector<std::filesystem::path> m_takenUp;
     FileStamp m_stamp;
 };

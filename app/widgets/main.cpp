@@ -3,6 +3,7 @@
 
 #include "app/FileTypes.h"
 #include "app/Globals.h"
+#include "app/QuindelDlg.h"
 #include "app/SessionBus.h"
 #include "app/Startup.h"
 #include "app/widgets/ProgramIcons.h"
@@ -10,6 +11,7 @@
 #include "platform/ProgramPath.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextRasterizer.h"
+#include "support/LanguageManager.h"
 #include "ui/ButtonStyle.h"
 #include "ui/ColourPopupXP.h"
 #include "ui/MainWindowPort.h"
@@ -67,11 +69,12 @@ std::jthread ConnectSessionBusMeanwhile()
     // half minute: it is greeted first, and one silent for kSessionBusWait is not used. An empty
     // address makes the library fail at once, where a missing one would start a bus of its own.
     const std::string address = qgetenv("DBUS_SESSION_BUS_ADDRESS").toStdString();
-    if (ProbeSessionBus(address) == BusAnswer::Silent) {
+    const BusAnswer answer = ProbeSessionBus(address);
+    if (answer == BusAnswer::Silent || answer == BusAnswer::HelloUnanswered) {
         ::setenv("DBUS_SESSION_BUS_ADDRESS", "", 1);
-        std::fprintf(stderr,
-            "The session bus (%s) did not answer for %lld seconds: the program goes on without it.\n",
-            address.c_str(), static_cast<long long>(kSessionBusWait.count() / 1000));
+        std::fprintf(stderr, "The session bus (%s) did not answer %s for %lld seconds: the program goes on without it.\n",
+            address.c_str(), answer == BusAnswer::Silent ? "its greeting" : "the first call (Hello) of a client",
+            static_cast<long long>(kSessionBusWait.count() / 1000));
         return {};
     }
     return std::jthread([] { QDBusConnection::sessionBus(); });
@@ -116,11 +119,22 @@ int main(int argc, char** argv)
     g_colourEyedropperCursorId = qn::app::kCursorEyedropper;
     g_colourEyedropperIconId = qn::app::kIconEyedropper;
 
-    CQuindelDlgWidget window(args, startFolder);
-    if (outcome == CQuindelApp::Outcome::FirstRun)
-        window.AfterFirstPicture([&] { CQuindelApp::RegisterFileTypes(exePath, desktop, StartQuietly); });
-    QObject::connect(&window, &QDialog::finished, &application, &QApplication::quit);
-    window.show();
-    startSettings.reset();
-    return application.exec();
+    int result = 0;
+    {
+        CQuindelDlgWidget window(args, startFolder);
+        if (outcome == CQuindelApp::Outcome::FirstRun)
+            window.AfterFirstPicture([&] { CQuindelApp::RegisterFileTypes(exePath, desktop, StartQuietly); });
+        QObject::connect(&window, &QDialog::finished, &application, &QApplication::quit);
+        window.show();
+        startSettings.reset();
+        result = application.exec();
+    }
+    // The window stores its state as it goes; what another program's hold on the settings kept
+    // from the file is written now, or kept for the next start.
+    if (const IoResult pending = SettingsStore::Instance().WritePendingAtExit(); !pending)
+        std::fprintf(stderr, "%s\n%s\n",
+            g_languageManager.GetText(qn::app::kMessageSection, "settings_busy", "The settings could not be saved yet.")
+                .c_str(),
+            pending.reason.c_str());
+    return result;
 }

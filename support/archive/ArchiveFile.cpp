@@ -1,6 +1,7 @@
 #include "support/archive/ArchiveFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/InPlaceWrite.h"
 #include "platform/RegularFile.h"
 #include "platform/SizeLimits.h"
 #include "support/archive/Crc32.h"
@@ -68,6 +69,7 @@ void CArchiveFile::close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_unguarded = false;
     m_open = false;
     m_writable = false;
     m_directory.clear();
@@ -77,24 +79,29 @@ void CArchiveFile::close()
     m_walk = m_directory.end();
 }
 
-bool IsArchiveFile(const std::string& path)
+bool IsArchiveFile(const std::string& path, IoResult* result)
 {
     struct stat st
     {
     };
     int fd = -1;
-    if (!OpenRegularFile(EFileReader::ArchiveProbe, path, fd, st))
-        return false;
+    bool guarded = false;
+    IoResult opened = OpenWholeFile(EFileReader::ArchiveProbe, path, fd, st, guarded);
     uint8_t tail[kArchiveTrailerSize] = {};
     bool archive = false;
-    if (uint64_t(st.st_size) >= kArchiveTrailerSize) {
+    if (opened && uint64_t(st.st_size) >= kArchiveTrailerSize) {
         const off_t at = off_t(uint64_t(st.st_size) - kArchiveTrailerSize);
         ArchiveTrailer trailer;
         archive = ::pread(fd, tail, kArchiveTrailerSize, at) == ssize_t(kArchiveTrailerSize)
             && ParseArchiveTrailer(ByteSpan(tail, kArchiveTrailerSize), trailer);
+        if (!guarded)
+            opened = CheckReadWhole(fd, st, path);
     }
-    ::close(fd);
-    return archive;
+    if (fd >= 0)
+        ::close(fd);
+    if (result)
+        *result = opened;
+    return archive && opened;
 }
 
 void CArchiveFile::Open(const std::string& path, bool writable)
@@ -115,9 +122,21 @@ void CArchiveFile::Open(const std::string& path, bool writable)
         return;
     }
     if (exists) {
-        if (IoResult opened
-            = OpenRegularFile(EFileReader::Archive, path, m_fd, st, writable ? O_RDWR : O_RDONLY);
-            !opened) {
+        // One to be read is held as every whole file is read, beside the saves that write files
+        // in place; one to be written is the program's own new file.
+        bool guarded = true;
+        IoResult opened = writable ? OpenRegularFile(EFileReader::Archive, path, m_fd, st, O_RDWR)
+                                   : OpenWholeFile(EFileReader::Archive, path, m_fd, st, guarded);
+        m_unguarded = !guarded;
+        m_opened = st;
+        m_path = path;
+        if (!opened) {
+            // What the read of a file being saved has to say stands as it is.
+            if (opened.reason.starts_with("Cannot ")) {
+                fail(std::move(opened));
+                close();
+                return;
+            }
             fail(writable && opened.error != EISDIR && opened.error != ENOTSUP ? IoFailure::CannotWrite
                                                                                : IoFailure::CannotRead,
                 "Cannot open the archive " + opened.reason + ".", opened.error);
@@ -234,6 +253,10 @@ bool CArchiveFile::readAt(uint64_t offset, uint64_t length, std::vector<uint8_t>
         if (n == 0)
             return fail(IoFailure::Damaged, "The archive is shorter than it says.");
         done += uint64_t(n);
+    }
+    if (m_unguarded) {
+        if (IoResult same = CheckReadWhole(m_fd, m_opened, m_path); !same)
+            return fail(std::move(same));
     }
     return true;
 }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 // Options of CArchiveFile::AddMember.
@@ -31,8 +32,9 @@ enum ArchiveAddOption : unsigned {
 };
 
 // True when path is a regular file that ends in an archive's trailer, whether
-// or not its directory is sound.
-bool IsArchiveFile(const std::string& path);
+// or not its directory is sound. It is read as every whole file is, beside the saves that write
+// files in place; result, when given, says why a file could not be looked at.
+bool IsArchiveFile(const std::string& path, IoResult* result = nullptr);
 
 class CArchiveFile
 {
@@ -101,6 +103,11 @@ private:
     bool writeDirectory();
 
     int m_fd = -1;
+    // A file open to be read that other programs' locks kept from being held against the saves
+    // of this program: each read checks that it stayed as it was when opened.
+    bool m_unguarded = false;
+    struct stat m_opened = {};
+    std::string m_path;
     ByteSpan m_memory;
     bool m_writable = false;
     bool m_open = false;

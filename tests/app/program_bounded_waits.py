@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Tried as a new user would: the real program on a real X server, started while another
 process holds what it waits for and goes on holding it for longer than the program waits: the
-lock of its settings file, the socket a copy of it offers exports on, the clipboard (a holder
-that never answers), the session bus (one that never answers). Each time the window comes up and
+lock of its settings file (also until after it ends), the socket a copy of it offers exports on,
+the clipboard (a holder that never answers), the session bus (one that never answers, and one
+that lets it in and then never answers its first call). Each time the window comes up and
 answers, the program says what it waited for where there is something to say, and nothing it
 set is lost. Run under xvfb-run; arguments: the program and the case's name."""
 
@@ -84,6 +85,21 @@ while True:
     clients.append(server.accept()[0])
 """
 
+# A session bus that lets every client in and then never answers its first call.
+SILENT_AFTER_GREETING = """
+import socket, sys, threading, time
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(sys.argv[1])
+server.listen(16)
+print("holding", flush=True)
+def let_in(client):
+    client.recv(256)
+    client.sendall(b"OK 0123456789abcdef0123456789abcdef\\r\\n")
+    time.sleep(600)
+while True:
+    threading.Thread(target=let_in, args=(server.accept()[0],), daemon=True).start()
+"""
+
 
 def hold(script, *args, env=None):
     holder = subprocess.Popen([sys.executable, "-c", textwrap.dedent(script), *args], stdout=subprocess.PIPE,
@@ -119,17 +135,72 @@ def case_session_bus(home, env):
             "The session bus (unix:path=" + bus + ") did not answer")
 
 
+def case_session_bus_hello(home, env):
+    bus = os.path.join(home, "bus")
+    return (hold(SILENT_AFTER_GREETING, bus), dict(env, DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus}"), False,
+            "The session bus (unix:path=" + bus + ") did not answer the first call (Hello) of a client")
+
+
 CASES = {
     "settings-lock": case_settings_lock,
     "export-socket": case_export_socket,
     "clipboard": case_clipboard,
     "session-bus": case_session_bus,
+    "session-bus-hello": case_session_bus_hello,
 }
+
+
+def pending_files(home):
+    folder = os.path.dirname(settings_file(home))
+    return [name for name in os.listdir(folder) if name.startswith("settings.reg.pending-")]
+
+
+def settings_at_exit(program):
+    """The lock of the settings is held from before the start until after the end: the program
+    says at its end that it kept its settings aside, and the next start writes them in."""
+    with new_home() as (home, env):
+        folder = os.path.dirname(settings_file(home))
+        os.makedirs(folder, exist_ok=True)
+        holder = hold(SETTINGS_LOCK, os.path.join(folder, ".settings.reg.lock"))
+        errors = os.path.join(home, "errors.txt")
+        try:
+            with open(errors, "w") as error_file, running([program], home, env, stderr=error_file) as app:
+                main_window = wait_for("the main window", main_window_named("Quindel Nemi"))
+                box = wait_for("the warning of what the program waited for", message_box(main_window))
+                xdotool("windowfocus", "--sync", box)
+                xdotool("key", "Return")
+                wait_for("the warning to close", lambda: box not in visible_windows())
+                close_window(app, main_window)
+            if holder.poll() is not None:
+                sys.exit("the holder let go before the program ended")
+        finally:
+            holder.kill()
+            holder.wait()
+        with open(errors, encoding="utf-8", errors="replace") as f:
+            said = f.read()
+        if "the next start writes them into the settings" not in said:
+            sys.exit(f"the program did not say where its settings went: {said!r}")
+        if len(pending_files(home)) != 1:
+            sys.exit(f"the settings were not kept beside the settings file: {os.listdir(folder)}")
+        if os.path.exists(settings_file(home)):
+            sys.exit("the settings file was written while the lock was held")
+        with running([program], home, env) as app:
+            main_window = wait_for("the main window", main_window_named("Quindel Nemi"))
+            close_window(app, main_window)
+        with open(settings_file(home), encoding="utf-8") as f:
+            if '"ExePath"' not in f.read():
+                sys.exit("the first start's settings were lost")
+        if pending_files(home):
+            sys.exit("the kept settings stayed after they were written")
+    print("settings-at-exit: the settings kept at the end went in at the next start")
 
 
 def main():
     program = os.path.abspath(sys.argv[1])
     case = sys.argv[2]
+    if case == "settings-at-exit":
+        settings_at_exit(program)
+        return
     with new_home() as (home, env):
         holder, env, warns, says = CASES[case](home, env)
         errors = os.path.join(home, "errors.txt")

@@ -1,6 +1,9 @@
+#include "canvas/ImportScan.h"
 #include "iconfiles/MappedFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
+#include "platform/InPlaceWrite.h"
+#include "support/archive/ArchiveFile.h"
 #include "testutil/InterruptedSave.h"
 #include "testutil/SaveChecks.h"
 #include "testutil/TempDir.h"
@@ -23,12 +26,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file of length bytes of one letter, with a line that names it first.
-std::string ContentNamed(const char* what, size_t length, char letter)
+// A file of length bytes of one letter, with a line that names it first, and behind them an
+// archive whose member "which" names it too. One that starts as an executable starts with "MZ".
+std::string ContentNamed(const char* what, size_t length, char letter, bool executable = false)
 {
-    std::string content = std::string(what) + "\n";
+    std::string content = std::string(executable ? "MZ" : "") + what + "\n";
     content.resize(std::max(length, content.size()), letter);
-    return content;
+    TempDir dir;
+    const fs::path archive = dir / "archive";
+    WriteFileAtomically(archive, content);
+    {
+        CArchiveFile file(archive.string(), true);
+        EXPECT_TRUE(file.AddMemberFromString("which", what, false) && file.Flush());
+    }
+    return readAll(archive);
 }
 
 // What a read found, in words a table compares: "old", "new", "being written" (it failed saying
@@ -76,7 +87,53 @@ const Reader kReaders[] = {
                 r = mapped.Result();
             return WhatWasRead(r, bytes, old, written);
         } },
+    { "an archive",
+        [](const fs::path& file, const std::string& old, const std::string& written) {
+            CArchiveFile archive(file.string(), false);
+            const std::string which = archive.Failed() ? "" : archive.ReadMemberAsString("which");
+            if (archive.Failed())
+                return WhatWasRead(archive.LastResult(), "", old, written);
+            return which == "old" || which == "first" ? std::string("old")
+                : which == "new" || which == "second" ? std::string("new")
+                                                      : "member " + which;
+        } },
+    // The probes look at a few bytes: what they find is what they find in one whole content.
+    { "the archive probe",
+        [](const fs::path& file, const std::string& old, const std::string& written) {
+            IoResult r;
+            const bool archive = IsArchiveFile(file.string(), &r);
+            return r ? std::string(archive ? "an archive" : "no archive") : WhatWasRead(r, "", old, written);
+        } },
+    { "the import scan's look at a file",
+        [](const fs::path& file, const std::string&, const std::string&) {
+            SImportScanRequest request;
+            request.root = file.parent_path().string() + "/";
+            request.masks = file.filename().string();
+            request.subfolders = false;
+            bool listed = false;
+            ScanImportFolder(request, {}, [&](const SFoundFile&) { listed = true; });
+            // An executable without pictures lists nothing.
+            return std::string(listed ? "a picture" : "an executable");
+        } },
 };
+
+// What reader finds in a file that holds content alone, as the content written or kept whole.
+std::string WhatReaderFinds(const Reader& reader, const std::string& content, const std::string& old,
+    const std::string& written)
+{
+    TempDir dir;
+    WriteFileAtomically(dir / "alone.ico", content);
+    return reader.read(dir / "alone.ico", old, written);
+}
+
+// Whether found is what reader finds in the whole old content, or in the whole new one, or a
+// failure that says the file is being written.
+bool WholeOrBeingWritten(const Reader& reader, const std::string& found, const std::string& old,
+    const std::string& written)
+{
+    return found == "being written" || found == WhatReaderFinds(reader, old, old, written)
+        || found == WhatReaderFinds(reader, written, old, written);
+}
 
 // A read, by the user uid (0: as this process).
 struct ReadBy
@@ -130,7 +187,50 @@ std::vector<std::string> ReadAtOnce(const std::vector<ReadBy>& reads)
     return texts;
 }
 
+// The first step at which a save in place of old, with written, stopped there leaves the file
+// neither old nor new; -1 when none does.
+int FirstHalfWrittenStep(const std::string& old, const std::string& written)
+{
+    for (int step = 0; step < 200; ++step) {
+        TempDir dir;
+        MakeFileWithTwoNames(dir / "a.ico", dir / "b.ico", old);
+        HeldSave held([&] { WriteFileAtomically(dir / "a.ico", written); }, StopAt { -1, step });
+        if (!held.Held())
+            break;
+        const std::string raw = readAll(dir / "a.ico");
+        if (raw != old && raw != written)
+            return step;
+    }
+    return -1;
+}
+
 } // namespace
+
+// A save in place killed with the file half written: the first read of it by its owner, by any
+// reader, puts the old content back and reads it.
+TEST(ReadBesideSaveInPlace, EveryReaderPutsBackWhatAKilledSaveLeftHalfWritten)
+{
+    // The old content is no executable: the import scan's look at it is all that reads it.
+    const std::string old = ContentNamed("old", 70000, 'o');
+    const std::string written = ContentNamed("new", 170000, 'n', true);
+    const int halfWritten = FirstHalfWrittenStep(old, written);
+    ASSERT_GE(halfWritten, 0) << "no step leaves the file half written";
+    for (const Reader& reader : kReaders) {
+        SCOPED_TRACE(reader.what);
+        TempDir dir;
+        const fs::path file = dir / "a.ico";
+        MakeFileWithTwoNames(file, dir / "b.ico", old);
+        {
+            HeldSave held([&] { WriteFileAtomically(file, written); }, StopAt { -1, halfWritten });
+            ASSERT_TRUE(held.Held());
+            held.Kill();
+        }
+        ASSERT_TRUE(readAll(file) != old) << "the save left the old content";
+        EXPECT_EQ(reader.read(file, old, written), WhatReaderFinds(reader, old, old, written));
+        EXPECT_TRUE(readAll(file) == old) << "the file was not put back";
+        EXPECT_EQ(InPlaceCopyOf(file), "");
+    }
+}
 
 // A read while a save writes the same file in place (one stopped in a debugger, say) gets the whole
 // old content or the whole new one, or fails saying that the file is being written: never the old
@@ -141,22 +241,11 @@ TEST(ReadBesideSaveInPlace, AReadGetsTheWholeOldOrNewContentOrSaysTheFileIsBeing
     if (::geteuid() != 0)
         GTEST_SKIP() << "reading as another user needs root";
     // The new content is longer: room is made for it before any of the old is overwritten.
-    const std::string old = ContentNamed("old", 70000, 'o');
+    const std::string old = ContentNamed("old", 70000, 'o', true);
     const std::string written = ContentNamed("new", 170000, 'n');
     const auto save = [&](const fs::path& file) { WriteFileAtomically(file, written); };
 
-    // The first step at which a save stopped there leaves the file neither old nor new.
-    int halfWritten = -1;
-    for (int step = 0; step < 200 && halfWritten < 0; ++step) {
-        TempDir dir;
-        MakeFileWithTwoNames(dir / "a.ico", dir / "b.ico", old);
-        HeldSave held([&] { save(dir / "a.ico"); }, StopAt { -1, step });
-        if (!held.Held())
-            break;
-        const std::string raw = readAll(dir / "a.ico");
-        if (raw != old && raw != written)
-            halfWritten = step;
-    }
+    const int halfWritten = FirstHalfWrittenStep(old, written);
     ASSERT_GE(halfWritten, 0) << "no step leaves the file half written";
 
     const struct
@@ -180,26 +269,46 @@ TEST(ReadBesideSaveInPlace, AReadGetsTheWholeOldOrNewContentOrSaysTheFileIsBeing
         ASSERT_TRUE(held.Held());
         std::vector<ReadBy> reads;
         std::vector<std::string> what;
-        for (const Reader& reader : kReaders) {
-            for (const fs::path& name : { file, otherName }) {
-                for (const uid_t uid : { uid_t(0), kNobody }) {
-                    reads.push_back({ uid, [&reader, name, &old, &written] { return reader.read(name, old, written); } });
-                    what.push_back(std::string(reader.what) + " of " + name.filename().string()
-                        + (uid ? " by a user who may only read it" : ""));
+        std::vector<const Reader*> readers;
+        const auto readEach = [&](std::initializer_list<uid_t> uids) {
+            reads.clear();
+            what.clear();
+            readers.clear();
+            for (const Reader& reader : kReaders) {
+                for (const fs::path& name : { file, otherName }) {
+                    for (const uid_t uid : uids) {
+                        reads.push_back(
+                            { uid, [&reader, name, &old, &written] { return reader.read(name, old, written); } });
+                        what.push_back(std::string(reader.what) + " of " + name.filename().string()
+                            + (uid ? " by a user who may only read it" : ""));
+                        readers.push_back(&reader);
+                    }
                 }
             }
-        }
-        const std::vector<std::string> found = ReadAtOnce(reads);
+            return ReadAtOnce(reads);
+        };
+        const std::vector<std::string> found = readEach({ uid_t(0), kNobody });
         ASSERT_EQ(found.size(), reads.size());
         for (size_t i = 0; i < reads.size(); ++i)
-            EXPECT_TRUE(found[i] == "old" || found[i] == "new" || found[i] == "being written")
-                << what[i] << ": " << found[i];
-        // Once the save is gone, the next read gets a whole content and leaves the file whole.
+            EXPECT_TRUE(WholeOrBeingWritten(*readers[i], found[i], old, written)) << what[i] << ": " << found[i];
+        // Once the save is gone, every read gets the content that the file is then mended to, and
+        // leaves the file whole: first a user who may only read it (and so cannot mend it), then
+        // its owner.
         held.Kill();
+        std::vector<std::string> afterKill = readEach({ kNobody });
+        const std::vector<std::string> byOwner = readEach({ uid_t(0) });
+        afterKill.insert(afterKill.end(), byOwner.begin(), byOwner.end());
         std::string bytes;
         EXPECT_TRUE(ReadWholeFile(otherName, bytes, 1 << 20));
         EXPECT_TRUE(bytes == old || bytes == written);
         EXPECT_EQ(readAll(file), bytes);
+        ASSERT_EQ(afterKill.size(), 2 * std::size(kReaders) * 2);
+        for (size_t i = 0; i < afterKill.size(); ++i) {
+            const Reader& reader = kReaders[(i % (afterKill.size() / 2)) / 2];
+            EXPECT_EQ(afterKill[i], WhatReaderFinds(reader, bytes, old, written))
+                << reader.what << (i < afterKill.size() / 2 ? ", by a user who may only read it" : "")
+                << ", after the save was killed";
+        }
     }
 }
 
@@ -210,7 +319,7 @@ TEST(ReadBesideSaveInPlace, ReadsBesideRunningSavesGetWholeContents)
     TempDir dir;
     const fs::path file = dir / "a.ico";
     const fs::path otherName = dir / "b.ico";
-    const std::string first = ContentNamed("first", 150000, 'f');
+    const std::string first = ContentNamed("first", 150000, 'f', true);
     const std::string second = ContentNamed("second", 60000, 's');
     MakeFileWithTwoNames(file, otherName, first);
     const pid_t saver = ::fork();
@@ -226,7 +335,7 @@ TEST(ReadBesideSaveInPlace, ReadsBesideRunningSavesGetWholeContents)
         saving = ::waitpid(saver, nullptr, WNOHANG) == 0;
         const Reader& reader = kReaders[size_t(reads) % std::size(kReaders)];
         const std::string found = reader.read(reads % 2 ? file : otherName, first, second);
-        if (found != "old" && found != "new" && found != "being written")
+        if (!WholeOrBeingWritten(reader, found, first, second))
             wrong.push_back(std::string(reader.what) + ": " + found);
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << reads << " reads, first: " << wrong.front();

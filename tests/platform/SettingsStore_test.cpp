@@ -1,6 +1,7 @@
 #include "platform/AppProfile.h"
 #include "platform/Registry.h"
 #include "platform/SettingsStore.h"
+#include "testutil/HoldingProcess.h"
 #include "testutil/InterruptedSave.h"
 #include "testutil/TempDir.h"
 
@@ -8,8 +9,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -531,3 +534,132 @@ TEST_F(SettingsStoreTest, ProfileValuesOfAnotherTypeGiveTheDefault)
 }
 
 } // namespace
+
+namespace {
+
+// Another process that holds the settings lock beside file.
+std::optional<qn::test::Holder> holdSettingsLock(const std::filesystem::path& file)
+{
+    const std::filesystem::path lockFile = file.parent_path() / ("." + file.filename().string() + ".lock");
+    return std::optional<qn::test::Holder>(std::in_place, [=] { return qn::test::HoldFileLock(lockFile); });
+}
+
+std::vector<std::filesystem::path> pendingFilesBeside(const std::filesystem::path& file)
+{
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().starts_with(file.filename().string() + SettingsStore::kPendingInfix))
+            found.push_back(entry.path());
+    return found;
+}
+
+} // namespace
+
+// Changes that another program's hold on the lock kept from the file when the program ended are
+// kept beside it, and the next start writes them in, on top of what the file holds then.
+TEST_F(SettingsStoreTest, ChangesLeftAtTheEndWhileTheLockIsHeldGoInAtTheNextStart)
+{
+    SettingsStore ending;
+    ending.Open(file());
+    SettingsStore::KeyRef q, gone, sub;
+    const uint8_t one[4] = { 1, 0, 0, 0 };
+    ASSERT_EQ(ending.CreateKey(ending.Root(), "Software\\Q", q, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(ending.SetValue(q, "Removed", REG_DWORD, one), ERROR_SUCCESS);
+    ASSERT_EQ(ending.CreateKey(q, "Gone\\Below", gone, nullptr), ERROR_SUCCESS);
+    // Another copy writes the file after this one read it.
+    {
+        SettingsStore other;
+        other.Open(file());
+        SettingsStore::KeyRef o;
+        ASSERT_EQ(other.CreateKey(other.Root(), "Software\\Q", o, nullptr), ERROR_SUCCESS);
+        ASSERT_EQ(other.SetValue(o, "From the other copy", REG_DWORD, one), ERROR_SUCCESS);
+    }
+
+    std::optional<qn::test::Holder> holder = holdSettingsLock(file());
+    ASSERT_TRUE(holder->Holds());
+    for (const TypedValue& v : everyKindOfValue())
+        EXPECT_EQ(ending.SetValue(q, v.name, v.type, v.data), ERROR_WRITE_FAULT) << v.name;
+    EXPECT_EQ(ending.DeleteValue(q, "Removed"), ERROR_WRITE_FAULT);
+    EXPECT_EQ(ending.DeleteKey(q, "Gone", true), ERROR_WRITE_FAULT);
+    EXPECT_EQ(ending.CreateKey(q, "New\\Sub", sub, nullptr), ERROR_WRITE_FAULT);
+    const IoResult atExit = ending.WritePendingAtExit();
+    EXPECT_FALSE(atExit);
+    EXPECT_NE(atExit.reason.find("held the lock of the settings file"), std::string::npos) << atExit.reason;
+    const std::vector<std::filesystem::path> kept = pendingFilesBeside(file());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(atExit.reason.find(kept.front().string()), std::string::npos) << atExit.reason;
+    EXPECT_EQ(readFile(file()).find("Accents"), std::string::npos);
+
+    // A start while the lock is still held has the changes, and keeps them for the next once more.
+    {
+        SettingsStore held;
+        held.Open(file());
+        SettingsStore::KeyRef k;
+        ASSERT_EQ(held.OpenKey(held.Root(), "Software\\Q\\New\\Sub", k), ERROR_SUCCESS);
+        // The window that listens once it is up hears that they wait.
+        std::vector<std::string> told;
+        held.SetWaitListener([&](const std::string& reason) { told.push_back(reason); });
+        EXPECT_EQ(told.size(), 1u);
+        EXPECT_FALSE(held.WritePendingAtExit());
+        ASSERT_EQ(pendingFilesBeside(file()).size(), 1u);
+    }
+
+    holder.reset();
+    SettingsStore next;
+    ASSERT_EQ(next.Open(file()).status, SettingsLoadResult::Status::Loaded);
+    EXPECT_TRUE(next.WritePendingAtExit());
+    EXPECT_TRUE(pendingFilesBeside(file()).empty());
+    // Read back from the file alone.
+    SettingsStore reader;
+    ASSERT_EQ(reader.Open(file()).status, SettingsLoadResult::Status::Loaded);
+    SettingsStore::KeyRef r, none;
+    ASSERT_EQ(reader.OpenKey(reader.Root(), "software\\q", r), ERROR_SUCCESS);
+    for (const TypedValue& v : everyKindOfValue()) {
+        DWORD type = 0;
+        std::vector<uint8_t> data;
+        ASSERT_EQ(reader.QueryValue(r, v.name, &type, &data), ERROR_SUCCESS) << v.name;
+        EXPECT_EQ(type, v.type) << v.name;
+        EXPECT_EQ(data, v.data) << v.name;
+    }
+    EXPECT_EQ(reader.QueryValue(r, "From the other copy", nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(reader.QueryValue(r, "Removed", nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(reader.OpenKey(r, "Gone", none), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(reader.OpenKey(r, "New\\Sub", none), ERROR_SUCCESS);
+    EXPECT_TRUE(reader.WritePendingAtExit());
+}
+
+// Two copies that ended while the lock was held: the later one's changes win, and a pending file
+// that cannot be read is left as it is, holding up nothing.
+TEST_F(SettingsStoreTest, PendingFilesGoInInTheOrderTheyWereKept)
+{
+    SettingsStore first, second;
+    first.Open(file());
+    second.Open(file());
+    std::filesystem::create_directories(file().parent_path());
+    writeFile(file().string() + SettingsStore::kPendingInfix + "0", "not settings");
+    {
+        const std::optional<qn::test::Holder> holder = holdSettingsLock(file());
+        ASSERT_TRUE(holder->Holds());
+        const struct
+        {
+            SettingsStore& store;
+            const char* value;
+        } ends[] = { { first, "first" }, { second, "second" } };
+        for (const auto& end : ends) {
+            SettingsStore::KeyRef k;
+            end.store.CreateKey(end.store.Root(), "Software\\Q", k, nullptr);
+            const std::vector<uint8_t> text = bytes(end.value, true);
+            EXPECT_EQ(end.store.SetValue(k, "Which", REG_SZ, text), ERROR_WRITE_FAULT);
+            EXPECT_FALSE(end.store.WritePendingAtExit()) << end.value;
+        }
+        EXPECT_EQ(pendingFilesBeside(file()).size(), 3u);
+    }
+    SettingsStore next;
+    next.Open(file());
+    SettingsStore::KeyRef k;
+    ASSERT_EQ(next.OpenKey(next.Root(), "Software\\Q", k), ERROR_SUCCESS);
+    std::vector<uint8_t> data;
+    ASSERT_EQ(next.QueryValue(k, "Which", nullptr, &data), ERROR_SUCCESS);
+    EXPECT_EQ(data, bytes("second", true));
+    EXPECT_EQ(pendingFilesBeside(file()), std::vector<std::filesystem::path> { file().string() + SettingsStore::kPendingInfix + "0" });
+}

@@ -39,6 +39,10 @@ inline int g_tellFd = -1;
 inline std::atomic<int> g_folderFlushError { 0 };
 // Whether open refuses to make unnamed files (O_TMPFILE), as some file systems do.
 inline std::atomic<bool> g_noUnnamedFiles { false };
+// While set, the next flock that asks for an exclusive lock first has another process take one on
+// the same file, which that process (g_lockHolder) keeps until it is killed.
+inline std::atomic<bool> g_lockElsewhereFirst { false };
+inline pid_t g_lockHolder = -1;
 // The last parts of the names opened (open, open64, openat) while this is set: whether a name was
 // ever opened. One process's: a test asks a child that reads.
 inline std::atomic<bool> g_recordOpens { false };
@@ -201,6 +205,26 @@ int flock(int fd, int operation) noexcept
 {
     qn::test::step();
     static const auto realFlock = qn::test::real<int(int, int)>("flock");
+    if ((operation & LOCK_EX) != 0 && qn::test::g_lockElsewhereFirst.exchange(false)) {
+        int told[2];
+        if (::pipe(told) == 0) {
+            const std::string reopen = "/proc/self/fd/" + std::to_string(fd);
+            qn::test::g_lockHolder = ::fork();
+            if (qn::test::g_lockHolder == 0) {
+                // An open of its own, whose lock keeps out the caller's.
+                const int own = ::open(reopen.c_str(), O_RDONLY | O_CLOEXEC);
+                const char held = own >= 0 && realFlock(own, LOCK_EX) == 0 ? 'y' : 'n';
+                [[maybe_unused]] const ssize_t n = ::write(told[1], &held, 1);
+                for (;;)
+                    ::pause();
+            }
+            char held = 0;
+            if (qn::test::g_lockHolder < 0 || ::read(told[0], &held, 1) != 1 || held != 'y')
+                std::fprintf(stderr, "no other process could lock the file\n");
+            ::close(told[0]);
+            ::close(told[1]);
+        }
+    }
     return realFlock(fd, operation);
 }
 

@@ -7,9 +7,12 @@
 #include "app/SessionBus.h"
 #include "app/widgets/ExportServer.h"
 #include "platform/AppProfile.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
 #include "platform/SettingsStore.h"
 #include "support/WebGrab.h"
+#include "testutil/HoldingProcess.h"
+#include "testutil/InterruptedSave.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
 
@@ -32,62 +35,6 @@
 using namespace qn::test;
 
 namespace {
-
-// A second process that takes hold of something and keeps it until it is ended: its set-up runs
-// in the child, which then tells the parent it holds, serves when it has something to serve, and
-// waits to be killed.
-class Holder
-{
-public:
-    explicit Holder(const std::function<bool()>& takeHold, const std::function<void()>& serve = {})
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            const char answer = takeHold() ? 'y' : 'n';
-            if (::write(ready[1], &answer, 1) != 1)
-                ::_exit(1);
-            if (serve)
-                serve();
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char answer = 0;
-        m_holds = m_pid > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
-        ::close(ready[0]);
-    }
-    ~Holder()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-
-    bool Holds() const { return m_holds; }
-    // Whether the holder is still there, holding.
-    bool StillHolds() const
-    {
-        int status = 0;
-        return m_holds && ::waitpid(m_pid, &status, WNOHANG) == 0;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_holds = false;
-};
-
-bool HoldFileLock(const std::filesystem::path& file)
-{
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
-}
 
 // What one wait came to: whether the program went on, and the words it had for it.
 struct SOutcome
@@ -138,6 +85,24 @@ SOutcome SettingsWriteWhileAnotherCopyHoldsTheLock(const std::filesystem::path&)
     return outcome;
 }
 
+SOutcome SettingsLeftAtTheEndWhileAnotherCopyHoldsTheLock(const std::filesystem::path&)
+{
+    TempSettings settings;
+    const std::filesystem::path lockFile = settings.file().parent_path() / ".settings.reg.lock";
+    std::optional<Holder> holder(std::in_place, [&] { return HoldFileLock(lockFile); });
+    if (!holder->Holds())
+        return { false, "the holder could not lock", "" };
+    WriteProfileString("Waits", "At the end", "kept");
+    const IoResult atExit = SettingsStore::Instance().WritePendingAtExit();
+    SOutcome outcome { holder->StillHolds(), atExit.reason, "" };
+    // The next start, once the other copy has let go, writes them into the file.
+    holder.reset();
+    SettingsStore::Instance().Open(settings.file());
+    if (ReadWhole(settings.file()).find("\"At the end\"=\"kept\"") == std::string::npos)
+        outcome.lost = "the change is not in the file after the next start";
+    return outcome;
+}
+
 SOutcome WriteInPlaceWhileAnotherProgramLocksTheFile(const std::filesystem::path& folder)
 {
     const std::filesystem::path file = folder / "held.ico";
@@ -153,6 +118,28 @@ SOutcome WriteInPlaceWhileAnotherProgramLocksTheFile(const std::filesystem::path
     outcome.said = lock == WriteLock::Busy ? "busy" : "taken";
     if (ReadWhole(file) != "icon")
         outcome.lost = "the file changed";
+    return outcome;
+}
+
+SOutcome SaveWhoseNewFileAnotherProgramLocks(const std::filesystem::path& folder)
+{
+    // Where files are made with a name at once, another program may open and lock the save's new
+    // file before the save locks it.
+    const std::filesystem::path file = folder / "saved.ico";
+    g_noUnnamedFiles = true;
+    g_lockElsewhereFirst = true;
+    const IoResult saved = WriteFileAtomically(file, "new icon");
+    g_noUnnamedFiles = false;
+    SOutcome outcome;
+    outcome.wentOn = g_lockHolder > 0 && ::waitpid(g_lockHolder, nullptr, WNOHANG) == 0;
+    outcome.said = saved ? "saved" : saved.reason;
+    if (ReadWhole(file) != "new icon")
+        outcome.lost = "the file does not hold what was saved";
+    if (g_lockHolder > 0) {
+        ::kill(g_lockHolder, SIGKILL);
+        ::waitpid(g_lockHolder, nullptr, 0);
+    }
+    g_lockHolder = -1;
     return outcome;
 }
 
@@ -271,6 +258,30 @@ void AnswerGreetings(int fd)
     }
 }
 
+// Lets every client in, as a bus does, and then never answers its first call.
+void LetInAndFallSilent(int fd)
+{
+    std::vector<int> clients;
+    for (;;) {
+        const int client = ::accept(fd, nullptr, nullptr);
+        char greeting[256];
+        if (client >= 0 && ::read(client, greeting, sizeof greeting) > 0)
+            (void)!::write(client, "OK 0123456789abcdef0123456789abcdef\r\n", 37);
+        clients.push_back(client);
+    }
+}
+
+SOutcome SessionBusThatNeverAnswersHello(const std::filesystem::path& folder)
+{
+    const std::filesystem::path bus = folder / "bus";
+    int fd = -1;
+    Holder holder([&] { return ListenAt(bus, fd); }, [&] { LetInAndFallSilent(fd); });
+    if (!holder.Holds())
+        return { false, "no bus socket", "" };
+    const BusAnswer answer = ProbeSessionBus("unix:path=" + bus.string());
+    return { holder.StillHolds(), answer == BusAnswer::HelloUnanswered ? "hello unanswered" : "answered", "" };
+}
+
 SOutcome SessionBusThatNeverAnswers(const std::filesystem::path& folder)
 {
     const std::filesystem::path bus = folder / "bus";
@@ -281,6 +292,47 @@ SOutcome SessionBusThatNeverAnswers(const std::filesystem::path& folder)
     const BusAnswer answer = ProbeSessionBus("unix:path=" + bus.string() + ",guid=0123");
     return { holder.StillHolds(), answer == BusAnswer::Silent ? "silent" : "not silent", "" };
 }
+
+// The system's own bus daemon, running for the object's life; its address, once it listens.
+class RealBus
+{
+public:
+    explicit RealBus(const std::filesystem::path& socket)
+    {
+        int told[2];
+        if (::pipe(told) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(told[0]);
+            const std::string address = "--address=unix:path=" + socket.string();
+            const std::string print = "--print-address=" + std::to_string(told[1]);
+            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", address.c_str(),
+                print.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(told[1]);
+        char c = 0;
+        while (m_pid > 0 && ::read(told[0], &c, 1) == 1 && c != '\n')
+            m_address += c;
+        ::close(told[0]);
+    }
+    ~RealBus()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    RealBus(const RealBus&) = delete;
+    RealBus& operator=(const RealBus&) = delete;
+
+    const std::string& Address() const { return m_address; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_address;
+};
 
 TEST(BoundedWaitsTest, SessionBusProbeTellsASpeakingBusFromASilentOne)
 {
@@ -299,6 +351,9 @@ TEST(BoundedWaitsTest, SessionBusProbeTellsASpeakingBusFromASilentOne)
         && ::listen(silent, 4) == 0
         && ::getsockname(silent, reinterpret_cast<sockaddr*>(&loopback), &size) == 0);
     const int silentPort = ntohs(loopback.sin_port);
+    // A bus that answers every step: the probe's own calls are ones it takes.
+    const RealBus real(folder / "real-bus");
+    ASSERT_FALSE(real.Address().empty());
     const struct
     {
         std::string address;
@@ -314,6 +369,7 @@ TEST(BoundedWaitsTest, SessionBusProbeTellsASpeakingBusFromASilentOne)
         { "nonce-tcp:host=localhost,port=1", BusAnswer::NotProbed },
         { "unix:path=" + (folder / "broken%2").string(), BusAnswer::NotProbed },
         { "", BusAnswer::NotProbed },
+        { real.Address(), BusAnswer::Answers },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProbeSessionBus(c.address), c.expected) << c.address;
@@ -327,12 +383,17 @@ TEST(BoundedWaitsTest, EveryWaitEndsAtItsBoundAndSaysWhatItWaitedFor)
             "lock of the settings file" },
         { "a write in place while another program locks the file",
             WriteInPlaceWhileAnotherProgramLocksTheFile, "busy" },
+        { "a save whose new file another program locks", SaveWhoseNewFileAnotherProgramLocks, "saved" },
         { "the export socket of a copy that takes no connection", ExportSocketWhoseListenerTakesNoConnection,
             "" },
         { "a desktop cache tool that does not end", DesktopCacheToolThatDoesNotEnd,
             "update-mime-database did not end within 10 seconds" },
         { "a download from a server that never answers", DownloadFromAServerThatNeverAnswers, "imed out" },
         { "a session bus that never answers", SessionBusThatNeverAnswers, "silent" },
+        { "a session bus that lets the client in and never answers its first call",
+            SessionBusThatNeverAnswersHello, "hello unanswered" },
+        { "settings left at the end while another copy holds their lock",
+            SettingsLeftAtTheEndWhileAnotherCopyHoldsTheLock, "next start writes them into the settings" },
     };
     for (const SWaitCase& c : cases) {
         TempDir folder;
