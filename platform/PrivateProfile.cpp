@@ -90,8 +90,14 @@ struct ProfileFile
     {
         std::string bytes;
         IoResult r = ReadWholeFile(fileName, bytes, kMaxProfileFileSize);
-        if (!r)
-            return r;
+        if (r)
+            take(bytes);
+        return r;
+    }
+
+    // The lines of a file's bytes.
+    void take(std::string_view bytes)
+    {
         exists = true;
         std::string text = DecodeFileText(bytes);
         crlf = text.find("\r\n") != std::string::npos;
@@ -109,7 +115,6 @@ struct ProfileFile
         }
         for (auto& line : lines)
             classify(line);
-        return r;
     }
 
     bool write(const char* fileName, IoResult* result) const
@@ -211,18 +216,14 @@ std::string structText(const void* data, uint32_t size)
     return text;
 }
 
-} // namespace
-
-uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
-    char* buffer, uint32_t size, const char* fileName)
+// The answer of GetPrivateProfileStringA from file's lines (none when the file could not be read).
+uint32_t lookUp(const ProfileFile& file, const char* section, const char* key, const char* defaultValue,
+    char* buffer, uint32_t size)
 {
-    if (!buffer || size == 0)
-        return 0;
     std::string_view fallback = defaultValue ? defaultValue : "";
     while (!fallback.empty() && fallback.back() == ' ')
         fallback.remove_suffix(1);
-    ProfileFile file;
-    if (!fileName || !file.read(fileName)) {
+    if (!file.exists) {
         if (!section || !key)
             return copyList({}, buffer, size);
         return copyOut(fallback, buffer, size);
@@ -250,6 +251,31 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
     if (at == file.lines.size())
         return copyOut(fallback, buffer, size);
     return copyOut(unquoted(file.lines[at].value()), buffer, size);
+}
+
+} // namespace
+
+uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
+    char* buffer, uint32_t size, const char* fileName)
+{
+    if (!buffer || size == 0)
+        return 0;
+    ProfileFile file;
+    if (fileName)
+        file.read(fileName);
+    return lookUp(file, section, key, defaultValue, buffer, size);
+}
+
+uint32_t GetProfileStringFromBytes(std::string_view bytes, const char* section, const char* key,
+    const char* defaultValue, char* buffer, uint32_t size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    ProfileFile file;
+    // What a read of the file would have refused.
+    if (bytes.size() <= kMaxProfileFileSize)
+        file.take(bytes);
+    return lookUp(file, section, key, defaultValue, buffer, size);
 }
 
 bool WritePrivateProfileStringA(

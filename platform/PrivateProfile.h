@@ -10,6 +10,7 @@
 #include "platform/IoResult.h"
 
 #include <cstdint>
+#include <string_view>
 
 // Copies the value into buffer (size bytes with its NUL) and returns the
 // number of characters copied. A null section lists every section name, a null
@@ -18,6 +19,10 @@
 // value too long is cut: the result is then size - 1 (size - 2 for lists).
 uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
     char* buffer, uint32_t size, const char* fileName);
+// The same answer from the bytes of a file already read, for a reader that asks several
+// values of a file it reads once.
+uint32_t GetProfileStringFromBytes(std::string_view bytes, const char* section, const char* key,
+    const char* defaultValue, char* buffer, uint32_t size);
 
 // Sets section/key to value, creating the file, section or key as needed. A
 // null key deletes the section, a null value the key. False (with the reason

@@ -155,17 +155,8 @@ void CIniFile::Load(const std::string& name, bool inMemory, bool caseSensitive, 
 {
     if (result)
         *result = IoResult::Success();
-    m_sections.clear();
-    setCaseSensitive(caseSensitive);
-    m_bInMemory = false;
-    m_strFileName = name;
-    m_strMember.clear();
-    m_bArchiveMember = false;
-    // "|" is an ordinary character of a Linux path: a name is an archive member
-    // only when what stands before its last "|" is an archive.
-    if (const size_t bar = name.rfind('|');
-        bar != std::string::npos && bar > 0 && IsArchiveFile(name.substr(0, bar))) {
-        loadMember(name, bar, caseSensitive, result);
+    if (reset(name, caseSensitive)) {
+        loadMember(name, name.rfind('|'), caseSensitive, result);
         return;
     }
     if (!inMemory)
@@ -184,6 +175,33 @@ void CIniFile::Load(const std::string& name, bool inMemory, bool caseSensitive, 
         return;
     }
     Parse(DecodeFileText(bytes), true, caseSensitive);
+}
+
+void CIniFile::LoadBytes(const std::string& name, std::string bytes, bool inMemory, bool caseSensitive)
+{
+    if (reset(name, caseSensitive)) {
+        loadMember(name, name.rfind('|'), caseSensitive, nullptr);
+        return;
+    }
+    if (inMemory)
+        Parse(DecodeFileText(bytes), true, caseSensitive);
+    else
+        m_heldBytes = std::move(bytes);
+}
+
+bool CIniFile::reset(const std::string& name, bool caseSensitive)
+{
+    m_sections.clear();
+    setCaseSensitive(caseSensitive);
+    m_bInMemory = false;
+    m_strFileName = name;
+    m_strMember.clear();
+    m_bArchiveMember = false;
+    m_heldBytes.reset();
+    // "|" is an ordinary character of a Linux path: a name is an archive member
+    // only when what stands before its last "|" is an archive.
+    const size_t bar = name.rfind('|');
+    return bar != std::string::npos && bar > 0 && IsArchiveFile(name.substr(0, bar));
 }
 
 void CIniFile::Parse(std::string_view text, bool clear, bool caseSensitive)
@@ -258,8 +276,9 @@ std::string CIniFile::GetString(
     }
     char buffer[kProfileBufferSize];
     const std::string s(section), k(key), d(defaultValue);
-    uint32_t n = GetPrivateProfileStringA(
-        s.c_str(), k.c_str(), d.c_str(), buffer, sizeof buffer, m_strFileName.c_str());
+    uint32_t n = m_heldBytes
+        ? GetProfileStringFromBytes(*m_heldBytes, s.c_str(), k.c_str(), d.c_str(), buffer, sizeof buffer)
+        : GetPrivateProfileStringA(s.c_str(), k.c_str(), d.c_str(), buffer, sizeof buffer, m_strFileName.c_str());
     std::string_view text(buffer, n);
     // A value cut at the buffer's end must not end inside a character.
     if (n == sizeof buffer - 1) {
@@ -436,15 +455,18 @@ bool CIniFile::WriteStruct(std::string_view section, std::string_view key, const
 {
     if (m_bInMemory)
         return false;
+    m_heldBytes.reset();
     return WritePrivateProfileStructA(
         std::string(section).c_str(), std::string(key).c_str(), data, size, m_strFileName.c_str());
 }
 
 bool CIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    if (!m_bInMemory)
+    if (!m_bInMemory) {
+        m_heldBytes.reset();
         return WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
             std::string(value).c_str(), m_strFileName.c_str());
+    }
     const bool fold = !m_bCaseSensitive;
     KeyMap& keys
         = m_sections.try_emplace(folded(section), 0, NameHash { fold }, NameEqual { fold }).first->second;

@@ -16,6 +16,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,6 +43,10 @@ public:
     // (when given) then says why. A missing or damaged archive member gives an
     // empty store too.
     void Load(const std::string& name, bool inMemory, bool caseSensitive, IoResult* result = nullptr);
+    // As Load, from the bytes of the file name already read by the caller, for a file read once
+    // and asked more than once: a private-profile store answers from them until it writes the
+    // file, a store in memory parses them. An archive member's name is read as Load reads it.
+    void LoadBytes(const std::string& name, std::string bytes, bool inMemory, bool caseSensitive);
     void Parse(std::string_view text, bool clear, bool caseSensitive);
     bool IsEmpty() const;
     // Into text when given (lines end in LF); otherwise replaces the file
@@ -112,6 +117,8 @@ private:
     using KeyMap = std::unordered_map<std::string, std::string, NameHash, NameEqual>;
     using SectionMap = std::unordered_map<std::string, KeyMap, NameHash, NameEqual>;
 
+    // Empties the store and names its file; true when name is an archive member's.
+    bool reset(const std::string& name, bool caseSensitive);
     void setCaseSensitive(bool caseSensitive);
     std::string folded(std::string_view name) const;
     void loadMember(const std::string& name, size_t bar, bool caseSensitive, IoResult* result);
@@ -125,4 +132,6 @@ private:
     bool m_bArchiveMember = false;
     bool m_bInMemory = false;
     bool m_bCaseSensitive = false;
+    // A private-profile store's file as read once (LoadBytes), while it writes nothing.
+    std::optional<std::string> m_heldBytes;
 };

@@ -1,5 +1,6 @@
 #include "support/LanguageManager.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/ProgramPath.h"
 #include "platform/TextEncoding.h"
 #include "support/FilePath.h"
@@ -71,19 +72,27 @@ void CLanguageManager::EnumerateLanguages(const std::string& programName, int mi
     m_strProgram = programName;
     m_names.clear();
     m_paths.clear();
+    m_listReadings.clear();
     m_nCurrent = -1;
     const std::string folder = ProgramDataFolder().string() + "/";
     const std::string wanted = AsciiLowered(programName);
     for (const std::string& sub : { std::string(), std::string(kSubfolder) + "/" }) {
         for (const std::string& name : languageFilesIn(folder + sub)) {
             const std::string path = folder + sub + name;
-            CIniFile info(path, false, false);
+            // Each file is read once: its [Info] is asked here, and the reading is kept for the
+            // language the start selects.
+            std::string bytes;
+            if (!ReadWholeFile(path, bytes, CIniFile::kMaxFileSize))
+                continue;
+            CIniFile info;
+            info.LoadBytes(path, bytes, false, false);
             if (AsciiLowered(info.GetString("Info", "program", "")) != wanted)
                 continue;
             if (info.GetInt("Info", "version", 0) < minVersion)
                 continue;
             m_paths.push_back(path);
             m_names.push_back(info.GetString("Info", "name", ""));
+            m_listReadings.push_back(std::move(bytes));
         }
     }
 }
@@ -103,7 +112,17 @@ bool CLanguageManager::SelectLanguage(const std::string& name, IoResult* result)
     if (found >= 0 && found == m_nCurrent)
         return false;
     m_nCurrent = found >= 0 ? found : 0;
-    m_ini.Load(m_paths[size_t(m_nCurrent)], true, false, result);
+    const size_t at = size_t(m_nCurrent);
+    // The first selection takes the file as the list read it; any later one reads it again, as
+    // it may have been edited since.
+    if (at < m_listReadings.size()) {
+        if (result)
+            *result = IoResult::Success();
+        m_ini.LoadBytes(m_paths[at], std::move(m_listReadings[at]), true, false);
+    } else {
+        m_ini.Load(m_paths[at], true, false, result);
+    }
+    m_listReadings.clear();
     return true;
 }
 

@@ -91,6 +91,8 @@ private:
     int m_nCurrent = -1;
     std::vector<std::string> m_names;
     std::vector<std::string> m_paths;
+    // The listed files' bytes as the list read them, until the first selection.
+    std::vector<std::string> m_listReadings;
 };
 
 extern CLanguageManager g_languageManager;

@@ -97,6 +97,54 @@ TEST_F(PrivateProfileTest, ReadsWindows1252Files)
         "ais");
 }
 
+// A reader that reads a file once and asks it several things gets what asking the file gets,
+// for every kind of question, a buffer too small included, and for a file too large to be one.
+TEST_F(PrivateProfileTest, BytesAlreadyReadAnswerAsTheFileDoes)
+{
+    struct Question
+    {
+        const char* section;
+        const char* key;
+        const char* fallback;
+        uint32_t size;
+    };
+    const Question questions[] = {
+        { "INFO", "PROGRAM", "d", 256 },
+        { "Info", "version", "d", 256 },
+        { "Info", "name", "d", 256 },
+        { "Info", "quote", "d", 256 },
+        { "Info", "extra", "blanks  ", 256 },
+        { "Other", "k", "d", 256 },
+        { "Missing", "k", nullptr, 256 },
+        { "Info", "program", "", 4 },
+        { nullptr, nullptr, "", 256 },
+        { nullptr, nullptr, "", 9 },
+        { "info", nullptr, "", 256 },
+    };
+    const std::string texts[] = {
+        "; c=1\r\n[Info]\r\n  Program = Quindel \r\nversion=0840\r\nname=\"Deutsch \"\r\n"
+        "quote='x\"\r\nversion=999\r\n[info]\r\nextra=1\r\n[Other]\r\nk=v\r\n",
+        "[Info]\nname=Fran\xE7"
+        "ais\nprogram=\n",
+        "",
+        "[Info]\nprogram=Quindel\n" + std::string(17u << 20, ';'),
+    };
+    for (const std::string& text : texts) {
+        write(text);
+        for (const Question& q : questions) {
+            std::vector<char> expected(q.size, 'Z'), answer(q.size, 'Z');
+            const uint32_t n = GetPrivateProfileStringA(
+                q.section, q.key, q.fallback, expected.data(), q.size, file().c_str());
+            EXPECT_EQ(GetProfileStringFromBytes(text, q.section, q.key, q.fallback, answer.data(), q.size), n)
+                << text.substr(0, 40) << " " << (q.section ? q.section : "-") << "/" << (q.key ? q.key : "-");
+            EXPECT_EQ(answer, expected) << text.substr(0, 40) << " " << (q.section ? q.section : "-");
+        }
+    }
+    // The large file is no profile file at all.
+    std::vector<char> buffer(16);
+    EXPECT_EQ(GetProfileStringFromBytes(texts[3], "Info", "program", "none", buffer.data(), 16), 4u);
+}
+
 TEST_F(PrivateProfileTest, WritesKeepTheRestOfTheFile)
 {
     write("; translator notes\n[A]\nx=1\n\n[B]\ny=2\n");

@@ -241,6 +241,34 @@ TEST(IniFile, LoadsAndSavesFiles)
     EXPECT_FALSE(direct.Save(nullptr));
 }
 
+// A file read once by its caller: a private-profile store answers from that reading until it
+// writes the file, then from the file; a store in memory holds what the reading held and saves
+// to the file named.
+TEST(IniFile, LoadsBytesAlreadyRead)
+{
+    qn::test::TempDir dir;
+    const std::string path = (dir / "read-once.ini").string();
+    std::ofstream(path, std::ios::binary) << "[s]\nk=on disk\n";
+
+    CIniFile profile;
+    profile.LoadBytes(path, "[S]\n K = \"as read\" \nn=0x10\n", false, false);
+    EXPECT_FALSE(profile.IsInMemory());
+    EXPECT_EQ(profile.GetString("s", "k", "-"), "as read");
+    EXPECT_EQ(profile.GetInt("s", "n", 0), 16);
+    ASSERT_TRUE(profile.WriteString("s", "other", "x"));
+    EXPECT_EQ(profile.GetString("s", "k", "-"), "on disk");
+    EXPECT_EQ(profile.GetString("s", "other", "-"), "x");
+
+    CIniFile memory;
+    memory.LoadBytes(path, "[S]\nk=as read\n", true, false);
+    EXPECT_TRUE(memory.IsInMemory());
+    EXPECT_EQ(memory.GetString("s", "k", "-"), "as read");
+    EXPECT_EQ(memory.GetFileName(), path);
+    ASSERT_TRUE(memory.Save());
+    CIniFile again(path, true, false);
+    EXPECT_EQ(again.GetString("s", "k", "-"), "as read");
+}
+
 TEST(IniFile, SaveFailureLeavesTheOldFile)
 {
     qn::test::TempDir dir;
