@@ -667,8 +667,11 @@ bool EncodeIclFile(std::vector<uint8_t>& file, int iconCount, std::span<const CI
         sector += groupSectors(lengthGroups[i]);
     }
     // Offsets are 16-bit sector numbers, and the header's table offsets 16-bit byte counts.
-    if (sector > UINT16_MAX + 1u || reserved > UINT16_MAX)
-        return Fail(result, IoFailure::TooLarge, "the library is too large for an icon library file");
+    if (reserved > UINT16_MAX)
+        return Fail(result, IoFailure::TooLarge, "too many icons or images for an icon library");
+    if (sector > UINT16_MAX + 1u)
+        return Fail(result, IoFailure::TooLarge,
+            "the library is too large for an icon library file, which holds at most 8 MB");
 
     file.assign(static_cast<size_t>(sector) * kIclSector, 0);
     file[0] = 'M';

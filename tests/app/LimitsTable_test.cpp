@@ -15,6 +15,7 @@
 #include "image/Dib.h"
 #include "limits/PictureLimits.h"
 #include "limits/SettingsLimits.h"
+#include "limits/WriterLimits.h"
 #include "platform/SizeLimits.h"
 #include "testutil/CheckedWrite.h"
 #include "testutil/TempDir.h"
@@ -704,13 +705,19 @@ const Limit kLimits[] = {
         CheckAniSequenceSteps },
     { "iconfiles/AniFile.h", "an animated cursor's title and author", "1,023 bytes each", CheckAniTexts },
     { "app/QuindelDlg.h", "images of a document", "256", CheckDocumentImages },
+    // No input passes it: an icon file's count is 16 bits and an executable's group the same.
     { "iconfiles/IconWriter.cpp", "images of an icon or cursor file written", "65,535" },
+    // Only gigabytes of input reach it.
     { "iconfiles/IconWriter.cpp", "an icon or cursor file written", "4 GB less 1 byte" },
+    // Only gigabytes of input reach it.
     { "iconfiles/AniFile.cpp", "an animated cursor written", "4 GB less 1 byte" },
+    // Never reached: the 64 KB table of names stops a library at some 5,400 icons and images.
     { "iconfiles/IconLibraryFile.cpp", "icons of an .icl file written", "32,638" },
+    // Never reached: the 64 KB table of names stops a library at some 5,400 icons and images.
     { "iconfiles/IconLibraryFile.cpp", "images of an .icl file written", "32,766" },
-    { "iconfiles/IconLibraryFile.cpp", "an .icl file written", "8 MB" },
-    { "iconfiles/IconSearchResults.cpp", "images of one found icon opened together", "256" },
+    { "iconfiles/IconLibraryFile.cpp", "an .icl file written", "8 MB", limits::CheckIclFileBytes },
+    { "iconfiles/IconSearchResults.cpp", "images of one found icon opened together", "256",
+        limits::CheckChosenImages },
     { "iconfiles/IconSearchResults.h", "image formats the search window's filter lists", "4,999" },
     // Pictures: the picture readers, and what the picture import holds.
     { "platform/SizeLimits.h", "pictures decoded", "16,384 pixels a side, 2^28 pixels",
