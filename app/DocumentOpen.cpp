@@ -7,6 +7,7 @@
 #include "canvas/ImagePaintArea.h"
 #include "iconfiles/AniFile.h"
 #include "iconfiles/FileBytes.h"
+#include "iconfiles/IconFile.h"
 #include "platform/SizeLimits.h"
 #include "platform/TextEncoding.h"
 #include "support/LanguageManager.h"
@@ -22,6 +23,8 @@ namespace {
 
 // A directory's count is 16 bits wide.
 constexpr int kMaxIconEntries = 0xFFFF;
+// The search and the recent menus show of a file what opening it into a new document gives.
+static_assert(kDocumentImages == size_t(kMaxImages));
 
 constexpr std::string_view kPictureExtensions[] = { ".bmp", ".jpg", ".gif", ".png", ".tif", ".webp" };
 constexpr const char* kOpenFilter
@@ -64,6 +67,7 @@ struct CQuindelDlg::SLoadedImages
     SAniRawSteps keptSteps; // animation steps past the room for images
     std::string title;
     std::string author;
+    bool textsCut = false; // the title or the author was longer than a document keeps
 };
 
 bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
@@ -161,6 +165,11 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
             "edited.",
             kIconInformation, kButtonsOk,
             { name, int(loaded.frames), int(steps), int(keptSteps), kMaxImages });
+    if (loaded.textsCut)
+        ShowMessage("ani_text_cut",
+            "'%s' has a title or an author longer than %d bytes. Only its first %d bytes are kept, and saving "
+            "writes them so.",
+            kIconInformation, kButtonsOk, { name, int(kAniTextRoom - 1), int(kAniTextRoom - 1) });
     const size_t keptOther = kept - loaded.pastRoom;
     if (keptOther == 1)
         ShowMessage("kept_entry",
@@ -221,6 +230,7 @@ IoResult CQuindelDlg::ReadAni(const std::string& path, int room, SLoadedImages& 
     loaded.missing = data.missing;
     loaded.title = std::move(data.title);
     loaded.author = std::move(data.author);
+    loaded.textsCut = data.textsCut;
     return result;
 }
 

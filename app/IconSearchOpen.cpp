@@ -14,9 +14,6 @@
 
 using namespace qn::app;
 
-// The search lists of a file what opening it would give a document.
-static_assert(kSearchFileImages == size_t(kMaxImages));
-
 namespace {
 
 constexpr int kMaxImageSide = 32;

@@ -35,14 +35,6 @@ std::vector<Chunk> WalkChunks(ByteSpan file, uint64_t begin, uint64_t end)
     return riff::Walk(file, begin, end, kAniChunkIds);
 }
 
-// Text up to its first zero byte and never more than the room allows.
-std::string TextOf(ByteSpan file, const Chunk& c)
-{
-    const auto* p = reinterpret_cast<const char*>(file.data() + c.data);
-    const size_t room = static_cast<size_t>(std::min<uint64_t>(c.length, kAniTextRoom - 1));
-    return std::string(p, strnlen(p, room));
-}
-
 // A text cut to the room a reader gives it, on a character boundary.
 std::string BoundedText(const std::string& text)
 {
@@ -52,6 +44,15 @@ std::string BoundedText(const std::string& text)
     while (n > 0 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80)
         --n;
     return text.substr(0, n);
+}
+
+// Text up to its first zero byte, cut as BoundedText cuts it; cut is set when it was.
+std::string TextOf(ByteSpan file, const Chunk& c, bool& cut)
+{
+    const auto* p = reinterpret_cast<const char*>(file.data() + c.data);
+    const std::string text(p, strnlen(p, static_cast<size_t>(std::min<uint64_t>(c.length, kAniTextRoom))));
+    cut = cut || text.size() >= kAniTextRoom;
+    return BoundedText(text);
 }
 
 void AppendTextChunk(std::vector<uint8_t>& out, const char* id, const std::string& text)
@@ -121,6 +122,7 @@ struct AniLayout
     std::vector<uint32_t> rates; // one per step
     std::string title;
     std::string author;
+    bool textsCut = false; // the title or the author was longer than kAniTextRoom holds
 
     size_t HeldFrames() const { return std::min(frameCount, icons.size()); }
 };
@@ -139,9 +141,9 @@ IoResult ParseAni(ByteSpan file, AniLayout& layout)
     if (const Chunk* info = riff::FindList(file, chunks, "INFO")) {
         for (const auto& c : WalkChunks(file, info->data + 4, info->data + info->length)) {
             if (IdIs(c.id, "INAM"))
-                layout.title = TextOf(file, c);
+                layout.title = TextOf(file, c, layout.textsCut);
             else if (IdIs(c.id, "IART"))
-                layout.author = TextOf(file, c);
+                layout.author = TextOf(file, c, layout.textsCut);
         }
     }
 
@@ -313,6 +315,7 @@ IoResult ReadSteps(ByteSpan file, size_t room, SAniSteps& out, bool keepRest)
     out.missing = r.missing;
     out.title = std::move(r.layout.title);
     out.author = std::move(r.layout.author);
+    out.textsCut = r.layout.textsCut;
     out.frameType = r.FirstStepType();
     std::vector<bool> shown(r.frames.size(), false);
     std::map<uint32_t, uint32_t> keptAt;

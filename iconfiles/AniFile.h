@@ -106,6 +106,7 @@ struct SAniSteps
     size_t missing = 0; // steps the file announces whose frames it does not hold
     std::string title;
     std::string author;
+    bool textsCut = false; // the title or the author was cut to the room of kAniTextRoom
 };
 
 // Every way of reading an animated cursor goes through one reading of it: the frames the file

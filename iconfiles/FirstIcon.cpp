@@ -8,9 +8,6 @@
 
 namespace {
 
-// Every entry a directory can name: the smallest may be anywhere among them.
-constexpr int kMaxImagesRead = 0xFFFF;
-
 bool KeepSmallest(const SIconFileData& data, CDib& out)
 {
     const CDib* best = nullptr;
@@ -71,7 +68,8 @@ bool ReadFirstIconImage(const std::string& path, CDib& image)
         return false;
     const ByteSpan bytes = file.Bytes();
     SIconFileData icon;
-    const IoResult read = ReadIconStreamData(bytes, kMaxImagesRead, icon);
+    // The images opening the file gives: the smallest of them, whatever the entries after them hold.
+    const IoResult read = ReadDocumentImages(bytes, icon);
     if (read)
         return KeepSmallest(icon, image);
     if (read.failure == IoFailure::Unsupported)

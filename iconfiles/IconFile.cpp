@@ -385,6 +385,11 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
     return IoResult::Fail(IoFailure::Damaged, "no image of the file could be read");
 }
 
+IoResult ReadDocumentImages(ByteSpan stream, SIconFileData& data)
+{
+    return ReadIconEntries(stream, 0xFFFF, kDocumentImages, data);
+}
+
 IoResult ReadIconStreamData(ByteSpan stream, int maxImages, SIconFileData& data)
 {
     return ReadIconEntries(stream, maxImages, SIZE_MAX, data);

@@ -126,6 +126,14 @@ IoResult ReadIconStreamData(ByteSpan stream, int maxImages, SIconFileData& data)
 // after them that would decode stay raw in data.kept, in file order.
 IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIconFileData& data);
 
+// The images a new document takes from an icon or cursor file.
+constexpr size_t kDocumentImages = 256;
+
+// An icon or cursor file read as opening it into a new document reads it: every entry looked at,
+// the first kDocumentImages images decoded. Whatever shows a file's images without opening it
+// (the search, the recent menus' picture) reads it so, and so cannot disagree with the document.
+IoResult ReadDocumentImages(ByteSpan stream, SIconFileData& data);
+
 // ReadIconStreamData over the whole file at path; CannotRead when it cannot be read.
 IoResult ReadIconFileData(const std::string& path, int maxImages, SIconFileData& data);
 

@@ -70,13 +70,6 @@ uint32_t DepthBit(int bits)
     }
 }
 
-// An icon or cursor file read as opening it reads it: every entry looked at, the images a
-// document holds decoded.
-IoResult ReadDocumentImages(ByteSpan bytes, SIconFileData& data)
-{
-    return ReadIconEntries(bytes, 0xFFFF, kSearchFileImages, data);
-}
-
 // A 32-bit or 64-bit executable, or a 16-bit one (an icon library among them).
 bool IsExecutable(ByteSpan bytes)
 {

@@ -38,10 +38,6 @@ constexpr uint32_t kSearchSize128 = 0x4000;
 constexpr uint32_t kSearchSize256 = 0x8000;
 constexpr uint32_t kSearchEverything = 0xFFFF;
 
-// Of an icon or cursor file the search lists the images opening it gives a new document, which
-// holds this many.
-constexpr size_t kSearchFileImages = 256;
-
 // The progress text is written for every this many entries of a folder.
 constexpr int kSearchProgressEvery = 127;
 

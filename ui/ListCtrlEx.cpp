@@ -15,6 +15,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
@@ -119,14 +120,20 @@ void CListCtrlEx::SetRedrawAll(bool redraw)
         row.control->setUpdatesEnabled(redraw);
 }
 
-void CListCtrlEx::InsertColumn(int column, const std::string& heading, int width)
+void CListCtrlEx::InsertColumn(int column, const std::string& heading, int width, const std::string& widest)
 {
     if (column >= columnCount())
         setColumnCount(column + 1);
     QTreeWidgetItem* head = headerItem();
     head->setText(column, qn::ui::ToQt(heading));
     // Given at 96 DPI, as stored widths are: a column grows with the window's DPI and font.
-    setColumnWidth(column, MulDivRound(width, DpiX(), kDesignDpi));
+    width = MulDivRound(width, DpiX(), kDesignDpi);
+    if (!widest.empty()) {
+        // The room a row keeps on either side of its text.
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        width = std::max(width, fontMetrics().horizontalAdvance(qn::ui::ToQt(widest)) + 2 * margin);
+    }
+    setColumnWidth(column, width);
 }
 
 int CListCtrlEx::InsertItem(int row, const std::string& text)

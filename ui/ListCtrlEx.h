@@ -39,7 +39,9 @@ public:
     void SetRedrawAll(bool redraw);
 
     // Rows as the owner fills them.
-    void InsertColumn(int column, const std::string& heading, int width);
+    // width is at 96 DPI; a column given its widest text (a number's largest value) is at least
+    // as wide as that text needs at the list's font.
+    void InsertColumn(int column, const std::string& heading, int width, const std::string& widest = {});
     int InsertItem(int row, const std::string& text);
     void SetItemText(int row, int column, const std::string& text);
     std::string GetItemText(int row, int column) const;

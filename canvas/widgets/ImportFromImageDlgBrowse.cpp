@@ -44,7 +44,8 @@ void CImportFromImageDlgWidget::PrepareBrowseControls()
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSortingEnabled(false);
     m_list->InsertColumn(kFileColumn, "File", 155);
-    m_list->InsertColumn(kIdColumn, "ID", 30);
+    // A resource's identifier is 16 bits: its largest shows whole.
+    m_list->InsertColumn(kIdColumn, "ID", 30, "65535");
     m_list->InsertColumn(kPathColumn, "Path", 700);
     m_list->SetToolTipCallback([this](int row, int column) {
         return column == kIdColumn ? std::string() : m_list->GetItemText(row, column);

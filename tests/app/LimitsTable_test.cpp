@@ -543,7 +543,7 @@ void CheckLibraryPixels(const fs::path& dir)
 // No program at hand writes animated cursors, so this script writes one as their writers lay
 // it out: "anih", a title and an author in a LIST "INFO", "seq " when a sequence is given, and
 // the frames (whole icon files) in a LIST "fram"; gdk-pixbuf plays such files. The layout (JSON)
-// gives the frames' files, the sequence and the texts' lengths.
+// gives the frames' files, the sequence and the texts (a number: that many letters 'a').
 constexpr const char* kAniWriter = R"(import json, struct, sys
 s = json.load(open(sys.argv[1]))
 frames = [open(p, 'rb').read() for p in s['frames']]
@@ -553,7 +553,8 @@ def chunk(id, data):
 info = b''
 for id, key in ((b'INAM', 'title'), (b'IART', 'author')):
     if key in s:
-        info += chunk(id, b'a' * s[key] + b'\0')
+        text = s[key]
+        info += chunk(id, (b'a' * text if isinstance(text, int) else text.encode()) + b'\0')
 steps = len(seq) if seq else len(frames)
 body = b'ACON' + chunk(b'anih', struct.pack('<9I', 36, len(frames), steps, 0, 0, 0, 0, 10, 1 | (2 if seq else 0)))
 if info:
@@ -620,19 +621,45 @@ void CheckAniSequenceSteps(const fs::path& dir)
     }
 }
 
-// An animated cursor's title and author are read up to 1,023 bytes each, the longer ones cut there.
+// An animated cursor's title and author are read up to 1,023 bytes each; a longer one is cut there,
+// at a character's end, and the user opening it is told.
 void CheckAniTexts(const fs::path& dir)
 {
-    for (const size_t length : { kAniTextRoom - 1, kAniTextRoom }) {
+    // 512 letters of two bytes each, written as JSON escapes.
+    std::string accents, escapes;
+    for (size_t k = 0; k < kAniTextRoom / 2; ++k) {
+        accents += "\xC3\xA9";
+        escapes += "\\u00e9";
+    }
+    const struct
+    {
+        std::string layout; // the texts as the writer takes them
+        std::string read;
+        bool told;
+    } cases[] = {
+        { std::to_string(kAniTextRoom - 1), std::string(kAniTextRoom - 1, 'a'), false },
+        { std::to_string(kAniTextRoom), std::string(kAniTextRoom - 1, 'a'), true },
+        { "\"" + escapes + "\"", accents.substr(0, kAniTextRoom - 2), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout.substr(0, 8));
         const fs::path ani = dir / "texts.ani";
-        ASSERT_TRUE(WriteAni(
-            dir, "\"title\": " + std::to_string(length) + ", \"author\": " + std::to_string(length), ani));
+        ASSERT_TRUE(WriteAni(dir, "\"title\": " + c.layout + ", \"author\": " + c.layout, ani));
         SAniSteps steps;
         const IoResult read = ReadAniStepsFile(ani.string(), 4, steps);
         ASSERT_TRUE(read) << read.reason;
         EXPECT_EQ(steps.steps.size(), 2u);
-        EXPECT_EQ(steps.title, std::string(kAniTextRoom - 1, 'a')) << length;
-        EXPECT_EQ(steps.author, std::string(kAniTextRoom - 1, 'a')) << length;
+        EXPECT_EQ(steps.title, c.read);
+        EXPECT_EQ(steps.author, c.read);
+        DocumentFixture f;
+        ASSERT_TRUE(f.doc.LoadFile(ani.string(), false));
+        std::string told;
+        for (const auto& message : f.host.messages)
+            told += message.text + "\n";
+        EXPECT_EQ(told,
+            c.told ? "'texts.ani' has a title or an author longer than 1023 bytes. Only its first 1023 bytes are "
+                     "kept, and saving writes them so.\n"
+                   : "");
     }
 }
 

@@ -28,7 +28,7 @@ namespace {
 
 constexpr COLORREF kWindow = 0xFFFFFF;
 // The images a document holds.
-constexpr int kDocumentImages = 256;
+constexpr int kOpenedImages = 256;
 
 // One image as a reader or a tool gives it: the icon (group) it belongs to, its size, depth
 // and, where it was decoded, its colour words (rows top-down).
@@ -172,7 +172,7 @@ std::vector<Found> DocumentImages(const fs::path& file)
     const std::vector<uint8_t> bytes = ReadBytes(file);
     if (file.extension() == ".ani") {
         SAniSteps steps;
-        EXPECT_TRUE(ReadAniSteps(bytes, kDocumentImages, steps)) << file;
+        EXPECT_TRUE(ReadAniSteps(bytes, kOpenedImages, steps)) << file;
         for (size_t s = 0; s < steps.steps.size(); ++s) {
             const SIconImage& image = steps.steps[s].image;
             images.push_back({ int(s), image.image.GetWidth(), image.image.GetHeight(), int(image.bitCount),
@@ -181,7 +181,7 @@ std::vector<Found> DocumentImages(const fs::path& file)
         return images;
     }
     SIconFileData data;
-    const IoResult read = ReadIconEntries(bytes, 0xFFFF, kDocumentImages, data);
+    const IoResult read = ReadIconEntries(bytes, 0xFFFF, kOpenedImages, data);
     EXPECT_TRUE(read) << file << ": " << read.reason;
     EXPECT_EQ(data.missing, 0u) << file;
     for (const SIconImage& image : data.images)
@@ -456,7 +456,7 @@ TEST(ReadersAgree, LimitsRefuseOnlyWhatPassesThemAndSayWhich)
         const std::vector<uint8_t> file = MakeIconFileNamingOneBlock(c.entries);
         ASSERT_EQ(IconEntryBytes(file, 0xFFFF) <= HeldBytesAllowed(file.size()), c.opens) << c.entries;
         SIconFileData data;
-        const IoResult read = ReadIconEntries(file, 0xFFFF, kDocumentImages, data);
+        const IoResult read = ReadIconEntries(file, 0xFFFF, kOpenedImages, data);
         EXPECT_EQ(read.ok(), c.opens) << c.entries << ": " << read.reason;
         if (!c.opens) {
             EXPECT_EQ(read.failure, IoFailure::TooLarge);
@@ -513,7 +513,7 @@ TEST(ReadersAgree, FilesOtherProgramsReadAreNeverCalledDamaged)
                       + file.string() + "'); [f.ico.getimage(s) for s in f.ico.sizes()]\""),
             0);
         SIconFileData data;
-        const IoResult read = ReadIconEntries(c.bytes, 0xFFFF, kDocumentImages, data);
+        const IoResult read = ReadIconEntries(c.bytes, 0xFFFF, kOpenedImages, data);
         EXPECT_EQ(read.failure, c.failure) << read.reason;
         EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
         EXPECT_EQ(data.images.size(), c.images);
@@ -536,7 +536,7 @@ IoResult DocumentReading(const fs::path& file, std::vector<Found>& images, size_
     const std::vector<uint8_t> bytes = ReadBytes(file);
     if (file.extension() == ".ani") {
         SAniSteps steps;
-        const IoResult read = ReadAniSteps(bytes, kDocumentImages, steps);
+        const IoResult read = ReadAniSteps(bytes, kOpenedImages, steps);
         for (size_t s = 0; read && s < steps.steps.size(); ++s) {
             const SIconImage& image = steps.steps[s].image;
             images.push_back({ 0, image.image.GetWidth(), image.image.GetHeight(), int(image.bitCount),
@@ -546,7 +546,7 @@ IoResult DocumentReading(const fs::path& file, std::vector<Found>& images, size_
         return read;
     }
     SIconFileData data;
-    const IoResult read = ReadIconEntries(bytes, 0xFFFF, kDocumentImages, data);
+    const IoResult read = ReadIconEntries(bytes, 0xFFFF, kOpenedImages, data);
     for (const SIconImage& image : data.images)
         images.push_back({ 0, image.image.GetWidth(), image.image.GetHeight(), int(image.bitCount),
             PixelsOf(image.image) });
@@ -571,14 +571,14 @@ IoResult ExpectEveryWayAgrees(const fs::path& file, size_t& missing)
     CDib picture;
     const bool pictured = ReadFirstIconImage(file.string(), picture);
     const std::vector<uint8_t> bytes = ReadBytes(file);
-    CDib frames[kDocumentImages];
-    CDib* slots[kDocumentImages];
-    for (int i = 0; i < kDocumentImages; ++i)
+    CDib frames[kOpenedImages];
+    CDib* slots[kOpenedImages];
+    for (int i = 0; i < kOpenedImages; ++i)
         slots[i] = &frames[i];
-    std::vector<uint32_t> depths(kDocumentImages), rates(kDocumentImages);
+    std::vector<uint32_t> depths(kOpenedImages), rates(kOpenedImages);
     int16_t hx = 0, hy = 0;
-    const int stored = ani ? ReadAniStream(bytes, slots, kDocumentImages, depths.data(), rates.data(),
-                                 4 * kDocumentImages, &hx, &hy, nullptr, nullptr)
+    const int stored = ani ? ReadAniStream(bytes, slots, kOpenedImages, depths.data(), rates.data(),
+                                 4 * kOpenedImages, &hx, &hy, nullptr, nullptr)
                            : 0;
     if (!read) {
         EXPECT_TRUE(searched.empty()) << "the search lists" << Describe(searched) << "; " << read.reason;
@@ -878,25 +878,46 @@ TEST(ReadersAgree, DamagedAndUnusualFilesReadAlikeEveryWay)
             check(name + " in the order" + text, ext, Riff(reordered));
         }
     }
+    // Entries naming their blocks, each entry's side the side of the block it names.
+    auto iconOf = [](const std::vector<std::vector<uint8_t>>& blocks, const std::vector<size_t>& entries,
+                      const std::vector<uint8_t>& sides) {
+        std::vector<uint8_t> icon;
+        for (const size_t word : { size_t(0), size_t(1), entries.size() })
+            AppendU16(icon, uint16_t(word));
+        std::vector<uint32_t> offsets;
+        uint32_t at = uint32_t(6 + 16 * entries.size());
+        for (const auto& block : blocks) {
+            offsets.push_back(at);
+            at += uint32_t(block.size());
+        }
+        for (size_t b : entries) {
+            for (uint8_t byte : { sides[b], sides[b], uint8_t(0), uint8_t(0) })
+                icon.push_back(byte);
+            AppendU16(icon, 1);
+            AppendU16(icon, 32);
+            AppendU32(icon, uint32_t(blocks[b].size()));
+            AppendU32(icon, offsets[b]);
+        }
+        for (const auto& block : blocks)
+            icon.insert(icon.end(), block.begin(), block.end());
+        return icon;
+    };
     // One block named by thousands of entries, far more than a document holds: every way takes
     // the images opening it gives.
     {
-        const std::vector<uint8_t> block = MakeDibBlock32({ 16, 16, 0xFF2060A0 });
         constexpr size_t kNamings = 3000;
-        std::vector<uint8_t> named;
-        for (uint16_t word : { 0, 1, int(kNamings) })
-            AppendU16(named, word);
-        for (size_t k = 0; k < kNamings; ++k) {
-            for (uint8_t b : { 16, 16, 0, 0 })
-                named.push_back(b);
-            AppendU16(named, 1);
-            AppendU16(named, 32);
-            AppendU32(named, uint32_t(block.size()));
-            AppendU32(named, uint32_t(6 + 16 * kNamings));
-        }
-        named.insert(named.end(), block.begin(), block.end());
-        check("one block named by every entry", ".ico", named);
-        EXPECT_EQ(SearchImages(work / "v.ico").size(), size_t(kDocumentImages));
+        check("one block named by every entry", ".ico",
+            iconOf({ MakeDibBlock32({ 16, 16, 0xFF2060A0 }) }, std::vector<size_t>(kNamings, 0), { 16 }));
+        EXPECT_EQ(SearchImages(work / "v.ico").size(), size_t(kOpenedImages));
+    }
+    // The smallest image past the images a document holds is kept, not shown: the menus show the
+    // smallest image the document opens.
+    {
+        std::vector<size_t> entries(kOpenedImages, 0);
+        entries.push_back(1);
+        check("a smaller image after a document's images", ".ico",
+            iconOf({ MakeDibBlock32({ 16, 16, 0xFF2060A0 }), MakeDibBlock32({ 8, 8, 0xFF40A020 }) }, entries,
+                { 16, 8 }));
     }
 
     // Executables and libraries cut inside and around each image.

@@ -481,8 +481,12 @@ struct SLaterText
 void ShowText(const SLaterText& place, const QString& text)
 {
     QWidget& control = *place.control;
-    if (auto* list = qobject_cast<CListCtrlEx*>(&control))
+    if (auto* list = qobject_cast<CListCtrlEx*>(&control)) {
+        // A list the window fills as it scans gets the rows the place names.
+        while (list->GetItemCount() <= place.row)
+            list->InsertItem(list->GetItemCount(), "");
         list->SetItemText(place.row, place.column, text.toStdString());
+    }
     else if (auto* label = qobject_cast<QLabel*>(&control))
         label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(&control))
@@ -539,6 +543,8 @@ std::map<std::string, std::function<std::vector<SLaterText>(QDialog&)>> LaterTex
                     { FindControl(&window, qn::canvas::import_ids::kScanButton), scan },
                     { FindControl(&window, qn::canvas::import_ids::kFilterButton),
                         { "Filter off", "Bilinear weak", "Bilinear normal", "Bilinear strong" } },
+                    // The largest identifier of an executable's icon.
+                    { FindControl(&window, qn::canvas::import_ids::kFileList), { "65535" }, 0, 1 },
                 };
             } },
         { "library window",
@@ -601,7 +607,14 @@ TEST_F(ProgramWindowFitTest, TheTextsWindowsWriteLaterShowWholeAtTheirLongest)
                         ShowText(control, control.texts[std::min(round, control.texts.size() - 1)]);
                     SettleWindows();
                     int measured = 0;
-                    for (const std::string& fault : FitFaults(window, measured))
+                    std::vector<std::string> faults = FitFaults(window, measured);
+                    // A list the window shows in another of its modes (the import's file list
+                    // while it browses folders) holds its rows at the same font.
+                    for (const SLaterText& control : controls)
+                        if (const auto* list = qobject_cast<CListCtrlEx*>(control.control);
+                            list && !list->isVisible())
+                            CheckListColumns(*list, faults);
+                    for (const std::string& fault : faults)
                         ADD_FAILURE() << row.name << " at " << SizeText(size) << ": " << fault;
                 }
             }
