@@ -93,7 +93,7 @@ class RecordMaker
 public:
     // Only the records of icon `onlyIcon` are made (all with -1): the others
     // are neither decoded nor held.
-    RecordMaker(ByteSpan file, COLORREF windowColor, int onlyIcon, bool cursors)
+    RecordMaker(ByteSpan file, COLORREF windowColor, int onlyIcon, bool cursors, std::stop_token stop)
         : m_file(file)
         , m_windowColor(windowColor)
         , m_onlyIcon(onlyIcon)
@@ -104,6 +104,7 @@ public:
         , m_copied("the copies of images that several icons name", HeldBytesAllowed(file.size()),
               "8 MB plus 16 bytes for each of the file's " + std::to_string(file.size()) + " bytes")
         , m_memberLimit(kMembersPerFileByte * file.size())
+        , m_stop(std::move(stop))
     {
     }
 
@@ -118,6 +119,11 @@ public:
             return true;
         const auto [known, first] = m_blockIndex.try_emplace({ offset, size }, m_blocks.size());
         if (first) {
+            // Whoever asked for the images no longer wants them (the search was stopped).
+            if (m_stop.stop_requested()) {
+                m_failure = IoResult::Fail(IoFailure::CannotRead, "the reading was stopped");
+                return false;
+            }
             auto info = std::make_unique<CIconInfo>();
             info->m_nKind = kIconKindIcon;
             info->m_nHotspotX = kLibraryHotspotX;
@@ -243,6 +249,7 @@ private:
     Budget m_decoded;
     Budget m_copied;
     uint64_t m_memberLimit;
+    std::stop_token m_stop;
     uint64_t m_members = 0;
     std::vector<Block> m_blocks;
     std::map<std::pair<uint64_t, uint64_t>, size_t> m_blockIndex; // offset and size -> block
@@ -507,12 +514,12 @@ int LoadLibraryFile(
 namespace {
 
 int LoadLibrary(ByteSpan file, const GroupKind& kind, int icon, IconRecords& records, COLORREF windowColor,
-    IoResult* result, size_t* missingOut)
+    IoResult* result, size_t* missingOut, std::stop_token stop = {})
 {
     records.clear();
     if (missingOut)
         *missingOut = 0;
-    RecordMaker maker(file, windowColor, icon, kind.cursor);
+    RecordMaker maker(file, windowColor, icon, kind.cursor, std::move(stop));
     std::optional<IoResult> fromPE;
     IoResult fromNE;
     size_t missing = 0;
@@ -549,10 +556,10 @@ int LoadLibrary(ByteSpan file, const GroupKind& kind, int icon, IconRecords& rec
 
 } // namespace
 
-int LoadLibraryBytes(
-    ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result, size_t* missing)
+int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result, size_t* missing,
+    std::stop_token stop)
 {
-    return LoadLibrary(file, kIcons, -1, records, windowColor, result, missing);
+    return LoadLibrary(file, kIcons, -1, records, windowColor, result, missing, std::move(stop));
 }
 
 int LoadLibraryIconBytes(
@@ -567,9 +574,10 @@ int CountLibraryIconBytes(ByteSpan file)
     return LoadLibrary(file, kIcons, kNoImage, none, 0, nullptr, nullptr);
 }
 
-int LoadLibraryCursorBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result)
+int LoadLibraryCursorBytes(
+    ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result, std::stop_token stop)
 {
-    return LoadLibrary(file, kCursors, -1, records, windowColor, result, nullptr);
+    return LoadLibrary(file, kCursors, -1, records, windowColor, result, nullptr, std::move(stop));
 }
 
 void DecodeLibraryImage(CIconInfo& info, ByteSpan block, COLORREF windowColor)

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,10 @@ void DecodeLibraryImage(CIconInfo& info, ByteSpan block, COLORREF windowColor);
 int LoadLibraryFile(const std::string& path, IconRecords& records, COLORREF windowColor,
     IoResult* result = nullptr, size_t* missing = nullptr);
 
-// The same over a file held in memory.
+// The same over a file held in memory. A stop requested while it reads ends the reading before
+// the next image is decoded, with no records.
 int LoadLibraryBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr,
-    size_t* missing = nullptr);
+    size_t* missing = nullptr, std::stop_token stop = {});
 
 // The records of icon `icon` alone (none when the file has no such icon):
 // no other image of the file is decoded or counts against what a file of
@@ -62,8 +64,8 @@ int CountLibraryIconBytes(ByteSpan file);
 // block decoded once, within the same limits, failing for the same reasons.
 // One record per cursor image, m_nIndex its cursor (group), its hotspot from
 // the two words before the image block; the number of cursors.
-int LoadLibraryCursorBytes(
-    ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr);
+int LoadLibraryCursorBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr,
+    std::stop_token stop = {});
 
 // Writes the records (grid order) as an .icl file of `iconCount` icons
 // through a temporary file renamed over path: a record that keeps its

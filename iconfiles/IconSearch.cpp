@@ -321,10 +321,12 @@ bool CIconSearch::ScanLibraryImages(const std::string& path, ByteSpan bytes)
     // same images, each block decoded once, with the same failures and limits.
     IconRecords icons, cursors;
     if (mask & kSearchIcons)
-        LoadLibraryBytes(bytes, icons, m_query.windowColor);
+        LoadLibraryBytes(bytes, icons, m_query.windowColor, nullptr, nullptr, m_stop);
     int cursorCount = 0;
     if (mask & kSearchCursors)
-        cursorCount = LoadLibraryCursorBytes(bytes, cursors, m_query.windowColor);
+        cursorCount = LoadLibraryCursorBytes(bytes, cursors, m_query.windowColor, nullptr, m_stop);
+    if (Stopped())
+        return false;
     // A cursor counts the file's icons among its objects too.
     const int objects = cursorCount > 0 ? cursorCount + CountLibraryIconBytes(bytes) : 0;
     SCandidate c;

@@ -479,6 +479,34 @@ TEST(IconLibraryFile, FlatIconPacksOfLargePngImagesLoad)
     EXPECT_EQ(read.back()->m_pPixels[128 * 256 + 128], 0xFFFFFFFFu); // the white glyph
 }
 
+// A reading whose asker stopped (the search's Stop) decodes nothing more and gives nothing,
+// for icons and for cursors alike; one not stopped gives them all.
+TEST(IconLibraryFile, AStoppedReadingDecodesNoMoreImages)
+{
+    TempDir dir;
+    WriteBytes(dir / "i.ico", MakeIconFile({ { 16, 16 }, { 32, 32 } }));
+    WriteBytes(dir / "c.cur", MakeIconFile({ { 32, 32 } }, 2, 1, 1));
+    const auto exe = BuildPeWithResources(
+        dir.path(), "1 ICON \"i.ico\"\n2 ICON \"i.ico\"\n3 CURSOR \"c.cur\"\n", "x86_64", "stop");
+    if (exe.empty())
+        GTEST_SKIP() << "MinGW binutils missing";
+    const std::vector<uint8_t> bytes = ReadBytes(exe);
+    for (const bool stopped : { false, true }) {
+        SCOPED_TRACE(stopped);
+        std::stop_source stop;
+        if (stopped)
+            stop.request_stop();
+        IconRecords icons, cursors;
+        IoResult iconsRead, cursorsRead;
+        EXPECT_EQ(LoadLibraryBytes(bytes, icons, kWhite, &iconsRead, nullptr, stop.get_token()), stopped ? 0 : 2);
+        EXPECT_EQ(LoadLibraryCursorBytes(bytes, cursors, kWhite, &cursorsRead, stop.get_token()), stopped ? 0 : 1);
+        EXPECT_EQ(icons.size(), stopped ? 0u : 4u);
+        EXPECT_EQ(cursors.size(), stopped ? 0u : 1u);
+        EXPECT_EQ(iconsRead.reason, stopped ? "the reading was stopped" : "");
+        EXPECT_EQ(cursorsRead.reason, stopped ? "the reading was stopped" : "");
+    }
+}
+
 TEST(IconLibraryFile, AGreyAndAlphaPngKeepsItsAlphaLevels)
 {
     std::vector<std::pair<uint8_t, uint8_t>> pixels;
