@@ -139,6 +139,19 @@ std::vector<uint32_t> CIconSearchResults::CollectFormatKeys(const std::vector<CI
     return keys;
 }
 
+bool CIconSearchResults::ShownByImagesFilter(
+    const std::vector<uint32_t>& keys, const std::vector<bool>& marked, const CIconInfo& result)
+{
+    if (result.m_nWidth < 1)
+        return true;
+    // The keys are sorted: a result costs a binary search, not a pass over 4,999 keys.
+    const auto it = std::lower_bound(keys.begin(), keys.end(), FormatKey(result));
+    if (it == keys.end() || *it != FormatKey(result))
+        return true;
+    const size_t choice = static_cast<size_t>(it - keys.begin());
+    return choice >= marked.size() || marked[choice];
+}
+
 std::vector<CIconInfo*> CIconSearchResults::ChosenIcons(const CIconInfo* chosen, bool selectedOnly) const
 {
     std::vector<CIconInfo*> items;

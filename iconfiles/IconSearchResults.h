@@ -51,6 +51,11 @@ public:
 
     // The distinct format keys of the images shown, sorted, at most kMaxFormatKeys.
     static std::vector<uint32_t> CollectFormatKeys(const std::vector<CIconInfo*>& shown);
+    // Whether the images filter shows a result, given the keys above and a mark for each: a
+    // result of a listed format shows when its mark is set; one whose format has no choice (no
+    // size, or a format past the table) stays shown, since the user could not unmark it.
+    static bool ShownByImagesFilter(
+        const std::vector<uint32_t>& keys, const std::vector<bool>& marked, const CIconInfo& result);
 
     // The images a choice returns (at most 256): the chosen image alone, or every result of
     // its object (also those the images filter hides), in the order found.

@@ -12,7 +12,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <algorithm>
+#include <vector>
 
 void CIconDialog::StartScan(const std::string& fileName)
 {
@@ -178,16 +178,13 @@ void CIconDialog::OnImagesFilter()
         return;
     m_grid->RemoveAll();
     m_grid->setUpdatesEnabled(false);
+    std::vector<bool> marked(m_formatKeys.size());
+    for (size_t k = 0; k < marked.size(); ++k)
+        marked[k] = m_imagesFilter->GetChoiceCheck(static_cast<int>(k));
     for (size_t i = 0; i < m_results.Count(); ++i) {
         CIconInfo* result = m_results.At(i);
-        if (!m_formatKeys.empty()) {
-            // A format past the table has no choice and stays shown.
-            auto it = std::find(m_formatKeys.begin(), m_formatKeys.end(), FormatKey(*result));
-            if (it != m_formatKeys.end()
-                && !m_imagesFilter->GetChoiceCheck(static_cast<int>(it - m_formatKeys.begin())))
-                continue;
-        }
-        m_grid->AddItem(result, false, false);
+        if (CIconSearchResults::ShownByImagesFilter(m_formatKeys, marked, *result))
+            m_grid->AddItem(result, false, false);
     }
     m_grid->RecalcLayout();
     m_grid->SetCurSel(0);

@@ -745,7 +745,8 @@ const Limit kLimits[] = {
     { "iconfiles/IconLibraryFile.cpp", "an .icl file written", "8 MB", limits::CheckIclFileBytes },
     { "iconfiles/IconSearchResults.cpp", "images of one found icon opened together", "256",
         limits::CheckChosenImages },
-    { "iconfiles/IconSearchResults.h", "image formats the search window's filter lists", "4,999" },
+    { "iconfiles/IconSearchResults.h", "image formats the search window's filter lists", "4,999",
+        limits::CheckFilterFormats },
     // Pictures: the picture readers, and what the picture import holds.
     { "platform/SizeLimits.h", "pictures decoded", "16,384 pixels a side, 2^28 pixels",
         limits::CheckPictureSize },

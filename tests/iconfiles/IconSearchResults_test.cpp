@@ -98,3 +98,31 @@ TEST(IconSearchResults, FormatKeysAndTheirChoiceTexts)
     EXPECT_EQ(FormatChoiceText(keys[2], lm), "cursors 16x16, 16b");
     EXPECT_EQ(keys[2], FormatKey(*owned[1]));
 }
+
+TEST(IconSearchResults, TheImagesFilterHidesOnlyUnmarkedFormatsItLists)
+{
+    const auto icon32 = Result("/", "a", 1, 0, 1, 32, 32), icon16 = Result("/", "a", 1, 1, 1, 16, 4),
+               cursor32 = Result("/", "a", 2, 0, 1, 32, 32), unsized = Result("/", "a", 4, 0, 1, 0, 0);
+    // Listed: icons 16 x 16 at 4 bits and icons 32 x 32 at 32 bits, in key order.
+    const std::vector<uint32_t> keys = CIconSearchResults::CollectFormatKeys({ icon32.get(), icon16.get() });
+    ASSERT_EQ(keys, (std::vector<uint32_t> { FormatKey(*icon16), FormatKey(*icon32) }));
+    struct Case
+    {
+        const char* what;
+        const CIconInfo& result;
+        std::vector<bool> marked;
+        std::vector<uint32_t> keys;
+        bool shown;
+    };
+    const Case cases[] = {
+        { "listed, marked", *icon32, { false, true }, keys, true },
+        { "listed, unmarked", *icon32, { true, false }, keys, false },
+        { "the other listed one, unmarked", *icon16, { false, true }, keys, false },
+        { "a format past the table", *cursor32, { false, false }, keys, true },
+        { "no size, so no format", *unsized, { false, false }, keys, true },
+        { "no table", *icon32, {}, {}, true },
+        { "a mark missing for its choice", *icon32, { false }, keys, true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CIconSearchResults::ShownByImagesFilter(c.keys, c.marked, c.result), c.shown) << c.what;
+}

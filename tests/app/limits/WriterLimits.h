@@ -3,7 +3,8 @@
 // The writers' limits, each held against a valid input made by other programs (Pillow's
 // pictures, icotool's icons, MinGW's windres) that is saved just inside it and read back whole
 // by wrestool and icotool, and one that would be saved just past it, which the save refuses
-// with the limit named, leaving the old file as it was.
+// with the limit named, leaving the old file as it was. Then the search window's limits, on
+// files of the same programs found by the real search.
 
 #include "iconfiles/IconLibraryFile.h"
 #include "iconfiles/IconSearch.h"
@@ -12,10 +13,13 @@
 #include "app/limits/PictureLimits.h"
 #include "testutil/CheckedWrite.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qn::test::limits {
@@ -105,6 +109,16 @@ inline void CheckIclFileBytes(const fs::path& dir)
     }
 }
 
+// Everything a search finds, in the order found, as its window holds it.
+inline void FindIcons(const SIconSearchQuery& query, CIconSearchResults& results)
+{
+    results.Clear(query.root);
+    std::stop_source stop;
+    CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
+        results.Append(std::move(info));
+    }).Run();
+}
+
 // Opening a found icon takes at most 256 of its images, as many as a document holds: of the
 // icons of 256 and 257 images of windres executables, found by the search, the first 256 are
 // opened.
@@ -124,20 +138,138 @@ inline void CheckChosenImages(const fs::path& dir)
             "x86_64", "icon" + std::to_string(count));
         if (exe.empty())
             GTEST_SKIP() << "MinGW binutils missing";
-        CIconSearchResults results;
         SIconSearchQuery query;
         query.root = dir.string() + "/";
         query.file = exe.filename().string();
-        std::stop_source stop;
-        CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
-            results.Append(std::move(info));
-        }).Run();
+        CIconSearchResults results;
+        FindIcons(query, results);
         ASSERT_EQ(results.Count(), count);
         const std::vector<CIconInfo*> chosen = results.ChosenIcons(results.At(0), false);
         ASSERT_EQ(chosen.size(), kOpened);
         for (size_t k = 0; k < kOpened; ++k)
             EXPECT_EQ(chosen[k], results.At(k)) << k;
     }
+}
+
+// The search window's images filter lists at most 4,999 formats. icotool's icons of Pillow's
+// pictures hold every size the search lists (1 to 32 pixels a side) at each depth, a format an
+// image. A search finding 4,999 formats lists each of them; one finding 5,000 lists the first
+// 4,999 found, and the images of the format left out, having no choice, stay shown whatever is
+// unmarked, while those of a listed format unmarked are hidden.
+inline void CheckFilterFormats(const fs::path& dir)
+{
+    constexpr size_t kListed = 4999;
+    constexpr int kSide = 32;
+    constexpr size_t kPerFile = 256; // of an icon file the search lists this many images
+    const fs::path pictures = dir / "pictures";
+    fs::create_directory(pictures);
+    // One Pillow run writes every picture, in the folder of the `path` it is given.
+    ASSERT_TRUE(Pillow(pictures / "x.png",
+        "import os\nsides = range(1, " + std::to_string(kSide + 1)
+            + ")\n"
+              "for w in sides:\n"
+              "    for h in sides:\n"
+              "        name = os.path.join(os.path.dirname(path), '%dx%d.png' % (w, h))\n"
+              "        Image.new('RGBA', (w, h), (200, 30, 40, 255)).save(name)\n"));
+    struct Format
+    {
+        int bits, width, height;
+        uint32_t Key() const
+        {
+            return kIconKindIcon << 26 | uint32_t(width) << 17 | uint32_t(height) << 8 | uint32_t(bits);
+        }
+    };
+    std::vector<Format> formats;
+    for (const int bits : { 32, 24, 8, 4, 1 })
+        for (int w = 1; w <= kSide; ++w)
+            for (int h = 1; h <= kSide; ++h)
+                formats.push_back({ bits, w, h });
+    ASSERT_GT(formats.size(), kListed);
+    // icotool's icon of the formats given, each of one depth.
+    auto makeIcon = [&](const fs::path& icon, const std::vector<Format>& of) {
+        std::string command
+            = std::string(kIcotool) + " -c -b " + std::to_string(of.front().bits) + " -o " + Quote(icon);
+        for (const Format& f : of)
+            command += " "
+                + Quote(pictures / (std::to_string(f.width) + "x" + std::to_string(f.height) + ".png"));
+        return RunTool(command) == 0;
+    };
+    // The first 4,999 formats in the files "a..." (one depth a file), found before "b.ico", which
+    // holds the next format and one of the first again.
+    int files = 0;
+    for (size_t from = 0; from < kListed;) {
+        size_t to = std::min(from + kPerFile, kListed);
+        while (formats[to - 1].bits != formats[from].bits)
+            --to;
+        char name[16];
+        std::snprintf(name, sizeof name, "a%02d.ico", files++);
+        ASSERT_TRUE(makeIcon(dir / name, { formats.begin() + long(from), formats.begin() + long(to) }));
+        from = to;
+    }
+    const Format leftOut = formats[kListed];
+    const auto listedAgain = std::find_if(formats.begin(), formats.begin() + long(kListed),
+        [&](const Format& f) { return f.bits == leftOut.bits; });
+    ASSERT_TRUE(makeIcon(dir / "b.ico", { leftOut, *listedAgain }));
+
+    // The results of a search of the files matching `masks`, and the keys of the formats listed.
+    CIconSearchResults results;
+    std::vector<CIconInfo*> found;
+    std::vector<uint32_t> foundKeys, distinct, keys;
+    auto search = [&](const char* masks) {
+        SIconSearchQuery query;
+        query.root = dir.string() + "/";
+        query.subfolders = false;
+        query.masks = masks;
+        FindIcons(query, results);
+        found.clear();
+        foundKeys.clear();
+        for (size_t i = 0; i < results.Count(); ++i) {
+            found.push_back(results.At(i));
+            foundKeys.push_back(FormatKey(*results.At(i)));
+        }
+        distinct = foundKeys;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        keys = CIconSearchResults::CollectFormatKeys(found);
+    };
+
+    // 4,999 formats found: every format made, and each is listed.
+    search("a*.ico");
+    ASSERT_EQ(results.Count(), kListed);
+    std::vector<uint32_t> made;
+    for (size_t k = 0; k < kListed; ++k)
+        made.push_back(formats[k].Key());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(distinct, made);
+    EXPECT_EQ(keys, made);
+
+    // 5,000 found: the one found last is left out.
+    search("*.ico");
+    ASSERT_EQ(results.Count(), kListed + 2);
+    ASSERT_EQ(distinct.size(), kListed + 1);
+    const auto left = std::find(distinct.begin(), distinct.end(), leftOut.Key());
+    ASSERT_NE(left, distinct.end());
+    distinct.erase(left);
+    EXPECT_EQ(keys.size(), kListed);
+    EXPECT_EQ(keys, distinct);
+
+    // The formats of the results the images filter shows, and of those it hides, in order, with
+    // the marks given.
+    auto filter = [&](const std::vector<bool>& marked) {
+        std::pair<std::vector<uint32_t>, std::vector<uint32_t>> shownHidden;
+        for (CIconInfo* result : found)
+            (CIconSearchResults::ShownByImagesFilter(keys, marked, *result) ? shownHidden.first
+                                                                            : shownHidden.second)
+                .push_back(FormatKey(*result));
+        return shownHidden;
+    };
+    EXPECT_EQ(filter(std::vector<bool>(keys.size(), true)).second, std::vector<uint32_t> {});
+    EXPECT_EQ(filter(std::vector<bool>(keys.size(), false)).first, std::vector<uint32_t> { leftOut.Key() });
+    const auto unmarked = std::find(keys.begin(), keys.end(), listedAgain->Key());
+    ASSERT_NE(unmarked, keys.end());
+    std::vector<bool> marked(keys.size(), true);
+    marked[size_t(unmarked - keys.begin())] = false;
+    EXPECT_EQ(filter(marked).second, std::vector<uint32_t>(2, listedAgain->Key()));
 }
 
 } // namespace qn::test::limits
