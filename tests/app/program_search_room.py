@@ -14,9 +14,9 @@ import tempfile
 
 from PIL import Image
 
-from program_search import first_thumbnail
-from xprogram import (close_window, focused, geometry, message_box, new_home, run, save_as, started,
-                      visible_windows, wait_for, window_named, xdotool)
+from program_search import open_first_found
+from xprogram import (close_window, message_box, new_home, run, save_as, started, visible_windows, wait_for,
+                      window_named, xdotool)
 
 COUNT = 257
 OPENED = 256
@@ -66,15 +66,7 @@ def main():
         saved = os.path.join(home, "opened.ico")
 
         with started([program], work, env, "Quindel Nemi") as (app, main_window):
-            xdotool("windowfocus", "--sync", main_window)
-            xdotool("key", "ctrl+F3")
-            search = wait_for("the search window", window_named("Search object"))
-            thumbnail = wait_for("the thumbnails", lambda: first_thumbnail(search, home))
-            x, y, _, _ = geometry(search)
-            xdotool("mousemove", x + thumbnail[0], y + thumbnail[1])
-            xdotool("click", 1)
-            wait_for("the search window to take the keys", focused(search))
-            xdotool("key", "Return")
+            open_first_found(main_window, home)
             box = wait_for("the word that one image was not opened", message_box(main_window))
             xdotool("windowfocus", "--sync", box)
             xdotool("key", "Return")
