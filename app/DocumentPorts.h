@@ -107,7 +107,7 @@ struct SImportedImage
 // stay valid only during the call that hands them over.
 struct SIconSearchChoice
 {
-    std::vector<const CIconInfo*> items; // the chosen images, at most 256
+    std::vector<const CIconInfo*> items; // the chosen images, however many the icon has
     int action = 0; // 0 replaces the document, 1 adds to it
     std::string workingFolder; // the chosen file's folder
 };

@@ -119,7 +119,10 @@ bool CQuindelDlg::TakeSearchChoice(const SIconSearchChoice& choice, bool tryOpen
     m_notices.RecentFilesChanged();
 
     const bool replace = choice.action == 0;
-    if (TakeIconInfos(choice.items, replace) == 0)
+    const int fitting = static_cast<int>(std::count_if(choice.items.begin(), choice.items.end(), Fits));
+    const int taken = TakeIconInfos(choice.items, replace);
+    TellImagesNotOpened(CFilePath(source).GetFileName(), fitting, taken);
+    if (taken == 0)
         return false;
     if (replace) {
         const CFilePath file(source);
@@ -141,10 +144,35 @@ bool CQuindelDlg::TakeSearchChoice(const SIconSearchChoice& choice, bool tryOpen
     return true;
 }
 
+// Images larger than the document takes are left out without a word; those that only lack
+// room are counted, so the user learns what did not come over.
+void CQuindelDlg::TellImagesNotOpened(const std::string& name, int fitting, int taken)
+{
+    const int left = fitting - taken;
+    if (left <= 0)
+        return;
+    if (taken == 0)
+        ShowMessage("icon_images_no_room",
+            "The document already holds %d images, as many as it can: nothing of the chosen icon of '%s' "
+            "was opened.",
+            kIconInformation, kButtonsOk, { kMaxImages, name });
+    else if (left == 1)
+        ShowMessage("icon_image_not_opened",
+            "The chosen icon of '%s' has %d images of up to 32 pixels, and the document had room for only %d "
+            "of them (a document holds at most %d images). The last one was not opened.",
+            kIconInformation, kButtonsOk, { name, fitting, taken, kMaxImages });
+    else
+        ShowMessage("icon_images_not_opened",
+            "The chosen icon of '%s' has %d images of up to 32 pixels, and the document had room for only %d "
+            "of them (a document holds at most %d images). The last %d were not opened.",
+            kIconInformation, kButtonsOk, { name, fitting, taken, kMaxImages, left });
+}
+
 int CQuindelDlg::TakeIconInfos(const std::vector<const CIconInfo*>& items, bool replace)
 {
     const int fitting = static_cast<int>(std::count_if(items.begin(), items.end(), Fits));
-    if (fitting == 0)
+    const int room = replace ? kMaxImages : kMaxImages - m_nImageCount;
+    if (fitting == 0 || room <= 0)
         return 0;
     m_notices.StopAniPreview();
     if (m_canvas)
@@ -164,6 +192,9 @@ int CQuindelDlg::TakeIconInfos(const std::vector<const CIconInfo*>& items, bool 
     for (const CIconInfo* item : items) {
         if (!Fits(item))
             continue;
+        // The first ones in order, as many as there is room for; the caller tells the rest.
+        if (m_nImageCount - firstNew >= room)
+            break;
         if (!AddImage(item->m_nWidth, item->m_nHeight, SlotDepth(item->m_nBitCount), nullptr, false))
             break;
         const int index = m_nImageCount - 1;

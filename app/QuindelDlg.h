@@ -230,8 +230,9 @@ public:
     // into the document; a message when the program has none. True when images were taken.
     bool OpenFromIconDialog(const std::string& path);
     // Search or library records into the document: replacing it or appended after it. Only
-    // images of at most 32 x 32 pixels are taken; the first of them becomes current. The
-    // number of images taken; with none the document stays as it was.
+    // images of at most 32 x 32 pixels are taken, the first ones in order as many as the
+    // document has room for; the first of them becomes current. The number of images taken;
+    // with none the document stays as it was.
     int TakeIconInfos(const std::vector<const CIconInfo*>& items, bool replace);
     // Replaces the document by the images of icon iconId of the open library,
     // after asking about its own changes; false when the user cancelled, the
@@ -325,6 +326,8 @@ private:
     void ShowFailure(const qn::app::SFailureText& text, const std::string& name, const IoResult& result);
     void ForgetRecentFile(const std::string& path);
     bool TakeSearchChoice(const qn::app::SIconSearchChoice& choice, bool tryOpen);
+    // Of fitting images of the chosen icon of file name, taken came into the document.
+    void TellImagesNotOpened(const std::string& name, int fitting, int taken);
     // "Save first?": false when the user cancelled or the save did not happen.
     bool AskSaveFirst();
     // "Update library?" about the document's changes to the library's current icon, and the

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr size_t kMaxChosen = 256;
 constexpr const char* kSection = "Search";
 
 std::string FullPath(const CIconInfo& info)
@@ -166,8 +165,6 @@ std::vector<CIconInfo*> CIconSearchResults::ChosenIcons(const CIconInfo* chosen,
     const std::string path = FullPath(*chosen);
     const uint32_t key = ObjectKey(*chosen);
     for (const auto& r : m_results) {
-        if (items.size() >= kMaxChosen)
-            break;
         if (ObjectKey(*r) == key && FullPath(*r) == path)
             items.push_back(r.get());
     }

@@ -57,8 +57,9 @@ public:
     static bool ShownByImagesFilter(
         const std::vector<uint32_t>& keys, const std::vector<bool>& marked, const CIconInfo& result);
 
-    // The images a choice returns (at most 256): the chosen image alone, or every result of
-    // its object (also those the images filter hides), in the order found.
+    // The images a choice returns: the chosen image alone, or every result of its object (also
+    // those the images filter hides), in the order found. The document that takes them knows
+    // its room and tells what did not fit.
     std::vector<CIconInfo*> ChosenIcons(const CIconInfo* chosen, bool selectedOnly) const;
 
 private:

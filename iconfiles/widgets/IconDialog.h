@@ -100,7 +100,8 @@ public:
         const std::function<void(std::shared_ptr<SIconSearchBatch>)>&)>;
     SearchJob m_searchJob;
 
-    // After OK: the chosen images (at most 256, valid while the window object lives) and
+    // After OK: the chosen images (all of them: the document takes what it has room for;
+    // valid while the window object lives) and
     // what to do with them: 0 replaces the document, 1 adds to it.
     std::vector<CIconInfo*> GetChosenIcons();
     int GetOpenAction() const;

@@ -195,3 +195,72 @@ TEST(IconSearchOpen, AnAnimatedCursorCutShortOpensAsTheSearchListsIt)
     EXPECT_EQ(f.host.messages[0].text,
         "'walk.ani' is damaged: only 1 of its 4 images could be read. Saving it writes only these.");
 }
+
+// A found icon takes the first of its images, in order, as many as the document has room for;
+// the user is told once how many did not come over. Images larger than 32 pixels are never
+// taken and are not counted.
+TEST(IconSearchOpen, ImagesPastTheDocumentsRoomAreTold)
+{
+    struct Case
+    {
+        int before; // images of the document before
+        int chosen; // images of up to 32 pixels the icon has
+        int action;
+        int taken;
+        const char* message; // empty: none
+    };
+    const Case cases[] = {
+        { 246, 10, 1, 10, "" },
+        { 250, 10, 1, 6,
+            "The chosen icon of 'Shell32.dll' has 10 images of up to 32 pixels, and the document had room "
+            "for only 6 of them (a document holds at most 256 images). The last 4 were not opened." },
+        { 255, 2, 1, 1,
+            "The chosen icon of 'Shell32.dll' has 2 images of up to 32 pixels, and the document had room "
+            "for only 1 of them (a document holds at most 256 images). The last one was not opened." },
+        { 256, 3, 1, 0,
+            "The document already holds 256 images, as many as it can: nothing of the chosen icon of "
+            "'Shell32.dll' was opened." },
+        { 40, 256, 0, 256, "" },
+        { 40, 300, 0, 256,
+            "The chosen icon of 'Shell32.dll' has 300 images of up to 32 pixels, and the document had room "
+            "for only 256 of them (a document holds at most 256 images). The last 44 were not opened." },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.before) + " + " + std::to_string(test.chosen));
+        DocumentFixture f;
+        for (int i = 1; i < test.before; ++i)
+            ASSERT_TRUE(f.doc.AddImage(16, 16, 32, nullptr, false));
+        f.doc.GetImage(test.before - 1)->Fill(0xFF0000FFu);
+        f.doc.m_bModified = false;
+        Choice c;
+        for (int i = 0; i < test.chosen; ++i) {
+            c.Add(Record("Shell32.dll", kIconKindIcon | kIconKindResource, 32, 32, 0xFF100000u + uint32_t(i)));
+            if (i == 0)
+                c.Add(Record("Shell32.dll", kIconKindIcon | kIconKindResource, 48, 32, 0xFF445566u));
+        }
+        c.choice.action = test.action;
+        f.host.searchAvailable = true;
+        f.host.iconChoice = &c.choice;
+        EXPECT_EQ(f.doc.OpenFromIconDialog(""), test.taken > 0);
+
+        const int kept = test.action == 1 ? test.before : 0;
+        ASSERT_EQ(f.doc.GetImageCount(), kept + test.taken);
+        if (kept > 0) {
+            EXPECT_EQ(PixelOf(f.doc, kept - 1), 0xFF0000FFu);
+        }
+        for (int i = 0; i < test.taken; ++i)
+            ASSERT_EQ(PixelOf(f.doc, kept + i), 0xFF100000u + uint32_t(i)) << i;
+        if (test.taken > 0) {
+            EXPECT_EQ(f.doc.GetCurrentIndex(), kept);
+        } else {
+            EXPECT_FALSE(f.doc.m_bModified);
+        }
+        if (*test.message) {
+            ASSERT_EQ(f.host.messages.size(), 1u);
+            EXPECT_EQ(f.host.messages[0].text, test.message);
+            EXPECT_EQ(f.host.messages[0].icon, kIconInformation);
+        } else {
+            EXPECT_TRUE(f.host.messages.empty()) << f.host.messages[0].text;
+        }
+    }
+}

@@ -743,7 +743,7 @@ const Limit kLimits[] = {
     // Never reached: the 64 KB table of names stops a library at some 5,400 icons and images.
     { "iconfiles/IconLibraryFile.cpp", "images of an .icl file written", "32,766" },
     { "iconfiles/IconLibraryFile.cpp", "an .icl file written", "8 MB", limits::CheckIclFileBytes },
-    { "iconfiles/IconSearchResults.cpp", "images of one found icon opened together", "256",
+    { "app/QuindelDlg.h", "images of one found icon opened together (the rest told)", "256",
         limits::CheckChosenImages },
     { "iconfiles/IconSearchResults.h", "image formats the search window's filter lists", "4,999",
         limits::CheckFilterFormats },

@@ -34,6 +34,20 @@ def first_thumbnail(window, folder):
     return None
 
 
+def open_first_found(main_window, folder):
+    """Ctrl+F3 in the main window; once the scan shows the red first thumbnail, a click on it and
+    Enter, as the user chooses a found icon (the results show at the next refresh tick)."""
+    xdotool("windowfocus", "--sync", main_window)
+    xdotool("key", "ctrl+F3")
+    search = wait_for("the search window", window_named("Search object"))
+    thumbnail = wait_for("the thumbnails", lambda: first_thumbnail(search, folder))
+    x, y, _, _ = geometry(search)
+    xdotool("mousemove", x + thumbnail[0], y + thumbnail[1])
+    xdotool("click", 1)
+    wait_for("the search window to take the keys", focused(search))
+    xdotool("key", "Return")
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     with new_home() as (home, env):
@@ -53,16 +67,7 @@ def main():
             wait_for("the search window to take the keys", focused(search))
             xdotool("key", "Escape")
             wait_for("the search window to close", lambda: not window_named("Search object")())
-            xdotool("windowfocus", "--sync", main_window)
-            xdotool("key", "ctrl+F3")
-            search = wait_for("the search window", window_named("Search object"))
-            # The scan of two files shows its results at the next refresh tick.
-            thumbnail = wait_for("the thumbnails", lambda: first_thumbnail(search, home))
-            x, y, _, _ = geometry(search)
-            xdotool("mousemove", x + thumbnail[0], y + thumbnail[1])
-            xdotool("click", 1)
-            wait_for("the search window to take the keys", focused(search))
-            xdotool("key", "Return")
+            open_first_found(main_window, home)
             main_window = wait_for("the icon in the editor", window_named("alpha - "))
             save_as(main_window, saved)
             listing = subprocess.run(["icotool", "-l", saved], check=True, capture_output=True, text=True).stdout

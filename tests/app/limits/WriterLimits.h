@@ -10,6 +10,7 @@
 #include "iconfiles/IconSearch.h"
 #include "iconfiles/IconSearchResults.h"
 #include "iconfiles/ToolRunner.h"
+#include "app/FakeDocumentHost.h"
 #include "app/limits/PictureLimits.h"
 #include "testutil/CheckedWrite.h"
 
@@ -120,22 +121,24 @@ inline void FindIcons(const SIconSearchQuery& query, CIconSearchResults& results
 }
 
 // Opening a found icon takes at most 256 of its images, as many as a document holds: of the
-// icons of 256 and 257 images of windres executables, found by the search, the first 256 are
-// opened.
+// icons of 256 and 257 PNG images (each its own colour) of windres executables, found by the
+// search, the first 256 are opened in order, and for the 257th the user is told that it was not.
 inline void CheckChosenImages(const fs::path& dir)
 {
-    const fs::path png = dir / "p16.png";
-    ASSERT_TRUE(Pillow(png, "Image.new('RGBA', (16, 16), (200, 30, 40, 255)).save(path)"));
     constexpr size_t kOpened = 256;
+    ASSERT_TRUE(Pillow(dir / "p", "for k in range(" + std::to_string(kOpened + 1)
+            + "):\n"
+              "    Image.new('RGBA', (16, 16), (k % 256, k // 256, 40, 255)).save(path + str(k) + '.png')\n"));
     for (const size_t count : { kOpened, kOpened + 1 }) {
         SCOPED_TRACE(count);
         const fs::path icon = dir / ("i" + std::to_string(count) + ".ico");
         std::string command = std::string(kIcotool) + " -c -o " + Quote(icon);
         for (size_t k = 0; k < count; ++k)
-            command += " " + Quote(png);
+            command += " -r " + Quote(dir / ("p" + std::to_string(k) + ".png"));
         ASSERT_EQ(RunTool(command), 0);
-        const fs::path exe = BuildPeWithResources(dir, "1 ICON \"" + icon.filename().string() + "\"\n",
-            "x86_64", "icon" + std::to_string(count));
+        const std::string exeName = "icon" + std::to_string(count);
+        const fs::path exe
+            = BuildPeWithResources(dir, "1 ICON \"" + icon.filename().string() + "\"\n", "x86_64", exeName);
         if (exe.empty())
             GTEST_SKIP() << "MinGW binutils missing";
         SIconSearchQuery query;
@@ -144,10 +147,29 @@ inline void CheckChosenImages(const fs::path& dir)
         CIconSearchResults results;
         FindIcons(query, results);
         ASSERT_EQ(results.Count(), count);
-        const std::vector<CIconInfo*> chosen = results.ChosenIcons(results.At(0), false);
-        ASSERT_EQ(chosen.size(), kOpened);
-        for (size_t k = 0; k < kOpened; ++k)
-            EXPECT_EQ(chosen[k], results.At(k)) << k;
+
+        qn::app::SIconSearchChoice choice;
+        for (CIconInfo* item : results.ChosenIcons(results.At(0), false))
+            choice.items.push_back(item);
+        ASSERT_EQ(choice.items.size(), count);
+        DocumentFixture f;
+        f.host.searchAvailable = true;
+        f.host.iconChoice = &choice;
+        ASSERT_TRUE(f.doc.OpenFromIconDialog(""));
+        ASSERT_EQ(f.doc.GetImageCount(), int(kOpened));
+        for (size_t k = 0; k < kOpened; ++k) {
+            const uint32_t colour = 0xFF000000u | uint32_t(k % 256) << 16 | uint32_t(k / 256) << 8 | 40u;
+            ASSERT_EQ(f.doc.GetImage(int(k))->GetPixels()[0], colour) << k;
+        }
+        if (count == kOpened) {
+            EXPECT_TRUE(f.host.messages.empty()) << f.host.messages[0].text;
+        } else {
+            ASSERT_EQ(f.host.messages.size(), 1u);
+            EXPECT_EQ(f.host.messages[0].text,
+                "The chosen icon of '" + exe.filename().string()
+                    + "' has 257 images of up to 32 pixels, and the document had room for only 256 of them (a "
+                      "document holds at most 256 images). The last one was not opened.");
+        }
     }
 }
 
