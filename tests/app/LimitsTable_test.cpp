@@ -737,7 +737,7 @@ const Limit kLimits[] = {
     // Only gigabytes of input reach it.
     { "iconfiles/IconWriter.cpp", "an icon or cursor file written", "4 GB less 1 byte" },
     // Only gigabytes of input reach it.
-    { "iconfiles/AniFile.cpp", "an animated cursor written", "4 GB less 1 byte" },
+    { "iconfiles/AniWriter.cpp", "an animated cursor written", "4 GB less 1 byte" },
     // Never reached: the 64 KB table of names stops a library at some 5,400 icons and images.
     { "iconfiles/IconLibraryFile.cpp", "icons of an .icl file written", "32,638" },
     // Never reached: the 64 KB table of names stops a library at some 5,400 icons and images.
