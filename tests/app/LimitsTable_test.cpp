@@ -739,10 +739,10 @@ const Limit kLimits[] = {
     // Only gigabytes of input reach it.
     { "iconfiles/AniWriter.cpp", "an animated cursor written", "4 GB less 1 byte" },
     // Never reached: the 64 KB table of names stops a library at some 5,400 icons and images.
-    { "iconfiles/IconLibraryFile.cpp", "icons of an .icl file written", "32,638" },
+    { "iconfiles/IconLibraryWriter.cpp", "icons of an .icl file written", "32,638" },
     // Never reached: the 64 KB table of names stops a library at some 5,400 icons and images.
-    { "iconfiles/IconLibraryFile.cpp", "images of an .icl file written", "32,766" },
-    { "iconfiles/IconLibraryFile.cpp", "an .icl file written", "8 MB", limits::CheckIclFileBytes },
+    { "iconfiles/IconLibraryWriter.cpp", "images of an .icl file written", "32,766" },
+    { "iconfiles/IconLibraryWriter.cpp", "an .icl file written", "8 MB", limits::CheckIclFileBytes },
     { "iconfiles/IconSearchResults.cpp", "images of one found icon opened together", "256",
         limits::CheckChosenImages },
     { "iconfiles/IconSearchResults.h", "image formats the search window's filter lists", "4,999" },
