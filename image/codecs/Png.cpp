@@ -146,6 +146,57 @@ bool readIndexedRowsSmaller(png_structp png, png_infop info, PictureSink* sink, 
     return true;
 }
 
+// The rows of any other picture, expanded by libpng to 8-bit blue, green, red, alpha. Called
+// between decodeWithLibpng's setjmp and its last libpng call, under the same rule.
+bool readColourRows(png_structp png, png_infop info, PictureSink* sink, png_uint_32 width, png_uint_32 height,
+    int colourType, int bitDepth, IoFailure* failure)
+{
+    if (bitDepth == 16)
+        png_set_strip_16(png);
+    png_set_packing(png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4) {
+        *failure = IoFailure::Unsupported;
+        return false;
+    }
+
+    if (passes == 1) {
+        // Each row arrives once, top-down: the sink may keep a smaller picture of them.
+        if (!sink->BeginRows(int(width), int(height))) {
+            *failure = IoFailure::TooLarge;
+            return false;
+        }
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, reinterpret_cast<png_bytep>(sink->Row(int(y))), nullptr);
+            sink->RowDone(int(y));
+        }
+    } else {
+        // Interlaced rows come back in every pass: the whole picture is needed.
+        uint32_t* pixels = sink->Allocate(int(width), int(height));
+        if (!pixels) {
+            *failure = IoFailure::TooLarge;
+            return false;
+        }
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(png, reinterpret_cast<png_bytep>(pixels + size_t(y) * width), nullptr);
+    }
+    png_read_end(png, nullptr);
+    *failure = IoFailure::None;
+    return true;
+}
+
 // Everything between setjmp and the last libpng call lives here, with no C++
 // object whose destructor a long jump could skip. A long jump out of libpng
 // means the stream does not hold together; every other refusal says its kind.
@@ -206,50 +257,7 @@ int decodeWithLibpng(png_structp png, png_infop info, MemoryReader* reader, Pict
             ? result
             : 0;
 
-    if (bitDepth == 16)
-        png_set_strip_16(png);
-    png_set_packing(png);
-    if (colourType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
-        png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS))
-        png_set_tRNS_to_alpha(png);
-    png_set_bgr(png);
-    png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
-    const int passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t(width) * 4) {
-        *failure = IoFailure::Unsupported;
-        return 0;
-    }
-
-    if (passes == 1) {
-        // Each row arrives once, top-down: the sink may keep a smaller picture of them.
-        if (!sink->BeginRows(int(width), int(height))) {
-            *failure = IoFailure::TooLarge;
-            return 0;
-        }
-        for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, reinterpret_cast<png_bytep>(sink->Row(int(y))), nullptr);
-            sink->RowDone(int(y));
-        }
-    } else {
-        // Interlaced rows come back in every pass: the whole picture is needed.
-        uint32_t* pixels = sink->Allocate(int(width), int(height));
-        if (!pixels) {
-            *failure = IoFailure::TooLarge;
-            return 0;
-        }
-        for (int pass = 0; pass < passes; ++pass)
-            for (png_uint_32 y = 0; y < height; ++y)
-                png_read_row(png, reinterpret_cast<png_bytep>(pixels + size_t(y) * width), nullptr);
-    }
-    png_read_end(png, nullptr);
-    *failure = IoFailure::None;
-    return result;
+    return readColourRows(png, info, sink, width, height, colourType, bitDepth, failure) ? result : 0;
 }
 
 // libpng allocates and zeroes a buffer of a chunk's stated length before it reads
