@@ -120,6 +120,9 @@ private:
     using Key = SettingsKey;
     using KeyTree = SettingsKeyTree;
 
+    // A tree holding only the root key.
+    static KeyTree emptyTree();
+
     // One change made in this process, kept until it is on disk so that it can
     // be applied again on top of what another running copy saved meanwhile.
     struct Change

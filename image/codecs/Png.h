@@ -1,7 +1,8 @@
 #pragma once
 
 // PNG reading and writing over byte spans (libpng), and the animated-PNG stream
-// writer. libpng's long jumps never leave Png.cpp.
+// writer. libpng's long jumps never leave the files that call it (Png.cpp,
+// PngWriter.cpp, ApngWriter.cpp).
 
 #include "image/codecs/PictureIo.h"
 #include "platform/IoResult.h"

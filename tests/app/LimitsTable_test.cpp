@@ -737,12 +737,12 @@ const Limit kLimits[] = {
     // Only gigabytes of input reach it.
     { "iconfiles/IconWriter.cpp", "an icon or cursor file written", "4 GB less 1 byte" },
     // Only gigabytes of input reach it.
-    { "iconfiles/AniFile.cpp", "an animated cursor written", "4 GB less 1 byte" },
+    { "iconfiles/AniWriter.cpp", "an animated cursor written", "4 GB less 1 byte" },
     // Never reached: the 64 KB table of names stops a library at some 5,400 icons and images.
-    { "iconfiles/IconLibraryFile.cpp", "icons of an .icl file written", "32,638" },
+    { "iconfiles/IconLibraryWriter.cpp", "icons of an .icl file written", "32,638" },
     // Never reached: the 64 KB table of names stops a library at some 5,400 icons and images.
-    { "iconfiles/IconLibraryFile.cpp", "images of an .icl file written", "32,766" },
-    { "iconfiles/IconLibraryFile.cpp", "an .icl file written", "8 MB", limits::CheckIclFileBytes },
+    { "iconfiles/IconLibraryWriter.cpp", "images of an .icl file written", "32,766" },
+    { "iconfiles/IconLibraryWriter.cpp", "an .icl file written", "8 MB", limits::CheckIclFileBytes },
     { "app/QuindelDlg.h", "images of one found icon opened together (the rest told)", "256",
         limits::CheckChosenImages },
     { "iconfiles/IconSearchResults.h", "image formats the search window's filter lists", "4,999",
