@@ -850,7 +850,7 @@ TEST(LimitsTable, TheReadmeListsEveryLimitAsTheTableHoldsIt)
 TEST(LimitsTable, AFileJustInsideEachLimitIsReadAndOneJustPastItRefused)
 {
     if (!ToolsPresent())
-        GTEST_SKIP() << "icotool or Pillow missing";
+        GTEST_SKIP() << "python3-pil or icoutils missing";
     for (const Limit& limit : kLimits) {
         if (!limit.check)
             continue;

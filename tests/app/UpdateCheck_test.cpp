@@ -1,6 +1,7 @@
 #include "app/UpdateCheck.h"
 
 #include "app/DocumentPorts.h"
+#include "app/LoopbackUpdateFetch.h"
 #include "support/WebGrab.h"
 #include "testutil/HttpsServer.h"
 
@@ -180,14 +181,7 @@ TEST(UpdateCheck, AgainstALoopbackServer)
     for (const SCase& c : { SCase { "11.2\\r\\nFixes", "11.2" }, SCase { "<html>", kUpdateError } }) {
         qn::test::HttpsServer server({ "--version-reply", c.reply });
         ASSERT_TRUE(server.Running());
-        const FetchReply fetch = [&](const std::string& url, long& status, std::string& body) {
-            CWebGrab grab;
-            grab.SetCertificateAuthorities(server.Authority());
-            grab.SetMaxBytes(kMaxVersionReply);
-            const bool ok = grab.DownloadToString(url, body, kUpdateAgent);
-            status = grab.GetStatusCode();
-            return ok;
-        };
+        const FetchReply fetch = qn::test::LoopbackUpdateFetch(server);
         const std::string url = UpdateRequestUrl(server.Url("/"), "", kCheckByUser);
         EXPECT_EQ(RunUpdateCheck(kCheckByUser, url, fetch, {}).result, c.result) << c.reply;
         EXPECT_EQ(server.Requests(), "/version/?prd=quindel-nemi&lng=&src=main&ver=11.1 Dravik\n");

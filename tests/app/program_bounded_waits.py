@@ -16,19 +16,19 @@ import textwrap
 from xprogram import (close_window, message_box, new_home, running, visible_windows, wait_for, window_named,
                       main_window_named, xdotool)
 
-# A holder is a program of its own that says "holding" once it holds, and then holds until it
-# is ended.
+# A holder is a program of its own that says "holding" once it holds, and then holds until the
+# test lets it go (closes its input) or ends it: it never waits a fixed time.
 SETTINGS_LOCK = """
-import fcntl, os, sys, time
+import fcntl, os, sys
 fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o600)
 fcntl.flock(fd, fcntl.LOCK_EX)
 print("holding", flush=True)
-time.sleep(600)
+sys.stdin.read()
 """
 
 # Listens with no room in its queue and fills it with connections nobody takes.
 FULL_SOCKET = """
-import socket, sys, time
+import socket, sys
 server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 server.bind(sys.argv[1])
 server.listen(0)
@@ -42,12 +42,12 @@ while True:
         break
     clients.append(client)
 print("holding", flush=True)
-time.sleep(600)
+sys.stdin.read()
 """
 
 # Takes the clipboard of the X server and never reads a request for it.
 SILENT_CLIPBOARD = """
-import ctypes, time
+import ctypes, sys
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -70,12 +70,12 @@ if x.XGetSelectionOwner(display, clipboard) != window:
     raise SystemExit("the clipboard was not taken")
 x.XFlush(display)
 print("holding", flush=True)
-time.sleep(600)
+sys.stdin.read()
 """
 
 # A session bus that takes every connection and never says a word.
 SILENT_BUS = """
-import socket, sys, time
+import socket, sys
 server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 server.bind(sys.argv[1])
 server.listen(16)
@@ -87,7 +87,7 @@ while True:
 
 # A session bus that lets every client in and then never answers its first call.
 SILENT_AFTER_GREETING = """
-import socket, sys, threading, time
+import socket, sys, threading
 server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 server.bind(sys.argv[1])
 server.listen(16)
@@ -95,15 +95,15 @@ print("holding", flush=True)
 def let_in(client):
     client.recv(256)
     client.sendall(b"OK 0123456789abcdef0123456789abcdef\\r\\n")
-    time.sleep(600)
+    threading.Event().wait()
 while True:
     threading.Thread(target=let_in, args=(server.accept()[0],), daemon=True).start()
 """
 
 
 def hold(script, *args, env=None):
-    holder = subprocess.Popen([sys.executable, "-c", textwrap.dedent(script), *args], stdout=subprocess.PIPE,
-                              text=True, env=env)
+    holder = subprocess.Popen([sys.executable, "-c", textwrap.dedent(script), *args], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, text=True, env=env)
     if holder.stdout.readline().strip() != "holding":
         sys.exit("the holder did not take hold")
     return holder

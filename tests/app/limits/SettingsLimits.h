@@ -8,6 +8,7 @@
 #include "app/PluginInstaller.h"
 #include "app/SiteUrl.h"
 #include "app/UpdateCheck.h"
+#include "app/LoopbackUpdateFetch.h"
 #include "iconfiles/ToolRunner.h"
 #include "platform/AppProfile.h"
 #include "platform/AtomicFile.h"
@@ -487,14 +488,7 @@ inline void CheckUpdateReply(const fs::path&)
         // The server reads the reply's \r\n as the two characters.
         HttpsServer server({ "--version-reply", "11.2\\r\\n" + std::string(size - 6, 'x') });
         ASSERT_TRUE(server.Running());
-        const FetchReply fetch = [&](const std::string& url, long& status, std::string& body) {
-            CWebGrab grab;
-            grab.SetCertificateAuthorities(server.Authority());
-            grab.SetMaxBytes(kMaxVersionReply);
-            const bool ok = grab.DownloadToString(url, body, kUpdateAgent);
-            status = grab.GetStatusCode();
-            return ok;
-        };
+        const FetchReply fetch = LoopbackUpdateFetch(server);
         const SUpdateReply reply
             = RunUpdateCheck(kCheckByUser, UpdateRequestUrl(server.Url("/"), "", kCheckByUser), fetch, {});
         EXPECT_EQ(reply.result, size == kMaxVersionReply ? "11.2" : kUpdateError);
