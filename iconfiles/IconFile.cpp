@@ -69,21 +69,21 @@ int DecodePngBlock(ByteSpan data, CDib& image, int maxSide)
 
 constexpr uint32_t kUncompressed = 0, kRunLength8 = 1, kRunLength4 = 2, kBitFields = 3;
 
-int DecodeDibBlock(ByteSpan data, CDib& image, int maxSide)
+// Where a bitmap block's rows lie; false when it is no block the decoder reads whole.
+bool DibBlockRows(ByteSpan data, int maxSide, DibRows& rows)
 {
     DibInfoHeader header;
     // Run lengths and bit fields lay the bytes out otherwise: read as plain rows they are
     // noise, and a save would write that noise in place of the image.
     if (!ReadDibInfoHeader(data, 0, header) || header.compression != kUncompressed
         || !DibBitCountSupported(header.bitCount))
-        return 0;
+        return false;
     // The header's height covers the colour rows and the mask below them.
-    DibRows rows;
     rows.width = header.width;
     rows.height = header.height / 2;
     rows.bitCount = header.bitCount;
     if (rows.width <= 0 || rows.height <= 0 || rows.width > maxSide || rows.height > maxSide)
-        return 0;
+        return false;
     // The colour table always follows the 40-byte header, whatever its size
     // field says, and is taken as complete for the depth; a 1-bit block does
     // not consult it: set bits are white, clear ones black.
@@ -92,7 +92,13 @@ int DecodeDibBlock(ByteSpan data, CDib& image, int maxSide)
     rows.pixelOffset = rows.tableOffset + 4u * uint64_t { rows.tableEntries };
     rows.andMask = true;
     rows.monochromeIgnoresTable = true;
-    if (DibRowsEnd(rows) > data.size() || !image.Create(rows.width, rows.height, false))
+    return DibRowsEnd(rows) <= data.size();
+}
+
+int DecodeDibBlock(ByteSpan data, CDib& image, int maxSide)
+{
+    DibRows rows;
+    if (!DibBlockRows(data, maxSide, rows) || !image.Create(rows.width, rows.height, false))
         return 0;
     DecodeDibRows(data, rows, image.GetPixels(), static_cast<size_t>(image.GetStride()));
     return rows.bitCount;
@@ -148,7 +154,8 @@ namespace {
 constexpr size_t kPngSignatureSize = 8;
 constexpr size_t kPngChunkOverhead = 12; // length, type, CRC
 
-size_t PngImageLength(ByteSpan block)
+// The end of a PNG's IEND chunk, its chunks before it all inside the block; 0 when it has none.
+size_t PngIendEnd(ByteSpan block)
 {
     uint64_t at = kPngSignatureSize;
     while (RangeInside(at, kPngChunkOverhead, block.size())) {
@@ -160,7 +167,49 @@ size_t PngImageLength(ByteSpan block)
             return static_cast<size_t>(end);
         at = end;
     }
-    return block.size();
+    return 0;
+}
+
+size_t PngImageLength(ByteSpan block)
+{
+    const size_t end = PngIendEnd(block);
+    return end > 0 ? end : block.size();
+}
+
+// The bit depths PNG allows each colour type.
+bool PngDepthAllowed(uint8_t colourType, uint8_t depth)
+{
+    switch (colourType) {
+    case 0:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case kPngGreyAlpha:
+    case kPngColourAlpha:
+        return depth == 8 || depth == 16;
+    default:
+        return false;
+    }
+}
+
+int PngBlockShape(ByteSpan block, int maxSide, int& width, int& height)
+{
+    static constexpr uint8_t kSignature[kPngSignatureSize] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    // The signature, then IHDR: length 13, type, width, height, depth, colour type,
+    // compression, filter, interlace.
+    constexpr size_t kIhdrEnd = kPngSignatureSize + kPngChunkOverhead + 13;
+    if (block.size() < kIhdrEnd || !std::equal(std::begin(kSignature), std::end(kSignature), block.begin())
+        || LoadU32Be(block.data() + 8) != 13 || !std::equal(block.begin() + 12, block.begin() + 16, "IHDR"))
+        return 0;
+    const uint32_t w = LoadU32Be(block.data() + 16), h = LoadU32Be(block.data() + 20);
+    if (w == 0 || h == 0 || w > uint32_t(maxSide) || h > uint32_t(maxSide)
+        || !PngDepthAllowed(block[kPngColourTypeAt], block[kPngBitDepthAt]) || block[26] != 0 || block[27] != 0
+        || block[28] > 1 || PngIendEnd(block) == 0)
+        return 0;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return IconBlockBitCount(block);
 }
 
 size_t DibImageLength(ByteSpan block)
@@ -195,6 +244,24 @@ int DecodeIconImage(ByteSpan data, CDib& image, int maxSide)
     if (result == 0)
         image.Destroy();
     return result;
+}
+
+int IconBlockShape(ByteSpan data, int& width, int& height, int maxSide)
+{
+    maxSide = std::min(maxSide, kMaxDecodedIconSide);
+    width = height = 0;
+    if (IsPngBlock(data)) {
+        const int bits = PngBlockShape(data, maxSide, width, height);
+        if (bits == 0)
+            width = height = 0;
+        return bits;
+    }
+    DibRows rows;
+    if (!DibBlockRows(data, maxSide, rows))
+        return 0;
+    width = rows.width;
+    height = rows.height;
+    return rows.bitCount;
 }
 
 bool IconBlockSize(ByteSpan block, int64_t& width, int64_t& height)

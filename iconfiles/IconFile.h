@@ -93,6 +93,13 @@ uint64_t IconEntryBytes(ByteSpan stream, int maxEntries);
 // only uncompressed, as their header's compression field says.
 int DecodeIconImage(ByteSpan data, CDib& image, int maxSide = kMaxDecodedIconSide);
 
+// What DecodeIconImage makes of a block, told from its headers alone, with nothing inflated or
+// converted: the bit count it returns (0 where it gives no image) and, with it, the image's width
+// and height (0 without one). A bitmap's is exact. A PNG whose signature, header and chunks up to
+// IEND hold together inside the block is taken as decoding, though its compressed rows may
+// still fail to inflate.
+int IconBlockShape(ByteSpan data, int& width, int& height, int maxSide = kMaxDecodedIconSide);
+
 // The size a block's own header gives its image (a PNG's IHDR, a bitmap's
 // header, whose height counts the mask rows too), without decoding it; false
 // when the header is not inside the block.

@@ -29,24 +29,28 @@ void SetIconInfoPixels(CIconInfo& info, const CDib& image, COLORREF windowColor)
     info.m_blockData.reset(); // the pixels are no longer those of a block read
     if (info.m_nWidth <= 0 || info.m_nHeight <= 0)
         return;
-    const size_t count = static_cast<size_t>(info.m_nWidth) * static_cast<size_t>(info.m_nHeight);
+    const size_t width = static_cast<size_t>(info.m_nWidth);
+    const size_t count = width * static_cast<size_t>(info.m_nHeight);
     info.m_pPixels = std::make_unique_for_overwrite<uint32_t[]>(count); // every word is set below
     const uint32_t background = ThumbnailBackground(windowColor);
+    uint32_t* out = info.m_pPixels.get();
+    std::fill_n(out, count, background);
     const uint32_t* pixels = image.GetPixels();
-    for (int y = 0; y < info.m_nHeight; ++y)
-        for (int x = 0; x < info.m_nWidth; ++x) {
-            uint32_t word = background;
-            if (pixels && x < image.GetWidth() && y < image.GetHeight()
-                && PtInRect(image.m_clipRect, { x, y })) {
-                const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(image.GetStride())
-                    + static_cast<size_t>(x)];
-                if (p >> 24)
-                    word = p;
-            }
-            info.m_pPixels[static_cast<size_t>(y) * static_cast<size_t>(info.m_nWidth)
-                + static_cast<size_t>(x)]
-                = word;
-        }
+    if (!pixels)
+        return;
+    // The image's pixels inside its clip rectangle; the others, and those of alpha 0, stay background.
+    const RECT& clip = image.m_clipRect;
+    const int left = std::max(clip.left, 0), top = std::max(clip.top, 0);
+    const int right = std::min({ clip.right, image.GetWidth(), info.m_nWidth });
+    const int bottom = std::min({ clip.bottom, image.GetHeight(), info.m_nHeight });
+    const size_t stride = static_cast<size_t>(image.GetStride());
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t* from = pixels + static_cast<size_t>(y) * stride;
+        uint32_t* to = out + static_cast<size_t>(y) * width;
+        for (int x = left; x < right; ++x)
+            if (from[x] >> 24)
+                to[x] = from[x];
+    }
 }
 
 void DecodeIconInfoImage(CIconInfo& info, ByteSpan data, COLORREF windowColor, int maxSide)

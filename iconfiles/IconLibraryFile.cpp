@@ -72,12 +72,17 @@ uint64_t PngPixelBytes(ByteSpan block)
     return width * height * sizeof(uint32_t);
 }
 
+// What a record holds with its pixels: a decoded block has its size, one that does not decode has none.
 uint64_t HeldBytes(const CIconInfo& record)
 {
-    const uint64_t pixels = record.m_pPixels
-        ? uint64_t(std::max(record.m_nWidth, 0)) * uint64_t(std::max(record.m_nHeight, 0))
-        : 0;
+    const uint64_t pixels = uint64_t(std::max(record.m_nWidth, 0)) * uint64_t(std::max(record.m_nHeight, 0));
     return sizeof(CIconInfo) + sizeof(std::unique_ptr<CIconInfo>) + pixels * sizeof(uint32_t);
+}
+
+// A listed record: the size and bit count its block decodes to by its headers, no pixels.
+void MeasureLibraryImage(CIconInfo& info, ByteSpan block)
+{
+    info.m_nBitCount = IconBlockShape(block, info.m_nWidth, info.m_nHeight);
 }
 
 // Turns the image blocks of one file into records in two steps: Add plans
@@ -85,17 +90,20 @@ uint64_t HeldBytes(const CIconInfo& record)
 // makes them, copying a block's image for every record after its first.
 // What the records would hold, and how many members are looked up, is
 // bounded by the file's size, and a file beyond the bounds is refused as too
-// large before any copy is made.
+// large before any copy is made. A listing measures each block by its
+// headers instead of decoding it, and holds it to the same bounds as if it
+// had been decoded.
 class RecordMaker
 {
 public:
     // Only the records of icon `onlyIcon` are made (all with -1): the others
     // are neither decoded nor held.
-    RecordMaker(ByteSpan file, COLORREF windowColor, int onlyIcon, bool cursors, std::stop_token stop)
+    RecordMaker(ByteSpan file, COLORREF windowColor, int onlyIcon, bool cursors, bool decode, std::stop_token stop)
         : m_file(file)
         , m_windowColor(windowColor)
         , m_onlyIcon(onlyIcon)
         , m_cursors(cursors)
+        , m_decode(decode)
         , m_decoded("the decoded icons", kDecodedBytesFloor + kDecodedBytesPerFileByte * file.size(),
               "32 MB plus " + std::to_string(kDecodedBytesPerFileByte) + " bytes for each of the file's "
                   + std::to_string(file.size()) + " bytes")
@@ -130,9 +138,12 @@ public:
             ByteSpan block = m_file.subspan(static_cast<size_t>(offset), static_cast<size_t>(size));
             if (m_cursors)
                 block = TakeHotspot(*info, block);
-            DecodeLibraryImage(*info, block, m_windowColor);
+            if (m_decode)
+                DecodeLibraryImage(*info, block, m_windowColor);
+            else
+                MeasureLibraryImage(*info, block);
             // The block's bytes are kept once, whatever number of records share them.
-            if (!Spend(m_decoded, block.size() + (info->m_pPixels ? 0 : PngPixelBytes(block))))
+            if (!Spend(m_decoded, block.size() + (info->m_nWidth > 0 ? 0 : PngPixelBytes(block))))
                 return false;
             m_blocks.push_back({ std::move(info), 0 });
         }
@@ -243,6 +254,7 @@ private:
     COLORREF m_windowColor;
     int m_onlyIcon;
     bool m_cursors; // the blocks are cursor resources, each led by its hotspot
+    bool m_decode; // off: the blocks are measured, not decoded
     bool m_neHotspots = false;
     Budget m_decoded;
     Budget m_copied;
@@ -365,10 +377,15 @@ int LoadFromNE(ByteSpan bytes, const GroupKind& kind, RecordMaker& maker, IoResu
         return 0;
     // An image belongs to the first icon that lists its identifier, and is
     // described by that listing; images carry identifiers with the top bit
-    // set, whatever the group's word holds.
+    // set, whatever the group's word holds. Only the identifiers of the images
+    // are looked up, so the tables reach the largest of them.
     const size_t n = groups->resources.size();
-    std::vector<size_t> firstIcon(kIdBit, n);
-    std::vector<ByteSpan> firstEntry(kIdBit);
+    size_t ids = 0;
+    for (const auto& res : images->resources)
+        if (res.id & kIdBit)
+            ids = std::max<size_t>(ids, (res.id & (kIdBit - 1)) + 1u);
+    std::vector<size_t> firstIcon(ids, n);
+    std::vector<ByteSpan> firstEntry(ids);
     SGroupMembers members;
     for (size_t g = 0; g < n; ++g) {
         if (!ReadNEGroupMembers(bytes, groups->resources[g], members))
@@ -377,7 +394,7 @@ int LoadFromNE(ByteSpan bytes, const GroupKind& kind, RecordMaker& maker, IoResu
             return 0;
         for (size_t k = 0; k < members.Count(); ++k) {
             const size_t id = members.Id(k) & (kIdBit - 1);
-            if (firstIcon[id] == n) {
+            if (id < ids && firstIcon[id] == n) {
                 firstIcon[id] = g;
                 firstEntry[id] = members.Entry(k);
             }
@@ -400,7 +417,7 @@ int LoadFromNE(ByteSpan bytes, const GroupKind& kind, RecordMaker& maker, IoResu
                 return 0;
             for (size_t k = 0; k < members.Count(); ++k) {
                 const size_t id = members.Id(k) & (kIdBit - 1);
-                if (firstIcon[id] == n && firstEntry[id].empty())
+                if (id < ids && firstIcon[id] == n && firstEntry[id].empty())
                     firstEntry[id] = members.Entry(k);
             }
         }
@@ -450,12 +467,12 @@ int LoadLibraryFile(
 namespace {
 
 int LoadLibrary(ByteSpan file, const GroupKind& kind, int icon, IconRecords& records, COLORREF windowColor,
-    IoResult* result, size_t* missingOut, std::stop_token stop = {})
+    IoResult* result, size_t* missingOut, std::stop_token stop = {}, bool decode = true)
 {
     records.clear();
     if (missingOut)
         *missingOut = 0;
-    RecordMaker maker(file, windowColor, icon, kind.cursor, std::move(stop));
+    RecordMaker maker(file, windowColor, icon, kind.cursor, decode, std::move(stop));
     std::optional<IoResult> fromPE;
     IoResult fromNE;
     size_t missing = 0;
@@ -514,6 +531,25 @@ int LoadLibraryCursorBytes(
     ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result, std::stop_token stop)
 {
     return LoadLibrary(file, kCursors, -1, records, windowColor, result, nullptr, std::move(stop));
+}
+
+int ListLibraryBytes(ByteSpan file, bool cursors, IconRecords& records, IoResult* result, std::stop_token stop)
+{
+    return LoadLibrary(
+        file, cursors ? kCursors : kIcons, -1, records, 0, result, nullptr, std::move(stop), false);
+}
+
+ByteSpan LibraryImageBlock(ByteSpan file, const CIconInfo& record)
+{
+    if (record.m_nDataOffset < 0 || record.m_nDataSize < 0
+        || !RangeInside(static_cast<uint64_t>(record.m_nDataOffset), static_cast<uint64_t>(record.m_nDataSize),
+            file.size()))
+        return {};
+    ByteSpan block
+        = file.subspan(static_cast<size_t>(record.m_nDataOffset), static_cast<size_t>(record.m_nDataSize));
+    if (record.m_nKind & kIconKindCursor)
+        block = block.size() < kCursorHotspotBytes ? ByteSpan {} : block.subspan(kCursorHotspotBytes);
+    return block;
 }
 
 void DecodeLibraryImage(CIconInfo& info, ByteSpan block, COLORREF windowColor)

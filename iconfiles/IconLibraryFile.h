@@ -67,6 +67,18 @@ int CountLibraryIconBytes(ByteSpan file);
 int LoadLibraryCursorBytes(ByteSpan file, IconRecords& records, COLORREF windowColor, IoResult* result = nullptr,
     std::stop_token stop = {});
 
+// LoadLibraryBytes (or, with `cursors`, LoadLibraryCursorBytes) that decodes no image: a listing.
+// Each record has the width, height and bit count its block's headers say it decodes to
+// (IconBlockShape), zeros where they say it does not, and neither pixels nor a copy of the
+// block; LibraryImageBlock finds the block again. The same records, counts, limits and failures
+// as the decoding reads, the pixels reckoned from the headers.
+int ListLibraryBytes(
+    ByteSpan file, bool cursors, IconRecords& records, IoResult* result = nullptr, std::stop_token stop = {});
+
+// The image block of a record read from `file` (after a cursor's hotspot); empty where the
+// record does not lie inside the file.
+ByteSpan LibraryImageBlock(ByteSpan file, const CIconInfo& record);
+
 // Writes the records (grid order) as an .icl file of `iconCount` icons
 // through a temporary file renamed over path: a record that keeps its
 // block's bytes writes them, the others are encoded from their pixels at

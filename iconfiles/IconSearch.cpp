@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -76,6 +77,17 @@ bool IsExecutable(ByteSpan bytes)
     return CPEResourceFile(bytes).GetState() == CPEResourceFile::State::Pe || CNEResourceFile(bytes).IsValid();
 }
 
+// The thumbnail of a block decoded for an earlier record, into a record of the same block.
+void CopyThumbnail(const CIconInfo& from, CIconInfo& to)
+{
+    to.m_nWidth = from.m_nWidth;
+    to.m_nHeight = from.m_nHeight;
+    to.m_nBitCount = from.m_nBitCount;
+    const size_t count = static_cast<size_t>(from.m_nWidth) * static_cast<size_t>(from.m_nHeight);
+    to.m_pPixels = std::make_unique_for_overwrite<uint32_t[]>(count);
+    std::copy_n(from.m_pPixels.get(), count, to.m_pPixels.get());
+}
+
 bool IsRegularFile(const std::string& path)
 {
     struct stat st
@@ -99,7 +111,7 @@ struct CIconSearch::SCandidate
     int count = 0;
     int hotspotX = -1;
     int hotspotY = -1;
-    std::unique_ptr<CIconInfo> decoded; // already decoded by the library's reading
+    std::unique_ptr<CIconInfo> decoded; // the library's record of it
     const CDib* image = nullptr; // already decoded by the reading of its file
     bool ani = false; // an animated cursor's first step: no depth filter
 };
@@ -241,16 +253,18 @@ bool CIconSearch::ScanFileBytes(const std::string& path, const std::string& ext,
     return true;
 }
 
-bool CIconSearch::Offer(SCandidate& c)
+bool CIconSearch::Passes(const SCandidate& c) const
 {
     const uint32_t mask = m_query.queryMask;
-    const bool ani = c.ani;
     bool accepted = (mask & kSearchAllSizes) || (c.width == c.height && (mask & SizeBit(c.width)));
-    if (accepted && !ani)
+    if (accepted && !c.ani)
         accepted = (mask & DepthBit(c.bitCount)) != 0;
-    if (accepted)
-        accepted = c.width >= 1 && c.width <= 32 && c.height >= 1 && c.height <= 32;
-    if (accepted) {
+    return accepted && c.width >= 1 && c.width <= 32 && c.height >= 1 && c.height <= 32;
+}
+
+bool CIconSearch::Offer(SCandidate& c)
+{
+    if (Passes(c)) {
         std::unique_ptr<CIconInfo> info = c.decoded ? std::move(c.decoded) : std::make_unique<CIconInfo>();
         info->m_strFolder = c.folder;
         info->m_strFileName = c.fileName;
@@ -318,24 +332,28 @@ bool CIconSearch::ScanLibraryImages(const std::string& path, ByteSpan bytes)
 {
     const uint32_t mask = m_query.queryMask;
     // An executable's or library's icons and cursors are those the library reads in it: the
-    // same images, each block decoded once, with the same failures and limits.
+    // same images, with the same failures and limits. They are listed by their headers, and
+    // only those that pass the filters are decoded, each block once.
     IconRecords icons, cursors;
     if (mask & kSearchIcons)
-        LoadLibraryBytes(bytes, icons, m_query.windowColor, nullptr, nullptr, m_stop);
+        ListLibraryBytes(bytes, false, icons, nullptr, m_stop);
     int cursorCount = 0;
     if (mask & kSearchCursors)
-        cursorCount = LoadLibraryCursorBytes(bytes, cursors, m_query.windowColor, nullptr, m_stop);
+        cursorCount = ListLibraryBytes(bytes, true, cursors, nullptr, m_stop);
     if (Stopped())
         return false;
     // A cursor counts the file's icons among its objects too.
     const int objects = cursorCount > 0 ? cursorCount + CountLibraryIconBytes(bytes) : 0;
     SCandidate c;
     SplitPath(path, c.folder, c.fileName);
+    // The thumbnail of each block decoded so far, for further members that name it.
+    std::map<std::pair<const uint8_t*, size_t>, const CIconInfo*> thumbnails;
     for (IconRecords* records : { &icons, &cursors }) {
         const bool cursor = records == &cursors;
         c.kind = (cursor ? kIconKindCursor : kIconKindIcon) | kIconKindResource;
         for (std::unique_ptr<CIconInfo>& record : *records) {
-            if (!record->m_pPixels)
+            // No image by its headers.
+            if (record->m_nWidth <= 0)
                 continue;
             c.index = record->m_nIndex;
             c.count = cursor ? objects : record->m_nCount;
@@ -344,14 +362,26 @@ bool CIconSearch::ScanLibraryImages(const std::string& path, ByteSpan bytes)
             c.bitCount = record->m_nBitCount;
             c.hotspotX = cursor ? record->m_nHotspotX : -1;
             c.hotspotY = cursor ? record->m_nHotspotY : -1;
+            const ByteSpan block = LibraryImageBlock(bytes, *record);
             // A found image is no library image: it keeps neither the block nor where it lay.
             record->m_blockData.reset();
             record->m_nDataOffset = record->m_nDataSize = -1;
             record->m_groupEntry = {};
             record->m_nHotspotX = -1;
+            const CIconInfo* made = nullptr;
+            if (m_query.decode && Passes(c)) {
+                const auto twin = thumbnails.find({ block.data(), block.size() });
+                if (twin != thumbnails.end())
+                    CopyThumbnail(*twin->second, *record);
+                else if (DecodeIconInfoImage(*record, block, m_query.windowColor); record->m_pPixels)
+                    made = record.get();
+            }
             c.decoded = std::move(record);
+            const size_t before = m_fileResults.size();
             if (!Offer(c))
                 return false;
+            if (made && m_fileResults.size() > before)
+                thumbnails.emplace(std::pair(block.data(), block.size()), made);
         }
     }
     return true;

@@ -81,6 +81,8 @@ public:
 
 private:
     struct SCandidate;
+    // The filters: true when the candidate's size and depth are searched for.
+    bool Passes(const SCandidate& candidate) const;
     bool Offer(SCandidate& candidate);
     bool ScanFileBytes(const std::string& path, const std::string& ext, ByteSpan bytes);
     bool ScanIconFile(const std::string& path, ByteSpan bytes, bool& isIconFile);
