@@ -104,11 +104,15 @@ public:
         , m_onlyIcon(onlyIcon)
         , m_cursors(cursors)
         , m_decode(decode)
-        , m_decoded("the decoded icons", kDecodedBytesFloor + kDecodedBytesPerFileByte * file.size(),
-              "32 MB plus " + std::to_string(kDecodedBytesPerFileByte) + " bytes for each of the file's "
-                  + std::to_string(file.size()) + " bytes")
-        , m_copied("the copies of images that several icons name", HeldBytesAllowed(file.size()),
-              "8 MB plus 16 bytes for each of the file's " + std::to_string(file.size()) + " bytes")
+        , m_decoded { "the decoded icons", kDecodedBytesFloor + kDecodedBytesPerFileByte * file.size(),
+              [](uint64_t fileBytes) {
+                  return "32 MB plus " + std::to_string(kDecodedBytesPerFileByte) + " bytes for each of the file's "
+                      + std::to_string(fileBytes) + " bytes";
+              } }
+        , m_copied { "the copies of images that several icons name", HeldBytesAllowed(file.size()),
+              [](uint64_t fileBytes) {
+                  return "8 MB plus 16 bytes for each of the file's " + std::to_string(fileBytes) + " bytes";
+              } }
         , m_memberLimit(kMembersPerFileByte * file.size())
         , m_stop(std::move(stop))
     {
@@ -161,6 +165,12 @@ public:
             m_failure = IoResult::Fail(IoFailure::TooLarge,
                 "the icon groups name " + std::to_string(m_members) + " images, past the limit of "
                     + std::to_string(m_memberLimit) + " (one for each byte of the file)");
+        // Room for an ordinary file's records at once; a file of many grows them as it goes.
+        constexpr uint64_t kRoomAtOnce = 64;
+        if (!m_failure && m_plan.capacity() < kRoomAtOnce) {
+            m_plan.reserve(static_cast<size_t>(std::min(m_members, kRoomAtOnce)));
+            m_blocks.reserve(static_cast<size_t>(std::min(m_members, kRoomAtOnce)));
+        }
         return !m_failure;
     }
 
@@ -228,17 +238,12 @@ private:
         SIconGroupEntry entry;
     };
 
+    // Its words are made only for a refusal: most files are read without one.
     struct Budget
     {
-        Budget(std::string what, uint64_t bytes, std::string rule)
-            : what(std::move(what))
-            , limit(bytes)
-            , rule(std::move(rule))
-        {
-        }
-        std::string what;
+        const char* what;
         uint64_t limit;
-        std::string rule;
+        std::string (*rule)(uint64_t fileBytes);
         uint64_t held = 0;
     };
 
@@ -246,7 +251,7 @@ private:
     {
         budget.held += bytes;
         if (!m_failure && budget.held > budget.limit)
-            m_failure = LimitRefusal(budget.what, budget.held, budget.limit, budget.rule);
+            m_failure = LimitRefusal(budget.what, budget.held, budget.limit, budget.rule(m_file.size()));
         return !m_failure;
     }
 
@@ -323,19 +328,23 @@ int LoadFromPE(
     ByteSpan bytes, const GroupKind& kind, RecordMaker& maker, std::optional<IoResult>& why, size_t& missing)
 {
     CPEResourceFile file(bytes);
-    if (file.GetState() == CPEResourceFile::State::Pe)
-        why = file.GetResult() ? NoImage(kind) : file.GetResult();
+    // Why there is none is made only when there is none.
+    const auto none = [&] {
+        if (file.GetState() == CPEResourceFile::State::Pe)
+            why = file.GetResult() ? NoImage(kind) : file.GetResult();
+        return 0;
+    };
     const auto groups = ReadResourceGroups(file, kind.peGroup);
     if (groups.empty())
-        return 0;
+        return none();
     const auto icons = file.FindType(kind.peImage);
     if (!icons)
-        return 0;
+        return none();
     uint64_t members = 0;
     for (const auto& g : groups)
         members += g.members.Count();
     if (!maker.LookUp(members))
-        return 0;
+        return none();
     const CPEResourceIndex index(*icons);
     for (size_t g = 0; g < groups.size(); ++g)
         for (size_t k = 0; k < groups[g].members.Count(); ++k) {
@@ -348,7 +357,7 @@ int LoadFromPE(
             }
             if (!maker.Add(static_cast<int>(g), static_cast<uint64_t>(entry->GetFileOffset()),
                     entry->GetSize(), GroupEntryOf(groups[g].members.Entry(k), kind)))
-                return 0;
+                return none();
         }
     return static_cast<int>(groups.size());
 }
@@ -356,9 +365,13 @@ int LoadFromPE(
 int LoadFromNE(ByteSpan bytes, const GroupKind& kind, RecordMaker& maker, IoResult& why, size_t& missing)
 {
     CNEResourceFile file(bytes);
-    why = file.IsValid() ? NoImage(kind) : file.Result();
-    if (!file.IsValid())
+    // Why there is none is made only when there is none.
+    const auto none = [&] {
+        why = file.IsValid() ? NoImage(kind) : file.Result();
         return 0;
+    };
+    if (!file.IsValid())
+        return none();
     maker.ReadNEHotspots();
     // The group type is sought through sound type blocks only.
     const SNEResourceType* groups = nullptr;
@@ -374,7 +387,7 @@ int LoadFromNE(ByteSpan bytes, const GroupKind& kind, RecordMaker& maker, IoResu
     }
     const SNEResourceType* images = file.FindType(kind.neImage);
     if (!groups || !images)
-        return 0;
+        return none();
     // An image belongs to the first icon that lists its identifier, and is
     // described by that listing; images carry identifiers with the top bit
     // set, whatever the group's word holds. Only the identifiers of the images
@@ -391,7 +404,7 @@ int LoadFromNE(ByteSpan bytes, const GroupKind& kind, RecordMaker& maker, IoResu
         if (!ReadNEGroupMembers(bytes, groups->resources[g], members))
             continue;
         if (!maker.LookUp(members.Count()))
-            return 0;
+            return none();
         for (size_t k = 0; k < members.Count(); ++k) {
             const size_t id = members.Id(k) & (kIdBit - 1);
             if (id < ids && firstIcon[id] == n) {
@@ -414,7 +427,7 @@ int LoadFromNE(ByteSpan bytes, const GroupKind& kind, RecordMaker& maker, IoResu
             if (!ReadNEGroupMembers(bytes, group, members))
                 continue;
             if (!maker.LookUp(members.Count()))
-                return 0;
+                return none();
             for (size_t k = 0; k < members.Count(); ++k) {
                 const size_t id = members.Id(k) & (kIdBit - 1);
                 if (id < ids && firstIcon[id] == n && firstEntry[id].empty())
@@ -434,7 +447,7 @@ int LoadFromNE(ByteSpan bytes, const GroupKind& kind, RecordMaker& maker, IoResu
         }
         const size_t length = NEImageLength(inside, entry, kind);
         if (!maker.Add(static_cast<int>(icon), res.offset, length, GroupEntryOf(entry, kind)))
-            return 0;
+            return none();
     }
     return static_cast<int>(n);
 }

@@ -213,15 +213,13 @@ bool CIconSearch::ScanSearchFolder(
 
 bool CIconSearch::ScanSearchFile(const std::string& path)
 {
-    // Only regular files are opened: a device or a pipe with an icon's name must not block
-    // or feed the walk for ever.
-    if (!IsRegularFile(path))
-        return true;
     const std::string ext = LowerExtension(path);
     const uint32_t mask = m_query.queryMask;
     const bool iconName = ext == ".ico" || ext == ".cur";
     if (iconName && (ext == ".ico" ? !(mask & kSearchIcons) : !(mask & kSearchCursors)))
         return true;
+    // Only regular files are opened (the open looks at what a name stands for first): a device
+    // or a pipe with an icon's name must not block or feed the walk for ever.
     // Read once for every format tried: unmapping a file costs every processor a flush,
     // more than reading a small file does.
     const MappedFile file(path, MappedFile::Access::ReadSmall, CPEResourceFile::kReadLimit);
@@ -246,7 +244,9 @@ bool CIconSearch::ScanFileBytes(const std::string& path, const std::string& ext,
         if (isIconFile)
             return true;
     }
-    if (IsExecutable(bytes))
+    // Every executable starts with "MZ" and no animated cursor does: a file that starts so is
+    // read as an executable alone, and gives what its readers find in it, or nothing.
+    if (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z')
         return ScanLibraryImages(path, bytes);
     if ((m_query.queryMask & kSearchCursors) && ext == ".ani")
         return ScanAniFile(path, bytes);
@@ -335,15 +335,19 @@ bool CIconSearch::ScanLibraryImages(const std::string& path, ByteSpan bytes)
     // same images, with the same failures and limits. They are listed by their headers, and
     // only those that pass the filters are decoded, each block once.
     IconRecords icons, cursors;
+    int iconCount = 0;
     if (mask & kSearchIcons)
-        ListLibraryBytes(bytes, false, icons, nullptr, m_stop);
+        iconCount = ListLibraryBytes(bytes, false, icons, nullptr, m_stop);
     int cursorCount = 0;
     if (mask & kSearchCursors)
         cursorCount = ListLibraryBytes(bytes, true, cursors, nullptr, m_stop);
     if (Stopped())
         return false;
-    // A cursor counts the file's icons among its objects too.
-    const int objects = cursorCount > 0 ? cursorCount + CountLibraryIconBytes(bytes) : 0;
+    // A cursor counts the file's icons among its objects too: those listed, or, where none
+    // were (not searched for, or refused), the groups the library counts.
+    if (cursorCount > 0 && iconCount == 0)
+        iconCount = CountLibraryIconBytes(bytes);
+    const int objects = cursorCount > 0 ? cursorCount + iconCount : 0;
     SCandidate c;
     SplitPath(path, c.folder, c.fileName);
     // The thumbnail of each block decoded so far, for further members that name it.

@@ -4,6 +4,7 @@
 #include "iconfiles/IconFile.h"
 #include "iconfiles/IconWriter.h"
 #include "image/Dib.h"
+#include "image/codecs/Png.h"
 #include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -548,4 +549,85 @@ TEST(IconFile, EntriesNamingOneBlockEachGetItsImage)
     }
     data.images[0].image.GetPixels()[0] = kBlue; // the copies are the images' own
     EXPECT_EQ(data.images[1].image.GetPixels()[0], kRed);
+}
+
+// A block's headers tell what decoding it gives without decoding it: a bitmap's exactly, a PNG's
+// wherever its compressed rows inflate. The search lists libraries by them.
+TEST(IconFile, ABlocksHeadersTellWhatDecodingItGives)
+{
+    struct Case
+    {
+        std::string what;
+        std::vector<uint8_t> block;
+        int maxSide = kMaxDecodedIconSide;
+    };
+    std::vector<Case> cases;
+    const std::vector<uint32_t> palette { 0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00 };
+    for (const int depth : { 1, 4, 8, 24, 32 })
+        for (const auto& [w, h] : { std::pair(16, 16), std::pair(32, 24), std::pair(7, 3) })
+            cases.push_back({ std::to_string(depth) + "-bit bitmap " + std::to_string(w) + "x" + std::to_string(h),
+                MakeDibBlock(w, h, depth, palette, std::vector<uint32_t>(size_t(w * h), 1), {}) });
+    const std::vector<uint8_t> dib = MakeDibBlock32({ 32, 32, 0xFF102030 });
+    auto bent = [](std::vector<uint8_t> block, size_t at, uint32_t word) {
+        StoreU32(&block[at], word);
+        return block;
+    };
+    cases.push_back({ "bitmap past the caller's side", dib, 16 });
+    cases.push_back({ "bitmap of run lengths", bent(dib, 16, 1) });
+    cases.push_back({ "bitmap of no rows", bent(dib, 8, 1) });
+    cases.push_back({ "bitmap of negative width", bent(dib, 4, 0xFFFFFFE0u) });
+    cases.push_back({ "2-bit bitmap", bent(dib, 12, 0x00020001u) });
+    cases.push_back({ "bitmap cut inside its mask", { dib.begin(), dib.end() - 1 } });
+    cases.push_back({ "bitmap header alone", { dib.begin(), dib.begin() + 40 } });
+
+    // PNGs of every layout our writer makes, and a grey-and-alpha one.
+    std::vector<uint32_t> pixels(24 * 16, 0xFF336699);
+    pixels[5] = 0x00000000;
+    const PictureView view { pixels.data(), 24, 16, 24 };
+    std::vector<uint8_t> indices(24 * 16, 1);
+    for (const auto& [what, image] : { std::pair<std::string, PngImage>("RGBA PNG", MakeRgbaPngImage(view)),
+             std::pair<std::string, PngImage>("keyed RGB PNG", MakeRgbPngImage(view)),
+             std::pair<std::string, PngImage>("4-bit palette PNG", MakePalettePngImage(indices.data(), 24, 16, { 0, 0xFF00FF00 }, 4)),
+             std::pair<std::string, PngImage>("8-bit palette PNG", MakePalettePngImage(indices.data(), 24, 16, { 0, 0xFF00FF00 }, 8)) }) {
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(EncodePng(image, 0, 6, png)) << what;
+        cases.push_back({ what, png });
+    }
+    const std::vector<uint8_t> grey
+        = MakeGreyAlphaPng(16, 16, std::vector<std::pair<uint8_t, uint8_t>>(256, { 9, 200 }));
+    cases.push_back({ "grey and alpha PNG", grey });
+    auto bentByte = [](std::vector<uint8_t> block, size_t at, uint8_t value) {
+        block[at] = value;
+        return block;
+    };
+    cases.push_back({ "PNG past the caller's side", grey, 8 });
+    cases.push_back({ "PNG of a depth its colour type has not", bentByte(grey, 24, 4) });
+    cases.push_back({ "PNG of no colour type", bentByte(grey, 25, 5) });
+    cases.push_back({ "PNG without its signature's first byte", bentByte(grey, 0, 0x88) });
+    cases.push_back({ "PNG whose first chunk is no header", bentByte(grey, 12, 'i') });
+    cases.push_back({ "PNG cut inside its end chunk", { grey.begin(), grey.end() - 1 } });
+    cases.push_back({ "PNG cut inside its data", { grey.begin(), grey.begin() + 60 } });
+
+    size_t sound = 0;
+    for (const Case& c : cases) {
+        CDib image;
+        const int bits = DecodeIconImage(c.block, image, c.maxSide);
+        int width = -1, height = -1;
+        EXPECT_EQ(IconBlockShape(c.block, width, height, c.maxSide), bits) << c.what;
+        EXPECT_EQ(std::pair(width, height), std::pair(image.GetWidth(), image.GetHeight())) << c.what;
+        sound += bits > 0 ? 1 : 0;
+    }
+    // Both kinds of outcome were met.
+    EXPECT_GT(sound, 15u);
+    EXPECT_GT(cases.size() - sound, 10u);
+
+    // Damaged compressed rows are met only by decoding them: the headers take the PNG as whole.
+    std::vector<uint8_t> noise = grey;
+    const size_t data = 8 + 25 + 8; // past the signature, the header chunk and IDAT's length and type
+    noise[data + 2] ^= 0x06; // the first deflate block's type: one that does not exist
+    CDib image;
+    EXPECT_EQ(DecodeIconImage(noise, image), 0);
+    int width = 0, height = 0;
+    EXPECT_EQ(IconBlockShape(noise, width, height), 32);
+    EXPECT_EQ(std::pair(width, height), std::pair(16, 16));
 }

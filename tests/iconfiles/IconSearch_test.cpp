@@ -651,22 +651,55 @@ TEST(IconSearch, AThumbnailIsFilteredByItsBlocksOwnSize)
 TEST(IconSearch, AnImageNamedThousandsOfTimesIsHeldToTheFilesSize)
 {
     TempDir dir;
-    for (const int members : { 300, 4000 }) {
-        SCOPED_TRACE(members);
-        const auto file = MakeSharedGroupExecutable({ .members = members, .side = 32 });
-        WriteBytes(dir / "shared.exe", file);
-        size_t found = 0;
+    for (const int members : { 300, 4000 })
+        for (const bool decode : { true, false }) {
+            SCOPED_TRACE(std::to_string(members) + (decode ? " thumbnails" : " listing"));
+            const auto file = MakeSharedGroupExecutable({ .members = members, .side = 32 });
+            WriteBytes(dir / "shared.exe", file);
+            size_t found = 0;
+            SIconSearchQuery query;
+            query.root = dir.path().string();
+            query.decode = decode;
+            std::stop_source stop;
+            EXPECT_TRUE(CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
+                EXPECT_EQ(info->m_nWidth, 32);
+                EXPECT_EQ(info->m_pPixels != nullptr, decode);
+                ++found;
+            }).Run());
+            IconRecords records;
+            IoResult library;
+            LoadLibraryBytes(file, records, 0xFFFFFF, &library);
+            EXPECT_EQ(found, library ? size_t(members) : 0u);
+            EXPECT_EQ(bool(library), members == 300) << library.reason;
+        }
+}
+
+// A listing reads an executable's directories, groups and image headers and decodes nothing, so
+// it lists an image whose compressed rows are damaged at the size its header gives; the
+// thumbnails decode the images that pass the filters, and such an image gives none.
+TEST(IconSearch, AListingReadsHeadersAndTheThumbnailsDecodeWhatPasses)
+{
+    TempDir dir;
+    std::vector<uint8_t> png = MakeGreyAlphaPng(16, 16, std::vector<std::pair<uint8_t, uint8_t>>(256, { 9, 255 }));
+    const std::vector<uint8_t> sound = png;
+    png[8 + 25 + 8 + 2] ^= 0x06; // the first deflate block's type: one that does not exist
+    WriteBytes(dir / "damaged.exe", MakeSharedGroupExecutable({ .side = 16, .block = png }));
+    WriteBytes(dir / "sound.exe", MakeSharedGroupExecutable({ .side = 16, .block = sound }));
+    for (const bool decode : { true, false }) {
         SIconSearchQuery query;
         query.root = dir.path().string();
+        query.decode = decode;
+        std::vector<std::string> found;
         std::stop_source stop;
         EXPECT_TRUE(CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
-            EXPECT_EQ(info->m_nWidth, 32);
-            ++found;
+            found.push_back(info->m_strFileName + " " + std::to_string(info->m_nWidth) + "x"
+                + std::to_string(info->m_nHeight) + "x" + std::to_string(info->m_nBitCount)
+                + (info->m_pPixels ? " pixels" : ""));
         }).Run());
-        IconRecords records;
-        IoResult library;
-        LoadLibraryBytes(file, records, 0xFFFFFF, &library);
-        EXPECT_EQ(found, library ? size_t(members) : 0u);
-        EXPECT_EQ(bool(library), members == 300) << library.reason;
+        std::sort(found.begin(), found.end());
+        const std::vector<std::string> expected = decode
+            ? std::vector<std::string> { "sound.exe 16x16x32 pixels" }
+            : std::vector<std::string> { "damaged.exe 16x16x32", "sound.exe 16x16x32" };
+        EXPECT_EQ(found, expected) << decode;
     }
 }

@@ -20,6 +20,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 using namespace qn::test;
 namespace fs = std::filesystem;
@@ -206,13 +207,14 @@ std::vector<Found> Records(const IconRecords& records)
 }
 
 // The images the search finds in a file, of every kind the query asks for.
-std::vector<Found> SearchImages(const fs::path& file, uint32_t queryMask = kSearchEverything)
+std::vector<Found> SearchImages(const fs::path& file, uint32_t queryMask = kSearchEverything, bool decode = true)
 {
     SIconSearchQuery query;
     query.root = file.parent_path().string() + "/";
     query.file = file.filename().string();
     query.windowColor = kWindow;
     query.queryMask = queryMask;
+    query.decode = decode;
     IconRecords found;
     std::stop_source stop;
     CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
@@ -615,12 +617,34 @@ IoResult ExpectEveryWayAgrees(const fs::path& file, size_t& missing)
 // Every way of reading an executable or icon library gives what the library reads in it, or a
 // part of it: the search lists its images of at most 32 pixels that decode, the count is its
 // icons, the recent menus show the smallest image of its first icon. A file the library refuses
-// gives nothing anywhere. Returns the library's result and the records it made.
+// gives nothing anywhere. The listing, which decodes nothing, reads the same records by their
+// headers, within the same limits, and the search's listing lists what its thumbnails show.
+// Returns the library's result and the records it made.
 IoResult ExpectEveryWayAgreesWithTheLibrary(const fs::path& file, IconRecords& records, size_t& missing)
 {
     IoResult loaded;
     const int icons = LoadLibraryFile(file.string(), records, kWindow, &loaded, &missing);
     EXPECT_EQ(icons > 0, loaded.ok()) << loaded.reason;
+    for (const bool cursors : { false, true }) {
+        SCOPED_TRACE(cursors ? "cursors" : "icons");
+        const std::vector<uint8_t> bytes = ReadBytes(file);
+        IconRecords decoded, listed;
+        IoResult decoding, listing;
+        const int objects = cursors ? LoadLibraryCursorBytes(bytes, decoded, kWindow, &decoding)
+                                    : LoadLibraryBytes(bytes, decoded, kWindow, &decoding);
+        EXPECT_EQ(ListLibraryBytes(bytes, cursors, listed, &listing), objects);
+        EXPECT_EQ(listing.failure, decoding.failure) << listing.reason << "; " << decoding.reason;
+        EXPECT_EQ(listed.size(), decoded.size());
+        for (size_t i = 0; i < std::min(listed.size(), decoded.size()); ++i) {
+            const CIconInfo &l = *listed[i], &d = *decoded[i];
+            EXPECT_FALSE(l.m_pPixels);
+            EXPECT_EQ(std::tuple(l.m_nIndex, l.m_nWidth, l.m_nHeight, l.m_nBitCount, l.m_nDataOffset,
+                          l.m_nDataSize, l.m_nHotspotX, l.m_nHotspotY),
+                std::tuple(d.m_nIndex, d.m_nWidth, d.m_nHeight, d.m_nBitCount, d.m_nDataOffset, d.m_nDataSize,
+                    d.m_nHotspotX, d.m_nHotspotY))
+                << "record " << i;
+        }
+    }
     // The icons, its cursors left out.
     const std::vector<Found> searched = SearchImages(file, kSearchEverything & ~kSearchCursors);
     CDib picture;
@@ -643,6 +667,7 @@ IoResult ExpectEveryWayAgreesWithTheLibrary(const fs::path& file, IconRecords& r
                 std::vector<uint32_t>(r->m_pPixels.get(), r->m_pPixels.get() + r->m_nWidth * r->m_nHeight) });
     }
     ExpectSameImages(searched, expected, "the search");
+    ExpectSameImages(SearchImages(file, kSearchEverything & ~kSearchCursors, false), expected, "the search's listing");
     EXPECT_EQ(pictured, shown != nullptr);
     if (pictured && shown) {
         EXPECT_EQ(picture.GetWidth(), shown->m_nWidth);
