@@ -204,8 +204,8 @@ int PngBlockShape(ByteSpan block, int maxSide, int& width, int& height)
         return 0;
     const uint32_t w = LoadU32Be(block.data() + 16), h = LoadU32Be(block.data() + 20);
     if (w == 0 || h == 0 || w > uint32_t(maxSide) || h > uint32_t(maxSide)
-        || !PngDepthAllowed(block[kPngColourTypeAt], block[kPngBitDepthAt]) || block[26] != 0 || block[27] != 0
-        || block[28] > 1 || PngIendEnd(block) == 0)
+        || !PngDepthAllowed(block[kPngColourTypeAt], block[kPngBitDepthAt]) || block[26] != 0
+        || block[27] != 0 || block[28] > 1 || PngIendEnd(block) == 0)
         return 0;
     width = static_cast<int>(w);
     height = static_cast<int>(h);

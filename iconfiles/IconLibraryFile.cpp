@@ -98,21 +98,22 @@ class RecordMaker
 public:
     // Only the records of icon `onlyIcon` are made (all with -1): the others
     // are neither decoded nor held.
-    RecordMaker(ByteSpan file, COLORREF windowColor, int onlyIcon, bool cursors, bool decode, std::stop_token stop)
+    RecordMaker(
+        ByteSpan file, COLORREF windowColor, int onlyIcon, bool cursors, bool decode, std::stop_token stop)
         : m_file(file)
         , m_windowColor(windowColor)
         , m_onlyIcon(onlyIcon)
         , m_cursors(cursors)
         , m_decode(decode)
         , m_decoded { "the decoded icons", kDecodedBytesFloor + kDecodedBytesPerFileByte * file.size(),
-              [](uint64_t fileBytes) {
-                  return "32 MB plus " + std::to_string(kDecodedBytesPerFileByte) + " bytes for each of the file's "
-                      + std::to_string(fileBytes) + " bytes";
-              } }
+            [](uint64_t fileBytes) {
+                return "32 MB plus " + std::to_string(kDecodedBytesPerFileByte)
+                    + " bytes for each of the file's " + std::to_string(fileBytes) + " bytes";
+            } }
         , m_copied { "the copies of images that several icons name", HeldBytesAllowed(file.size()),
-              [](uint64_t fileBytes) {
-                  return "8 MB plus 16 bytes for each of the file's " + std::to_string(fileBytes) + " bytes";
-              } }
+            [](uint64_t fileBytes) {
+                return "8 MB plus 16 bytes for each of the file's " + std::to_string(fileBytes) + " bytes";
+            } }
         , m_memberLimit(kMembersPerFileByte * file.size())
         , m_stop(std::move(stop))
     {
@@ -546,7 +547,8 @@ int LoadLibraryCursorBytes(
     return LoadLibrary(file, kCursors, -1, records, windowColor, result, nullptr, std::move(stop));
 }
 
-int ListLibraryBytes(ByteSpan file, bool cursors, IconRecords& records, IoResult* result, std::stop_token stop)
+int ListLibraryBytes(
+    ByteSpan file, bool cursors, IconRecords& records, IoResult* result, std::stop_token stop)
 {
     return LoadLibrary(
         file, cursors ? kCursors : kIcons, -1, records, 0, result, nullptr, std::move(stop), false);
@@ -555,8 +557,8 @@ int ListLibraryBytes(ByteSpan file, bool cursors, IconRecords& records, IoResult
 ByteSpan LibraryImageBlock(ByteSpan file, const CIconInfo& record)
 {
     if (record.m_nDataOffset < 0 || record.m_nDataSize < 0
-        || !RangeInside(static_cast<uint64_t>(record.m_nDataOffset), static_cast<uint64_t>(record.m_nDataSize),
-            file.size()))
+        || !RangeInside(static_cast<uint64_t>(record.m_nDataOffset),
+            static_cast<uint64_t>(record.m_nDataSize), file.size()))
         return {};
     ByteSpan block
         = file.subspan(static_cast<size_t>(record.m_nDataOffset), static_cast<size_t>(record.m_nDataSize));

@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <map>
 #include <sys/stat.h>
 
 namespace {

@@ -565,8 +565,9 @@ TEST(IconFile, ABlocksHeadersTellWhatDecodingItGives)
     const std::vector<uint32_t> palette { 0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00 };
     for (const int depth : { 1, 4, 8, 24, 32 })
         for (const auto& [w, h] : { std::pair(16, 16), std::pair(32, 24), std::pair(7, 3) })
-            cases.push_back({ std::to_string(depth) + "-bit bitmap " + std::to_string(w) + "x" + std::to_string(h),
-                MakeDibBlock(w, h, depth, palette, std::vector<uint32_t>(size_t(w * h), 1), {}) });
+            cases.push_back(
+                { std::to_string(depth) + "-bit bitmap " + std::to_string(w) + "x" + std::to_string(h),
+                    MakeDibBlock(w, h, depth, palette, std::vector<uint32_t>(size_t(w * h), 1), {}) });
     const std::vector<uint8_t> dib = MakeDibBlock32({ 32, 32, 0xFF102030 });
     auto bent = [](std::vector<uint8_t> block, size_t at, uint32_t word) {
         StoreU32(&block[at], word);
@@ -587,8 +588,10 @@ TEST(IconFile, ABlocksHeadersTellWhatDecodingItGives)
     std::vector<uint8_t> indices(24 * 16, 1);
     for (const auto& [what, image] : { std::pair<std::string, PngImage>("RGBA PNG", MakeRgbaPngImage(view)),
              std::pair<std::string, PngImage>("keyed RGB PNG", MakeRgbPngImage(view)),
-             std::pair<std::string, PngImage>("4-bit palette PNG", MakePalettePngImage(indices.data(), 24, 16, { 0, 0xFF00FF00 }, 4)),
-             std::pair<std::string, PngImage>("8-bit palette PNG", MakePalettePngImage(indices.data(), 24, 16, { 0, 0xFF00FF00 }, 8)) }) {
+             std::pair<std::string, PngImage>(
+                 "4-bit palette PNG", MakePalettePngImage(indices.data(), 24, 16, { 0, 0xFF00FF00 }, 4)),
+             std::pair<std::string, PngImage>(
+                 "8-bit palette PNG", MakePalettePngImage(indices.data(), 24, 16, { 0, 0xFF00FF00 }, 8)) }) {
         std::vector<uint8_t> png;
         ASSERT_TRUE(EncodePng(image, 0, 6, png)) << what;
         cases.push_back({ what, png });

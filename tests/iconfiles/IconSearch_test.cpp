@@ -680,7 +680,8 @@ TEST(IconSearch, AnImageNamedThousandsOfTimesIsHeldToTheFilesSize)
 TEST(IconSearch, AListingReadsHeadersAndTheThumbnailsDecodeWhatPasses)
 {
     TempDir dir;
-    std::vector<uint8_t> png = MakeGreyAlphaPng(16, 16, std::vector<std::pair<uint8_t, uint8_t>>(256, { 9, 255 }));
+    std::vector<uint8_t> png
+        = MakeGreyAlphaPng(16, 16, std::vector<std::pair<uint8_t, uint8_t>>(256, { 9, 255 }));
     const std::vector<uint8_t> sound = png;
     png[8 + 25 + 8 + 2] ^= 0x06; // the first deflate block's type: one that does not exist
     WriteBytes(dir / "damaged.exe", MakeSharedGroupExecutable({ .side = 16, .block = png }));

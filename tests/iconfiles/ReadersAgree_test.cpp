@@ -207,7 +207,8 @@ std::vector<Found> Records(const IconRecords& records)
 }
 
 // The images the search finds in a file, of every kind the query asks for.
-std::vector<Found> SearchImages(const fs::path& file, uint32_t queryMask = kSearchEverything, bool decode = true)
+std::vector<Found> SearchImages(
+    const fs::path& file, uint32_t queryMask = kSearchEverything, bool decode = true)
 {
     SIconSearchQuery query;
     query.root = file.parent_path().string() + "/";
@@ -667,7 +668,8 @@ IoResult ExpectEveryWayAgreesWithTheLibrary(const fs::path& file, IconRecords& r
                 std::vector<uint32_t>(r->m_pPixels.get(), r->m_pPixels.get() + r->m_nWidth * r->m_nHeight) });
     }
     ExpectSameImages(searched, expected, "the search");
-    ExpectSameImages(SearchImages(file, kSearchEverything & ~kSearchCursors, false), expected, "the search's listing");
+    ExpectSameImages(
+        SearchImages(file, kSearchEverything & ~kSearchCursors, false), expected, "the search's listing");
     EXPECT_EQ(pictured, shown != nullptr);
     if (pictured && shown) {
         EXPECT_EQ(picture.GetWidth(), shown->m_nWidth);
