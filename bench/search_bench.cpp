@@ -2,8 +2,10 @@
 // MinGW executables with two icon groups, one of them with a 48-pixel image that the search
 // leaves out, and a cursor group; 1,000 .icl files from our writer):
 // - listing without thumbnails, beside `wrestool -l` given the same files in one process; the
-//   counters compare the images each found (equal when the sets agree);
-// - the full scan with thumbnails, beside the input floor: `find` reading every file;
+//   counters compare the images each found (equal when the sets agree). Target: under half of
+//   wrestool's time, as the listing reads directories, groups and image headers and decodes nothing;
+// - the full scan with thumbnails, beside the input floor: `find` reading every file. Target:
+//   within 1.2 times find's time, as only the images that pass the filters are decoded;
 // - the listing of one large executable whose resources lie at its end;
 // - a mask list of 100,000 commas.
 // The same files are read by each in the same run, from the page cache after the first.
