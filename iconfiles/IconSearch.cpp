@@ -464,9 +464,10 @@ int CountIcons(ByteSpan bytes)
     if (const IoResult read = ReadDocumentImages(bytes, icon); read.failure != IoFailure::NotThisFormat)
         return OneIfSound(read);
     // An executable's or library's icons as the library reads them: none when it refuses them.
+    // Listed by their headers, with the same limits and refusals, none decoded.
     if (IsExecutable(bytes)) {
         IconRecords records;
-        return LoadLibraryBytes(bytes, records, 0xFFFFFF);
+        return ListLibraryBytes(bytes, false, records);
     }
     SAniSteps ani;
     return OneIfSound(ReadAniSteps(bytes, 1, ani, false));

@@ -490,8 +490,18 @@ bool FlatPng(const fs::path& path, int side, const char* mode, const char* colou
 // A library holds what its icons decode to up to 32 MB plus 1,033 bytes a file byte: a 32-bit
 // PNG's data inflates to at most 1,032 bytes of rows a byte, so icons of them, however many,
 // are read; grey ones inflate four times as far in pixels, and past the limit they are refused.
+// A listing (the search's, the count before a file goes to the search window), which decodes
+// nothing, reckons them from their headers and lists or refuses the same files.
 void CheckLibraryPixels(const fs::path& dir)
 {
+    auto expectTheListingAgrees = [](const fs::path& exe, int icons, const IoResult& read) {
+        IconRecords listed;
+        IoResult listing;
+        EXPECT_EQ(ListLibraryBytes(ReadBytes(exe), false, listed, &listing), icons) << exe;
+        EXPECT_EQ(listing.failure, read.failure) << listing.reason;
+        EXPECT_TRUE(read.reason.ends_with(listing.reason)) << read.reason << "; " << listing.reason;
+        EXPECT_EQ(CountFileIcons(exe.string()), icons) << exe;
+    };
     const int side = kMaxDecodedIconSide;
     const fs::path colour = dir / "colour.png", grey = dir / "grey.png";
     ASSERT_TRUE(FlatPng(colour, side, "RGBA", "(200, 30, 40, 255)") && FlatPng(grey, side, "L", "90"));
@@ -517,6 +527,7 @@ void CheckLibraryPixels(const fs::path& dir)
     ASSERT_EQ(LoadLibraryFile(many.string(), records, 0xFFFFFF, &read), int(kColourIcons)) << read.reason;
     for (const auto& record : records)
         EXPECT_TRUE(record->m_pPixels != nullptr && record->m_nWidth == side);
+    expectTheListingAgrees(many, int(kColourIcons), read);
 
     // From the most icons the floor alone holds, one more each time up to the first past the limit.
     fs::path inside;
@@ -525,6 +536,7 @@ void CheckLibraryPixels(const fs::path& dir)
         ASSERT_FALSE(exe.empty());
         records.clear();
         const int got = LoadLibraryFile(exe.string(), records, 0xFFFFFF, &read);
+        expectTheListingAgrees(exe, got, read);
         if (held(grey, icons) <= allowed(exe)) {
             ASSERT_EQ(got, int(icons)) << read.reason;
             EXPECT_TRUE(records.back()->m_pPixels != nullptr);
