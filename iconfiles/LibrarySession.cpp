@@ -97,9 +97,6 @@ bool CLibrarySession::OpenLibrary(const std::string& path)
     else if (result.failure == IoFailure::Damaged)
         m_host.ShowMessage("file_damaged", "Sorry, file '%s' is damaged and cannot be read!", kIconWarning,
             kButtonsOk, { name }, ReasonLine(result, path));
-    else if (result.failure == IoFailure::CannotRead)
-        m_host.ShowMessage("file_cannot_read", "Sorry, file '%s' cannot be read!", kIconWarning, kButtonsOk,
-            { name }, ReasonLine(result, path));
     else {
         // Nothing in the file is no kind of file: the user hears that it is empty.
         std::error_code error;
