@@ -3,12 +3,11 @@
 // The program's words for a failure kind of the file readers and writers: a
 // language key of section "Msg" with its English text, "%s" the file's name.
 
+#include "platform/IoReason.h"
 #include "platform/IoResult.h"
 
-#include <cerrno>
 #include <span>
 #include <string>
-#include <system_error>
 
 namespace qn::app {
 
@@ -31,20 +30,6 @@ inline const SFailureText& FailureText(
         if (entry.failure == failure)
             return entry;
     return fallback;
-}
-
-// The words shown after the program's text: what the reader or writer says of the failure where
-// the system's own words for its errno would say too little ("It is a named pipe, not a file"), else
-// those words ("No space left on device"); empty when the failure has neither.
-inline std::string SystemReason(const IoResult& result)
-{
-    if (!result.explanation.empty())
-        return result.explanation;
-    // The writers give up on a file another holds locked with EWOULDBLOCK, whose own words
-    // ("Resource temporarily unavailable") do not say who holds it.
-    if (result.failure == IoFailure::CannotWrite && result.error == EWOULDBLOCK)
-        return "It is locked by another program, or by a save of it that has not ended";
-    return result.error != 0 ? std::generic_category().message(result.error) : std::string();
 }
 
 } // namespace qn::app

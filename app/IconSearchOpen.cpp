@@ -46,13 +46,14 @@ bool CQuindelDlg::OpenFromIconDialog(const std::string& path)
             return false;
         }
         const bool exists = std::filesystem::is_regular_file(path);
-        if (!exists || CountFileIcons(path) < 1) {
+        IoResult why;
+        if (!exists || CountFileIcons(path, &why) < 1) {
             if (!exists)
                 ShowMessage(
                     "file_not_found", "Sorry, file '%s' not found!", kIconWarning, kButtonsOk, { name });
             else
-                ShowMessage(
-                    "icon_not_found", "Sorry, icons not found in this file!", kIconWarning, kButtonsOk, {});
+                ShowMessage("icon_not_found", "Sorry, icons not found in this file!", kIconWarning, kButtonsOk,
+                    {}, FileAndReason(path, why));
             ForgetRecentFile(path);
             return false;
         }

@@ -506,3 +506,8 @@ int ReadIconFile(const std::string& path, CDib* const* images, int maxImages, ui
     const IoResult read = ReadIconFileData(path, maxImages, data);
     return StoreImages(read, data, images, bitCounts, hotspot, keptEntries, result);
 }
+
+bool IsPngIconBlock(ByteSpan block)
+{
+    return IsPngBlock(block);
+}

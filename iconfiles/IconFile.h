@@ -154,6 +154,9 @@ int ReadIconStream(ByteSpan stream, CDib* const* images, int maxImages, uint32_t
 int ReadIconFile(const std::string& path, CDib* const* images, int maxImages, uint32_t* bitCounts,
     int32_t* hotspot, std::vector<SIconRawEntry>* keptEntries = nullptr, IoResult* result = nullptr);
 
+// Whether a block holds a PNG stream rather than a bitmap, as the readers tell them apart.
+bool IsPngIconBlock(ByteSpan block);
+
 // The depth recorded for a block: its bitmap header's bit count, or for a PNG
 // block the bits per pixel its header announces, except that a PNG with an
 // alpha channel is 32 bits, a grey one too (its alpha levels need them). 0

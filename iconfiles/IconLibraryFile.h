@@ -103,11 +103,14 @@ struct SIconWriteBack
 };
 
 // Writes each image over its record's data in the executable at path, into a
-// copy that then replaces the file. Refused (false, with a reason, nothing
-// written) unless every image has its record's size and depth and its block
-// fits in the record's old data.
+// copy that then replaces the file: in the block's own form (PNG again for a
+// PNG block, or else a bitmap), the rest of a longer PNG block zeroed. Refused
+// (false, with a reason, nothing written) unless every image has its record's
+// size and depth and its block fits in the record's old data. With a
+// backupPath, the file as it was read is kept there, like the file (WriteCopyOf),
+// once every image fits and before the file changes.
 bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> pairs,
-    const SIconEncodeOptions& options, IoResult* result = nullptr);
+    const SIconEncodeOptions& options, IoResult* result = nullptr, const std::string& backupPath = {});
 
 // Decodes again, from the file, every record of `icon` that has data there.
 // Fails, changing no record, when the file cannot be read or was cut short

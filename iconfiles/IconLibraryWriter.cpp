@@ -2,11 +2,13 @@
 // out in sectors), and edited images written back over their blocks in an executable.
 
 #include "iconfiles/FileBytes.h"
+#include "iconfiles/IconFile.h"
 #include "iconfiles/IconLibraryFile.h"
 #include "iconfiles/IconLibraryFileParts.h"
 #include "iconfiles/MappedFile.h"
 #include "iconfiles/NEResourceFile.h"
 #include "image/Dib.h"
+#include "platform/FileCopy.h"
 
 #include <algorithm>
 #include <climits>
@@ -238,17 +240,68 @@ bool EncodeIclFile(std::vector<uint8_t>& file, int iconCount, std::span<const CI
     return true;
 }
 
+namespace {
+
+// The edited image in the form of the block it replaces, no longer than that block: a PNG
+// block (windres stores such icons as they are) again as PNG, else, or when the PNG does not
+// fit, as a bitmap of the record's depth, whose 32-bit mask gives way to the old length.
+IoResult EncodeReplacement(const SIconWriteBack& pair, ByteSpan old, const SIconEncodeOptions& options,
+    std::vector<uint8_t>& block)
+{
+    const uint64_t room = old.size();
+    const uint32_t depth = pair.bitCount;
+    if (IsPngIconBlock(old) && (depth == 8 || depth == 24 || depth == 32)) {
+        block.clear();
+        if (WritePngIconImage(block, *pair.image, static_cast<int>(depth), options) > 0 && block.size() <= room)
+            return IoResult::Success();
+    }
+    block.clear();
+    int length = 0;
+    switch (depth) {
+    case 1:
+        length = WriteIconImage1Bit(block, *pair.image, options);
+        break;
+    case 4:
+        length = WriteIconImage4Bit(block, *pair.image, options);
+        break;
+    case 8:
+        length = WriteIconImage8Bit(block, *pair.image, options);
+        break;
+    case 24:
+        length = WriteIconImage24Bit(block, *pair.image, options);
+        break;
+    case 32:
+        length = WriteIconImage32Bit(block, *pair.image, static_cast<uint32_t>(std::min<uint64_t>(room, UINT32_MAX)));
+        break;
+    default:
+        return IoResult::Fail(IoFailure::Unsupported, "an image of this depth cannot be written into the file");
+    }
+    if (length <= 0)
+        return IoResult::Fail(IoFailure::Unsupported, "an edited image could not be encoded");
+    if (block.size() > room)
+        return IoResult::Fail(IoFailure::TooLarge,
+            "the edited " + std::to_string(pair.image->GetWidth()) + " x " + std::to_string(pair.image->GetHeight())
+                + " image needs " + std::to_string(block.size()) + " bytes, and the file holds "
+                + std::to_string(room) + " bytes for it" + (IsPngIconBlock(old) ? " as a PNG" : "")
+                + ": an edited image does not fit in the space of the old one");
+    return IoResult::Success();
+}
+
+} // namespace
+
 bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> pairs,
-    const SIconEncodeOptions& options, IoResult* result)
+    const SIconEncodeOptions& options, IoResult* result, const std::string& backupPath)
 {
     MappedFile source;
     if (IoResult opened = source.Open(path, MappedFile::Access::ReadSmall); !opened)
         return Tell(result, std::move(opened));
-    std::vector<uint8_t> copy(source.Bytes().begin(), source.Bytes().end());
+    const std::vector<uint8_t> original(source.Bytes().begin(), source.Bytes().end());
     if (IoResult whole = source.Result(); !whole)
         return Tell(result, std::move(whole));
     source.Close();
 
+    // Every image is made and measured before anything is written, the backup included.
+    std::vector<uint8_t> copy = original;
     std::vector<uint8_t> block;
     for (const auto& pair : pairs) {
         const CIconInfo* r = pair.record;
@@ -261,36 +314,20 @@ bool UpdateIconInFile(const std::string& path, std::span<const SIconWriteBack> p
         if (!RangeInside(
                 static_cast<uint64_t>(r->m_nDataOffset), static_cast<uint64_t>(r->m_nDataSize), copy.size()))
             return Fail(result, IoFailure::Damaged, "the file has changed since the library was read");
-        block.clear();
-        int length = 0;
-        switch (pair.bitCount) {
-        case 1:
-            length = WriteIconImage1Bit(block, *pair.image, options);
-            break;
-        case 4:
-            length = WriteIconImage4Bit(block, *pair.image, options);
-            break;
-        case 8:
-            length = WriteIconImage8Bit(block, *pair.image, options);
-            break;
-        case 24:
-            length = WriteIconImage24Bit(block, *pair.image, options);
-            break;
-        case 32:
-            // The mask gives way so that the block stays inside the old data.
-            length = WriteIconImage32Bit(
-                block, *pair.image, static_cast<uint32_t>(std::min<int64_t>(r->m_nDataSize, UINT32_MAX)));
-            break;
-        default:
-            return Fail(
-                result, IoFailure::Unsupported, "an image of this depth cannot be written into the file");
-        }
-        if (length <= 0)
-            return Fail(result, IoFailure::Unsupported, "an edited image could not be encoded");
-        if (static_cast<int64_t>(block.size()) > r->m_nDataSize)
-            return Fail(
-                result, IoFailure::TooLarge, "an edited image does not fit in the space of the old one");
-        std::copy(block.begin(), block.end(), copy.begin() + r->m_nDataOffset);
+        const auto at = copy.begin() + r->m_nDataOffset;
+        const ByteSpan old(original.data() + r->m_nDataOffset, static_cast<size_t>(r->m_nDataSize));
+        if (IoResult encoded = EncodeReplacement(pair, old, options, block); !encoded)
+            return Tell(result, std::move(encoded));
+        std::copy(block.begin(), block.end(), at);
+        // What is left of a longer old block is no part of the image: a reader that takes the
+        // resource's whole length finds zeros, not the tail of another picture.
+        if (IsPngIconBlock(old))
+            std::fill(at + static_cast<std::ptrdiff_t>(block.size()), at + r->m_nDataSize, 0);
+    }
+    if (!backupPath.empty()) {
+        const std::string_view bytes(reinterpret_cast<const char*>(original.data()), original.size());
+        if (IoResult kept = WriteCopyOf(path, backupPath, bytes); !kept)
+            return Tell(result, std::move(kept));
     }
     return Tell(result, WriteBytesAtomically(path, copy));
 }

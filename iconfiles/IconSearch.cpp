@@ -237,18 +237,25 @@ bool CIconSearch::ScanSearchFile(const std::string& path)
 
 bool CIconSearch::ScanFileBytes(const std::string& path, const std::string& ext, ByteSpan bytes)
 {
-    if (ext == ".ico" || ext == ".cur") {
-        bool isIconFile = false;
-        if (!ScanIconFile(path, bytes, isIconFile))
-            return false;
-        if (isIconFile)
-            return true;
+    // An icon, cursor or animated cursor is read as what its bytes hold, whatever its name
+    // (four.ico.bak), as the count before a file opens in the search reads it. Under another
+    // name, what it holds decides whether the icons or the cursors are looked for.
+    const uint32_t mask = m_query.queryMask;
+    bool isIconFile = false;
+    if (!ScanIconFile(path, bytes, isIconFile))
+        return false;
+    if (isIconFile) {
+        if (ext != ".ico" && ext != ".cur")
+            std::erase_if(m_fileResults, [mask](const std::unique_ptr<CIconInfo>& info) {
+                return !(mask & ((info->m_nKind & kIconKindCursor) ? kSearchCursors : kSearchIcons));
+            });
+        return true;
     }
     // Every executable starts with "MZ" and no animated cursor does: a file that starts so is
     // read as an executable alone, and gives what its readers find in it, or nothing.
     if (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z')
         return ScanLibraryImages(path, bytes);
-    if ((m_query.queryMask & kSearchCursors) && ext == ".ani")
+    if (mask & kSearchCursors)
         return ScanAniFile(path, bytes);
     return true;
 }
@@ -458,30 +465,48 @@ int OneIfSound(const IoResult& read)
     return read.ok() || read.failure == IoFailure::Unsupported ? 1 : 0;
 }
 
-int CountIcons(ByteSpan bytes)
+int CountIcons(ByteSpan bytes, IoResult& why)
 {
     SIconFileData icon;
-    if (const IoResult read = ReadDocumentImages(bytes, icon); read.failure != IoFailure::NotThisFormat)
+    if (const IoResult read = ReadDocumentImages(bytes, icon); read.failure != IoFailure::NotThisFormat) {
+        why = read;
         return OneIfSound(read);
+    }
     // An executable's or library's icons as the library reads them: none when it refuses them.
     // Listed by their headers, with the same limits and refusals, none decoded.
     if (IsExecutable(bytes)) {
         IconRecords records;
-        return ListLibraryBytes(bytes, false, records);
+        return ListLibraryBytes(bytes, false, records, &why);
     }
     SAniSteps ani;
-    return OneIfSound(ReadAniSteps(bytes, 1, ani, false));
+    why = ReadAniSteps(bytes, 1, ani, false);
+    if (why.failure == IoFailure::NotThisFormat)
+        why.reason = bytes.empty() ? "the file is empty"
+                                   : "it is no icon, cursor, animated cursor, icon library or executable";
+    return OneIfSound(why);
 }
 
 } // namespace
 
-int CountFileIcons(const std::string& path)
+int CountFileIcons(const std::string& path, IoResult* why)
 {
-    if (!IsRegularFile(path))
-        return 0;
-    MappedFile file(path);
-    if (!file.IsOpen())
-        return 0;
-    const int count = CountIcons(file.Bytes());
-    return file.Result() ? count : 0;
+    IoResult result;
+    int count = 0;
+    if (!IsRegularFile(path)) {
+        result = IoResult::Fail(IoFailure::CannotRead, "it is not a file");
+    } else {
+        MappedFile file(path);
+        if (!file.IsOpen()) {
+            result = file.Result();
+        } else {
+            count = CountIcons(file.Bytes(), result);
+            if (IoResult whole = file.Result(); !whole) {
+                result = whole;
+                count = 0;
+            }
+        }
+    }
+    if (why)
+        *why = count > 0 ? IoResult::Success() : result;
+    return count;
 }

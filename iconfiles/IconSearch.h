@@ -117,5 +117,5 @@ bool RunIconSearchInBatches(const SIconSearchQuery& query, std::stop_token stop,
 
 // How many icons a file offers as a container (the check before a file is opened through the
 // search window): 1 for an icon, cursor or animated-cursor file, the icon groups of an
-// executable or icon library, 0 for anything else.
-int CountFileIcons(const std::string& path);
+// executable or icon library, 0 for anything else, with the reason in why.
+int CountFileIcons(const std::string& path, IoResult* why = nullptr);

@@ -1,9 +1,8 @@
 #include "iconfiles/LibrarySession.h"
 
 #include "iconfiles/FileBytes.h"
-#include "iconfiles/MappedFile.h"
 #include "image/Dib.h"
-#include "platform/AtomicFile.h"
+#include "platform/IoReason.h"
 #include "platform/RegularFile.h"
 #include "platform/WinTypes.h"
 #include "support/FilePath.h"
@@ -17,18 +16,6 @@ constexpr const char* kAppName = "Quindel Nemi";
 std::string CaptionOf(const std::string& path)
 {
     return CFilePath(path).GetFileName() + " - " + kAppName;
-}
-
-IoResult CopyFileAtomically(const std::string& from, const std::string& to)
-{
-    MappedFile in;
-    if (IoResult opened = in.Open(from, MappedFile::Access::ReadSmall); !opened)
-        return opened;
-    const std::string bytes(reinterpret_cast<const char*>(in.Bytes().data()), in.Bytes().size());
-    if (IoResult whole = in.Result(); !whole)
-        return whole;
-    in.Close(); // a file written in place waits while another of its names is held
-    return WriteFileAtomically(to, bytes);
 }
 
 // Each image of the document goes over the icon's image of its size and
@@ -109,10 +96,15 @@ bool CLibrarySession::OpenLibrary(const std::string& path)
             kButtonsOk, { name, result.reason });
     else if (result.failure == IoFailure::Damaged)
         m_host.ShowMessage("file_damaged", "Sorry, file '%s' is damaged and cannot be read!", kIconWarning,
-            kButtonsOk, { name }, result.reason);
-    else
-        m_host.ShowMessage(
-            "icon_not_found", "Sorry, icons not found in this file!", kIconWarning, kButtonsOk);
+            kButtonsOk, { name }, ReasonLine(result, path));
+    else {
+        // Nothing in the file is no kind of file: the user hears that it is empty.
+        std::error_code error;
+        if (result.failure == IoFailure::NotThisFormat && std::filesystem::file_size(path, error) == 0 && !error)
+            result.reason = "the file is empty";
+        m_host.ShowMessage("icon_not_found", "Sorry, icons not found in this file!", kIconWarning, kButtonsOk,
+            {}, FileAndReason(path, result));
+    }
     return false;
 }
 
@@ -255,10 +247,9 @@ bool CLibrarySession::WriteBackIntoFile()
         return false;
     std::vector<SIconWriteBack> pairs;
     IoResult result = PairWithRecords(m_library.IconsWithId(icon), m_host.DocumentImages(), pairs);
+    // The copy is made only for a write that happens: once every image fits.
     if (result)
-        result = CopyFileAtomically(path, backup);
-    if (result)
-        UpdateIconInFile(path, pairs, m_host.EncodeOptions(), &result);
+        UpdateIconInFile(path, pairs, m_host.EncodeOptions(), &result, backup);
     if (!result) {
         m_host.ShowMessage("cant_write_exe", "Can't write the icon into '%s': %s", kIconWarning, kButtonsOk,
             { name, result.reason });
@@ -290,12 +281,12 @@ bool CLibrarySession::SaveIcl(bool saveAs)
     if (!m_library.IsOpen())
         return false;
     std::string path = m_library.Path();
-    if (saveAs || !m_library.IsIcl() || path == kNewLibraryPath) {
+    const bool chosen = saveAs || !m_library.IsIcl() || path == kNewLibraryPath;
+    if (chosen) {
         path = m_host.ChooseLibraryFile(CFilePath(path).GetFileTitle() + ".icl", m_strLastFolder);
         if (path.empty())
             return false;
         m_strLastFolder = CFilePath(path).GetFolder();
-        m_history.Add(path);
     }
     const SLibrarySnapshot snapshot = m_library.Snapshot();
     m_host.ShowSavingNotice(true);
@@ -303,9 +294,13 @@ bool CLibrarySession::SaveIcl(bool saveAs)
     const bool written = CIconLibrary::WriteSnapshot(path, snapshot, m_host.EncodeOptions(), &result);
     m_host.ShowSavingNotice(false);
     if (!written) {
-        m_host.ShowMessage("cant_open", "Can't open file for write!", kIconWarning, kButtonsOk);
+        m_host.ShowMessage(
+            "cant_open", "Can't open file for write!", kIconWarning, kButtonsOk, {}, FileAndReason(path, result));
         return false;
     }
+    // The recent libraries name only files that hold a library.
+    if (chosen)
+        m_history.Add(path);
     m_library.Saved(path, snapshot);
     m_savedOptions = m_host.EncodeOptions();
     m_savedFingerprint = SnapshotFingerprint(snapshot, m_savedOptions);

@@ -1,5 +1,6 @@
 #include "app/widgets/CursorPropDlg.h"
 
+#include "platform/TextEncoding.h"
 #include "support/LanguageManager.h"
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
@@ -61,14 +62,21 @@ bool CCursorPropDlg::OnInitDialog()
     // The information lines are the caller's, whatever the language file says.
     m_stFrames->setText(qn::ui::ToQt(m_strFrames));
     m_stDuration->setText(qn::ui::ToQt(m_strDuration));
-    m_editTitle->setPlainText(qn::ui::ToQt(m_strTitle));
-    m_editArtist->setPlainText(qn::ui::ToQt(m_strArtist));
+    // The texts are the file's bytes: those that are not UTF-8 (a Windows program's code page)
+    // show as Windows-1252, as language files are read.
+    m_shownTitle = qn::ui::ToQt(DecodeFileText(m_strTitle));
+    m_shownArtist = qn::ui::ToQt(DecodeFileText(m_strArtist));
+    m_editTitle->setPlainText(m_shownTitle);
+    m_editArtist->setPlainText(m_shownArtist);
     return true;
 }
 
 void CCursorPropDlg::OnOK()
 {
-    m_strTitle = qn::ui::FromQt(m_editTitle->toPlainText());
-    m_strArtist = qn::ui::FromQt(m_editArtist->toPlainText());
+    // A text the user left as it was shown goes back as the bytes it came as.
+    if (m_editTitle->toPlainText() != m_shownTitle)
+        m_strTitle = qn::ui::FromQt(m_editTitle->toPlainText());
+    if (m_editArtist->toPlainText() != m_shownArtist)
+        m_strArtist = qn::ui::FromQt(m_editArtist->toPlainText());
     CEffectDlg::OnOK();
 }

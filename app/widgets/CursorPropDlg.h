@@ -2,6 +2,7 @@
 
 #include "effects/widgets/EffectDlg.h"
 
+#include <QString>
 #include <string>
 
 class CButtonST;
@@ -47,4 +48,7 @@ private:
     CTranspStatic* m_stCredits = nullptr;
     CTranspStatic* m_stTitle = nullptr;
     CTranspStatic* m_stFrames = nullptr;
+    // The title and author as the edit fields showed them at first.
+    QString m_shownTitle;
+    QString m_shownArtist;
 };

@@ -128,15 +128,13 @@ bool CIconDialog::OnInitDialog()
     m_splitter->EnablePositionSave(kSection, "Tree horz splitter pos");
     m_fileList->SetColumnWidthsKey(kSection, "Files column widths");
 
+    // A file to scan puts its folder in the tree: the folder shown is the one searched.
+    const std::filesystem::path chosen(m_strChosenPath);
+    if (!m_strChosenPath.empty())
+        m_strWorkingFolder = m_strRoot = chosen.parent_path().string() + "/";
     m_tree->SelectPath(m_strRoot);
     m_firstSelection = false;
-    if (!m_strChosenPath.empty()) {
-        const std::filesystem::path chosen(m_strChosenPath);
-        m_strWorkingFolder = m_strRoot = chosen.parent_path().string() + "/";
-        StartScan(chosen.filename().string());
-    } else {
-        StartScan("");
-    }
+    StartScan(m_strChosenPath.empty() ? std::string() : chosen.filename().string());
     raise();
     return true;
 }

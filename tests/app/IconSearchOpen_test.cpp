@@ -148,7 +148,10 @@ TEST(IconSearchOpen, AFileWithoutIconsIsReportedBeforeTheWindowOpens)
     EXPECT_FALSE(f.doc.OpenFromIconDialog((dir / "gone.exe").string()));
     EXPECT_TRUE(f.host.searched.empty());
     ASSERT_EQ(f.host.messages.size(), 2u);
-    EXPECT_EQ(f.host.messages[0].text, "Sorry, icons not found in this file!");
+    // The file by its name, and why it holds none.
+    EXPECT_EQ(f.host.messages[0].text,
+        "Sorry, icons not found in this file!\n\n'notes.dll'\n"
+        "It is no icon, cursor, animated cursor, icon library or executable.");
     EXPECT_EQ(f.host.messages[1].text, "Sorry, file 'gone.exe' not found!");
     EXPECT_EQ(f.doc.m_executablesHistory.GetCount(), 0);
     f.doc.OpenFromIconDialog(icon);

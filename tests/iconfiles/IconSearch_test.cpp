@@ -294,6 +294,58 @@ TEST(IconSearch, FiltersAndMasks)
     EXPECT_EQ(fromExe, 5);
 }
 
+// A file is read as what it holds, whatever its name: the count before a file opens in the
+// search and the search's own list read the same files.
+TEST(IconSearch, AFileUnderAnotherNameIsReadAsWhatItHolds)
+{
+    TempDir dir;
+    WriteBytes(dir / "four.ico.bak", MakeIconFile({ { 16, 16 }, { 32, 32 } }));
+    WriteBytes(dir / "p.cur.old", MakeIconFile({ { 32, 32 } }, 2, 1, 2));
+    ASSERT_TRUE(WriteSearchAni(dir / "m.ani.1"));
+    WriteBytes(dir / "notes.txt", { 'h', 'i', '\n' });
+    const uint32_t all = kSearchEverything;
+    const struct
+    {
+        const char* file;
+        uint32_t query;
+        std::vector<std::string> found;
+    } cases[] = {
+        { "four.ico.bak", all, { "four.ico.bak 16", "four.ico.bak 32" } },
+        { "four.ico.bak", all & ~kSearchIcons, {} }, // an icon is looked for with the icons
+        { "p.cur.old", all & ~kSearchIcons, { "p.cur.old 32" } },
+        { "p.cur.old", all & ~kSearchCursors, {} },
+        { "m.ani.1", all, { "m.ani.1 32" } },
+        { "notes.txt", all, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SIconSearchQuery query;
+        query.root = dir.path().string() + "/";
+        query.masks = c.file;
+        query.queryMask = c.query;
+        std::vector<std::string> found;
+        std::stop_source stop;
+        CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) {
+            found.push_back(info->m_strFileName + " " + std::to_string(info->m_nWidth));
+        }).Run();
+        EXPECT_EQ(found, c.found);
+        IoResult why;
+        const int count = CountFileIcons((dir / c.file).string(), &why);
+        if (c.query == all) {
+            EXPECT_EQ(count > 0, !found.empty());
+            EXPECT_EQ(why.ok(), count > 0) << why.reason;
+        }
+    }
+    // What holds no icon says why, and what the file is not.
+    IoResult why;
+    EXPECT_EQ(CountFileIcons((dir / "notes.txt").string(), &why), 0);
+    EXPECT_EQ(why.failure, IoFailure::NotThisFormat);
+    EXPECT_NE(why.reason.find("no icon, cursor"), std::string::npos) << why.reason;
+    WriteBytes(dir / "empty.ico", {});
+    EXPECT_EQ(CountFileIcons((dir / "empty.ico").string(), &why), 0);
+    EXPECT_EQ(why.reason, "the file is empty");
+}
+
 // An animated cursor of icon frames is found with its first entry's planes and depth as its
 // hotspot, as opening it gives them.
 TEST(IconSearch, AnAnimatedCursorOfIconFramesReportsItsFirstEntrysWords)

@@ -1,6 +1,8 @@
 #include "FakeLibraryHost.h"
 #include "IconBytes.h"
 #include "ToolRunner.h"
+#include "UserLibrary.h"
+#include "iconfiles/IconEncoders.h"
 #include "iconfiles/LibrarySession.h"
 #include "image/Dib.h"
 #include "support/FilePath.h"
@@ -8,6 +10,7 @@
 #include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace qn::test;
 
@@ -533,4 +536,159 @@ TEST(LibrarySession, ALibraryCutShortSaysWhatItLost)
     session.OnSaveLibrary();
     EXPECT_TRUE(host.written.empty());
     EXPECT_EQ(ReadBytes(cut), none);
+}
+
+TEST(LibrarySession, AFileThatGivesNoLibraryIsNamedWithWhyAndLeavesTheRecentList)
+{
+    TempDir dir;
+    WriteIcl(dir / "lib.icl", { { 16, 0xFF102030 } });
+    const std::vector<uint8_t> icl = ReadBytes(dir / "lib.icl");
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* key;
+        const char* because;
+    } cases[] = {
+        { "empty.icl", {}, "icon_not_found", "The file is empty." },
+        { "notes.exe", { 'h', 'e', 'l', 'l', 'o', '\n' }, "icon_not_found", "Not an executable." },
+        { "header.icl", std::vector<uint8_t>(icl.begin(), icl.begin() + 0x90), "file_damaged", "damaged" },
+        { "cut.icl", std::vector<uint8_t>(icl.begin(), icl.begin() + 0x200), "file_damaged", "cut short" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / c.name;
+        WriteBytes(path, c.bytes);
+        FakeLibraryHost host;
+        CLibrarySession session(host);
+        session.History().Add(path.string());
+        EXPECT_FALSE(session.OpenLibrary(path.string()));
+        ASSERT_EQ(host.asked, (std::vector<std::string> { c.key }));
+        // The file by its name, in the text or under it, and a reason of its own line.
+        const std::string said = host.subjects.back();
+        const bool named = said.find(std::string("'") + c.name + "'") != std::string::npos
+            || (!host.arguments.back().empty() && host.arguments.back()[0] == c.name);
+        EXPECT_TRUE(named) << said;
+        EXPECT_NE(said.substr(said.find('\n') + 1).find(c.because), std::string::npos) << said;
+        EXPECT_EQ(said.find(dir.path().string()), std::string::npos) << said; // no folders in it
+        EXPECT_EQ(session.History().GetCount(), 0);
+    }
+}
+
+TEST(LibrarySession, ASaveThatFailsNamesTheFileAndWhyAndJoinsNoRecentList)
+{
+    TempDir dir;
+    const struct
+    {
+        const char* what;
+        int side; // of the document's images
+        int images;
+        std::string path;
+        const char* because;
+    } cases[] = {
+        { "a folder that is not there", 16, 1, (dir / "gone" / "lib.icl").string(), "No such file" },
+        { "past the 8 MB of an icon library", 256, 33, (dir / "big.icl").string(), "at most 8 MB" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLibraryHost host;
+        host.images.clear();
+        for (int k = 0; k < c.images; ++k) {
+            host.images.push_back(std::make_unique<CDib>());
+            host.images.back()->Create(c.side, c.side, true);
+            host.images.back()->Fill(0xFF000000u | static_cast<uint32_t>(k));
+        }
+        CLibrarySession session(host);
+        session.NewLibrary();
+        host.savePath = c.path;
+        EXPECT_FALSE(session.SaveIcl(true));
+        ASSERT_EQ(host.asked.back(), "cant_open");
+        const std::string name = "'" + std::filesystem::path(c.path).filename().string() + "'";
+        EXPECT_EQ(host.subjects.back().rfind(name + "\n", 0), 0u) << host.subjects.back();
+        EXPECT_NE(host.subjects.back().find(c.because), std::string::npos) << host.subjects.back();
+        EXPECT_EQ(session.History().GetCount(), 0);
+        EXPECT_EQ(session.Library().Path(), kNewLibraryPath);
+        EXPECT_TRUE(session.IsModified());
+        EXPECT_FALSE(std::filesystem::exists(c.path));
+    }
+    // Written, it joins the list.
+    FakeLibraryHost host;
+    host.Document({ { 16, 0xFF102030 } });
+    CLibrarySession session(host);
+    session.NewLibrary();
+    host.savePath = (dir / "written.icl").string();
+    ASSERT_TRUE(session.SaveIcl(true));
+    ASSERT_EQ(session.History().GetCount(), 1);
+    EXPECT_EQ(session.History().GetAt(0), host.savePath);
+}
+
+TEST(LibrarySession, AnIconKeptAsPngIsWrittenBackAsPngOrRefusedBeforeAnythingIsWritten)
+{
+    TempDir dir;
+    // As windres takes a PNG icon (Pillow writes every size so): the blocks as they are. The
+    // images are shaded, so that their PNGs are not the smallest an image of their size makes.
+    std::vector<RawEntry> entries;
+    for (const int side : { 16, 32 }) {
+        CDib image;
+        image.Create(side, side, true);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                image.GetPixels()[y * image.GetStride() + x] = 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 8);
+        std::vector<uint8_t> png;
+        ASSERT_GT(WritePngIconImage(png, image, 32, {}), 0);
+        entries.push_back({ side, side, 1, 32, png });
+    }
+    WriteBytes(dir / "p.ico", MakeIconFileFromBlocks(entries));
+    const auto exe = BuildPeWithResources(dir.path(), "1 ICON \"p.ico\"\n", "x86_64", "p");
+    if (exe.empty())
+        GTEST_SKIP() << "MinGW binutils missing";
+    ASSERT_EQ(::chmod(exe.c_str(), 0750), 0);
+    const auto original = ReadBytes(exe);
+    const std::string backup = BackupPathOf(exe.string());
+
+    FakeLibraryHost host;
+    CLibrarySession session(host);
+    ASSERT_TRUE(session.OpenLibrary(exe.string()));
+    ASSERT_EQ(session.Library().IconsWithId(0).size(), 2u);
+
+    // Painted over in one colour, which its PNG holds in the old room: written, the file as it
+    // was kept beside it, like it.
+    host.Document({ { 16, 0xFF112233 }, { 32, 0xFF445566 } });
+    host.modified = true;
+    ASSERT_TRUE(session.SaveChanges(false)) << (host.arguments.empty() ? "" : host.arguments.back().back());
+    EXPECT_EQ(ReadBytes(backup), original);
+    struct stat kept = {};
+    ASSERT_EQ(::stat(backup.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 07777, 0750u);
+    const auto written = ReadBytes(exe);
+    ASSERT_EQ(written.size(), original.size());
+    for (const CIconInfo* r : session.Library().IconsWithId(0))
+        EXPECT_EQ(std::string(written.begin() + r->m_nDataOffset + 1, written.begin() + r->m_nDataOffset + 4), "PNG");
+    if (ToolPresent(kWrestool) && ToolPresent(kIcotool)) {
+        std::string said;
+        const auto groups = ExtractIconGroups(exe, dir / "tools", &said);
+        ASSERT_EQ(groups.size(), 1u) << said;
+        ASSERT_EQ(groups[0].size(), 2u) << said;
+        EXPECT_EQ(PngFilePixel(groups[0][0].string(), 3, 3), 0xFF112233u);
+        EXPECT_EQ(PngFilePixel(groups[0][1].string(), 3, 3), 0xFF445566u);
+    }
+
+    // Noise takes more than the old room as a PNG and as a bitmap: refused with the sizes, and
+    // neither the file nor a copy of it is written.
+    std::filesystem::remove(backup);
+    host.Document({ { 16, 0xFF112233 }, { 32, 0 } });
+    uint32_t seed = 12345;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            host.images[1]->GetPixels()[y * host.images[1]->GetStride() + x] = 0xFF000000u | (seed >> 8);
+        }
+    host.modified = true;
+    host.asked.clear();
+    EXPECT_FALSE(session.SaveChanges(false));
+    ASSERT_EQ(host.asked, (std::vector<std::string> { "update_exe", "cant_write_exe" }));
+    EXPECT_NE(host.arguments.back()[1].find("does not fit"), std::string::npos) << host.arguments.back()[1];
+    EXPECT_EQ(ReadBytes(exe), written);
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    EXPECT_TRUE(host.modified);
 }

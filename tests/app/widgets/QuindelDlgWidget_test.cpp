@@ -455,6 +455,8 @@ TEST_F(MainWindowTest, LibraryOnTheCommandLineIsReported)
     QApplication::processEvents();
     EXPECT_EQ(runner.runs, 1);
     EXPECT_NE(shown.find("icons not found"), std::string::npos) << shown;
+    // The file by its name, and why.
+    EXPECT_NE(shown.find("'shell.icl'\nNo such file or directory."), std::string::npos) << shown;
     EXPECT_FALSE(w->Library().IsLibraryOpen());
 }
 
@@ -589,6 +591,36 @@ TEST_F(MainWindowTest, CursorPropertiesShowTheCallersLinesAndReturnEditsOnApplyO
         EXPECT_FALSE(w->RunCursorPropertiesDialog(title, author, "", ""));
     }
     EXPECT_EQ(title, "Run");
+}
+
+TEST_F(MainWindowTest, CursorTextsInACodePageShowAsWindows1252AndGoBackAsTheyCame)
+{
+    auto w = Open();
+    // Windows-1251 and Shift JIS, as Windows programs write them: not UTF-8.
+    const std::string cyrillic = "\xcf\xf0\xe8\xe2\xe5\xf2", japanese = "\x8eR\x93" "c";
+    std::string title = cyrillic, author = japanese;
+    {
+        ScriptedRunner runner([](QDialog& d) {
+            auto& dlg = static_cast<CCursorPropDlg&>(d);
+            EXPECT_EQ(dlg.TitleEdit()->toPlainText(), QString::fromUtf8("\u00cf\u00f0\u00e8\u00e2\u00e5\u00f2"));
+            EXPECT_EQ(dlg.ArtistEdit()->toPlainText(), QString::fromUtf8("\u017dR\u201cc"));
+            dlg.OnCommand(qn::ui::kIdOk);
+        });
+        EXPECT_TRUE(w->RunCursorPropertiesDialog(title, author, "", ""));
+    }
+    EXPECT_EQ(title, cyrillic);
+    EXPECT_EQ(author, japanese);
+    {
+        ScriptedRunner runner([](QDialog& d) {
+            auto& dlg = static_cast<CCursorPropDlg&>(d);
+            dlg.TitleEdit()->setPlainText(dlg.TitleEdit()->toPlainText() + "!");
+            dlg.OnCommand(qn::ui::kIdOk);
+        });
+        EXPECT_TRUE(w->RunCursorPropertiesDialog(title, author, "", ""));
+    }
+    // What the user changed is what the user saw, now in UTF-8; the other text stays as it came.
+    EXPECT_EQ(title, "\u00cf\u00f0\u00e8\u00e2\u00e5\u00f2!");
+    EXPECT_EQ(author, japanese);
 }
 
 } // namespace

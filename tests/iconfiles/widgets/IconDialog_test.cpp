@@ -398,6 +398,26 @@ TEST_F(IconDialogTest, OpenedOnOneFileListsThatFileAlone)
     }
 }
 
+// Opened on a file in another folder than the working one (an icon under another name given on
+// the command line), the tree shows the folder searched, and the file's images are listed.
+TEST_F(IconDialogTest, OpenedOnOneFileTheTreeShowsItsFolder)
+{
+    fs::create_directories(dir / "work");
+    fs::create_directories(dir / "other");
+    WriteBytes(dir / "other" / "four.ico.bak", MakeIconFile({ { 16, 16 }, { 32, 32 } }));
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = (dir / "work").string();
+    dialog.m_strChosenPath = (dir / "other" / "four.ico.bak").string();
+    dialog.show();
+    ASSERT_TRUE(WaitForScan(dialog));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.Tree()->GetSelectedPath(), (dir / "other").string() + "/");
+    EXPECT_EQ(dialog.Grid()->Items().size(), 2u);
+    dialog.OnCancel();
+    // Cancel leaves the working folder the caller gave.
+    EXPECT_EQ(dialog.m_strWorkingFolder, (dir / "work").string() + "/");
+}
+
 // Each row of the file list finds its file's images, whatever bytes the file's or its folder's
 // name holds: the shown texts do not give them back.
 TEST_F(IconDialogTest, EveryRowOfTheFileListChoosesItsFile)
