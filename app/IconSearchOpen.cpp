@@ -58,6 +58,14 @@ bool CQuindelDlg::OpenFromIconDialog(const std::string& path)
             return false;
         }
     }
+    // With no working folder yet the search starts in the current one, and that is where the
+    // program stays when the window is closed without a choice.
+    if (g_lastWorkingFolder.empty()) {
+        std::error_code error;
+        std::string current = std::filesystem::current_path(error).string();
+        if (!error && !current.empty())
+            g_lastWorkingFolder = current.back() == '/' ? current : current + "/";
+    }
     const bool tryOpen = m_library.IsLibraryOpen() && m_library.IsLibraryForeign();
     bool taken = false;
     const bool shown

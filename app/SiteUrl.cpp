@@ -23,15 +23,21 @@ bool IsPlainPathWord(std::string_view word)
     return true;
 }
 
+std::string TestModeAddress(std::string address, bool testMode)
+{
+    if (testMode) {
+        if (const size_t www = address.find("://www."); www != std::string::npos)
+            address.replace(www + 3, 4, "test.");
+    }
+    return address;
+}
+
 std::string BuildSiteUrl(std::string_view pathAndQuery, std::string_view languagePart, bool testMode)
 {
     std::string site(kSiteAddress);
     while (!site.empty() && site.back() == '/')
         site.pop_back();
-    if (testMode) {
-        if (const size_t www = site.find("://www."); www != std::string::npos)
-            site.replace(www + 3, 4, "test.");
-    }
+    site = TestModeAddress(std::move(site), testMode);
     const std::string language = IsPlainPathWord(languagePart) ? "/" + std::string(languagePart) : "";
     std::string path(pathAndQuery);
     for (size_t at = path.find(kLanguageMarker); at != std::string::npos;

@@ -14,6 +14,9 @@ namespace qn::app {
 // in test mode the site's "www." becomes "test.".
 std::string BuildSiteUrl(std::string_view pathAndQuery, std::string_view languagePart, bool testMode);
 
+// The address as it is, or in test mode with its host's "www." changed to "test.".
+std::string TestModeAddress(std::string address, bool testMode);
+
 // Whether a language file's part of the path can stand in an address as it is.
 bool IsPlainPathWord(std::string_view word);
 

@@ -77,6 +77,15 @@ std::string PictureFailureMessage(const std::string& fileName, const IoResult& w
     return message;
 }
 
+std::string PicturePartMessage(const std::string& fileName, const IoResult& why)
+{
+    if (!why.ok() || why.reason.empty())
+        return {};
+    const std::string words = g_languageManager.GetText(
+        "Msg", "picture_read_in_part", "File '%s' is damaged: only part of its picture could be read.");
+    return FormatText(words, { fileName }) + "\n" + why.reason + ".";
+}
+
 int ClampIconSide(int side)
 {
     return std::clamp(side, 1, kImportMaxIconSide);

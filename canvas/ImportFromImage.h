@@ -58,6 +58,10 @@ int ReadIconSide(const std::string& text);
 // language file's text for the failure with the file's name, then the system's reason or the
 // limit the file passed.
 std::string PictureFailureMessage(const std::string& fileName, const IoResult& why);
+// What the user is told of a picture that was read only in part (a GIF cut short, whose
+// reader succeeds with a reason): that the file is damaged, with the file's name, then the
+// reason. Empty for a failure or a picture read whole.
+std::string PicturePartMessage(const std::string& fileName, const IoResult& why);
 // A stored filter level as the cut uses it: as read within 0..1 (the menu's
 // range), the nearest end beyond it, and 0.7 for a value that is no number.
 double StoredFilterLevel(double level);

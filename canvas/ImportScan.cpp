@@ -8,6 +8,7 @@
 #include "image/codecs/PictureReduce.h"
 #include "platform/IoResult.h"
 #include "platform/InPlaceWrite.h"
+#include "platform/PathLength.h"
 #include "platform/RegularFile.h"
 #include "platform/TextEncoding.h"
 #include "support/FileMask.h"
@@ -148,7 +149,7 @@ std::vector<char> ProbeFiles(const std::string& folder, const SFolderEntries& en
 }
 
 bool ScanMask(const std::string& folder, const SFolderEntries& entries, const std::vector<char>& probes,
-    const std::string& mask, std::stop_token stop, const FoundFile& found)
+    const std::string& mask, std::stop_token stop, const FoundFile& found, const PassedOverPath& passedOver)
 {
     const bool executablesOnly = IsExecutableMask(mask);
     for (size_t i = 0; i < entries.files.size(); ++i) {
@@ -157,6 +158,11 @@ bool ScanMask(const std::string& folder, const SFolderEntries& entries, const st
         if (probes[i] == kNotMatched || !MatchFileMask(mask, entries.files[i]))
             continue;
         const std::string full = folder + entries.files[i];
+        if (PathTooLong(full)) {
+            if (passedOver)
+                passedOver(full);
+            continue;
+        }
         if (probes[i] == kExecutable)
             ListExecutableBitmaps(full, stop, found);
         else if (!executablesOnly)
@@ -167,10 +173,15 @@ bool ScanMask(const std::string& folder, const SFolderEntries& entries, const st
 
 bool ScanFolder(const std::string& folder, const SImportScanRequest& request,
     const std::vector<std::string>& masks, std::stop_token stop, const FoundFile& found,
-    const EnteredFolder& entered)
+    const EnteredFolder& entered, const PassedOverPath& passedOver)
 {
     if (stop.stop_requested())
         return false;
+    if (PathTooLong(folder)) {
+        if (passedOver)
+            passedOver(folder);
+        return true;
+    }
     if (entered)
         entered(folder);
     std::vector<std::string> subfolders;
@@ -179,7 +190,7 @@ bool ScanFolder(const std::string& folder, const SImportScanRequest& request,
         ReadFolder(folder, entries);
         const std::vector<char> probes = ProbeFiles(folder, entries, masks, stop);
         for (const std::string& mask : masks)
-            if (!ScanMask(folder, entries, probes, mask, stop, found))
+            if (!ScanMask(folder, entries, probes, mask, stop, found, passedOver))
                 return false;
         // Closed before going deeper: a deep tree must not hold a folder open per level.
         subfolders = std::move(entries.folders);
@@ -189,7 +200,7 @@ bool ScanFolder(const std::string& folder, const SImportScanRequest& request,
     for (const std::string& name : subfolders) {
         if (stop.stop_requested())
             return false;
-        if (!ScanFolder(folder + name + "/", request, masks, stop, found, entered))
+        if (!ScanFolder(folder + name + "/", request, masks, stop, found, entered, passedOver))
             return false;
     }
     return true;
@@ -205,7 +216,7 @@ std::unique_ptr<CPEResourceDir> BitmapDirectory(const CPEResourceFile& file)
 } // namespace
 
 bool ScanImportFolder(const SImportScanRequest& request, std::stop_token stop, const FoundFile& found,
-    const EnteredFolder& entered)
+    const EnteredFolder& entered, const PassedOverPath& passedOver)
 {
     std::string root = request.root;
     if (root.empty() || root.back() != '/')
@@ -216,7 +227,7 @@ bool ScanImportFolder(const SImportScanRequest& request, std::stop_token stop, c
         masks.push_back("*.*");
     else
         masks = text.GetFields(','); // in one pass: a long list costs its length, not its square
-    return ScanFolder(root, request, masks, stop, found, entered);
+    return ScanFolder(root, request, masks, stop, found, entered, passedOver);
 }
 
 int ListExecutableBitmaps(const std::string& path, std::stop_token stop, const FoundFile& found)
@@ -279,14 +290,21 @@ void CImportScan::Start(const SImportScanRequest& request, std::function<void(SF
     {
         std::lock_guard lock(m_lock);
         m_folderChanged = false;
+        m_passedOver = 0;
     }
     m_worker.Start(
         [this, request](std::stop_token stop, const qn::support::CWorker<SFoundFile>::Report& report) {
-            ScanImportFolder(request, stop, report, [this](const std::string& folder) {
-                std::lock_guard lock(m_lock);
-                m_folder = folder;
-                m_folderChanged = true;
-            });
+            ScanImportFolder(
+                request, stop, report,
+                [this](const std::string& folder) {
+                    std::lock_guard lock(m_lock);
+                    m_folder = folder;
+                    m_folderChanged = true;
+                },
+                [this](const std::string&) {
+                    std::lock_guard lock(m_lock);
+                    ++m_passedOver;
+                });
         },
         std::move(onFound), std::move(onFinished));
 }
@@ -294,6 +312,12 @@ void CImportScan::Start(const SImportScanRequest& request, std::function<void(SF
 void CImportScan::Stop()
 {
     m_worker.Stop();
+}
+
+size_t CImportScan::PassedOver()
+{
+    std::lock_guard lock(m_lock);
+    return m_passedOver;
 }
 
 bool CImportScan::TakeFolder(std::string* folder)

@@ -36,13 +36,15 @@ struct SImportScanRequest
 
 using FoundFile = std::function<void(SFoundFile)>;
 using EnteredFolder = std::function<void(const std::string&)>;
+using PassedOverPath = std::function<void(const std::string&)>;
 
 // The scan itself, on the caller's thread: per folder, each mask in order over
 // the folder's files in name order, then (with subfolders) its folders. Folders
-// whose name starts with "." and links to folders are not entered. False when
-// stopped.
+// whose name starts with "." and links to folders are not entered; a folder or a
+// matching file whose whole path is longer than the system opens is passed over
+// and told to passedOver. False when stopped.
 bool ScanImportFolder(const SImportScanRequest& request, std::stop_token stop, const FoundFile& found,
-    const EnteredFolder& entered = {});
+    const EnteredFolder& entered = {}, const PassedOverPath& passedOver = {});
 
 // The bitmap resources of an executable, one found file each. The result is
 // the number listed, or for a file without a bitmap directory 1 when it is an
@@ -70,11 +72,14 @@ public:
 
     // The folder the scan entered last, once per change; false when it has not changed.
     bool TakeFolder(std::string* folder);
+    // The folders and files the scan passed over so far for their path's length.
+    size_t PassedOver();
 
 private:
     std::mutex m_lock; // guards the folder and its flag
     std::string m_folder;
     bool m_folderChanged = false;
+    size_t m_passedOver = 0;
     // Last: its thread reads the members above until it is joined.
     qn::support::CWorker<SFoundFile> m_worker;
 };

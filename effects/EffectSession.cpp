@@ -28,8 +28,7 @@ CEffectSession::CEffectSession(CEffectTarget& target, const SEffectOptions& opti
     } else {
         m_source = m_before.Copy();
     }
-    if (options.depth != 0)
-        m_target.SetDepth(current, options.depth);
+    m_depth = options.depth;
 }
 
 CEffectSession::~CEffectSession()
@@ -81,6 +80,9 @@ void CEffectSession::Apply()
         before.depth = m_depths[k];
         m_target.PushUndoStep(m_indices[k], before);
     }
+    // The new depth shows only once it is chosen: the previews change pixels, not the depth.
+    if (m_depth != 0 && m_target.Depth(m_indices[0]) != m_depth)
+        m_target.SetDepth(m_indices[0], m_depth);
     m_target.Refresh();
 }
 

@@ -19,7 +19,7 @@ struct SEffectOptions
     bool selectedImages = false;
     // The canvas selection is merged and dropped at opening (Cancel brings it back).
     bool dropSelection = false;
-    // Not 0: the depth the current image shows while the session lasts and keeps after Apply.
+    // Not 0: the depth the current image takes on Apply (it keeps its own while the session lasts).
     unsigned depth = 0;
 };
 
@@ -55,5 +55,6 @@ private:
     std::vector<int> m_indices;
     std::vector<CPaintDib> m_snapshots;
     std::vector<unsigned> m_depths;
+    unsigned m_depth = 0;
     bool m_closed = false;
 };

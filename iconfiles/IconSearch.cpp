@@ -7,6 +7,7 @@
 #include "iconfiles/NEResourceFile.h"
 #include "iconfiles/PEResourceFile.h"
 #include "image/Dib.h"
+#include "platform/PathLength.h"
 #include "support/FileMask.h"
 #include "support/StringEx.h"
 
@@ -153,6 +154,10 @@ bool CIconSearch::WalkSearchFolder(const std::string& folder)
 {
     if (Stopped())
         return false;
+    if (PathTooLong(folder)) {
+        ++m_passedOver;
+        return true;
+    }
     std::vector<SEntry> entries;
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* e = ::readdir(dir)) {
@@ -179,6 +184,11 @@ bool CIconSearch::WalkSearchFolder(const std::string& folder)
         // A symbolic link to a folder is not followed, and a folder reached twice (a bind
         // mount, a loop) is walked once: the walk always ends inside what it was given.
         const std::string path = folder + entry.name;
+        if (PathTooLong(path + '/')) {
+            if (entry.type == DT_DIR)
+                ++m_passedOver;
+            continue;
+        }
         struct stat st
         {
         };
@@ -202,6 +212,12 @@ bool CIconSearch::ScanSearchFolder(
         if (Stopped())
             return false;
         const std::string path = folder + entry.name;
+        if (PathTooLong(path)) {
+            // A folder is counted where the walk would go down into it.
+            if (entry.type != DT_DIR)
+                ++m_passedOver;
+            continue;
+        }
         if (!ScanSearchFile(path))
             return false;
         if (n % kSearchProgressEvery == 0 && m_progress)
@@ -432,7 +448,7 @@ bool RunIconSearchInBatches(const SIconSearchQuery& query, std::stop_token stop,
     auto batch = std::make_shared<SIconSearchBatch>();
     auto last = Clock::now();
     auto flush = [&] {
-        if (batch->results.empty() && batch->folder.empty())
+        if (batch->results.empty() && batch->folder.empty() && batch->passedOver == 0)
             return;
         report(std::move(batch));
         batch = std::make_shared<SIconSearchBatch>();
@@ -452,6 +468,7 @@ bool RunIconSearchInBatches(const SIconSearchQuery& query, std::stop_token stop,
                 flush();
         });
     const bool completed = search.Run();
+    batch->passedOver = search.PassedOver();
     flush();
     return completed;
 }

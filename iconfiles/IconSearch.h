@@ -78,6 +78,9 @@ public:
         const std::string& folder, const std::vector<SEntry>& entries, const std::string& mask);
     // Every accepted image of one file; false only when a stop was noticed while it was read.
     bool ScanSearchFile(const std::string& path);
+    // Folders and files of the walk passed over because their whole path is longer than the
+    // system opens (PathTooLong).
+    size_t PassedOver() const { return m_passedOver; }
 
 private:
     struct SCandidate;
@@ -98,6 +101,7 @@ private:
     Progress m_progress;
     std::set<std::pair<uint64_t, uint64_t>> m_visited; // (device, inode) of the folders walked
     std::vector<std::unique_ptr<CIconInfo>> m_fileResults; // one file's, handed on when it was read whole
+    size_t m_passedOver = 0;
 };
 
 // What the search hands its window at a time: the results found since the last batch, in
@@ -106,11 +110,13 @@ struct SIconSearchBatch
 {
     std::vector<std::unique_ptr<CIconInfo>> results;
     std::string folder;
+    // In the last batch: the folders and files the walk passed over for their path's length.
+    size_t passedOver = 0;
 };
 
 // Runs a search and reports its results in batches: a batch goes out when it holds batchSize
 // results, when `interval` has passed since the last one and it holds anything, and at the
-// end (when it holds anything). False when the walk was stopped.
+// end (when it holds anything, or anything was passed over). False when the walk was stopped.
 bool RunIconSearchInBatches(const SIconSearchQuery& query, std::stop_token stop,
     const std::function<void(std::shared_ptr<SIconSearchBatch>)>& report, size_t batchSize = 256,
     std::chrono::milliseconds interval = std::chrono::milliseconds(50));

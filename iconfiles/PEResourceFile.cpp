@@ -27,6 +27,27 @@ int64_t FileOffsetOf(uint64_t rva, int64_t delta, uint64_t fileSize)
     return offset;
 }
 
+// The name a named entry's word points at (a 16-bit length, then 16-bit characters, in the
+// resource section), each character narrowed to its low byte and at most `limit` of them; empty
+// for an identifier or a name that does not lie inside the file.
+std::string ReadResourceName(
+    ByteSpan view, int64_t delta, uint32_t rootAddress, uint32_t nameOrId, size_t limit)
+{
+    if (!(nameOrId & kSubdirectoryBit) || !rootAddress)
+        return {};
+    const uint64_t rva = uint64_t { rootAddress } + (nameOrId & ~kSubdirectoryBit);
+    const int64_t offset = FileOffsetOf(rva, delta, view.size());
+    if (offset < 0 || !RangeInside(static_cast<uint64_t>(offset), 2, view.size()))
+        return {};
+    const size_t length = std::min<size_t>(LoadU16(view.data() + offset), limit);
+    if (!RangeInside(static_cast<uint64_t>(offset) + 2, 2 * uint64_t { length }, view.size()))
+        return {};
+    std::string name(length, '\0');
+    for (size_t i = 0; i < length; ++i)
+        name[i] = static_cast<char>(view[static_cast<size_t>(offset) + 2 + 2 * i]);
+    return name;
+}
+
 } // namespace
 
 void CPEResourceDir::Parse(uint32_t address)
@@ -86,29 +107,95 @@ std::unique_ptr<CPEResourceEntry> CPEResourceDir::MakeEntry(uint32_t index) cons
     return result;
 }
 
+std::unique_ptr<CPEResourceDir> CPEResourceDir::MakeDir(uint32_t index) const
+{
+    if (!m_rootAddress || index >= m_entryCount)
+        return nullptr;
+    const uint8_t* entry = m_view.data() + m_firstEntry + kDirectoryEntrySize * index;
+    const uint64_t rva = uint64_t { m_rootAddress } + (LoadU32(entry + 4) & ~kSubdirectoryBit);
+    if (rva > UINT32_MAX)
+        return nullptr;
+    std::unique_ptr<CPEResourceDir> dir(new CPEResourceDir);
+    dir->m_rootAddress = m_rootAddress;
+    dir->m_view = m_view;
+    dir->m_delta = m_delta;
+    dir->m_indexInParent = index;
+    dir->m_nameOrId = LoadU32(entry);
+    dir->Parse(static_cast<uint32_t>(rva));
+    if (!dir->IsUsable())
+        return nullptr;
+    return dir;
+}
+
 std::unique_ptr<CPEResourceDir> CPEResourceDir::FindType(uint32_t id) const
 {
     if (!m_rootAddress)
         return nullptr;
+    const uint32_t named = static_cast<uint32_t>((m_firstIdEntry - m_firstEntry) / kDirectoryEntrySize);
     for (uint32_t i = 0; i < m_idEntryCount; ++i) {
         const uint8_t* entry = m_view.data() + m_firstIdEntry + kDirectoryEntrySize * i;
-        if ((LoadU32(entry) & 0xFFFF) != id)
-            continue;
-        const uint64_t rva = uint64_t { m_rootAddress } + (LoadU32(entry + 4) & ~kSubdirectoryBit);
-        if (rva > UINT32_MAX)
-            return nullptr;
-        std::unique_ptr<CPEResourceDir> dir(new CPEResourceDir);
-        dir->m_rootAddress = m_rootAddress;
-        dir->m_view = m_view;
-        dir->m_delta = m_delta;
-        dir->m_indexInParent = (m_firstIdEntry - m_firstEntry) / kDirectoryEntrySize + i;
-        dir->m_nameOrId = LoadU32(entry);
-        dir->Parse(static_cast<uint32_t>(rva));
-        if (!dir->IsUsable())
-            return nullptr;
-        return dir;
+        if ((LoadU32(entry) & 0xFFFF) == id)
+            return MakeDir(named + i);
     }
     return nullptr;
+}
+
+namespace {
+
+// The index of the first named entry whose name equals `name`; -1 when none does.
+int64_t FindNamed(ByteSpan view, int64_t delta, uint32_t rootAddress, uint64_t firstEntry, uint32_t named,
+    std::string_view name)
+{
+    if (!rootAddress || name.size() > CPEResourceDir::kMaxNameLength)
+        return -1;
+    for (uint32_t i = 0; i < named; ++i) {
+        const uint32_t nameOrId = LoadU32(view.data() + firstEntry + kDirectoryEntrySize * i);
+        if ((nameOrId & kSubdirectoryBit)
+            && ReadResourceName(view, delta, rootAddress, nameOrId, CPEResourceDir::kMaxNameLength) == name)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::unique_ptr<CPEResourceDir> CPEResourceDir::FindType(std::string_view name) const
+{
+    const uint32_t named = static_cast<uint32_t>((m_firstIdEntry - m_firstEntry) / kDirectoryEntrySize);
+    const int64_t i = FindNamed(m_view, m_delta, m_rootAddress, m_firstEntry, named, name);
+    return i < 0 ? nullptr : MakeDir(static_cast<uint32_t>(i));
+}
+
+std::unique_ptr<CPEResourceEntry> CPEResourceDir::FindEntry(std::string_view name) const
+{
+    const uint32_t named = static_cast<uint32_t>((m_firstIdEntry - m_firstEntry) / kDirectoryEntrySize);
+    const int64_t i = FindNamed(m_view, m_delta, m_rootAddress, m_firstEntry, named, name);
+    return i < 0 ? nullptr : MakeEntry(static_cast<uint32_t>(i));
+}
+
+std::unique_ptr<CPEResourceDir> CPEResourceDir::GetNextDir(std::unique_ptr<CPEResourceDir> previous) const
+{
+    uint32_t index = previous ? previous->m_indexInParent + 1 : 0;
+    previous.reset();
+    for (; index < GetEntryCount(); ++index) {
+        // An entry without the sub-directory bit points at data, not at a directory.
+        const uint8_t* entry = m_view.data() + m_firstEntry + kDirectoryEntrySize * index;
+        if (!(LoadU32(entry + 4) & kSubdirectoryBit))
+            continue;
+        if (auto dir = MakeDir(index))
+            return dir;
+    }
+    return nullptr;
+}
+
+std::string CPEResourceDir::GetName() const
+{
+    return ReadResourceName(m_view, m_delta, m_rootAddress, m_nameOrId, kMaxNameLength);
+}
+
+std::string CPEResourceEntry::GetName() const
+{
+    return ReadResourceName(m_view, m_delta, m_rootAddress, m_nameOrId, CPEResourceDir::kMaxNameLength);
 }
 
 std::unique_ptr<CPEResourceEntry> CPEResourceDir::FindEntry(uint32_t id) const

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Resource types the program looks at.
@@ -34,9 +35,21 @@ public:
     // consumed); null after the last. Named entries come first.
     std::unique_ptr<CPEResourceEntry> GetNextEntry(std::unique_ptr<CPEResourceEntry> previous) const;
 
+    // By name: the named entries only, compared case-sensitively with each 16-bit character
+    // of the stored name narrowed to its low byte (at most kMaxNameLength of them).
+    std::unique_ptr<CPEResourceDir> FindType(std::string_view name) const;
+    std::unique_ptr<CPEResourceEntry> FindEntry(std::string_view name) const;
+    // With null the first sub-directory, else the one after `previous` (which is consumed);
+    // null after the last. Named entries come first; damaged ones are passed over.
+    std::unique_ptr<CPEResourceDir> GetNextDir(std::unique_ptr<CPEResourceDir> previous) const;
+
     bool IsUsable() const { return m_rootAddress != 0; }
     uint32_t GetEntryCount() const { return m_rootAddress ? m_entryCount : 0; }
     uint32_t GetNameOrId() const { return m_nameOrId; }
+    // The name of this directory's entry in its parent; empty for an identifier.
+    std::string GetName() const;
+
+    static constexpr size_t kMaxNameLength = 255;
 
 protected:
     friend class CPEResourceIndex;
@@ -45,6 +58,7 @@ protected:
     // on any failed check the directory becomes unusable.
     void Parse(uint32_t address);
     std::unique_ptr<CPEResourceEntry> MakeEntry(uint32_t index) const;
+    std::unique_ptr<CPEResourceDir> MakeDir(uint32_t index) const;
 
     uint32_t m_dirAddress = 0;
     uint32_t m_rootAddress = 0;
@@ -69,6 +83,8 @@ public:
     // The name-or-identifier word of its entry; the top bit marks a name.
     uint32_t GetNameOrId() const { return m_nameOrId; }
     uint32_t GetIndex() const { return m_index; }
+    // Its name, as the lookups by name compare it; empty for an identifier.
+    std::string GetName() const;
 
 private:
     friend class CPEResourceDir;

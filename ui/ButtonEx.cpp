@@ -42,9 +42,13 @@ void CButtonEx::OnPaintClient(QPainter&, QSize) { }
 
 void CButtonEx::OnNcPaint(QPainter& dc) const
 {
-    if (!m_themedBorder)
-        return;
-    Draw3dRect(dc, RECT { 0, 0, width(), height() }, GetSysColor(SysColor::ButtonShadow),
+    if (m_themedBorder)
+        DrawClientEdge(dc, size());
+}
+
+void CButtonEx::DrawClientEdge(QPainter& dc, QSize size)
+{
+    Draw3dRect(dc, RECT { 0, 0, size.width(), size.height() }, GetSysColor(SysColor::ButtonShadow),
         GetSysColor(SysColor::ButtonHighlight));
 }
 

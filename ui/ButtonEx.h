@@ -25,6 +25,8 @@ public:
     // point in client coordinates.
     QRect ClientRect() const;
     QPoint ToClient(QPoint widgetPoint) const { return widgetPoint - ClientRect().topLeft(); }
+    // The plain sunken frame of a panel with a client edge, one pixel wide around size.
+    static void DrawClientEdge(QPainter& dc, QSize size);
 
 protected:
     // Paints the client area: the painter's origin is the client area's top-left corner and it

@@ -277,10 +277,12 @@ void CMenuStyle::DrawItemText(
 {
     const RECT& r = look.r;
     const SInterfaceColors colours = Colours();
+    QFont font = item.font;
     if (QWidget* main = g_pMainDlg ? g_pMainDlg->MainWindow() : nullptr)
-        dc.setFont(main->font());
-    else
-        dc.setFont(item.font);
+        font = main->font();
+    // A drop-down's default item (what its button runs) stands out in bold.
+    font.setBold(item.menuItemType == QStyleOptionMenuItem::DefaultItem || item.font.bold());
+    dc.setFont(font);
     COLORREF textColour = GetSysColor(SysColor::MenuText);
     if (look.menuBar && !(item.state & State_Active))
         textColour = 0x000000;

@@ -1,7 +1,6 @@
 #include "app/commands/CommandStates.h"
 
 #include "app/CommandIds.h"
-
 #include "app/commands/MenuTable.h"
 #include "app/commands/WindowCommands.h"
 #include "canvas/ImagePaintArea.h"
@@ -34,8 +33,8 @@ constexpr int kAniCursorDocument = 2;
 // Icon, Cursor and Ani-cursor follow each other, in the order of the document types.
 constexpr int kFirstDocumentTypeCommand = kCmdIcon;
 
-// Sizes with an item or a size code of their own; a side outside this list marks
-// "Custom size". 24 and 256 are missing on purpose: a 24 x 24 image marks both.
+// Sizes with an item or a size code of their own; a side outside this list, or an image that
+// is not square, marks "Custom size". 24 and 256 are missing on purpose: a 24 x 24 image marks both.
 constexpr int kNamedSides[] = { 16, 32, 48, 64, 72, 96, 128 };
 
 struct SSizeOf
@@ -166,7 +165,8 @@ SCommandState CustomSize(const SMenuState& s, int)
                 return true;
         return false;
     };
-    return Radio(!named(s.imageWidth) || !named(s.imageHeight), s.sizeButton);
+    return Radio(
+        s.imageWidth != s.imageHeight || !named(s.imageWidth) || !named(s.imageHeight), s.sizeButton);
 }
 SCommandState Depth(const SMenuState& s, int id)
 {

@@ -5,6 +5,7 @@
 
 #include "app/CommandIds.h"
 #include "app/QuindelDlg.h"
+#include "app/SiteUrl.h"
 #include "app/commands/MenuTable.h"
 #include "app/widgets/AboutDlg.h"
 #include "app/widgets/AssociateDlg.h"
@@ -250,8 +251,10 @@ void OpenWebLink(CQuindelDlgWidget& window, const std::string& link)
         window.OpenSiteLink(link.substr(site.size()));
         return;
     }
-    const QUrl url(qn::ui::ToQt(link), QUrl::StrictMode);
-    if (url.isValid() && url.scheme() == QLatin1String("https") && link == kCollectionsAddress)
+    if (link != kCollectionsAddress)
+        return;
+    const QUrl url(qn::ui::ToQt(TestModeAddress(link, g_bTestMode)), QUrl::StrictMode);
+    if (url.isValid() && url.scheme() == QLatin1String("https"))
         qn::ui::GetUrlOpener().OpenUrl(url);
 }
 

@@ -11,8 +11,6 @@ using namespace qn::app;
 
 namespace {
 
-// Room between the strip and its slider while the slider shows.
-constexpr int kStripSliderGap = 2;
 // The colour popup opens this far right of and below the strip's top-left corner.
 constexpr int kColourPopupOffset = 10;
 
@@ -39,7 +37,8 @@ void CQuindelDlgWidget::PlaceStripSlider(int max, int pos)
     const bool shown = max > 0;
     QRect strip = m_stripPlace->geometry();
     const QRect slider = m_stripSlider->geometry();
-    strip.setRight(shown ? slider.left() - kStripSliderGap - 1 : slider.right());
+    // Shown, the slider stands right beside the strip; hidden, the strip takes its place.
+    strip.setRight(shown ? slider.left() - 1 : slider.right());
     if (m_stripSlider->isVisibleTo(this) != shown)
         m_stripSlider->setVisible(shown);
     if (m_arrangingControls)

@@ -41,8 +41,10 @@ QString LinkTip(int link)
         address.resize(query);
     const std::string site(kSiteAddress);
     if (address.rfind(site, 0) == 0)
-        address = BuildSiteUrl(address.substr(site.size()), g_languageManager.LookupText("Info", "url_suffix", ""),
-            g_bTestMode);
+        address = BuildSiteUrl(
+            address.substr(site.size()), g_languageManager.LookupText("Info", "url_suffix", ""), g_bTestMode);
+    else
+        address = TestModeAddress(address, g_bTestMode);
     return qn::ui::ToQt(address);
 }
 

@@ -4,6 +4,7 @@
 
 #include "canvas/widgets/ImportFromImageDlgWidget.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/PathLength.h"
 #include "support/FilePath.h"
 #include "support/LanguageManager.h"
 #include "support/TextFormat.h"
@@ -102,6 +103,7 @@ void CImportFromImageDlgWidget::StartScan()
         m_list->DeleteAllItems();
     }
     m_rowPaths.clear();
+    m_passedOverTold = 0;
     m_scanButton->setText(qn::ui::ToQt(g_languageManager.GetText(kSection, "1007_2", "Stop scanning")));
     if (m_core.Subfolders())
         m_scanTimer.start();
@@ -124,6 +126,13 @@ void CImportFromImageDlgWidget::OnScanFinished()
     // The language file words the count; without one nothing is shown.
     const std::string found = g_languageManager.GetText("Msg", "images_found", "");
     m_scanMessage->setText(qn::ui::ToQt(FormatText(found, { m_list->GetItemCount() })));
+    // Folders and files passed over for their path's length are told once a scan.
+    if (const size_t passedOver = m_scan ? m_scan->PassedOver() : 0; passedOver > m_passedOverTold) {
+        m_passedOverTold = passedOver;
+        RunMessageDlg(FormatText(g_languageManager.GetText("Msg", kLongPathsKey, kLongPathsText),
+                          { static_cast<int>(passedOver) }),
+            kIconInformation, qn::ui::kMessageButtonsOk, this);
+    }
 }
 
 void CImportFromImageDlgWidget::OnTimer(int id)
@@ -204,6 +213,7 @@ void CImportFromImageDlgWidget::OnFileSelected(int row)
     m_picturePath = full;
     UpdateResult();
     ShowImageInfo(bits);
+    TellPickReadInPart(full, why);
 }
 
 void CImportFromImageDlgWidget::ClearAfterFailedPick(const std::string& path)

@@ -102,6 +102,9 @@ bool CImportFromImageDlgWidget::OnInitDialog()
             // Said once the window shows, over it: the window stays open to pick another.
             QMetaObject::invokeMethod(
                 this, [this, why] { TellPickFailed(m_picturePath, why); }, Qt::QueuedConnection);
+        } else if (!why.reason.empty()) {
+            QMetaObject::invokeMethod(
+                this, [this, why] { TellPickReadInPart(m_picturePath, why); }, Qt::QueuedConnection);
         }
     }
     if (m_core.OpenActionFixed())
@@ -292,6 +295,13 @@ void CImportFromImageDlgWidget::TellPickFailed(const std::string& path, const Io
 {
     RunMessageDlg(PictureFailureMessage(CFilePath(path).GetFileName(), why), kIconWarning,
         qn::ui::kMessageButtonsOk, this);
+}
+
+void CImportFromImageDlgWidget::TellPickReadInPart(const std::string& path, const IoResult& why)
+{
+    const std::string message = PicturePartMessage(CFilePath(path).GetFileName(), why);
+    if (!message.empty())
+        RunMessageDlg(message, kIconWarning, qn::ui::kMessageButtonsOk, this);
 }
 
 void CImportFromImageDlgWidget::keyPressEvent(QKeyEvent* event)

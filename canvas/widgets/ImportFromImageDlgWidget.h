@@ -116,6 +116,8 @@ private:
     // and the info box says "error"; the message says why.
     void ShowPickFailed(const std::string& path);
     void TellPickFailed(const std::string& path, const IoResult& why);
+    // A picture read only in part is shown with what was read, and the user is told.
+    void TellPickReadInPart(const std::string& path, const IoResult& why);
     void ClearAfterFailedPick(const std::string& path);
 
     SSource m_source;
@@ -154,6 +156,8 @@ private:
     // Each row's file as found: its shown texts need not spell it (a name that is not UTF-8,
     // a line break in a name).
     std::vector<std::string> m_rowPaths;
+    // How many folders and files passed over for their path's length the user was told of.
+    size_t m_passedOverTold = 0;
     QTimer m_scanTimer;
     // Last: its thread is joined before the window's other members go.
     std::unique_ptr<CImportScan> m_scan;

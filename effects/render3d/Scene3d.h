@@ -10,8 +10,9 @@
 //
 // Faces refer to nodes, and textured faces to textures, by index. A building
 // call given an index outside its array changes nothing and returns false; a
-// face whose indexes went bad by the time it is drawn is skipped, and Render
-// says so by returning false. Nothing here throws for a bad index.
+// face whose indexes went bad by the time it is drawn ends the render there,
+// keeping what was drawn before it, and Render says so by returning false.
+// Nothing here throws for a bad index.
 
 #include "effects/render3d/Matrix3d.h"
 

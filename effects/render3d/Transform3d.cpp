@@ -155,26 +155,29 @@ bool C3DScene::Render()
     int done = 0;
     if (progress)
         progress(done, total);
-    bool allDrawn = true;
+    // A face whose node or texture index went bad ends the render there: what was drawn
+    // before it stays, nothing after it is drawn.
     for (int index = int(m_objects.size()) - 1; index >= 0; --index) {
         CObject3D& o = m_objects[size_t(index)];
         o.view = MultiplyMatrices(m_sceneMatrix, o.placement);
         for (CNode3D& node : o.nodes)
             node = Project(o, node);
         for (size_t t = o.triangles.size(); t-- > 0;) {
-            allDrawn = DrawTriangle(o, o.triangles[t]) && allDrawn;
+            if (!DrawTriangle(o, o.triangles[t]))
+                return false;
             ++done;
             if (progress)
                 progress(done, total);
         }
         for (size_t r = o.rects.size(); r-- > 0;) {
-            allDrawn = DrawRect(o, int(r)) && allDrawn;
+            if (!DrawRect(o, int(r)))
+                return false;
             ++done;
             if (progress)
                 progress(done, total);
         }
     }
-    return allDrawn;
+    return true;
 }
 
 bool C3DScene::DrawTriangle(const CObject3D& o, const CTriangle3D& triangle)

@@ -166,6 +166,8 @@ private:
     std::vector<uint32_t> m_formatKeys;
     std::string m_pendingFolder;
     bool m_folderChanged = false;
+    // Folders and files the scan passed over for their path's length: said when it ends.
+    size_t m_passedOver = 0;
     bool m_workerEnded = false;
     // A scan asked for while the stopped worker still ends, with its file name.
     std::optional<std::string> m_pendingScan;

@@ -168,6 +168,8 @@ QWidget* MakeControl(QWidget* dialog, int id)
         auto* combo = new QComboBox(dialog);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        // The masks are what the user typed: a completion from the list would widen the search.
+        combo->setCompleter(nullptr);
         return combo;
     }
     case C::kIdType:

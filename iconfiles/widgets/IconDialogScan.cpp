@@ -4,10 +4,15 @@
 
 #include "iconfiles/widgets/IconDialog.h"
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/PathLength.h"
 #include "support/LanguageManager.h"
+#include "support/TextFormat.h"
 #include "ui/ButtonST.h"
 #include "ui/ChoiceWindowBtn.h"
+#include "ui/ControlIds.h"
 #include "ui/ListCtrlEx.h"
+#include "ui/MessageDlg.h"
 #include "ui/UiText.h"
 
 #include <QLabel>
@@ -73,6 +78,7 @@ void CIconDialog::PrepareScan()
         return;
     m_strWorkingFolder = m_strRoot;
     m_strLastFile.clear();
+    m_passedOver = 0;
     ClearResults();
     m_refreshTimer.start();
     m_statusTimer.start();
@@ -82,6 +88,7 @@ void CIconDialog::TakeBatch(std::shared_ptr<SIconSearchBatch> batch)
 {
     for (auto& info : batch->results)
         m_results.Append(std::move(info));
+    m_passedOver += batch->passedOver;
     if (!batch->folder.empty()) {
         m_pendingFolder = batch->folder;
         m_folderChanged = true;
@@ -162,6 +169,12 @@ void CIconDialog::OnScanFinished()
     BuildImagesFilter();
     m_imagesFilter->setEnabled(m_grid->GetItemCount() > 0);
     m_status->clear();
+    if (m_passedOver > 0) {
+        const int passedOver = static_cast<int>(m_passedOver);
+        m_passedOver = 0;
+        RunMessageDlg(FormatText(g_languageManager.GetText("Msg", kLongPathsKey, kLongPathsText), { passedOver }),
+            kIconInformation, qn::ui::kMessageButtonsOk, this);
+    }
 }
 
 void CIconDialog::BuildImagesFilter()

@@ -1,5 +1,6 @@
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
 
+#include "ui/ButtonEx.h"
 #include "ui/GdiPaint.h"
 #include "ui/UiText.h"
 
@@ -53,7 +54,9 @@ QImage ThumbnailOnCell(const CIconInfo& item, QRgb cell)
 CIconsListCtrlWidget::CIconsListCtrlWidget(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
-    setFrameShape(QFrame::StyledPanel);
+    // The sunken frame of the program's panels (drawn over this one-pixel box), not the style's.
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -225,7 +228,12 @@ bool CIconsListCtrlWidget::event(QEvent* event)
         event->accept();
         return true;
     }
-    return QAbstractScrollArea::event(event);
+    const bool handled = QAbstractScrollArea::event(event);
+    if (event->type() == QEvent::Paint) {
+        QPainter dc(this);
+        CButtonEx::DrawClientEdge(dc, size());
+    }
+    return handled;
 }
 
 void CIconsListCtrlWidget::keyPressEvent(QKeyEvent* event)

@@ -9,6 +9,9 @@
 namespace {
 
 constexpr uint32_t kBiRgb = 0;
+// Pixels laid out by masks in the header (as ImageMagick and GIMP write BMPs with alpha): no
+// compression, but a layout this reader does not follow.
+constexpr uint32_t kBiBitFields = 3;
 
 struct Parsed
 {
@@ -39,6 +42,8 @@ IoResult parse(ByteSpan data, Parsed& p)
     if (infoSize > data.size() - kBmpFileHeaderSize || !ReadDibInfoHeader(data, kBmpFileHeaderSize, h))
         return fail(IoFailure::Damaged, "the BMP file is cut short");
     p.headerRead = true;
+    if (h.compression == kBiBitFields)
+        return fail(IoFailure::Unsupported, "BMP files whose pixels are laid out by bit fields are not read");
     if (h.compression != kBiRgb)
         return fail(IoFailure::Unsupported, "compressed BMP files are not read");
     if (!DibBitCountSupported(h.bitCount))

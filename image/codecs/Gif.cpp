@@ -353,6 +353,11 @@ int DecodeGif(std::span<const uint8_t> data, PictureSink& sink, IoResult* result
         decodeImage(bytes, lines, width);
         if (lines.Written() == 0)
             return damaged("the GIF file's image data are damaged");
+        if (lines.Written() < int64_t(width) * height && result) {
+            *result = IoResult::Success();
+            result->reason
+                = "its image data are cut short or damaged: the rest of the picture is transparent";
+        }
         return 8;
     }
 }

@@ -17,7 +17,8 @@ class CDib;
 
 // 8 when the first image of the data was read, 0 (with the reason in result)
 // otherwise. Image data that are cut or damaged give the rows decoded so far, the
-// rest transparent black; data that cannot stand for the picture's size are refused.
+// rest transparent black, and a success whose reason says so; data that cannot
+// stand for the picture's size are refused.
 int DecodeGif(std::span<const uint8_t> data, PictureSink& sink, IoResult* result = nullptr);
 
 // A complete GIF89a stream for width x height indices (rows top-down) and up to

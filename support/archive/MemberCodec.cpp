@@ -34,17 +34,16 @@ IoResult inflateMember(ByteSpan packed, size_t size, std::vector<uint8_t>& bytes
         return IoResult::Fail(IoFailure::TooLarge, "Not enough memory to decompress the member.");
     z.next_in = const_cast<Bytef*>(packed.data());
     z.avail_in = uInt(packed.size());
-    // The buffer grows with what comes out, never past the size; once it is
-    // full, one byte of room more tells whether the stream ends there.
-    uint8_t extra = 0;
+    // The buffer grows with what comes out, never past the size. A stream that holds more
+    // than the size gives its first size bytes (the entry's CRC still checks them): the rest
+    // is inflated into a scratch block and dropped, so that the stream's end is still checked.
+    uint8_t extra[4096];
     int result = Z_OK;
     while (result == Z_OK) {
         const size_t have = size_t(z.total_out);
-        if (have > size)
-            break;
-        if (have == size) {
-            z.next_out = &extra;
-            z.avail_out = 1;
+        if (have >= size) {
+            z.next_out = extra;
+            z.avail_out = uInt(sizeof extra);
         } else {
             if (have == bytes.size())
                 bytes.resize(std::min(size, std::max(2 * have, size_t(1) << 16)));
@@ -56,8 +55,8 @@ IoResult inflateMember(ByteSpan packed, size_t size, std::vector<uint8_t>& bytes
     const uLong produced = z.total_out;
     inflateEnd(&z);
     // Anything but the stream's end with every byte in place is damage: too
-    // short, too long or broken.
-    if (result != Z_STREAM_END || produced != size)
+    // short or broken.
+    if (result != Z_STREAM_END || produced < size)
         return IoResult::Fail(IoFailure::Damaged, "The member's compressed data are damaged.");
     bytes.resize(size);
     return IoResult::Success();

@@ -12,5 +12,6 @@
 // The entry flags for the add options, and the packed bytes.
 IoResult PackMember(ByteSpan data, unsigned options, uint32_t& flags, std::vector<uint8_t>& packed);
 
-// Unpacks exactly size bytes; a stream that holds fewer or more fails.
+// Unpacks exactly size bytes; a stream that holds fewer fails. A zlib stream that holds more
+// gives its first size bytes; the other coders' streams that hold more fail.
 IoResult UnpackMember(ByteSpan packed, uint32_t flags, uint32_t size, std::vector<uint8_t>& bytes);

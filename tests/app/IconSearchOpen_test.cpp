@@ -112,6 +112,28 @@ TEST(IconSearchOpen, NothingSmallEnoughOrCancelLeavesTheDocument)
     EXPECT_EQ(PixelOf(f.doc, 0), 0xFF0000FFu);
 }
 
+// The window searches the working folder, or the current one while there is none; closed
+// without a choice it leaves the program in the folder it opened on.
+TEST(IconSearchOpen, CancelLeavesTheWorkingFolderAtTheRootTheWindowOpenedOn)
+{
+    const std::string current = std::filesystem::current_path().string();
+    const std::string currentRoot = current.back() == '/' ? current : current + "/";
+    struct Case
+    {
+        const char* before;
+        std::string expected;
+    };
+    for (const Case& c : { Case { "", currentRoot }, Case { "/icons/", "/icons/" } }) {
+        DocumentFixture f;
+        g_lastWorkingFolder = c.before;
+        f.host.searchAvailable = true;
+        f.host.iconChoice = nullptr;
+        EXPECT_FALSE(f.doc.OpenFromIconDialog(""));
+        EXPECT_EQ(f.host.searchFolder, c.expected) << c.before;
+        EXPECT_EQ(g_lastWorkingFolder, c.expected) << c.before;
+    }
+}
+
 TEST(IconSearchOpen, WithAForeignLibraryAChosenImageReplacesTheFirstOfItsFormat)
 {
     DocumentFixture f;

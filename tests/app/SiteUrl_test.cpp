@@ -32,4 +32,13 @@ TEST(SiteUrl, LanguagePartAndTestModeOnTheFixedHost)
         EXPECT_EQ(BuildSiteUrl(c.path, c.language, c.test), c.url) << c.path << " " << c.language;
 }
 
+TEST(SiteUrl, TestModeChangesOnlyTheHostsWww)
+{
+    EXPECT_EQ(TestModeAddress("https://www.icon-collections.example/", true),
+        "https://test.icon-collections.example/");
+    EXPECT_EQ(TestModeAddress("https://www.icon-collections.example/", false),
+        "https://www.icon-collections.example/");
+    EXPECT_EQ(TestModeAddress("https://example.org/www.page", true), "https://example.org/www.page");
+}
+
 } // namespace

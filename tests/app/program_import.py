@@ -13,8 +13,9 @@
              document instead of replacing it, and the saved icon holds all three images.
   damaged:   the user opens a PNG cut short: a warning comes up over the import window, whose
              OK then takes nothing (the window stays, and shows the next picture picked); picking
-             the damaged file again in the list warns again and OK again takes nothing; the
-             picture picked last is cut, and the saved icon holds the fixture and that cut only.
+             the damaged file again in the list warns again and OK again takes nothing; a GIF cut
+             short picked in the list warns that it is damaged too; the picture picked last is
+             cut, and the saved icon holds the fixture and that cut only.
 Run under xvfb-run; arguments: the program, the cut predictor and the case."""
 
 import io
@@ -224,6 +225,10 @@ def damaged_picture_takes_nothing(origin, home, path, window, predictor):
         cut.truncate(os.path.getsize(damaged) // 2)
     good = os.path.join(folder, "b-good.png")
     test_picture(30).save(good)
+    cut_gif = os.path.join(folder, "c-cut.gif")
+    test_picture(60).convert("RGB").save(cut_gif)
+    with open(cut_gif, "r+b") as cut:
+        cut.truncate(os.path.getsize(cut_gif) * 2 // 3)
     open_with_dialog(window, damaged)
     answer_warning(window)
     dialog = wait_for("the import window", window_named("Import from image"))
@@ -243,6 +248,12 @@ def damaged_picture_takes_nothing(origin, home, path, window, predictor):
     answer_warning(window)
     click(ok)
     corner = wait_for("the good picture in the import window after OK", pick_next)
+    # A GIF cut short shows the rows read, and a warning says the file is damaged; then the good
+    # picture again.
+    xdotool("key", "Down")
+    answer_warning(window)
+    xdotool("key", "Up")
+    corner = wait_for("the good picture in the import window again", lambda: poll(lambda: shown_picture(dialog, 30), 2))
     cut_area_and_ok(dialog, corner)
     check_new_image(home, path, origin, window, predictor, good)
 

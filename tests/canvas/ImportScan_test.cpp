@@ -3,6 +3,7 @@
 #include "image/Dib.h"
 #include "image/codecs/PackedDib.h"
 #include "platform/IoResult.h"
+#include "testutil/DeepFolder.h"
 #include "testutil/TempDir.h"
 
 #include <algorithm>
@@ -118,6 +119,29 @@ TEST_F(ImportScanTest, SubfoldersSkipHiddenAndLinkedFolders)
     EXPECT_EQ(Scan("*.png", true, &entered), (V { "a.png", "sub/d.png" }));
     EXPECT_EQ(entered, (V { dir.path().string() + "/", (dir / "sub").string() + "/" }));
     EXPECT_EQ(Scan("*.png", false), (V { "a.png" }));
+}
+
+// A folder whose whole path is longer than the system opens is passed over and told, once; the
+// folders beside it are scanned as ever, and an ordinary scan passes nothing over.
+TEST_F(ImportScanTest, AFolderPastThePathLimitIsPassedOverAndTold)
+{
+    DeepFolder deep(dir.path(), "far.png", { 'x' });
+    ASSERT_TRUE(deep.Made());
+    for (const bool subfolders : { true, false }) {
+        std::vector<SFoundFile> found;
+        std::vector<std::string> passed;
+        std::stop_source stop;
+        EXPECT_TRUE(ScanImportFolder(
+            { dir.path().string() + "/", "*.png", subfolders }, stop.get_token(),
+            [&](SFoundFile f) { found.push_back(std::move(f)); }, {},
+            [&](const std::string& path) { passed.push_back(path); }));
+        EXPECT_EQ(Names(found, dir.path()), (subfolders ? V { "a.png", "sub/d.png" } : V { "a.png" }));
+        ASSERT_EQ(passed.size(), subfolders ? 1u : 0u);
+        if (subfolders) {
+            EXPECT_EQ(passed[0].rfind(deep.Top().string() + "/", 0), 0u) << passed[0];
+            EXPECT_GE(passed[0].size(), size_t(PATH_MAX));
+        }
+    }
 }
 
 TEST_F(ImportScanTest, AStoppedScanFindsNoMore)

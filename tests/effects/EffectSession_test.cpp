@@ -70,7 +70,7 @@ TEST_F(SessionTest, CancelPutsBackTheCanvasTheSelectedImagesAndTheirDepths)
     doc.depths = { 8, 32, 24, 4 };
     {
         CEffectSession session(doc, { .selectedImages = true, .depth = 4 });
-        EXPECT_EQ(doc.depths[1], 4u);
+        EXPECT_EQ(doc.depths[1], 32u) << "the new depth waits for Apply";
         session.Preview(Blur(200));
         doc.depths[3] = 1; // a depth changed meanwhile comes back too
         session.Cancel();
@@ -200,7 +200,7 @@ TEST_F(SessionTest, DitheringConvertsAtOnceAndCancelBringsBackImageSelectionAndD
         CEffectSession session(doc, { .dropSelection = true, .depth = kDitherDepth });
         session.Preview(reduce(false)); // the dialog's first preview, as it opens
         EXPECT_FALSE(doc.canvas.floating);
-        EXPECT_EQ(doc.depths[1], kDitherDepth);
+        EXPECT_EQ(doc.depths[1], 32u) << "the depth shows 16 colours only after Apply";
         SCanvasState merged = before.Copy();
         merged.image.AlphaBlendAt(&merged.layer, 1, 1, 255);
         merged.image.m_clipRect = { 0, 0, kSide, kSide };

@@ -107,7 +107,38 @@ TEST(Render3dScene, RectWithAFourthCornerBeyondTheNodesIsSkippedWhenDrawn)
     ASSERT_TRUE(s.scene.AddTriangle(outline, 0, 1, 1));
     EXPECT_FALSE(s.scene.Render());
     EXPECT_TRUE(s.DrawnColumns(5).empty());
-    EXPECT_EQ(s.DrawnColumns(12), Range(0, 15)); // the other faces are still drawn
+    EXPECT_EQ(s.DrawnColumns(12), Range(0, 15)); // drawn before the bad face, it stays
+}
+
+// Objects are drawn from the last to the first: a face naming a texture the scene no longer
+// holds ends the render, keeping the faces drawn before it and drawing none after it.
+TEST(Render3dScene, AFaceWithoutItsTextureEndsTheRender)
+{
+    ScreenScene s(16, 16);
+    const uint32_t white = 0xFFFFFFFF;
+    ASSERT_TRUE(s.scene.AddTexture(1, 1, &white, 1));
+    const int after = s.AddObject(kKindOutline, 0);
+    s.AddScreenNode(after, 0, 1);
+    s.AddScreenNode(after, 15, 1);
+    ASSERT_TRUE(s.scene.AddTriangle(after, 0, 1, 1));
+    const int textured = s.AddObject(kKindLitTextured, 0);
+    s.AddScreenNode(textured, 0, 6);
+    s.AddScreenNode(textured, 15, 6);
+    s.AddScreenNode(textured, 0, 10);
+    ASSERT_TRUE(s.scene.AddTriangle(textured, 0, 1, 2));
+    const int before = s.AddObject(kKindOutline, 0);
+    s.AddScreenNode(before, 0, 12);
+    s.AddScreenNode(before, 15, 12);
+    ASSERT_TRUE(s.scene.AddTriangle(before, 0, 1, 1));
+    EXPECT_TRUE(s.scene.Render());
+    EXPECT_FALSE(s.DrawnColumns(1).empty());
+    EXPECT_FALSE(s.DrawnColumns(7).empty());
+
+    ASSERT_TRUE(s.scene.RemoveTexture(0));
+    EXPECT_FALSE(s.scene.Render());
+    EXPECT_EQ(s.DrawnColumns(12), Range(0, 15));
+    EXPECT_TRUE(s.DrawnColumns(7).empty());
+    EXPECT_TRUE(s.DrawnColumns(1).empty());
 }
 
 TEST(Render3dScene, RemovingIgnoresIndexesBeyondTheCountAndRefusesNegativeOnes)

@@ -5,6 +5,7 @@
 #include "iconfiles/IconSearch.h"
 #include "iconfiles/NEResourceFile.h"
 #include "iconfiles/PEResourceFile.h"
+#include "testutil/DeepFolder.h"
 #include "testutil/TempDir.h"
 
 #include <algorithm>
@@ -457,6 +458,36 @@ TEST(IconSearch, ALinkedFolderIsNotWalkedAndAFolderReachedTwiceIsWalkedOnce)
         if (status == -1)
             GTEST_SKIP() << "no mount namespace can be made here";
         EXPECT_EQ(status, 0) << c.target;
+    }
+}
+
+// A folder whose whole path is longer than the system opens is passed over, and counted so that
+// the window can say so; the folders beside it whose paths fit are searched as ever.
+TEST(IconSearch, AFolderPastThePathLimitIsPassedOverAndCounted)
+{
+    TempDir dir;
+    const fs::path root = dir / "root";
+    fs::create_directories(root / "near");
+    WriteBytes(root / "near" / "n.ico", MakeIconFile({ { 16, 16 } }));
+    DeepFolder deep(root, "far.ico", MakeIconFile({ { 16, 16 } }));
+    ASSERT_TRUE(deep.Made());
+    SIconSearchQuery query;
+    query.root = root.string();
+    std::vector<std::string> found;
+    std::stop_source stop;
+    CIconSearch search(query, stop.get_token(),
+        [&](std::unique_ptr<CIconInfo> info) { found.push_back(info->m_strFileName); });
+    EXPECT_TRUE(search.Run());
+    EXPECT_EQ(found, std::vector<std::string> { "n.ico" });
+    EXPECT_EQ(search.PassedOver(), 1u);
+
+    // The last batch tells the window; a walk of ordinary folders passes nothing over.
+    for (const bool withDeep : { true, false }) {
+        query.root = withDeep ? root.string() : (root / "near").string();
+        size_t passedOver = 0;
+        EXPECT_TRUE(RunIconSearchInBatches(query, stop.get_token(),
+            [&](std::shared_ptr<SIconSearchBatch> batch) { passedOver += batch->passedOver; }));
+        EXPECT_EQ(passedOver, withDeep ? 1u : 0u) << withDeep;
     }
 }
 

@@ -13,12 +13,14 @@ using namespace qn::test;
 
 namespace {
 
-// Resources of the test executables: icon groups 1, 7 and "NAMED", cursor groups 3 and 9.
+// Resources of the test executables: icon groups 1, 7 and "NAMED", cursor groups 3 and 9, and
+// "LOGO" of the named type "PICTURE".
 const char* kRc = "1 ICON \"a.ico\"\n"
                   "7 ICON \"b.ico\"\n"
                   "NAMED ICON \"a.ico\"\n"
                   "3 CURSOR \"c.cur\"\n"
-                  "9 CURSOR \"c.cur\"\n";
+                  "9 CURSOR \"c.cur\"\n"
+                  "LOGO PICTURE \"b.ico\"\n";
 
 struct ToolResource
 {
@@ -140,6 +142,42 @@ TEST_P(PEResourceFileTest, LookupByIdAndEndOfWalk)
 
     EXPECT_TRUE(HasPEResource(exe.string(), kResourceGroupIcon));
     EXPECT_FALSE(HasPEResource(exe.string(), kResourceBitmap));
+}
+
+// Types and resources are found by name as well as by identifier, each only in its own kind
+// of entry; the walk over sub-directories meets every type, the named ones first.
+TEST_P(PEResourceFileTest, LookupByNameNameGettersAndTheDirectoryWalk)
+{
+    CPEResourceFile file(exe.string());
+    auto picture = file.FindType("PICTURE");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->GetName(), "PICTURE");
+    auto logo = picture->FindEntry("LOGO");
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->GetName(), "LOGO");
+    ASSERT_NE(logo->GetData(), nullptr);
+    EXPECT_EQ(logo->GetSize(), std::filesystem::file_size(dir / "b.ico"));
+    EXPECT_FALSE(file.FindType("picture")) << "names compare case-sensitively";
+    EXPECT_FALSE(picture->FindEntry("LOG"));
+
+    auto groups = file.FindType(kResourceGroupIcon);
+    ASSERT_TRUE(groups);
+    EXPECT_EQ(groups->GetName(), "");
+    auto named = groups->FindEntry("NAMED");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->GetName(), "NAMED");
+    EXPECT_EQ(groups->FindEntry(7)->GetName(), "");
+    EXPECT_FALSE(groups->FindEntry("7")) << "an identifier is not a name";
+
+    std::vector<std::string> walked;
+    for (auto d = file.GetNextDir(nullptr); d; d = file.GetNextDir(std::move(d)))
+        walked.push_back(d->GetName().empty() ? std::to_string(d->GetNameOrId()) : d->GetName());
+    EXPECT_EQ(walked, (std::vector<std::string> { "PICTURE", "1", "3", "12", "14" }));
+    // Below the types the walk goes on to the language directories.
+    auto language = groups->GetNextDir(nullptr);
+    ASSERT_TRUE(language);
+    EXPECT_EQ(language->GetName(), "NAMED");
+    EXPECT_EQ(language->GetEntryCount(), 1u);
 }
 
 TEST_P(PEResourceFileTest, TruncatedResourceDataIsUnavailable)

@@ -293,6 +293,41 @@ Image.new('1', (9, 2), 1).save('mono.bmp')
         BufferPictureSink sink;
         EXPECT_EQ(decode(v5, sink), 24);
         EXPECT_EQ(sink.pixels, rgb.pixels);
+
+        // With alpha it writes 32 bits laid out by bit fields, which the refusal names.
+        ASSERT_EQ(std::system(("cd '" + dir.path().string()
+                      + "' && /usr/bin/convert -size 3x2 xc:'rgba(255,0,0,0.5)' BMP:alpha.bmp")
+                                  .c_str()),
+            0);
+        const auto alpha = ReadBytes(dir / "alpha.bmp");
+        ASSERT_EQ(LoadU32(&alpha[30]), 3u) << "BI_BITFIELDS";
+        BufferPictureSink refused;
+        IoResult result;
+        EXPECT_EQ(DecodeBmp(alpha, refused, &result), 0);
+        EXPECT_EQ(result.failure, IoFailure::Unsupported);
+        EXPECT_EQ(result.reason, "BMP files whose pixels are laid out by bit fields are not read");
+    }
+}
+
+// A refusal names what is not read: pixels laid out by bit fields are no compression.
+TEST(Bmp, BitFieldsAndCompressionAreRefusedInTheirOwnWords)
+{
+    struct Case
+    {
+        uint32_t compression;
+        const char* reason;
+    };
+    for (const Case& c : { Case { 3, "BMP files whose pixels are laid out by bit fields are not read" },
+             Case { 1, "compressed BMP files are not read" },
+             Case { 2, "compressed BMP files are not read" } }) {
+        BmpBuilder b;
+        b.pixels.assign(16, 0);
+        b.compression = c.compression;
+        BufferPictureSink sink;
+        IoResult result;
+        EXPECT_EQ(DecodeBmp(b.Build(), sink, &result), 0) << c.compression;
+        EXPECT_EQ(result.failure, IoFailure::Unsupported) << c.compression;
+        EXPECT_EQ(result.reason, c.reason) << c.compression;
     }
 }
 

@@ -76,7 +76,9 @@ struct GifBuilder
 std::vector<uint32_t> decodeAll(const std::vector<uint8_t>& gif, int expected = 8)
 {
     BufferPictureSink sink;
-    EXPECT_EQ(DecodeGif(gif, sink), expected);
+    IoResult result;
+    EXPECT_EQ(DecodeGif(gif, sink, &result), expected);
+    EXPECT_EQ(result.reason, "") << "a whole picture is read whole";
     return sink.pixels;
 }
 
@@ -274,6 +276,7 @@ TEST(Gif, CutOrDamagedImageDataKeepTheRowsDecodedSoFar)
         IoResult result;
         ASSERT_EQ(DecodeGif(std::span(file.data(), cut), sink, &result), 8) << c.what;
         EXPECT_TRUE(result.ok()) << c.what;
+        EXPECT_NE(result.reason, "") << c.what << ": the reader says the picture is only in part";
         ASSERT_EQ(sink.width, 16);
         ASSERT_EQ(sink.height, 8);
         // In decoding order: the pixels of the whole picture, then transparent black.

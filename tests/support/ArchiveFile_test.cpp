@@ -630,9 +630,14 @@ TEST(ArchiveFile, MembersThatDoNotHoldTogetherReadAsMissing)
         }
         EXPECT_FALSE(archive.ReadMember(name + " outside", false, read)) << name;
         EXPECT_TRUE(read.empty());
-        // A stored or solid member read shorter is only caught by its CRC; a coded one fails outright.
-        const bool coded = (kind.options & kAddCompress) && !solid;
+        // A stored, solid or zlib member read shorter gives its first bytes and is only caught
+        // by its CRC; the other coders fail outright.
+        const bool zlib = kind.options & kAddZlib;
+        const bool coded = (kind.options & kAddCompress) && !solid && !zlib;
         EXPECT_EQ(archive.ReadMember(name + " short", false, read), !coded) << name;
+        if (!coded) {
+            EXPECT_EQ(std::string(read.begin(), read.end()), text.substr(0, text.size() - 1)) << name;
+        }
         EXPECT_FALSE(archive.ReadMember(name + " short", true, read)) << name;
     }
 }

@@ -75,6 +75,26 @@ TEST_F(MenuStyleTest, ASelectedItemIsAPressedFaceWithWhiteText)
     EXPECT_GT(Count(image, ToQColor(OffsetColor(fake.colours.controls, -96))), 0);
 }
 
+// The default item of a button's drop-down is drawn in bold: more ink than the same text plain.
+TEST_F(MenuStyleTest, TheDefaultItemIsBold)
+{
+    auto ink = [&](const QImage& image) {
+        const QColor background = image.pixelColor(150, 11);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < 150; ++x)
+                n += image.pixelColor(x, y) != background;
+        return n;
+    };
+    QStyleOptionMenuItem plain = Item("Open icon file", QStyle::State_Enabled);
+    QStyleOptionMenuItem byDefault = plain;
+    byDefault.menuItemType = QStyleOptionMenuItem::DefaultItem;
+    EXPECT_GT(ink(Draw(byDefault)), ink(Draw(plain)) * 11 / 10);
+    QStyleOptionMenuItem boldFont = plain;
+    boldFont.font.setBold(true);
+    EXPECT_GT(ink(Draw(boldFont)), ink(Draw(plain)) * 11 / 10);
+}
+
 TEST_F(MenuStyleTest, ADisabledItemUnderTheMouseKeepsTheNormalLook)
 {
     QImage image = Draw(Item("Open", QStyle::State_Selected));

@@ -252,8 +252,9 @@ TEST_F(MainWindowEffectsTest, TheEffectsButtonRunsTheItemChosenFromItsMenu)
     EXPECT_EQ(doc.GetHistory(0)->nCount, 2);
 }
 
-// The colour format's 16 colours: the dialog shows them at once; Cancel leaves the image, its
-// history, its depth and the modified flag as they were, Apply one step and depth 4.
+// The colour format's 16 colours: the dialog shows them at once, the depth still the old one;
+// Cancel leaves the image, its history, its depth and the modified flag as they were, Apply one
+// step and depth 4.
 TEST_F(MainWindowEffectsTest, SixteenColoursShowAtOnceAndCancelLeavesNothingToRedo)
 {
     auto w = OpenWindow();
@@ -268,7 +269,7 @@ TEST_F(MainWindowEffectsTest, SixteenColoursShowAtOnceAndCancelLeavesNothingToRe
     for (bool apply : { false, true }) {
         ActingRunner runner([&, apply](QDialog& dialog) {
             EXPECT_EQ(Pixel(*doc.GetCurrentImage(), 10, 10), shown);
-            EXPECT_EQ(doc.GetImageDepth(0), 4u);
+            EXPECT_EQ(doc.GetImageDepth(0), 32u) << "the depth changes on Apply, not before";
             static_cast<CEffectDlg&>(dialog).OnCommand(apply ? qn::ui::kIdOk : qn::ui::kIdCancel);
         });
         doc.SetColorDepth(kCmdDepth4Dithered);

@@ -80,7 +80,7 @@ TEST_F(MainWindowStrip, SliderAndWheelScrollTheStrip)
     ASSERT_GT(max, 100);
     EXPECT_TRUE(m_slider->isVisible());
     EXPECT_EQ(m_slider->maximum(), max);
-    EXPECT_LT(m_strip->geometry().right(), m_slider->geometry().left());
+    EXPECT_EQ(m_strip->geometry().right() + 1, m_slider->geometry().left()) << "the strip ends at the slider";
 
     m_slider->setValue(50);
     w->OnCommand(kIdStripSlider);
@@ -253,7 +253,7 @@ TEST_F(MainWindowStrip, StripFollowsTheWindowWhenItIsResized)
         EXPECT_EQ(m_strip->geometry().left(), nowUp.left()) << size.width();
         EXPECT_EQ(m_slider->geometry().right(), nowDown.right()) << size.width();
         if (sliderShown)
-            EXPECT_LT(m_strip->geometry().right(), m_slider->geometry().left()) << size.width();
+            EXPECT_EQ(m_strip->geometry().right() + 1, m_slider->geometry().left()) << size.width();
         else
             EXPECT_EQ(m_strip->geometry().right(), nowDown.right()) << size.width();
     };

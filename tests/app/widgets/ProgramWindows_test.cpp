@@ -108,6 +108,40 @@ TEST_F(ProgramWindowsTest, SplashShowsOnExitUntilClosedAndItsPictureActs)
     EXPECT_EQ(opener.urls[0].toString().toStdString(), "https://www.quindel-nemi.example/icon-editor/versions/?discount=spl_nemi");
 }
 
+// Under the test switch every link of the splash picture opens the test host, the collections'
+// fixed address as well as the program's own pages.
+TEST_F(ProgramWindowsTest, SplashLinksOpenTheTestHostUnderTheTestSwitch)
+{
+    auto w = OpenWindow();
+    struct SCase
+    {
+        bool testMode;
+        int link;
+        const char* url;
+    };
+    const SCase cases[] = {
+        { false, 3, "https://www.icon-collections.example/" },
+        { true, 3, "https://test.icon-collections.example/" },
+        { true, 1, "https://test.quindel-nemi.example/stock-icons/?discount=spl_nemi" },
+    };
+    for (const SCase& c : cases) {
+        RecordingUrlOpener opener;
+        g_bTestMode = c.testMode;
+        ScriptedRunner runner([&](QDialog& dialog) {
+            auto* splash = qobject_cast<CSplashDlg*>(&dialog);
+            ASSERT_NE(splash, nullptr);
+            const SSplashLinkArea a = SplashLinkArea(c.link);
+            QTest::mouseClick(splash->Picture(), Qt::LeftButton, {},
+                QPoint((a.left + a.right) / 2, (a.top + a.bottom) / 2));
+            splash->done(0);
+        });
+        w->RunSplash();
+        g_bTestMode = false;
+        ASSERT_EQ(opener.urls.size(), 1u) << c.link;
+        EXPECT_EQ(opener.urls[0].toString().toStdString(), c.url) << c.testMode << " " << c.link;
+    }
+}
+
 // A click anywhere in the top 54 rows closes the splash window, wherever it lands: on the bare
 // picture, on the product line written over it, or on its close button. The clicks go to the
 // window as the window system delivers them, so whatever lies on top takes them.

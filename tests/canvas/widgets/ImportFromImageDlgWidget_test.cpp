@@ -472,6 +472,56 @@ TEST(ImportFromImageDlgWidget, APictureThatCannotBeReadSaysWhyAndOffersNothing)
     }
 }
 
+// A GIF cut short inside its image data shows the rows read so far, and the window says that
+// the file is damaged, once the picture shows and again when its row is picked; a whole GIF
+// beside it says nothing.
+TEST(ImportFromImageDlgWidget, AGifCutShortShowsWhatWasReadAndSaysSo)
+{
+    Fixture f;
+    qn::test::TempDir dir;
+    CDib noisy;
+    noisy.Create(60, 40, false);
+    uint32_t seed = 7;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noisy.SetPixel(x, y, 0xFF000000u | ((seed >> 16) % 16) * 0x0F0F0Fu);
+        }
+    ASSERT_TRUE(noisy.SaveGif((dir / "whole.gif").string(), false));
+    std::vector<uint8_t> bytes = qn::test::ReadBytes(dir / "whole.gif");
+    bytes.resize(bytes.size() * 2 / 3);
+    qn::test::WriteBytes(dir / "cut.gif", bytes);
+    std::vector<std::string> messages;
+    ScriptedRunner runner([&](QDialog& message) {
+        messages.push_back(dynamic_cast<CMessageDlg&>(message).TextStatic()->text().toStdString());
+        message.reject();
+    });
+    const std::string words = "File 'cut.gif' is damaged: only part of its picture could be read.";
+    CImportFromImageDlgWidget dialog({ nullptr, (dir / "cut.gif").string(), false }, f.workingFolder);
+    dialog.show();
+    ASSERT_TRUE(qn::test::WaitUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages.front().substr(0, words.size()), words) << messages.front();
+    EXPECT_TRUE(dialog.Core().Area().HasPicture());
+    EXPECT_TRUE(qn::ui::FindControl(&dialog, qn::ui::kIdOk)->isEnabled());
+    ASSERT_TRUE(FinishScan(dialog));
+    CListCtrlEx& list = *dialog.FileList();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    for (const char* name : { "whole.gif", "cut.gif" }) {
+        messages.clear();
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            if (list.GetItemText(r, 0) == name)
+                list.setCurrentItem(list.topLevelItem(r));
+        EXPECT_TRUE(dialog.Core().Area().HasPicture()) << name;
+        if (std::string(name) == "whole.gif") {
+            EXPECT_TRUE(messages.empty()) << name;
+        } else {
+            ASSERT_EQ(messages.size(), 1u) << name;
+            EXPECT_EQ(messages.front().substr(0, words.size()), words) << messages.front();
+        }
+    }
+    dialog.reject();
+}
+
 // Picking a row whose file cannot be read empties the view, names the file picked and says why,
 // so that OK cannot take the picture picked before it; a good pick then brings OK back.
 TEST(ImportFromImageDlgWidget, PickingAFileThatCannotBeReadTakesNothing)

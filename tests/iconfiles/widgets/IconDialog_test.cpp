@@ -506,3 +506,25 @@ TEST_F(IconDialogTest, EnterOffTheGridStartsAScan)
     EXPECT_TRUE(dialog.isVisible());
     dialog.reject();
 }
+
+// The masks are taken as typed, keystroke by keystroke: the list does not complete "*.ico"
+// into one of its entries, neither for the scan nor for what is kept.
+TEST_F(IconDialogTest, TypedMasksAreScannedAndKeptAsTyped)
+{
+    MakeIcons(dir.path(), 0);
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = dir.path().string();
+    dialog.show();
+    ASSERT_TRUE(WaitForScan(dialog));
+    auto* masks = static_cast<QComboBox*>(qn::ui::FindControl(&dialog, CIconDialog::kIdMasks));
+    masks->lineEdit()->clear();
+    masks->lineEdit()->setFocus();
+    QTest::keyClicks(masks->lineEdit(), "*.ico");
+    EXPECT_EQ(masks->currentText(), "*.ico");
+    QTest::keyClick(masks->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(WaitForScan(dialog));
+    EXPECT_EQ(masks->currentText(), "*.ico");
+    EXPECT_EQ(dialog.Grid()->GetItemCount(), 2);
+    dialog.reject();
+    EXPECT_EQ(GetProfileString(CIconDialog::kSection, "Masks"), "*.ico");
+}

@@ -1,7 +1,9 @@
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
 #include "testutil/TempSettings.h"
 #include "ui/FakeMainWindow.h"
+#include "ui/GdiPaint.h"
 #include "ui/ResizableDialog.h"
+#include "ui/SysColors.h"
 #include "ui/ToolDlg.h"
 
 #include <QApplication>
@@ -70,6 +72,23 @@ TEST_F(GridWidgetTest, AnEmptyGridShowsTheWindowColourAndDisabledBarsAndIgnoresC
         EXPECT_EQ(picture.pixel(p), qRgb(255, 255, 255));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     EXPECT_EQ(Told(), 0);
+}
+
+// The grid sits in the program's one-pixel sunken panel frame: shadow at the top and left,
+// highlight at the bottom and right, the white grid right inside it.
+TEST_F(GridWidgetTest, TheGridSitsInTheSunkenPanelFrame)
+{
+    const QImage shot = grid->grab().toImage();
+    const QColor shadow = qn::ui::ToQColor(qn::ui::GetSysColor(qn::ui::SysColor::ButtonShadow));
+    const QColor highlight = qn::ui::ToQColor(qn::ui::GetSysColor(qn::ui::SysColor::ButtonHighlight));
+    ASSERT_NE(shadow, highlight);
+    const int right = shot.width() - 1, bottom = shot.height() - 1;
+    for (const QPoint at : { QPoint(0, 0), QPoint(100, 0), QPoint(0, 100), QPoint(0, bottom - 1) })
+        EXPECT_EQ(shot.pixelColor(at), shadow) << at.x() << "," << at.y();
+    for (const QPoint at : { QPoint(right, bottom), QPoint(100, bottom), QPoint(right, 100) })
+        EXPECT_EQ(shot.pixelColor(at), highlight) << at.x() << "," << at.y();
+    EXPECT_EQ(grid->viewport()->geometry().topLeft(), QPoint(1, 1));
+    EXPECT_EQ(shot.pixelColor(1, 1), QColor(Qt::white));
 }
 
 TEST_F(GridWidgetTest, ClicksAndKeysMakeAnItemCurrentAndTellTheParent)
