@@ -175,9 +175,11 @@ struct TemporaryFile
     }
 } g_largeLibrary;
 
+// About this large: a large icon library as users keep them.
+constexpr uint64_t kLargeLibraryBytes = uint64_t(4) << 20;
+
 // A library of 256-pixel PNG icons, each a disc on a clear ground in its own
-// colours, as large as a history menu still reads; kept in a file for the
-// first-icon reader, which takes a path.
+// colours; kept in a file for the first-icon reader, which takes a path.
 const std::filesystem::path& LargeLibrary()
 {
     std::filesystem::path& path = g_largeLibrary.path;
@@ -187,7 +189,7 @@ const std::filesystem::path& LargeLibrary()
     std::vector<const CIconInfo*> view;
     std::vector<uint8_t> block;
     uint64_t bytes = 0;
-    for (int icon = 0; bytes < kFirstIconFileLimit - (uint64_t(200) << 10); ++icon) {
+    for (int icon = 0; bytes < kLargeLibraryBytes; ++icon) {
         CDib image;
         image.Create(256, 256, true);
         for (int y = 0; y < 256; ++y)
