@@ -7,48 +7,35 @@
 #include "image/Dib.h"
 #include "platform/FileLock.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace {
 
 // Smaller files are read at once; larger ones are mapped, so that only what is looked at is read.
 constexpr uint64_t kSmallFileBytes = uint64_t(1) << 20;
 
-// The smallest image an icon or cursor file's directory lists, by the size its own block gives
-// (the directory's may be wrong): only the blocks' headers are looked at, and only the image taken
-// is decoded. Blocks that do not decode give way to the next smallest, a few times.
-bool DecodeSmallestOfDirectory(ByteSpan bytes, CDib& out)
+bool KeepSmallest(const SIconFileData& data, CDib& out)
 {
-    uint16_t type = 0;
-    std::vector<SIconDirEntry> entries;
-    if (!ParseIconDirectory(bytes, 0xFFFF, type, entries))
-        return false;
-    struct Candidate
-    {
-        ByteSpan block;
-        int64_t area;
-    };
-    std::vector<Candidate> candidates;
-    for (const SIconDirEntry& entry : entries) {
-        if (entry.bytesInRes == 0 || entry.bytesInRes > kFirstIconBlockBytes
-            || !RangeInside(entry.imageOffset, entry.bytesInRes, bytes.size()))
-            continue;
-        const ByteSpan block = bytes.subspan(entry.imageOffset, entry.bytesInRes);
-        int64_t width = 0, height = 0;
-        if (IconBlockSize(block, width, height) && width > 0 && height > 0)
-            candidates.push_back({ block, width * height });
+    const CDib* best = nullptr;
+    for (const SIconImage& entry : data.images) {
+        const CDib& image = entry.image;
+        if (image.GetWidth() > 0
+            && (!best || image.GetWidth() * image.GetHeight() < best->GetWidth() * best->GetHeight()))
+            best = &image;
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-        [](const Candidate& a, const Candidate& b) { return a.area < b.area; });
-    if (candidates.size() > size_t(kFirstIconDecodes))
-        candidates.resize(size_t(kFirstIconDecodes));
-    for (const Candidate& candidate : candidates) {
-        CDib image;
-        if (DecodeIconImage(candidate.block, image) != 0 && image.GetWidth() > 0)
-            return image.CopyTo(&out);
-    }
-    return false;
+    return best && best->CopyTo(&out);
+}
+
+// A file whose every image is larger than the document takes: the smallest of them, which the
+// menu draws smaller still.
+bool DecodeSmallestKept(const std::vector<SIconRawEntry>& kept, CDib& out)
+{
+    auto area
+        = [](const SIconRawEntry& e) { return (e.width ? e.width : 256) * (e.height ? e.height : 256); };
+    const SIconRawEntry* best = nullptr;
+    for (const SIconRawEntry& entry : kept)
+        if (!best || area(entry) < area(*best))
+            best = &entry;
+    CDib image;
+    return best && DecodeIconImage(best->data, image) != 0 && image.CopyTo(&out);
 }
 
 // An executable or a library: the first group's smallest image, drawn from its record. Only
@@ -76,6 +63,26 @@ bool KeepSmallestOfFirstGroup(ByteSpan bytes, CDib& out)
     return true;
 }
 
+// The picture of the file's bytes, as the document, the animated cursor's reading or the library
+// reads them.
+bool ReadFirstIcon(ByteSpan bytes, CDib& image)
+{
+    // The entries' blocks are all the document's reading looks at of an icon or cursor file.
+    if (IconEntryBytes(bytes, 0xFFFF) > kFirstIconEntryBytes)
+        return false;
+    SIconFileData icon;
+    // The images opening the file gives: the smallest of them, whatever the entries after them hold.
+    const IoResult read = ReadDocumentImages(bytes, icon);
+    if (read)
+        return KeepSmallest(icon, image);
+    if (read.failure == IoFailure::Unsupported)
+        return DecodeSmallestKept(icon.kept, image);
+    SAniSteps ani;
+    if (ReadAniSteps(bytes, 1, ani, false))
+        return ani.steps.front().image.image.CopyTo(&image);
+    return KeepSmallestOfFirstGroup(bytes, image);
+}
+
 } // namespace
 
 bool ReadFirstIconImage(const std::string& path, CDib& image)
@@ -88,13 +95,7 @@ bool ReadFirstIconImage(const std::string& path, CDib& image)
         return false;
     const ByteSpan bytes = file.Bytes();
     CDib taken;
-    bool found = DecodeSmallestOfDirectory(bytes, taken);
-    if (!found) {
-        SAniSteps ani;
-        found = ReadAniSteps(bytes, 1, ani, false) && ani.steps.front().image.image.CopyTo(&taken);
-    }
-    if (!found)
-        found = KeepSmallestOfFirstGroup(bytes, taken);
-    // Cut short under the mapping: what was read of it past the cut is no picture of it.
-    return found && file.Result() && taken.CopyTo(&image);
+    if (!ReadFirstIcon(bytes, taken) || !file.Result())
+        return false; // cut short under the mapping: what was read past the cut is no picture of it
+    return taken.CopyTo(&image);
 }

@@ -9,11 +9,10 @@
 
 class CDib;
 
-// What one picture may cost, whatever the size of the file: the file is mapped, not read, and only
-// its directories and the image taken are looked at. An icon file's images are tried smallest
-// first, this many at most, each of at most this many bytes.
-constexpr int kFirstIconDecodes = 4;
-constexpr uint64_t kFirstIconBlockBytes = uint64_t(8) << 20;
+// What one picture may cost does not grow with the file: the file is mapped, not read, and only
+// its directories and the images taken are looked at. An icon or cursor file whose entries name
+// more than this in all gives no picture (its reading keeps what it does not decode).
+constexpr uint64_t kFirstIconEntryBytes = uint64_t(64) << 20;
 
 // The image into `image` (32 bits, pixels of alpha 0 fully clear); false, with the image left as
 // it was, when the file cannot be read now or holds no icon. Never waits: a file that a save holds

@@ -132,9 +132,9 @@ void CheckHeldBytes(const fs::path& dir)
     }
 }
 
-// The recent menus take a file's picture whatever the file's size, from image blocks of at most
-// 8 MB: icotool's icon followed by much else gives its picture; its block named as 8 MB (the PNG
-// and what follows it) still gives it, one byte more does not.
+// The recent menus take a file's picture whatever the file's size, from an icon file whose entries
+// name at most 64 MB: icotool's icon followed by much else gives its picture; its block named as
+// 64 MB (the PNG and what follows it) still gives it, one byte more does not.
 void CheckFirstIconFile(const fs::path& dir)
 {
     const fs::path png = dir / "p16.png", icon = dir / "first.ico";
@@ -150,8 +150,8 @@ void CheckFirstIconFile(const fs::path& dir)
     const uint64_t large = uint64_t(256) << 20;
     const Case cases[] = {
         { LoadU32(&base[6 + 8]), large, true },
-        { kFirstIconBlockBytes, large, true },
-        { kFirstIconBlockBytes + 1, large, false },
+        { kFirstIconEntryBytes, large, true },
+        { kFirstIconEntryBytes + 1, large, false },
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> file = base;
@@ -748,8 +748,8 @@ const Limit kLimits[] = {
         CheckNeGroupMembers },
     { "iconfiles/NEResourceFile.cpp", "alignment shift of an NE resource table", "256",
         CheckNeAlignmentShift },
-    { "iconfiles/FirstIcon.h", "image blocks the recent menus decode for a file's picture", "4, of 8 MB each",
-        CheckFirstIconFile },
+    { "iconfiles/FirstIcon.h", "image blocks of an icon file the recent menus look at for its picture",
+        "64 MB", CheckFirstIconFile },
     { "iconfiles/AniFile.h", "steps of an animated cursor's sequence read as one image each", "256",
         CheckAniSequenceSteps },
     { "iconfiles/AniFile.h", "an animated cursor's title and author", "1,023 bytes each", CheckAniTexts },

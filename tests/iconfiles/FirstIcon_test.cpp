@@ -160,30 +160,3 @@ TEST(FirstIcon, AFileOfAnySizeGivesItsPicture)
     ASSERT_EQ(image.GetWidth(), 16);
     EXPECT_EQ(image.GetPixels()[255], 0xFF00FF00u);
 }
-
-TEST(FirstIcon, TheSmallestImagesAreTriedAFewAtMost)
-{
-    // Blocks of 8 pixels by their header that do not decode (cut short after it), before a sound
-    // image of 16: a few of them give way to it, more give no picture.
-    CDib small;
-    ASSERT_TRUE(small.Create(8, 8, true));
-    small.Fill(0xFF0000FF);
-    std::vector<uint8_t> cut;
-    ASSERT_GT(WritePngIconImage(cut, small, 32, {}), 0);
-    cut.resize(40);
-    CDib sound;
-    ASSERT_TRUE(sound.Create(16, 16, true));
-    sound.Fill(0xFF00FF00);
-    std::vector<uint8_t> png;
-    ASSERT_GT(WritePngIconImage(png, sound, 32, {}), 0);
-    TempDir dir;
-    for (const int broken : { kFirstIconDecodes - 1, kFirstIconDecodes }) {
-        std::vector<RawEntry> entries(size_t(broken), RawEntry { 8, 8, 1, 32, cut });
-        entries.push_back({ 16, 16, 1, 32, png });
-        const auto path = dir / ("broken" + std::to_string(broken) + ".ico");
-        WriteFile(path, MakeIconFileFromBlocks(entries));
-        CDib image;
-        EXPECT_EQ(ReadFirstIconImage(path.string(), image), broken < kFirstIconDecodes) << broken;
-        EXPECT_EQ(image.GetWidth(), broken < kFirstIconDecodes ? 16 : 0) << broken;
-    }
-}
