@@ -9,9 +9,6 @@
 
 namespace {
 
-// Smaller files are read at once; larger ones are mapped, so that only what is looked at is read.
-constexpr uint64_t kSmallFileBytes = uint64_t(1) << 20;
-
 bool KeepSmallest(const SIconFileData& data, CDib& out)
 {
     const CDib* best = nullptr;
@@ -90,7 +87,8 @@ bool ReadFirstIconImage(const std::string& path, CDib& image)
     // A file that a save of this program holds gives no picture now, rather than keep the menu
     // waiting for the save.
     const FileWaitCap noWait(std::chrono::milliseconds(0));
-    const MappedFile file(path, MappedFile::Access::ReadSmall, kSmallFileBytes);
+    // Mapped, so that only what the reading looks at is read.
+    const MappedFile file(path, MappedFile::Access::Map);
     if (!file.IsOpen())
         return false;
     const ByteSpan bytes = file.Bytes();
