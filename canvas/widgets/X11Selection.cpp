@@ -138,12 +138,15 @@ CX11Selection::Answer CX11Selection::Targets(std::vector<std::string>& names, Cl
     names.clear();
     if (!m_connection)
         return Answer::NoHolder;
-    const Answer asked = Ask(Atom("TARGETS"), deadline);
+    const uint32_t targets = Atom("TARGETS");
+    const Answer asked = Ask(targets, deadline);
     if (asked != Answer::Given)
         return asked;
     std::vector<uint8_t> list;
     uint32_t type = 0;
-    if (ReadProperty(list, 64 << 10, type, true) != Answer::Given || type != XCB_ATOM_ATOM)
+    // Some holders give the list the type of the question rather than ATOM.
+    if (ReadProperty(list, 64 << 10, type, true) != Answer::Given
+        || (type != XCB_ATOM_ATOM && type != targets))
         return Answer::Refused;
     std::vector<xcb_get_atom_name_cookie_t> asks;
     for (size_t at = 0; at + 4 <= list.size(); at += 4) {
