@@ -4,11 +4,13 @@
 // under 64 MB. The heap's peak during one load is reported as peak_MB.
 //
 // The first icon of a recent library, which a history menu shows: a library of
-// 3.9 MB (the most a menu reads) of 256-pixel icons, whose first icon costs
-// what its one group costs, beside opening the whole library. Target: the
-// first icon in under 10 ms and no more memory than the file read plus 2 MB;
-// the whole library within the bound the reader holds every library to (32 MB
-// plus 256 times its size: peak_MB under bound_MB).
+// 4 MB of 256-pixel icons, whose first icon costs what its one group costs,
+// beside opening the whole library. Target: the first icon in under 10 ms and
+// no more memory than the file read plus 2 MB; the whole library within the
+// bound the reader holds every library to (32 MB plus 256 times its size:
+// peak_MB under bound_MB). The first icon of an executable of 1 MB and of
+// 128 MB (its icon group ahead of the rest, as in programs of that size):
+// target, the same time and memory for both, under 10 ms.
 
 #include "SharedGroupExecutable.h"
 #include "iconfiles/FirstIcon.h"
@@ -16,6 +18,7 @@
 #include "iconfiles/IconLibraryFile.h"
 #include "image/Dib.h"
 
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -175,9 +178,11 @@ struct TemporaryFile
     }
 } g_largeLibrary;
 
+// About this large: a large icon library as users keep them.
+constexpr uint64_t kLargeLibraryBytes = uint64_t(4) << 20;
+
 // A library of 256-pixel PNG icons, each a disc on a clear ground in its own
-// colours, as large as a history menu still reads; kept in a file for the
-// first-icon reader, which takes a path.
+// colours; kept in a file for the first-icon reader, which takes a path.
 const std::filesystem::path& LargeLibrary()
 {
     std::filesystem::path& path = g_largeLibrary.path;
@@ -187,7 +192,7 @@ const std::filesystem::path& LargeLibrary()
     std::vector<const CIconInfo*> view;
     std::vector<uint8_t> block;
     uint64_t bytes = 0;
-    for (int icon = 0; bytes < kFirstIconFileLimit - (uint64_t(200) << 10); ++icon) {
+    for (int icon = 0; bytes < kLargeLibraryBytes; ++icon) {
         CDib image;
         image.Create(256, 256, true);
         for (int y = 0; y < 256; ++y)
@@ -246,6 +251,36 @@ void BM_FirstIconOfLargeLibrary(benchmark::State& state)
     state.counters["shown"] = shown;
 }
 BENCHMARK(BM_FirstIconOfLargeLibrary)->Unit(benchmark::kMillisecond);
+
+// An executable of state.range(0) MB: one icon group at its start, then the rest of the program
+// (bytes that are not zero, so that each page would cost a read).
+void BM_FirstIconOfLargeExecutable(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes = qn::test::MakeSharedGroupExecutable({ .side = 32 });
+    const size_t size = size_t(state.range(0)) << 20;
+    bytes.reserve(size);
+    for (size_t i = bytes.size(); i < size; ++i)
+        bytes.push_back(uint8_t(i * 2654435761u >> 24));
+    TemporaryFile file;
+    file.path = std::filesystem::temp_directory_path()
+        / ("qn-large-executable-bench-" + std::to_string(::getpid()) + ".exe");
+    std::ofstream(file.path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes = {};
+    bool shown = false;
+    int64_t peak = 0;
+    for (auto _ : state) {
+        g_peak = g_live.load();
+        const int64_t before = g_live;
+        CDib image;
+        shown = ReadFirstIconImage(file.path.string(), image);
+        peak = std::max(peak, g_peak - before);
+    }
+    state.counters["file_MB"] = double(state.range(0));
+    state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
+    state.counters["shown"] = shown;
+}
+BENCHMARK(BM_FirstIconOfLargeExecutable)->Arg(1)->Arg(128)->Unit(benchmark::kMillisecond);
 
 void BM_OpenLargeLibrary(benchmark::State& state)
 {

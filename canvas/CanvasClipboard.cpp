@@ -2,9 +2,13 @@
 #include "canvas/ImagePaintArea.h"
 #include "image/ColorValue.h"
 #include "image/codecs/DibPicture.h"
+#include "image/codecs/Gif.h"
+#include "image/codecs/Jpeg.h"
 #include "image/codecs/PackedDib.h"
 #include "image/codecs/PictureReduce.h"
 #include "image/codecs/Png.h"
+#include "image/codecs/Tiff.h"
+#include "image/codecs/WebP.h"
 
 #include <array>
 
@@ -26,11 +30,41 @@ struct Format
     Decoder decode;
 };
 
-constexpr std::array<Format, 3> kReadOrder { {
+// Lossless forms first; every picture goes through the readers a file of its kind goes through,
+// and their limits.
+constexpr std::array<Format, 7> kReadOrder { {
     { kClipboardDibMime, &DecodeOurDib },
     { kClipboardPngMime, &DecodePng },
     { kClipboardBmpMime, &DecodeBmpFileAnyLayout },
+    { "image/webp", &DecodeWebP },
+    { "image/tiff", &DecodeTiff },
+    { "image/gif", &DecodeGif },
+    { "image/jpeg", &DecodeJpeg },
 } };
+
+// The questions of one look at the clipboard share one wait for its holder.
+class ReadOfClipboard
+{
+public:
+    explicit ReadOfClipboard(const ClipboardPort& port)
+        : m_port(port)
+    {
+        m_port.BeginRead();
+    }
+    ~ReadOfClipboard() { m_port.EndRead(); }
+    ReadOfClipboard(const ReadOfClipboard&) = delete;
+    ReadOfClipboard& operator=(const ReadOfClipboard&) = delete;
+
+private:
+    const ClipboardPort& m_port;
+};
+
+IoResult HolderSilent(int seconds)
+{
+    return IoResult::Fail(IoFailure::CannotRead,
+        "the program that holds the clipboard did not answer for " + std::to_string(seconds)
+            + (seconds == 1 ? " second" : " seconds"));
+}
 
 // Refuses a picture larger than the caller takes before its pixels are
 // decoded, and remembers its size for the message.
@@ -72,20 +106,26 @@ IoResult TooLargeToPaste(int width, int height, int maxSide)
 
 bool ClipboardHasPicture(const ClipboardPort& port)
 {
+    const ReadOfClipboard read(port);
     for (const Format& format : kReadOrder)
         if (port.HasFormat(format.mime))
             return true;
-    return port.HasPlatformPicture();
+    return false;
 }
 
 bool ReadClipboardPicture(
     const ClipboardPort& port, CDib* picture, IoResult* result, int maxSide, int64_t reduceAbovePixels)
 {
+    const ReadOfClipboard read(port);
     IoResult first;
     for (const Format& format : kReadOrder) {
         if (!port.HasFormat(format.mime))
             continue;
         const std::vector<uint8_t> bytes = port.Data(format.mime);
+        if (port.SilentSeconds() > 0) {
+            first = HolderSilent(port.SilentSeconds());
+            break;
+        }
         CappedPictureSink capped(*picture, maxSide);
         ReducingPictureSink reducing(capped, reduceAbovePixels > 0 ? reduceAbovePixels : kMaxDibPixels);
         PictureSink& sink = reduceAbovePixels > 0 ? static_cast<PictureSink&>(reducing) : capped;
@@ -98,19 +138,16 @@ bool ReadClipboardPicture(
             why = reducing.Refusal("the import window");
         else if (capped.Refused().cx > 0)
             why = TooLargeToPaste(capped.Refused().cx, capped.Refused().cy, maxSide);
-        if (first.ok())
+        // A picture refused for its size is not read again in another form.
+        if (first.ok() || why.failure == IoFailure::TooLarge)
             first = why;
-    }
-    // A picture refused for its size is not decoded again by the platform.
-    if (first.failure != IoFailure::TooLarge && port.HasPlatformPicture() && port.PlatformPicture(picture)
-        && picture->GetWidth() > 0) {
-        if (picture->GetWidth() <= maxSide && picture->GetHeight() <= maxSide)
-            return true;
-        first = TooLargeToPaste(picture->GetWidth(), picture->GetHeight(), maxSide);
-        picture->Destroy();
+        if (why.failure == IoFailure::TooLarge)
+            break;
     }
     if (first.ok())
-        first = IoResult::Fail(IoFailure::NotThisFormat, "the clipboard holds no picture");
+        first = port.SilentSeconds() > 0
+            ? HolderSilent(port.SilentSeconds())
+            : IoResult::Fail(IoFailure::NotThisFormat, "the clipboard holds no picture");
     if (result)
         *result = first;
     return false;

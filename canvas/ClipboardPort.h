@@ -2,8 +2,9 @@
 
 // The system clipboard as the canvas and the main window see it. The widgets
 // implement it over QClipboard; tests fake it. Pictures are read from the
-// formats in the order below, the first that gives a picture wins; a copy
-// offers our own format, PNG and a picture for other programs at once.
+// formats in the order below, the first that gives a picture wins, each through
+// the program's own readers; a copy offers our own format, PNG and a picture for
+// other programs at once.
 
 #include "image/Dib.h"
 #include "platform/IoResult.h"
@@ -29,12 +30,16 @@ class ClipboardPort
 public:
     virtual ~ClipboardPort() = default;
 
+    // The questions between these two are one read, which waits for the holder of the clipboard
+    // for one bound in all; a question outside them is a read of its own.
+    virtual void BeginRead() const { }
+    virtual void EndRead() const { }
     virtual bool HasFormat(const std::string& mime) const = 0;
+    // Empty when the format is not offered, or its holder did not send it.
     virtual std::vector<uint8_t> Data(const std::string& mime) const = 0;
-    // Any other picture the clipboard holds, decoded by the platform into
-    // straight colour words; false when it holds none.
-    virtual bool HasPlatformPicture() const = 0;
-    virtual bool PlatformPicture(CDib* picture) const = 0;
+    // How long the holder of the clipboard left a question unanswered, in whole seconds; 0 while
+    // it answers. Nothing is read from it until the clipboard changes.
+    virtual int SilentSeconds() const { return 0; }
     // Replaces the contents with the items and, for programs that read none
     // of them, the picture itself. False when the clipboard refused.
     virtual bool SetContents(const std::vector<ClipboardItem>& items, const CDib& picture) = 0;

@@ -6,6 +6,7 @@
 #include "image/codecs/DibPicture.h"
 #include "image/codecs/PackedDib.h"
 #include "image/codecs/PictureReduce.h"
+#include "platform/FileLock.h"
 #include "platform/IoResult.h"
 #include "platform/InPlaceWrite.h"
 #include "platform/PathLength.h"
@@ -218,6 +219,8 @@ std::unique_ptr<CPEResourceDir> BitmapDirectory(const CPEResourceFile& file)
 bool ScanImportFolder(const SImportScanRequest& request, std::stop_token stop, const FoundFile& found,
     const EnteredFolder& entered, const PassedOverPath& passedOver)
 {
+    // A file that a save holds is waited for only until the scan is stopped.
+    const FileWaitCap waits(std::chrono::milliseconds::max(), stop);
     std::string root = request.root;
     if (root.empty() || root.back() != '/')
         root += '/';
@@ -232,6 +235,7 @@ bool ScanImportFolder(const SImportScanRequest& request, std::stop_token stop, c
 
 int ListExecutableBitmaps(const std::string& path, std::stop_token stop, const FoundFile& found)
 {
+    const FileWaitCap waits(std::chrono::milliseconds::max(), stop);
     const CPEResourceFile file(path);
     const auto bitmaps = BitmapDirectory(file);
     if (!bitmaps)

@@ -5,6 +5,7 @@
 #include "iconfiles/IconLibraryFile.h"
 #include "iconfiles/MappedFile.h"
 #include "image/Dib.h"
+#include "platform/FileLock.h"
 
 namespace {
 
@@ -59,14 +60,13 @@ bool KeepSmallestOfFirstGroup(ByteSpan bytes, CDib& out)
     return true;
 }
 
-} // namespace
-
-bool ReadFirstIconImage(const std::string& path, CDib& image)
+// The picture of the file's bytes, as the document, the animated cursor's reading or the library
+// reads them.
+bool ReadFirstIcon(ByteSpan bytes, CDib& image)
 {
-    const MappedFile file(path, MappedFile::Access::ReadSmall, kFirstIconFileLimit);
-    if (!file.IsOpen() || file.Bytes().size() > kFirstIconFileLimit)
+    // The entries' blocks are all the document's reading looks at of an icon or cursor file.
+    if (IconEntryBytes(bytes, 0xFFFF) > kFirstIconEntryBytes)
         return false;
-    const ByteSpan bytes = file.Bytes();
     SIconFileData icon;
     // The images opening the file gives: the smallest of them, whatever the entries after them hold.
     const IoResult read = ReadDocumentImages(bytes, icon);
@@ -78,4 +78,22 @@ bool ReadFirstIconImage(const std::string& path, CDib& image)
     if (ReadAniSteps(bytes, 1, ani, false))
         return ani.steps.front().image.image.CopyTo(&image);
     return KeepSmallestOfFirstGroup(bytes, image);
+}
+
+} // namespace
+
+bool ReadFirstIconImage(const std::string& path, CDib& image)
+{
+    // A file that a save of this program holds gives no picture now, rather than keep the menu
+    // waiting for the save.
+    const FileWaitCap noWait(std::chrono::milliseconds(0));
+    // Mapped, so that only what the reading looks at is read.
+    const MappedFile file(path, MappedFile::Access::Map);
+    if (!file.IsOpen())
+        return false;
+    const ByteSpan bytes = file.Bytes();
+    CDib taken;
+    if (!ReadFirstIcon(bytes, taken) || !file.Result())
+        return false; // cut short under the mapping: what was read past the cut is no picture of it
+    return taken.CopyTo(&image);
 }

@@ -7,6 +7,7 @@
 #include "iconfiles/NEResourceFile.h"
 #include "iconfiles/PEResourceFile.h"
 #include "image/Dib.h"
+#include "platform/FileLock.h"
 #include "platform/PathLength.h"
 #include "support/FileMask.h"
 #include "support/StringEx.h"
@@ -136,6 +137,8 @@ CIconSearch::CIconSearch(SIconSearchQuery query, std::stop_token stop, Accept ac
 
 bool CIconSearch::Run()
 {
+    // A file that a save holds is waited for only until the search is stopped.
+    const FileWaitCap waits(std::chrono::milliseconds::max(), m_stop);
     if (!m_query.file.empty()) {
         if (m_progress)
             m_progress(m_query.root);

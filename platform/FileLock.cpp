@@ -39,7 +39,7 @@ Holder holderOfWriteByte(int fd, short type)
     if (::fcntl(fd, F_OFD_GETLK, &asked) != 0 || asked.l_type == F_UNLCK)
         return Holder::None;
     return asked.l_type == F_WRLCK && asked.l_start == kOurWriteByte && asked.l_len == 1 ? Holder::OurWrite
-                                                                                          : Holder::Other;
+                                                                                         : Holder::Other;
 }
 
 enum class Taken { Yes, Busy, NotKept };
@@ -77,7 +77,10 @@ Taken takeFileLock(int fd, int kind)
     }
 }
 
-// Neither kind of lock can be told to give up: they are asked for again after ever longer pauses.
+thread_local const FileWaitCap* t_waitCap = nullptr;
+
+// Neither kind of lock can be told to give up: they are asked for again after ever longer pauses,
+// short enough that a stop asked for is taken soon.
 class Pauses
 {
 public:
@@ -91,18 +94,59 @@ private:
     std::chrono::milliseconds m_pause { 1 };
 };
 
+using Clock = std::chrono::steady_clock;
+
+// When a wait that started at started and may last wait gives up, under this thread's cap.
+Clock::time_point givesUpAt(Clock::time_point started, std::chrono::milliseconds wait)
+{
+    return started + std::min(wait, FileWaitCap::Most());
+}
+
+bool waitOver(Clock::time_point now, Clock::time_point givesUp)
+{
+    return now >= givesUp || FileWaitCap::StopAsked();
+}
+
 } // namespace
+
+FileWaitCap::FileWaitCap(std::chrono::milliseconds most, std::stop_token stop)
+    : m_outer(t_waitCap)
+    , m_most(most)
+    , m_stop(std::move(stop))
+{
+    t_waitCap = this;
+}
+
+FileWaitCap::~FileWaitCap()
+{
+    t_waitCap = m_outer;
+}
+
+std::chrono::milliseconds FileWaitCap::Most()
+{
+    std::chrono::milliseconds most = std::chrono::milliseconds::max();
+    for (const FileWaitCap* cap = t_waitCap; cap; cap = cap->m_outer)
+        most = std::min(most, cap->m_most);
+    return most;
+}
+
+bool FileWaitCap::StopAsked()
+{
+    for (const FileWaitCap* cap = t_waitCap; cap; cap = cap->m_outer)
+        if (cap->m_stop.stop_requested())
+            return true;
+    return false;
+}
 
 WholeFileLock LockWholeFile(int fd, int kind, std::chrono::milliseconds wait)
 {
-    using Clock = std::chrono::steady_clock;
     Pauses pauses;
-    const Clock::time_point givesUp = Clock::now() + wait;
+    const Clock::time_point givesUp = givesUpAt(Clock::now(), wait);
     for (;;) {
         const Taken taken = takeFileLock(fd, kind);
         if (taken != Taken::Busy)
             return taken == Taken::Yes ? WholeFileLock::Held : WholeFileLock::NotKept;
-        if (Clock::now() >= givesUp)
+        if (waitOver(Clock::now(), givesUp))
             return WholeFileLock::Busy;
         pauses.Pause();
     }
@@ -110,10 +154,9 @@ WholeFileLock LockWholeFile(int fd, int kind, std::chrono::milliseconds wait)
 
 WriteLock LockForWritingInPlace(int fd)
 {
-    using Clock = std::chrono::steady_clock;
     Pauses pauses;
     const Clock::time_point started = Clock::now();
-    Clock::time_point givesUp = started + kWriteLockWait;
+    Clock::time_point givesUp = givesUpAt(started, kWriteLockWait);
     for (;;) {
         const Taken file = takeFileLock(fd, LOCK_EX);
         if (file != Taken::Busy) {
@@ -135,8 +178,8 @@ WriteLock LockForWritingInPlace(int fd)
         const Clock::time_point now = Clock::now();
         const bool holderOurs = holderOfWriteByte(fd, F_WRLCK) == Holder::OurWrite;
         if (holderOurs)
-            givesUp = std::min(now + kWriteLockWait, started + kOwnWriteLockWait);
-        if (now >= givesUp)
+            givesUp = std::min(now + kWriteLockWait, givesUpAt(started, kOwnWriteLockWait));
+        if (waitOver(now, givesUp))
             return holderOurs ? WriteLock::BusyOwn : WriteLock::Busy;
         pauses.Pause();
     }
@@ -144,9 +187,8 @@ WriteLock LockForWritingInPlace(int fd)
 
 ReadLock LockForReading(int fd)
 {
-    using Clock = std::chrono::steady_clock;
     Pauses pauses;
-    const Clock::time_point givesUp = Clock::now() + kOwnWriteLockWait;
+    const Clock::time_point givesUp = givesUpAt(Clock::now(), kOwnWriteLockWait);
     for (;;) {
         // Either lock keeps a write of this program out: it needs both kinds, exclusive.
         const Taken file = takeFileLock(fd, LOCK_SH);
@@ -160,7 +202,7 @@ ReadLock LockForReading(int fd)
         const Holder holder = holderOfWriteByte(fd, F_RDLCK);
         if (holder == Holder::Other)
             return ReadLock::NotHeld;
-        if (Clock::now() >= givesUp)
+        if (waitOver(Clock::now(), givesUp))
             return ReadLock::BusyOwn;
         // A save that let go meanwhile is asked again at once.
         if (holder == Holder::OurWrite)

@@ -4,6 +4,7 @@
 // beside it; every wait for other programs has an end.
 
 #include <chrono>
+#include <stop_token>
 
 // How long a write in place waits for another program to let go of the file it writes.
 constexpr std::chrono::seconds kWriteLockWait { 2 };
@@ -11,6 +12,30 @@ constexpr std::chrono::seconds kWriteLockWait { 2 };
 // save ends soon unless it was stopped (a debugger, a hung desktop), which must not hold up every
 // later save for ever.
 constexpr std::chrono::seconds kOwnWriteLockWait { 10 };
+
+// While it lives, every wait of this thread for another holder of a file (the functions below, and
+// the reads and writes built on them) ends at most after most, and at once when stop is asked for;
+// such a wait then ends as if its own bound had passed. Work that may not wait on others at all (a
+// picture for a menu), that must stop when asked (a scan), or that remembers a holder that did
+// not let go sets one. Caps nest: the shortest holds, and a stop of any of them.
+class FileWaitCap
+{
+public:
+    explicit FileWaitCap(std::chrono::milliseconds most, std::stop_token stop = {});
+    ~FileWaitCap();
+    FileWaitCap(const FileWaitCap&) = delete;
+    FileWaitCap& operator=(const FileWaitCap&) = delete;
+
+    // The cap of this thread's waits now (the longest duration when none is set); whether a stop
+    // of one of them was asked for.
+    static std::chrono::milliseconds Most();
+    static bool StopAsked();
+
+private:
+    const FileWaitCap* m_outer;
+    std::chrono::milliseconds m_most;
+    std::stop_token m_stop;
+};
 
 enum class WholeFileLock {
     Held, // the lock is ours until fd is closed (or let go)

@@ -376,7 +376,9 @@ LONG SettingsStore::commitLocked()
         m_lockBusy = true;
         return ERROR_WRITE_FAULT; // the changes stay pending and go out with the next save
     }
-    m_lockBusy = false;
+    // A settings file that another program held for all of a wait is not waited for again until a
+    // write gets through: each change of a setting would wait as long once more.
+    const FileWaitCap waits(m_lockBusy ? std::chrono::milliseconds(0) : std::chrono::milliseconds::max());
     mergeWithDiskLocked();
     if (m_writeBlocked) {
         m_saveResult = IoResult::Fail(IoFailure::CannotWrite, m_loadResult.failure.reason);
@@ -385,8 +387,14 @@ LONG SettingsStore::commitLocked()
     IoResult written = WriteFileAtomically(m_file, SerializeSettingsText(m_keys), mode_t(0600));
     if (!written) {
         m_saveResult = written;
+        if (written.error == EWOULDBLOCK) {
+            if (!m_lockBusy && m_waitListener)
+                m_waitListener(m_saveResult.reason);
+            m_lockBusy = true;
+        }
         return ERROR_WRITE_FAULT; // the changes stay pending and go out with the next save
     }
+    m_lockBusy = false;
     m_stamp = stampOf(m_file);
     m_pending.clear();
     dropTakenUpLocked();

@@ -166,7 +166,7 @@ private:
     SettingsLoadResult m_loadResult;
     IoResult m_saveResult;
     bool m_writeBlocked = false; // the file could not be read: writing it would lose it
-    bool m_lockBusy = false; // a write gave up waiting for the lock and none got through since
+    bool m_lockBusy = false; // a write gave up waiting for the lock or the file and none got through since
     WaitListener m_waitListener;
     int m_batchDepth = 0;
     bool m_dirty = false;

@@ -1,5 +1,6 @@
 #include "canvas/widgets/QtClipboard.h"
 
+#include "platform/SizeLimits.h"
 #include "ui/DibImage.h"
 
 #include <QClipboard>
@@ -12,12 +13,65 @@
 CQtClipboard::CQtClipboard(QClipboard* clipboard)
     : m_clipboard(clipboard ? clipboard : QGuiApplication::clipboard())
 {
-    m_changed = QObject::connect(m_clipboard, &QClipboard::dataChanged, [this] { m_silentSeconds = 0; });
+    m_changed = QObject::connect(m_clipboard, &QClipboard::dataChanged, [this] {
+        m_silentSeconds = 0;
+        m_x11Targets.reset();
+    });
 }
 
 CQtClipboard::~CQtClipboard()
 {
     QObject::disconnect(m_changed);
+}
+
+void CQtClipboard::BeginRead() const
+{
+    m_readEnds = CX11Selection::Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+}
+
+void CQtClipboard::EndRead() const
+{
+    m_readEnds.reset();
+}
+
+CX11Selection::Clock::time_point CQtClipboard::Deadline() const
+{
+    // A question outside a read (the paste buttons' look) is a read of its own.
+    return m_readEnds ? *m_readEnds : CX11Selection::Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+}
+
+void CQtClipboard::Silent(CX11Selection::Clock::time_point asked) const
+{
+    const auto waited
+        = std::chrono::duration_cast<std::chrono::milliseconds>(CX11Selection::Clock::now() - asked).count();
+    m_silentSeconds = int(std::max<int64_t>(1, (waited + 500) / 1000));
+}
+
+CX11Selection* CQtClipboard::OtherX11Holder() const
+{
+    // What this program put on the clipboard the toolkit gives from memory; asked over a second
+    // connection, the toolkit would have to answer it while the window waits for the answer.
+    if (m_clipboard->ownsClipboard() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    if (!m_x11)
+        m_x11 = std::make_unique<CX11Selection>();
+    return m_x11->IsOpen() ? m_x11.get() : nullptr;
+}
+
+const std::vector<std::string>* CQtClipboard::X11Targets() const
+{
+    if (m_silentSeconds > 0)
+        return nullptr;
+    if (!m_x11Targets) {
+        const auto asked = CX11Selection::Clock::now();
+        std::vector<std::string> names;
+        if (m_x11->Targets(names, Deadline()) == CX11Selection::Answer::Silent) {
+            Silent(asked);
+            return nullptr;
+        }
+        m_x11Targets = std::move(names);
+    }
+    return &*m_x11Targets;
 }
 
 const QMimeData* CQtClipboard::Offered() const
@@ -29,7 +83,7 @@ const QMimeData* CQtClipboard::Offered() const
     const QMimeData* data = m_clipboard->mimeData();
     // A holder that answers names at least one format, and names them at once; the toolkit
     // gives up on one that does not answer and then reports none.
-    if (data && data->formats().isEmpty() && asked.elapsed() >= kSilentHolderMs) {
+    if (data && data->formats().isEmpty() && asked.elapsed() >= kAnswerWaitMs) {
         m_silentSeconds = int(std::max<qint64>(1, (asked.elapsed() + 500) / 1000));
         return nullptr;
     }
@@ -38,39 +92,31 @@ const QMimeData* CQtClipboard::Offered() const
 
 bool CQtClipboard::HasFormat(const std::string& mime) const
 {
+    if (OtherX11Holder()) {
+        const std::vector<std::string>* targets = X11Targets();
+        return targets && std::find(targets->begin(), targets->end(), mime) != targets->end();
+    }
     const QMimeData* data = Offered();
     return data && data->hasFormat(QString::fromStdString(mime));
 }
 
 std::vector<uint8_t> CQtClipboard::Data(const std::string& mime) const
 {
+    if (CX11Selection* x11 = OtherX11Holder()) {
+        if (!X11Targets())
+            return {};
+        std::vector<uint8_t> bytes;
+        const auto asked = CX11Selection::Clock::now();
+        const CX11Selection::Answer answer = x11->Data(mime, bytes, kMaxPictureFileBytes, Deadline());
+        if (answer == CX11Selection::Answer::Silent)
+            Silent(asked);
+        return answer == CX11Selection::Answer::Given ? bytes : std::vector<uint8_t> {};
+    }
     const QMimeData* data = Offered();
     if (!data)
         return {};
     const QByteArray bytes = data->data(QString::fromStdString(mime));
     return { bytes.begin(), bytes.end() };
-}
-
-bool CQtClipboard::HasPlatformPicture() const
-{
-    const QMimeData* data = Offered();
-    return data && data->hasImage();
-}
-
-bool CQtClipboard::PlatformPicture(CDib* picture) const
-{
-    const QMimeData* data = Offered();
-    if (!data || !data->hasImage())
-        return false;
-    // ARGB32 is straight alpha in blue, green, red, alpha bytes: our pixels.
-    const QImage image = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull() || !picture->Create(image.width(), image.height(), false))
-        return false;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        std::copy_n(row, image.width(), picture->GetPixels() + size_t(y) * size_t(picture->GetStride()));
-    }
-    return true;
 }
 
 bool CQtClipboard::SetContents(const std::vector<ClipboardItem>& items, const CDib& picture)

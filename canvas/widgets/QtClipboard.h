@@ -1,15 +1,19 @@
 #pragma once
 
-// The system clipboard through QClipboard: our own format and PNG as bytes
-// under their MIME types, and a QImage for every other program (Qt offers it
-// in the image formats it writes and reads any image another program offers).
-// The program that holds the clipboard answers each question, and the toolkit waits some seconds
-// at most for its answer: one that left a question unanswered is not asked again until the
-// clipboard changes hands, so a hung program costs one wait, not one at every look.
+// The system clipboard through QClipboard: our own format and PNG as bytes under their MIME types,
+// and a QImage for every other program (Qt offers it in the image formats it writes). What another
+// program holds is read as bytes and decoded by the program's own readers. On an X server it is
+// read over a connection of the program's own (X11Selection.h), so that each read waits
+// kAnswerWaitMs at most in all for the program that holds the clipboard: one that left a question
+// unanswered is not asked again until the clipboard changes hands, so a hung program costs one
+// wait, not one at every look.
 
 #include "canvas/ClipboardPort.h"
+#include "canvas/widgets/X11Selection.h"
 
 #include <QMetaObject>
+#include <memory>
+#include <optional>
 
 class QClipboard;
 class QMimeData;
@@ -23,24 +27,31 @@ public:
     CQtClipboard(const CQtClipboard&) = delete;
     CQtClipboard& operator=(const CQtClipboard&) = delete;
 
+    void BeginRead() const override;
+    void EndRead() const override;
     bool HasFormat(const std::string& mime) const override;
     std::vector<uint8_t> Data(const std::string& mime) const override;
-    bool HasPlatformPicture() const override;
-    bool PlatformPicture(CDib* picture) const override;
     bool SetContents(const std::vector<ClipboardItem>& items, const CDib& picture) override;
 
-    // How long the holder of the clipboard left its last question unanswered, in whole seconds;
-    // 0 while it answers. Until the clipboard changes, the clipboard offers nothing.
-    int SilentSeconds() const { return m_silentSeconds; }
+    int SilentSeconds() const override { return m_silentSeconds; }
 
-    // A question with no answer after this long is taken as the toolkit giving up on the holder.
-    static constexpr int kSilentHolderMs = 2000;
+    // How long one read (a paste, a look at what is offered) waits in all for the holder.
+    static constexpr int kAnswerWaitMs = 2000;
 
 private:
-    // What the clipboard offers; none while its holder does not answer.
+    // What the clipboard offers through the toolkit; none while its holder does not answer.
     const QMimeData* Offered() const;
+    // The X server's clipboard, read directly, when another program holds it; null otherwise.
+    CX11Selection* OtherX11Holder() const;
+    // What the other program offers (asked once for each holder); none while it does not answer.
+    const std::vector<std::string>* X11Targets() const;
+    CX11Selection::Clock::time_point Deadline() const;
+    void Silent(CX11Selection::Clock::time_point asked) const;
 
     QClipboard* m_clipboard;
     QMetaObject::Connection m_changed;
     mutable int m_silentSeconds = 0;
+    mutable std::unique_ptr<CX11Selection> m_x11;
+    mutable std::optional<std::vector<std::string>> m_x11Targets;
+    mutable std::optional<CX11Selection::Clock::time_point> m_readEnds;
 };

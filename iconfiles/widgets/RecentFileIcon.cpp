@@ -17,7 +17,7 @@ QIcon RecentFileIcon(const std::string& path)
         return {};
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kFirstIconFileLimit)
+    if (error)
         return {};
     const auto time = std::filesystem::last_write_time(path, error);
     if (error)

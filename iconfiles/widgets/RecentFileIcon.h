@@ -2,7 +2,8 @@
 
 // The icon beside a recent file in a menu: the file's own first icon, small. Files on media
 // that may be slow or absent (removable, network, optical, RAM drives) are not read at all,
-// so building a menu never waits on them; they, and files without a readable icon, get none.
+// so building a menu never waits on them; they, files without a readable icon and files a save
+// holds, get none.
 
 #include <QIcon>
 #include <string>

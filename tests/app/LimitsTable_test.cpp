@@ -132,15 +132,35 @@ void CheckHeldBytes(const fs::path& dir)
     }
 }
 
-// The recent menus read files of at most 4 MB for their picture.
+// The recent menus take a file's picture whatever the file's size, from an icon file whose entries
+// name at most 64 MB: icotool's icon followed by much else gives its picture; its block named as
+// 64 MB (the PNG and what follows it) still gives it, one byte more does not.
 void CheckFirstIconFile(const fs::path& dir)
 {
     const fs::path png = dir / "p16.png", icon = dir / "first.ico";
     ASSERT_TRUE(PillowPng(png, 16) && IcotoolIcon(icon, { png }, false));
-    for (const uint64_t size : { kFirstIconFileLimit, kFirstIconFileLimit + 1 }) {
-        fs::resize_file(icon, size); // the images are read by their entries; what follows is not theirs
+    const std::vector<uint8_t> base = ReadBytes(icon);
+    const uint32_t offset = LoadU32(&base[6 + 12]);
+    struct Case
+    {
+        uint64_t blockBytes; // what the entry names
+        uint64_t fileBytes;
+        bool pictured;
+    };
+    const uint64_t large = uint64_t(256) << 20;
+    const Case cases[] = {
+        { LoadU32(&base[6 + 8]), large, true },
+        { kFirstIconEntryBytes, large, true },
+        { kFirstIconEntryBytes + 1, large, false },
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = base;
+        StoreU32(&file[6 + 8], uint32_t(c.blockBytes));
+        WriteBytes(icon, file);
+        fs::resize_file(icon, std::max<uint64_t>(c.fileBytes, offset + c.blockBytes));
         CDib image;
-        EXPECT_EQ(ReadFirstIconImage(icon.string(), image), size == kFirstIconFileLimit) << size;
+        EXPECT_EQ(ReadFirstIconImage(icon.string(), image), c.pictured) << c.blockBytes;
+        EXPECT_EQ(image.GetWidth(), c.pictured ? 16 : 0) << c.blockBytes;
     }
 }
 
@@ -174,8 +194,8 @@ fs::path SharedMemberExecutable(const fs::path& dir, size_t members, bool cursor
         AppendU16(group, 1);
     }
     WriteBytes(dir / "g.bin", group);
-    return BuildPeWithResources(dir, cursor ? "1 12 \"g.bin\"\n1 1 \"i.bin\"\n" : "1 14 \"g.bin\"\n1 3 \"i.bin\"\n",
-        "x86_64", "shared");
+    return BuildPeWithResources(dir,
+        cursor ? "1 12 \"g.bin\"\n1 1 \"i.bin\"\n" : "1 14 \"g.bin\"\n1 3 \"i.bin\"\n", "x86_64", "shared");
 }
 
 // The executables whose group names its image as often as copies of `perCopy` bytes each
@@ -669,7 +689,8 @@ void CheckAniTexts(const fs::path& dir)
         for (const auto& message : f.host.messages)
             told += message.text + "\n";
         EXPECT_EQ(told,
-            c.told ? "'texts.ani' has a title or an author longer than 1023 bytes. Only its first 1023 bytes are "
+            c.told ? "'texts.ani' has a title or an author longer than 1023 bytes. Only its first 1023 bytes "
+                     "are "
                      "kept, and saving writes them so.\n"
                    : "");
     }
@@ -739,7 +760,8 @@ const Limit kLimits[] = {
         CheckNeGroupMembers },
     { "iconfiles/NEResourceFile.cpp", "alignment shift of an NE resource table", "256",
         CheckNeAlignmentShift },
-    { "iconfiles/FirstIcon.h", "files the recent menus read for their picture", "4 MB", CheckFirstIconFile },
+    { "iconfiles/FirstIcon.h", "image blocks of an icon file the recent menus look at for its picture",
+        "64 MB", CheckFirstIconFile },
     { "iconfiles/AniFile.h", "steps of an animated cursor's sequence read as one image each", "256",
         CheckAniSequenceSteps },
     { "iconfiles/AniFile.h", "an animated cursor's title and author", "1,023 bytes each", CheckAniTexts },

@@ -1,20 +1,24 @@
 #!/usr/bin/python3
 """Tried as a new user would: the real program on a real X server, started while another
 process holds what it waits for and goes on holding it for longer than the program waits: the
-lock of its settings file (also until after it ends), the socket a copy of it offers exports on,
-the clipboard (a holder that never answers), the session bus (one that never answers, and one
-that lets it in and then never answers its first call). Each time the window comes up and
-answers, the program says what it waited for where there is something to say, and nothing it
-set is lost. Run under xvfb-run; arguments: the program and the case's name."""
+lock of its settings file (also until after it ends), the settings file itself saved in place,
+the socket a copy of it offers exports on, the clipboard (a holder that never answers, and one
+that names a picture and never sends it), the session bus (one that never answers, and one that
+lets it in and then never answers its first call), icons of its history and of a folder it
+searches held as a save of another copy of it holds them. Each time the window comes up and
+answers within a deadline well short of what the held waits would cost, the program says what it
+waited for where there is something to say, and nothing it set is lost. Run under xvfb-run;
+arguments: the program and the case's name."""
 
 import os
 import socket
 import subprocess
 import sys
 import textwrap
+import time
 
-from xprogram import (close_window, message_box, new_home, running, visible_windows, wait_for, window_named,
-                      main_window_named, xdotool)
+from xprogram import (close_window, make_fixture, message_box, new_home, poll, running, visible_windows, wait_for,
+                      window_named, main_window_named, xdotool)
 
 # A holder is a program of its own that says "holding" once it holds, and then holds until the
 # test lets it go (closes its input) or ends it: it never waits a fixed time.
@@ -73,6 +77,68 @@ print("holding", flush=True)
 sys.stdin.read()
 """
 
+# Takes the clipboard of the X server and names a PNG picture when asked what it holds, but never
+# sends it.
+SILENT_DATA_CLIPBOARD = SILENT_CLIPBOARD.replace("""print("holding", flush=True)
+sys.stdin.read()
+""", """
+class Request(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("owner", ctypes.c_ulong), ("requestor", ctypes.c_ulong),
+                ("selection", ctypes.c_ulong), ("target", ctypes.c_ulong), ("property", ctypes.c_ulong),
+                ("time", ctypes.c_ulong)]
+class Notify(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
+                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
+class Event(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("request", Request), ("notify", Notify), ("pad", ctypes.c_long * 24)]
+x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(Event)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                              ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+targets = x.XInternAtom(display, b"TARGETS", 0)
+offered = (ctypes.c_ulong * 2)(targets, x.XInternAtom(display, b"image/png", 0))
+print("holding", flush=True)
+event = Event()
+while True:
+    x.XNextEvent(display, ctypes.byref(event))
+    if event.type != 30 or event.request.target != targets:  # SelectionRequest: only the names
+        continue
+    request = event.request
+    x.XChangeProperty(display, request.requestor, request.property, 4, 32, 0, offered, 2)  # ATOM
+    answer = Event()
+    answer.notify.type = 31  # SelectionNotify
+    answer.notify.requestor, answer.notify.selection = request.requestor, request.selection
+    answer.notify.target, answer.notify.property, answer.notify.time = request.target, request.property, request.time
+    x.XSendEvent(display, request.requestor, 0, 0, ctypes.byref(answer))
+    x.XFlush(display)
+""")
+
+# Holds each file as a save in place of the program holds it (another copy stopped in the middle of
+# such a save): flock's lock of the whole file, and the record lock of the one byte, far past any
+# file's end, by which its saves say that they hold a file.
+HELD_AS_SAVED = """
+import fcntl, os, sys
+held = []
+for path in sys.argv[1:]:
+    fd = os.open(path, os.O_RDWR)
+    fcntl.flock(fd, fcntl.LOCK_EX)
+    fcntl.lockf(fd, fcntl.LOCK_EX, 1, 2 ** 63 - 2)
+    held.append(fd)
+print("holding", flush=True)
+sys.stdin.read()
+"""
+
+# Another program's lock of a file.
+FILE_LOCK = """
+import fcntl, os, sys
+fd = os.open(sys.argv[1], os.O_RDWR)
+fcntl.flock(fd, fcntl.LOCK_EX)
+print("holding", flush=True)
+sys.stdin.read()
+"""
+
 # A session bus that takes every connection and never says a word.
 SILENT_BUS = """
 import socket, sys
@@ -113,38 +179,120 @@ def settings_file(home):
     return os.path.join(home, "settings", "settings.reg")
 
 
-# Each case: the holder, the program's environment, whether a warning box tells what the program
-# waited for, and what its standard error says of it.
-def case_settings_lock(home, env):
+# What one case sets up: the holder, the program's environment, whether a warning box tells what
+# the program waited for at its start, and what its standard error says of it; where the program
+# starts, and what the user then does while the holder holds (the window answering in time).
+class Case:
+    def __init__(self, holder, env, warns, says, cwd=None, act=None):
+        self.holder, self.env, self.warns, self.says, self.cwd, self.act = holder, env, warns, says, cwd, act
+
+
+def within(what, seconds, probe):
+    """The probe's answer within seconds: a deadline well short of what a wait on the holder
+    would cost, long enough for any machine."""
+    result = poll(probe, seconds)
+    if not result:
+        sys.exit(f"{what} took longer than {seconds} seconds")
+    return result
+
+
+def held_icons(folder, names):
+    os.makedirs(folder, exist_ok=True)
+    paths = [os.path.join(folder, name) for name in names]
+    for path in paths:
+        make_fixture(path, [(16, 16)])
+    return paths
+
+
+def first_start(program, home, env):
+    """A start and an end of the program, that leaves its settings file."""
+    with running([program], home, env) as app:
+        close_window(app, wait_for("the main window", main_window_named("Quindel Nemi")))
+
+
+def case_settings_lock(program, home, env):
     folder = os.path.dirname(settings_file(home))
     os.makedirs(folder, exist_ok=True)
-    return hold(SETTINGS_LOCK, os.path.join(folder, ".settings.reg.lock")), env, True, ""
+    return Case(hold(SETTINGS_LOCK, os.path.join(folder, ".settings.reg.lock")), env, True, "")
 
 
-def case_export_socket(home, env):
-    return hold(FULL_SOCKET, os.path.join(env["XDG_RUNTIME_DIR"], "quindel-nemi-export")), env, False, ""
+def case_export_socket(program, home, env):
+    return Case(hold(FULL_SOCKET, os.path.join(env["XDG_RUNTIME_DIR"], "quindel-nemi-export")), env, False, "")
 
 
-def case_clipboard(home, env):
-    return hold(SILENT_CLIPBOARD, env=env), env, True, ""
+def case_clipboard(program, home, env):
+    return Case(hold(SILENT_CLIPBOARD, env=env), env, True, "")
 
 
-def case_session_bus(home, env):
+def dismiss(main_window, what):
+    box = within(what, 10, message_box(main_window))
+    xdotool("windowfocus", "--sync", box)
+    xdotool("key", "Return")
+    wait_for("the message to close", lambda: box not in visible_windows())
+
+
+def paste_from_silent_holder(app, main_window):
+    """A paste asks for the picture the holder names: it waits two seconds for it at most, and the
+    program says that the holder does not answer (a wait at every question would take half a
+    minute)."""
+    xdotool("windowfocus", "--sync", main_window)
+    xdotool("key", "ctrl+v")
+    dismiss(main_window, "the word that the clipboard's holder does not answer")
+    # Not asked again until the clipboard changes: the next paste says nothing, and costs nothing.
+    xdotool("windowfocus", "--sync", main_window)
+    xdotool("key", "ctrl+v")
+
+
+def case_clipboard_data(program, home, env):
+    return Case(hold(SILENT_DATA_CLIPBOARD, env=env), env, False, "", act=paste_from_silent_holder)
+
+
+def case_held_history(program, home, env):
+    """Icons of the history held: the window comes up without waiting for them (a wait of ten
+    seconds for each would keep it down past the deadline)."""
+    files = held_icons(os.path.join(home, "work"), [f"held{n}.ico" for n in range(4)])
+    for path in files:  # each opened once, into the history
+        with running([program, path], home, env) as app:
+            close_window(app, wait_for("the icon", main_window_named(os.path.basename(path))))
+    return Case(hold(HELD_AS_SAVED, *files), env, False, "")
+
+
+def search_and_close(app, main_window):
+    """The search window scans a folder of held icons; it closes at once when asked, though its
+    scan waits for a held icon."""
+    xdotool("windowfocus", "--sync", main_window)
+    xdotool("key", "ctrl+F3")
+    search = wait_for("the search window", window_named("Search object"))
+    xdotool("windowfocus", "--sync", search)
+    xdotool("key", "Escape")
+    within("the search window to close", 5, lambda: not window_named("Search object")())
+
+
+def case_held_scan(program, home, env):
+    folder = os.path.join(home, "held")
+    files = held_icons(folder, [f"held{n}.ico" for n in range(3)])
+    return Case(hold(HELD_AS_SAVED, *files), env, False, "", cwd=folder, act=search_and_close)
+
+
+def case_session_bus(program, home, env):
     bus = os.path.join(home, "bus")
-    return (hold(SILENT_BUS, bus), dict(env, DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus}"), False,
-            "The session bus (unix:path=" + bus + ") did not answer")
+    return Case(hold(SILENT_BUS, bus), dict(env, DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus}"), False,
+                "The session bus (unix:path=" + bus + ") did not answer")
 
 
-def case_session_bus_hello(home, env):
+def case_session_bus_hello(program, home, env):
     bus = os.path.join(home, "bus")
-    return (hold(SILENT_AFTER_GREETING, bus), dict(env, DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus}"), False,
-            "The session bus (unix:path=" + bus + ") did not answer the first call (Hello) of a client")
+    return Case(hold(SILENT_AFTER_GREETING, bus), dict(env, DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus}"), False,
+                "The session bus (unix:path=" + bus + ") did not answer the first call (Hello) of a client")
 
 
 CASES = {
     "settings-lock": case_settings_lock,
     "export-socket": case_export_socket,
     "clipboard": case_clipboard,
+    "clipboard-data": case_clipboard_data,
+    "held-history": case_held_history,
+    "held-scan": case_held_scan,
     "session-bus": case_session_bus,
     "session-bus-hello": case_session_bus_hello,
 }
@@ -195,23 +343,70 @@ def settings_at_exit(program):
     print("settings-at-exit: the settings kept at the end went in at the next start")
 
 
+def held_settings(program):
+    """The settings file saved in place (it has a second name) and locked by another program from
+    before the start until after the end: the first write (the search window's place as it
+    closes) waits for it and the program says so;
+    the later ones give up at once, so that settings changed (the search window keeps its place
+    each time it closes) and the end cost no wait each. At the end the settings are kept beside
+    the file, and the next start writes them in."""
+    with new_home() as (home, env):
+        first_start(program, home, env)
+        os.link(settings_file(home), os.path.join(home, "settings-second-name.reg"))
+        holder = hold(FILE_LOCK, settings_file(home))
+        errors = os.path.join(home, "errors.txt")
+        try:
+            with open(errors, "w") as error_file, running([program], home, env, stderr=error_file) as app:
+                main_window = wait_for("the main window", main_window_named("Quindel Nemi"))
+                for cycle in range(5):
+                    xdotool("windowfocus", "--sync", main_window)
+                    xdotool("key", "ctrl+F3")
+                    search = wait_for("the search window", window_named("Search object"))
+                    xdotool("windowfocus", "--sync", search)
+                    xdotool("key", "Escape")
+                    within("the search window to close", 5, lambda: not window_named("Search object")())
+                    # The first settings written since the start (the search window's place) wait
+                    # for the held file, and the program says so.
+                    if cycle == 0:
+                        dismiss(main_window, "the warning that the settings file is held")
+                close_window(app, main_window)
+            if holder.poll() is not None:
+                sys.exit("the holder let go before the program ended")
+        finally:
+            holder.kill()
+            holder.wait()
+        if len(pending_files(home)) != 1:
+            sys.exit(f"the settings were not kept beside the settings file: {os.listdir(os.path.dirname(settings_file(home)))}")
+        with running([program], home, env) as app:
+            close_window(app, wait_for("the main window", main_window_named("Quindel Nemi")))
+        with open(settings_file(home), encoding="utf-8") as f:
+            if "Open II dialog" not in f.read():
+                sys.exit("the search window's settings were lost")
+        if pending_files(home):
+            sys.exit("the kept settings stayed after they were written")
+    print("held-settings: one wait for the held settings file, and nothing lost")
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     case = sys.argv[2]
     if case == "settings-at-exit":
         settings_at_exit(program)
         return
+    if case == "held-settings":
+        held_settings(program)
+        return
     with new_home() as (home, env):
-        holder, env, warns, says = CASES[case](home, env)
+        c = CASES[case](program, home, env)
+        holder, env = c.holder, c.env
         errors = os.path.join(home, "errors.txt")
         try:
-            with open(errors, "w") as error_file, running([program], home, env, stderr=error_file) as app:
+            with open(errors, "w") as error_file, running([program], c.cwd or home, env, stderr=error_file) as app:
                 main_window = wait_for("the main window", main_window_named("Quindel Nemi"))
-                if warns:
-                    box = wait_for("the warning of what the program waited for", message_box(main_window))
-                    xdotool("windowfocus", "--sync", box)
-                    xdotool("key", "Return")
-                    wait_for("the warning to close", lambda: box not in visible_windows())
+                if c.warns:
+                    dismiss(main_window, "the warning of what the program waited for")
+                if c.act:
+                    c.act(app, main_window)
                 # The window answers: the search window opens from its key and closes again.
                 xdotool("windowfocus", "--sync", main_window)
                 xdotool("key", "ctrl+F3")
@@ -233,8 +428,8 @@ def main():
             if '"ExePath"' not in f.read():
                 sys.exit("the first start's settings were lost")
         with open(errors, encoding="utf-8", errors="replace") as f:
-            if says not in f.read():
-                sys.exit(f"the program did not say {says!r}")
+            if c.says not in f.read():
+                sys.exit(f"the program did not say {c.says!r}")
     print(f"{case}: went on past the holder, and lost nothing")
 
 

@@ -5,6 +5,9 @@
              PNG by another program (xclip).
   xclip-png: another program (xclip) puts a PNG on the clipboard; Paste floats it at the
              image's top-left corner; the saved icon holds its pixels.
+  xclip-large-gif: another program (xclip) puts a GIF of 1600 x 1000 pixels on the clipboard,
+             too large to hand over at once (it comes in pieces); Paste opens the import window
+             on it, read by the program's own GIF reader.
 The menus are used throughout (their items sit where the built-in texts put them).
 Run under xvfb-run; arguments: the program and the case."""
 
@@ -17,7 +20,7 @@ import time
 from PIL import Image
 
 from xprogram import (choose, clipboard_targets, close_window, geometry, make_fixture, new_home, run, save_and_read,
-                      started, wait_for, xdotool)
+                      started, wait_for, window_named, xdotool)
 
 # Where the menus' titles and the items used sit in the window.
 FILE_MENU, SAVE_OBJECT = (22, 34), (79, 212)
@@ -115,6 +118,40 @@ def paste_png_of_another_program(origin, path, window, home, fixture):
         sys.exit(f"pixel 10,10 changed to {saved.getpixel((10, 10))}")
 
 
+MARKER = (10, 200, 30)
+
+
+def marker_pixels(window):
+    """How many pixels of the window show the GIF's marker colour."""
+    with Image.open(io.BytesIO(run("import", "-window", str(window), "png:-"))) as shot:
+        return sum(1 for p in shot.convert("RGB").getdata() if p == MARKER)
+
+
+def paste_large_gif_of_another_program(origin, home):
+    # Noise, which no compression makes small, with a block of the marker at the top left.
+    random = __import__("random").Random(7)
+    picture = Image.new("P", (1600, 1000))
+    picture.putpalette(list(MARKER) + [random.randrange(256) for _ in range(255 * 3)])
+    picture.putdata([random.randrange(1, 256) for _ in range(1600 * 1000)])
+    picture.paste(0, (0, 0, 100, 100))
+    gif = os.path.join(home, "other.gif")
+    picture.save(gif)
+    if os.path.getsize(gif) < 1 << 20:
+        sys.exit(f"the GIF is small enough to hand over at once: {os.path.getsize(gif)} bytes")
+    server = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/gif", "-i", gif])
+    try:
+        wait_for("the picture on the clipboard", lambda: "image/gif" in clipboard_targets())
+        choose(origin, EDIT_MENU, PASTE)
+        dialog = wait_for("the import window", window_named("Import from image"))
+        wait_for("the GIF in the import window", lambda: marker_pixels(dialog) >= 50 * 50)
+        xdotool("windowfocus", "--sync", dialog)
+        xdotool("key", "Escape")
+        wait_for("the import window to close", lambda: not window_named("Import from image")())
+    finally:
+        server.kill()
+        server.wait()
+
+
 def main():
     program, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     with new_home() as (home, env):
@@ -124,6 +161,8 @@ def main():
             origin = geometry(window)[:2]
             if case == "copy-new":
                 copy_and_paste_as_new_image(origin, path, window)
+            elif case == "xclip-large-gif":
+                paste_large_gif_of_another_program(origin, home)
             else:
                 paste_png_of_another_program(origin, path, window, home, fixture)
             close_window(app, window)

@@ -2,6 +2,7 @@
 #include "FakeClipboard.h"
 #include "canvas/ClipboardPort.h"
 #include "canvas/ImagePaintArea.h"
+#include "image/codecs/Gif.h"
 #include "image/codecs/PackedDib.h"
 #include "image/codecs/Png.h"
 #include "platform/ByteOrder.h"
@@ -48,6 +49,17 @@ std::vector<uint8_t> PngOf(const CDib& dib)
 std::vector<uint8_t> OurDibOf(const CDib& dib)
 {
     return EncodePackedDib32({ dib.GetPixels(), dib.GetWidth(), dib.GetHeight(), dib.GetStride() });
+}
+
+// A GIF of two colours in stripes.
+std::vector<uint8_t> GifOf(int width, int height)
+{
+    std::vector<uint8_t> indices(size_t(width) * size_t(height));
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint8_t(1 + i % 2);
+    std::vector<uint8_t> out;
+    EncodeGif(indices.data(), width, height, { 0, 0xFFFF0000, 0xFF0000FF }, out);
+    return out;
 }
 
 // A PNG whose header claims width x height over the one pixel it holds.
@@ -150,7 +162,7 @@ TEST_F(CanvasClipboard, FormatsAreReadInOrderAndFailuresExplained)
     struct Case
     {
         const char* name;
-        bool dib, damagedDib, png, bmp, platform;
+        bool dib, damagedDib, png, bmp, gif;
         int width; // of the picture read; 0: refused
         IoFailure failure;
     };
@@ -159,7 +171,7 @@ TEST_F(CanvasClipboard, FormatsAreReadInOrderAndFailuresExplained)
         { "PNG next", false, false, true, true, true, 3, IoFailure::None },
         { "a damaged bitmap yields to PNG", false, true, true, false, false, 3, IoFailure::None },
         { "BMP next", false, false, false, true, true, 1, IoFailure::None },
-        { "the platform's picture last", false, false, false, false, true, 2, IoFailure::None },
+        { "GIF after them", false, false, false, false, true, 2, IoFailure::None },
         { "a damaged bitmap alone", false, true, false, false, false, 0, IoFailure::Damaged },
         { "nothing", false, false, false, false, false, 0, IoFailure::NotThisFormat },
     };
@@ -179,8 +191,8 @@ TEST_F(CanvasClipboard, FormatsAreReadInOrderAndFailuresExplained)
             c.WriteBmp32(file);
             port.formats[kClipboardBmpMime] = file;
         }
-        if (t.platform)
-            a.CopyTo(&port.platformPicture);
+        if (t.gif)
+            port.formats["image/gif"] = GifOf(2, 2);
         EXPECT_EQ(ClipboardHasPicture(port), t.width != 0 || t.damagedDib) << t.name;
         CPaintDib picture;
         IoResult why;
@@ -222,10 +234,10 @@ TEST_F(CanvasClipboard, AHugePictureIsRefusedBeforeItIsDecoded)
     EXPECT_EQ(why.failure, IoFailure::TooLarge);
     EXPECT_NE(why.reason.find("4000 x 3000"), std::string::npos) << why.reason;
 
-    // The platform's picture is held to the same size.
-    FakeClipboard platform;
-    platform.platformPicture.Create(40, 8, false);
-    EXPECT_FALSE(f.canvas.PasteFromClipboard(platform, &why));
+    // Another program's GIF is held to the same size, by the program's own reader.
+    FakeClipboard gif;
+    gif.formats["image/gif"] = GifOf(40, 8);
+    EXPECT_FALSE(f.canvas.PasteFromClipboard(gif, &why));
     EXPECT_NE(why.reason.find("40 x 8"), std::string::npos) << why.reason;
     EXPECT_FALSE(f.canvas.HasSelection());
 }
@@ -267,4 +279,50 @@ TEST_F(CanvasClipboard, PicturesPastTheImportLimitAreReadSmallerOrRefused)
             EXPECT_EQ(picture.GetPixels()[0], c.first);
         }
     }
+}
+
+// Another program's GIF goes through the program's own reader and its limits: taken whole up to the
+// limit, read smaller or refused with the limit named past it.
+TEST_F(CanvasClipboard, AnotherProgramsGifIsReadWithinTheImportLimit)
+{
+    for (const int64_t limit : { int64_t(60000), int64_t(59999) }) {
+        FakeClipboard port;
+        port.formats["image/gif"] = GifOf(300, 200);
+        CPaintDib picture;
+        IoResult why;
+        const bool read = ReadClipboardPicture(port, &picture, &why, kMaxDibSide, limit);
+        if (limit == 60000) {
+            ASSERT_TRUE(read) << why.reason;
+            EXPECT_EQ(picture.GetWidth(), 300);
+            EXPECT_EQ(picture.GetHeight(), 200);
+            EXPECT_EQ(Px(picture, 0, 0), 0xFFFF0000u);
+            EXPECT_EQ(Px(picture, 1, 0), 0xFF0000FFu);
+        } else if (read) {
+            EXPECT_EQ(picture.GetWidth(), 150);
+            EXPECT_EQ(picture.GetHeight(), 100);
+        } else {
+            EXPECT_EQ(why.failure, IoFailure::TooLarge);
+            EXPECT_NE(why.reason.find("59,999 pixels"), std::string::npos) << why.reason;
+        }
+    }
+}
+
+// A holder that names a format and never sends it: the read says so and asks for nothing more.
+TEST_F(CanvasClipboard, AHolderThatDoesNotAnswerIsNamedAndNotAskedAgain)
+{
+    FakeClipboard port;
+    port.unanswered.insert(kClipboardPngMime);
+    std::vector<uint8_t> bmp;
+    Picture(2, 2).WriteBmp32(bmp);
+    port.formats[kClipboardBmpMime] = bmp;
+    ASSERT_TRUE(ClipboardHasPicture(port));
+    CPaintDib picture;
+    IoResult why;
+    EXPECT_FALSE(ReadClipboardPicture(port, &picture, &why));
+    EXPECT_EQ(why.failure, IoFailure::CannotRead);
+    EXPECT_EQ(why.reason, "the program that holds the clipboard did not answer for 2 seconds");
+    EXPECT_EQ(port.asked, std::vector<std::string> { kClipboardPngMime });
+    EXPECT_FALSE(ClipboardHasPicture(port));
+    EXPECT_FALSE(f.canvas.PasteFromClipboard(port, &why));
+    EXPECT_EQ(why.reason, "the program that holds the clipboard did not answer for 2 seconds");
 }

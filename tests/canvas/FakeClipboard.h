@@ -3,21 +3,32 @@
 #include "canvas/ClipboardPort.h"
 
 #include <map>
+#include <set>
 
 namespace qn::test {
 
-// A clipboard in memory: the formats as bytes, and a platform picture when set.
+// A clipboard in memory: the formats as bytes; the picture offered to other programs; a holder
+// that names formats it never sends.
 class FakeClipboard : public ClipboardPort
 {
 public:
-    bool HasFormat(const std::string& mime) const override { return formats.count(mime) != 0; }
+    bool HasFormat(const std::string& mime) const override
+    {
+        return silentSeconds == 0 && (formats.count(mime) != 0 || unanswered.count(mime) != 0);
+    }
     std::vector<uint8_t> Data(const std::string& mime) const override
     {
+        asked.push_back(mime);
+        if (silentSeconds > 0)
+            return {};
+        if (unanswered.count(mime)) {
+            silentSeconds = 2;
+            return {};
+        }
         auto it = formats.find(mime);
         return it == formats.end() ? std::vector<uint8_t> {} : it->second;
     }
-    bool HasPlatformPicture() const override { return platformPicture.GetWidth() > 0; }
-    bool PlatformPicture(CDib* picture) const override { return platformPicture.CopyTo(picture); }
+    int SilentSeconds() const override { return silentSeconds; }
     bool SetContents(const std::vector<ClipboardItem>& items, const CDib& picture) override
     {
         if (refuse)
@@ -30,6 +41,9 @@ public:
     }
 
     std::map<std::string, std::vector<uint8_t>> formats;
+    std::set<std::string> unanswered;
+    mutable int silentSeconds = 0;
+    mutable std::vector<std::string> asked; // the formats asked for, in order
     CDib platformPicture;
     bool refuse = false;
 };

@@ -92,15 +92,12 @@ TEST(FirstIcon, TheSmallestImageOfTheFirstIconOfEachKindOfFile)
     EXPECT_EQ(library.GetPixels()[0], 0u);
 }
 
-TEST(FirstIcon, NothingFromFilesWithoutAnIconOrTooLargeToRead)
+TEST(FirstIcon, NothingFromFilesWithoutAnIcon)
 {
     TempDir dir;
     std::ofstream(dir / "notes.ico") << "no icon here";
     WriteFile(dir / "empty.exe", {});
-    // A sound icon, padded past the size a menu would wait for.
-    WriteFile(dir / "padded.ico", MakeIconFile({ { 16, 16, 0xFF00FF00 } }));
-    std::filesystem::resize_file(dir / "padded.ico", kFirstIconFileLimit + 1);
-    for (const char* name : { "notes.ico", "empty.exe", "padded.ico", "missing.ico" }) {
+    for (const char* name : { "notes.ico", "empty.exe", "missing.ico" }) {
         CDib image;
         EXPECT_FALSE(ReadFirstIconImage((dir / name).string(), image)) << name;
         EXPECT_EQ(image.GetWidth(), 0) << name;
@@ -149,4 +146,17 @@ TEST(FirstIcon, ALibraryGivesItsFirstIconWhateverItsOtherIconsHold)
     ASSERT_EQ(image.GetWidth(), 16);
     EXPECT_EQ(image.GetPixels()[255], 0xFF00FF00u);
     EXPECT_EQ(image.GetPixels()[0], 0u);
+}
+
+TEST(FirstIcon, AFileOfAnySizeGivesItsPicture)
+{
+    // A sound icon followed by far more than a menu could read: only its directory and its image
+    // are looked at.
+    TempDir dir;
+    WriteFile(dir / "padded.ico", MakeIconFile({ { 16, 16, 0xFF00FF00 } }));
+    std::filesystem::resize_file(dir / "padded.ico", uint64_t(1) << 30);
+    CDib image;
+    ASSERT_TRUE(ReadFirstIconImage((dir / "padded.ico").string(), image));
+    ASSERT_EQ(image.GetWidth(), 16);
+    EXPECT_EQ(image.GetPixels()[255], 0xFF00FF00u);
 }

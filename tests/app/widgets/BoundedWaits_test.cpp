@@ -6,6 +6,10 @@
 #include "app/FileTypes.h"
 #include "app/SessionBus.h"
 #include "app/widgets/ExportServer.h"
+#include "iconfiles/FirstIcon.h"
+#include "iconfiles/IconSearch.h"
+#include "iconfiles/IconWriter.h"
+#include "image/Dib.h"
 #include "platform/AppProfile.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
@@ -18,6 +22,7 @@
 
 #include <QFile>
 #include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -30,6 +35,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace qn::test;
@@ -83,6 +89,119 @@ SOutcome SettingsWriteWhileAnotherCopyHoldsTheLock(const std::filesystem::path&)
         if (onDisk.find(std::string("\"") + name + "\"") == std::string::npos)
             outcome.lost += std::string(name) + " is not on disk; ";
     return outcome;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Whether a wait ended well short of what waiting for the holder would have cost.
+bool WellShortOf(Clock::time_point started, std::chrono::milliseconds heldWait)
+{
+    return Clock::now() - started < heldWait / 2;
+}
+
+// A green icon of 16 pixels at file.
+bool WriteGreenIcon(const std::filesystem::path& file)
+{
+    CDib image;
+    image.Create(16, 16, true);
+    image.Fill(0xFF00FF00);
+    const CDib* images[] = { &image };
+    const uint32_t depths[] = { 32 };
+    return WriteIconFile(file.string(), images, depths, 1, 1, -1, -1, {});
+}
+
+// For a holder: file held as a save in place of the program holds it (as another copy stopped in
+// the middle of such a save).
+bool HoldAsASave(const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    return fd >= 0 && LockForWritingInPlace(fd) == WriteLock::Held;
+}
+
+SOutcome SettingsWrittenWhileAnotherProgramLocksTheFileSavedInPlace(const std::filesystem::path& folder)
+{
+    TempSettings settings;
+    WriteProfileString("Waits", "Before", "kept");
+    // A second name: the settings are written into the file itself, which the holder locks.
+    std::filesystem::create_hard_link(settings.file(), folder / "second name.reg");
+    std::optional<Holder> holder(std::in_place, [&] { return HoldFileLock(settings.file()); });
+    if (!holder->Holds())
+        return { false, "the holder could not lock", "" };
+    std::vector<std::string> told;
+    SettingsStore::Instance().SetWaitListener([&](const std::string& reason) { told.push_back(reason); });
+    WriteProfileString("Waits", "First", "kept");
+    // The later changes do not wait for the holder again.
+    const Clock::time_point later = Clock::now();
+    for (int n = 0; n < 4; ++n)
+        WriteProfileString("Waits", ("Later " + std::to_string(n)).c_str(), "kept too");
+    SOutcome outcome;
+    outcome.wentOn = holder->StillHolds() && WellShortOf(later, 4 * kWriteLockWait);
+    outcome.said = told.empty() ? "" : told.front();
+    if (told.size() != 1)
+        outcome.lost = "the user was told " + std::to_string(told.size()) + " times; ";
+    SettingsStore::Instance().SetWaitListener({});
+    holder.reset();
+    WriteProfileString("Waits", "After", "after");
+    const std::string onDisk = ReadWhole(settings.file());
+    for (const char* name : { "Before", "First", "Later 3", "After" })
+        if (onDisk.find(std::string("\"") + name + "\"") == std::string::npos)
+            outcome.lost += std::string(name) + " is not on disk; ";
+    if (ReadWhole(folder / "second name.reg") != onDisk)
+        outcome.lost += "the file's second name no longer names it";
+    return outcome;
+}
+
+SOutcome RecentMenuPictureOfFilesASaveHolds(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    for (int n = 0; n < 3; ++n) {
+        files.push_back(folder / ("held" + std::to_string(n) + ".ico"));
+        if (!WriteGreenIcon(files.back()))
+            return { false, "no icon written", "" };
+    }
+    std::vector<std::unique_ptr<Holder>> holders;
+    for (const auto& file : files) {
+        holders.push_back(std::make_unique<Holder>([&] { return HoldAsASave(file); }));
+        if (!holders.back()->Holds())
+            return { false, "the holder could not lock", "" };
+    }
+    const Clock::time_point started = Clock::now();
+    int pictured = 0;
+    for (const auto& file : files) {
+        CDib image;
+        pictured += ReadFirstIconImage(file.string(), image);
+    }
+    SOutcome outcome;
+    outcome.wentOn = WellShortOf(started, kOwnWriteLockWait) && holders.back()->StillHolds();
+    outcome.said = std::to_string(pictured) + " pictured";
+    holders.clear();
+    // Once the save lets go, the picture is there.
+    CDib image;
+    if (!ReadFirstIconImage(files.front().string(), image) || image.GetWidth() != 16)
+        outcome.lost = "no picture once the save let go";
+    return outcome;
+}
+
+SOutcome SearchStoppedWhileItWaitsForAFileASaveHolds(const std::filesystem::path& folder)
+{
+    const std::filesystem::path file = folder / "held.ico";
+    if (!WriteGreenIcon(file))
+        return { false, "no icon written", "" };
+    Holder holder([&] { return HoldAsASave(file); });
+    if (!holder.Holds())
+        return { false, "the holder could not lock", "" };
+    SIconSearchQuery query;
+    query.root = folder.string();
+    query.masks = "*.ico";
+    size_t found = 0;
+    std::jthread scan([&](std::stop_token stop) {
+        CIconSearch(query, stop, [&](std::unique_ptr<CIconInfo>) { ++found; }).Run();
+    });
+    const Clock::time_point stopped = Clock::now();
+    scan.request_stop();
+    scan.join();
+    return { WellShortOf(stopped, kOwnWriteLockWait) && holder.StillHolds(), std::to_string(found) + " found",
+        "" };
 }
 
 SOutcome SettingsLeftAtTheEndWhileAnotherCopyHoldsTheLock(const std::filesystem::path&)
@@ -279,7 +398,8 @@ SOutcome SessionBusThatNeverAnswersHello(const std::filesystem::path& folder)
     if (!holder.Holds())
         return { false, "no bus socket", "" };
     const BusAnswer answer = ProbeSessionBus("unix:path=" + bus.string());
-    return { holder.StillHolds(), answer == BusAnswer::HelloUnanswered ? "hello unanswered" : "answered", "" };
+    return { holder.StillHolds(), answer == BusAnswer::HelloUnanswered ? "hello unanswered" : "answered",
+        "" };
 }
 
 SOutcome SessionBusThatNeverAnswers(const std::filesystem::path& folder)
@@ -392,6 +512,12 @@ TEST(BoundedWaitsTest, EveryWaitEndsAtItsBoundAndSaysWhatItWaitedFor)
         { "a session bus that never answers", SessionBusThatNeverAnswers, "silent" },
         { "a session bus that lets the client in and never answers its first call",
             SessionBusThatNeverAnswersHello, "hello unanswered" },
+        { "settings written while another program locks the settings file, saved in place",
+            SettingsWrittenWhileAnotherProgramLocksTheFileSavedInPlace, "another program holds it locked" },
+        { "the recent menus' pictures of files a save holds", RecentMenuPictureOfFilesASaveHolds,
+            "0 pictured" },
+        { "a search stopped while it waits for a file a save holds",
+            SearchStoppedWhileItWaitsForAFileASaveHolds, "0 found" },
         { "settings left at the end while another copy holds their lock",
             SettingsLeftAtTheEndWhileAnotherCopyHoldsTheLock, "next start writes them into the settings" },
     };

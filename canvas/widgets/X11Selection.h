@@ -1,0 +1,56 @@
+#pragma once
+
+// The X server's clipboard read over a connection of the program's own, every wait with an end:
+// the toolkit's own reading waits five seconds for each question it asks the program that holds
+// the clipboard, and asks several for one picture, so that a holder that names picture formats and
+// never sends one would freeze the window for half a minute at each paste.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct xcb_connection_t;
+
+class CX11Selection
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Connects to the display named by DISPLAY; IsOpen() is false when there is none.
+    CX11Selection();
+    ~CX11Selection();
+    CX11Selection(const CX11Selection&) = delete;
+    CX11Selection& operator=(const CX11Selection&) = delete;
+
+    bool IsOpen() const { return m_connection != nullptr; }
+
+    enum class Answer {
+        Given,
+        Refused, // the holder answered that it has nothing in that form, or sent more than asked for
+        Silent, // no answer before the deadline
+        NoHolder,
+    };
+
+    // The formats the clipboard's holder names (MIME types and the X server's own target names).
+    Answer Targets(std::vector<std::string>& names, Clock::time_point deadline);
+    // The clipboard's content in the format named, at most maxBytes of it.
+    Answer Data(
+        const std::string& target, std::vector<uint8_t>& bytes, size_t maxBytes, Clock::time_point deadline);
+
+private:
+    uint32_t Atom(const std::string& name);
+    // Asks the holder for target into m_property; the property's atom, 0 when it was refused.
+    Answer Ask(uint32_t target, Clock::time_point deadline);
+    // The next event of kind (response type), dropping others; null past the deadline.
+    void* NextEvent(uint8_t kind, Clock::time_point deadline);
+    Answer ReadProperty(std::vector<uint8_t>& bytes, size_t maxBytes, uint32_t& type, bool remove);
+    Answer ReadIncrementally(std::vector<uint8_t>& bytes, size_t maxBytes, Clock::time_point deadline);
+
+    xcb_connection_t* m_connection = nullptr;
+    uint32_t m_window = 0;
+    uint32_t m_clipboard = 0;
+    uint32_t m_property = 0;
+    uint32_t m_incr = 0;
+};
