@@ -174,8 +174,8 @@ fs::path SharedMemberExecutable(const fs::path& dir, size_t members, bool cursor
         AppendU16(group, 1);
     }
     WriteBytes(dir / "g.bin", group);
-    return BuildPeWithResources(dir, cursor ? "1 12 \"g.bin\"\n1 1 \"i.bin\"\n" : "1 14 \"g.bin\"\n1 3 \"i.bin\"\n",
-        "x86_64", "shared");
+    return BuildPeWithResources(dir,
+        cursor ? "1 12 \"g.bin\"\n1 1 \"i.bin\"\n" : "1 14 \"g.bin\"\n1 3 \"i.bin\"\n", "x86_64", "shared");
 }
 
 // The executables whose group names its image as often as copies of `perCopy` bytes each
@@ -657,7 +657,8 @@ void CheckAniTexts(const fs::path& dir)
         for (const auto& message : f.host.messages)
             told += message.text + "\n";
         EXPECT_EQ(told,
-            c.told ? "'texts.ani' has a title or an author longer than 1023 bytes. Only its first 1023 bytes are "
+            c.told ? "'texts.ani' has a title or an author longer than 1023 bytes. Only its first 1023 bytes "
+                     "are "
                      "kept, and saving writes them so.\n"
                    : "");
     }
@@ -750,7 +751,11 @@ const Limit kLimits[] = {
     // Pictures: the picture readers, and what the picture import holds.
     { "platform/SizeLimits.h", "pictures decoded", "16,384 pixels a side, 2^28 pixels",
         limits::CheckPictureSize },
-    { "platform/SizeLimits.h", "picture files read into memory", "1 GB plus 64 MB",
+    { "platform/SizeLimits.h",
+        "pictures taken at their own size, from a file, a paste or the folder scan (larger ones read smaller "
+        "or refused)",
+        "89,478,485 pixels", limits::CheckWholePicture },
+    { "platform/SizeLimits.h", "picture files read into memory (a TIFF is read in parts)", "1 GB plus 64 MB",
         limits::CheckPictureFileBytes },
     { "image/codecs/Png.cpp", "rows a PNG's data can inflate to", "1,032 bytes a data byte",
         limits::CheckPngInflate },
@@ -766,11 +771,11 @@ const Limit kLimits[] = {
     { "image/codecs/PackedDib.cpp", "a bitmap's information header", "4,096 bytes",
         limits::CheckBitmapHeader },
     { "image/codecs/Jpeg.cpp", "one JPEG marker kept (a colour profile's part)", "65,535 bytes" },
-    { "image/codecs/Jpeg.cpp", "blocks a JPEG's Huffman-coded data can code", "an 8 x 8 block a data bit",
-        limits::CheckJpegBlocks },
-    { "canvas/ImageAreaSelection.h",
-        "pictures the picture import holds (larger ones read smaller or refused)", "8,388,608 pixels",
-        limits::CheckImportPicture },
+    { "image/codecs/Jpeg.cpp", "blocks a JPEG's Huffman-coded data can code",
+        "an 8 x 8 block of each component a coded data bit", limits::CheckJpegBlocks },
+    // A second guard: the coefficients are counted and refused past the picture limits first.
+    { "image/codecs/Jpeg.cpp", "what libjpeg holds for a JPEG of several scans",
+        "its coefficients plus 64 MB" },
     // Settings, texts and archives.
     { "platform/SettingsStore.h", "the settings file", "64 MB", limits::CheckSettingsFileSize },
     { "platform/SettingsKeyTree.h", "a settings key's name", "255 characters", limits::CheckSettingsKeyName },
