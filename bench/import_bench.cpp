@@ -4,10 +4,16 @@
 // the same run (bench/pillow_resize.py --import); and the folder scan of 10,000
 // files, beside find(1) listing the same folder; and the pictures that cost far more than
 // their size (a 1-bit PNG and a CCITT TIFF of 16384 x 16384 pixels, a few kilobytes each, made
-// by Pillow) read as the import window reads a picture, beside valid files of the same size.
+// by Pillow) read as the import window reads a picture, beside valid files of the same size;
+// and the pictures users import whole (12-megapixel photos as JPEG, BMP and PNG, a 24-megapixel
+// PNG, a 5000 x 5000 GIF, an A4 page scanned at 600 dpi as TIFF), made by Pillow, each read as the
+// import window reads it, beside Pillow opening the same file (bench/pillow_open.py). Target for
+// those: taken at their own size, each with a peak under 12 bytes a pixel plus 64 MB (target_mb).
+// Peaks are those of a child process that does one reading (ChildPeak.h).
 // Run in Release: scripts/bench import_bench.
 
 #include "BenchPhoto.h"
+#include "ChildPeak.h"
 #include "canvas/ImageAreaSelection.h"
 #include "canvas/ImportFromImage.h"
 #include "canvas/ImportScan.h"
@@ -157,27 +163,6 @@ Pictures& TestPictures()
     return pictures;
 }
 
-// The process's resident set: now, and at most since the last reset of its peak.
-int64_t StatusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stoll(line.substr(std::strlen(field)));
-    return -1;
-}
-
-// The most memory (MB) one run of work holds at once beyond what was resident before it,
-// whoever allocated it (libpng and libtiff allocate with malloc, beyond operator new's count).
-double PeakResidentMegabytes(const std::function<void()>& work)
-{
-    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from now
-    const int64_t before = StatusKilobytes("VmRSS:");
-    work();
-    return double(StatusKilobytes("VmHWM:") - before) / 1024.0;
-}
-
 void LoadPicture(benchmark::State& state, const char* name)
 {
     const Pictures& pictures = TestPictures();
@@ -196,7 +181,7 @@ void LoadPicture(benchmark::State& state, const char* name)
         height = area.Picture().GetHeight();
         failure = why.reason;
     };
-    const double peak = PeakResidentMegabytes(load);
+    const double peak = qn::bench::ChildPeakMegabytes(load);
     for (auto _ : state)
         load();
     state.counters["file_kb"] = double(std::filesystem::file_size(file)) / 1024.0;
@@ -227,5 +212,117 @@ BENCHMARK(BM_LoadHostile1BitPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadValidPngOfTheSameSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadHostileCcittTiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadValidTiffOfTheSameSize)->Unit(benchmark::kMillisecond);
+
+// The pictures users import whole, made by Pillow once, removed when the program ends; and
+// Pillow's own opening of each, in the same run.
+struct WholePictures
+{
+    WholePictures()
+    {
+        path = std::filesystem::temp_directory_path() / ("qn-import-whole-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        const std::string script = "cd '" + path.string() + R"(' && /usr/bin/python3 -c "
+from PIL import Image
+Image.MAX_IMAGE_PIXELS = None
+def photo(w, h):
+    return Image.merge('RGB', (Image.linear_gradient('L').resize((w, h)),
+        Image.radial_gradient('L').resize((w, h)), Image.effect_noise((w, h), 48)))
+twelve = photo(4000, 3000)
+twelve.save('photo-12mp.jpg', quality=90)
+twelve.save('photo-12mp.bmp')
+twelve.save('photo-12mp.png')
+photo(6000, 4000).save('photo-24mp.png')
+photo(5000, 5000).convert('P').save('large-5000.gif')
+photo(4960, 7016).save('page-a4-600dpi.tif', compression='tiff_lzw', dpi=(600, 600))
+")";
+        made = std::system(script.c_str()) == 0;
+        if (!made)
+            return;
+        std::string command = "/usr/bin/python3 " QN_SOURCE_DIR "/bench/pillow_open.py";
+        for (const char* name : kNames)
+            command += " '" + (path / name).string() + "'";
+        if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+            char buffer[512];
+            while (fgets(buffer, sizeof buffer, pipe))
+                pillow += buffer;
+            pclose(pipe);
+        }
+    }
+    ~WholePictures()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    // Pillow's time (ms) or peak (MB) for the file, from its report; -1 when it gave none.
+    double Pillow(const std::string& name, bool peak) const
+    {
+        const size_t at = pillow.find(name + ": ");
+        if (at == std::string::npos)
+            return -1;
+        double ms = -1, mb = -1;
+        if (std::sscanf(pillow.c_str() + at + name.size() + 2, "%lf ms %lf MB", &ms, &mb) != 2)
+            return -1;
+        return peak ? mb : ms;
+    }
+
+    static constexpr const char* kNames[] = { "photo-12mp.jpg", "photo-12mp.bmp", "photo-12mp.png",
+        "photo-24mp.png", "large-5000.gif", "page-a4-600dpi.tif" };
+    std::filesystem::path path;
+    std::string pillow;
+    bool made = false;
+};
+
+WholePictures& TheWholePictures()
+{
+    static WholePictures pictures;
+    return pictures;
+}
+
+void BM_ImportWhole(benchmark::State& state, const std::string& name)
+{
+    const WholePictures& pictures = TheWholePictures();
+    if (!pictures.made) {
+        state.SkipWithError("Pillow could not make the pictures");
+        return;
+    }
+    const std::string file = (pictures.path / name).string();
+    int width = 0, height = 0;
+    const auto load = [&] {
+        CImageAreaSelection area;
+        area.LoadFile(file, true);
+        width = area.Picture().GetWidth();
+        height = area.Picture().GetHeight();
+    };
+    const double peak = qn::bench::ChildPeakMegabytes(load);
+    for (auto _ : state)
+        load();
+    const double pixels = double(width) * double(height);
+    state.counters["width"] = width;
+    state.counters["height"] = height;
+    state.counters["file_mb"] = double(std::filesystem::file_size(file)) / double(1 << 20);
+    state.counters["peak_mb"] = peak;
+    state.counters["target_mb"] = (12 * pixels) / double(1 << 20) + 64;
+    state.counters["pillow_ms"] = pictures.Pillow(name, false);
+    state.counters["pillow_peak_mb"] = pictures.Pillow(name, true);
+}
+
+BENCHMARK_CAPTURE(BM_ImportWhole, photo_12mp_jpg, std::string("photo-12mp.jpg"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImportWhole, photo_12mp_bmp, std::string("photo-12mp.bmp"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImportWhole, photo_12mp_png, std::string("photo-12mp.png"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImportWhole, photo_24mp_png, std::string("photo-24mp.png"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImportWhole, gif_5000, std::string("large-5000.gif"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImportWhole, tiff_a4_600dpi, std::string("page-a4-600dpi.tif"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

@@ -4,19 +4,28 @@
 // - open: the document's open (icons and animated cursors);
 // - recent: the recent menus' picture of the file;
 // - search: the icon search's list with thumbnails, the results held as its window holds them;
-// - library: the library's open (executables).
+// - library: the library's open (executables);
+// - import: the import window's reading of a picture (pictures).
 // The hostile files are those of tests/data/crashers (make_crashers.py): one 1024 x 1024 PNG
 // named by every entry of an icon (each saying 16 x 16), by every entry of an animated
 // cursor's frame, and 4,218 times by an executable's icon group; beside them an executable
 // whose group names one 32-pixel bitmap 4,000 times, and one made by windres whose cursor group
 // names that PNG, as a cursor, 4,000 times. Target for each (files under 64 KB): under
 // 1 s and under 100 MB (peak_MB, the heap held at once beyond what was in use before).
+// The hostile pictures: a 170-byte arithmetic-coded progressive JPEG of 16384 x 16384 pixels, a
+// 64 KB Huffman-coded progressive one of 5792 x 5792 whose data code one component's blocks of
+// three, a 38-byte lossless WebP of 16383 x 16383 and a 14-byte bare lossless stream of 16384 x
+// 16384; beside them valid pictures of about the same size made by Pillow. Target for each:
+// under 1 s and under 200 MB (peak_MB here counts every allocation, libjpeg's and libwebp's
+// malloc too: the peak of a child process reading the file once, ChildPeak.h).
 
+#include "ChildPeak.h"
 #include "CountedHeap.h"
 #include "IconBytes.h"
 #include "SharedGroupExecutable.h"
 #include "ToolRunner.h"
 #include "app/QuindelDlg.h"
+#include "canvas/ImageAreaSelection.h"
 #include "iconfiles/AniFile.h"
 #include "iconfiles/FirstIcon.h"
 #include "iconfiles/IconLibraryFile.h"
@@ -99,6 +108,33 @@ struct Files
             fs::rename(exe, dir / "valid.exe");
             paths["exe valid"] = dir / "valid.exe";
         }
+        MakePictures(crashers);
+    }
+
+    // The hostile pictures the tests keep, and valid ones of about their sizes made by Pillow.
+    void MakePictures(const fs::path& crashers)
+    {
+        for (const char* name :
+            { "jpeg/arithmetic-progressive-16384.jpg", "jpeg/huffman-progressive-5792.jpg",
+                "webp/lossless-flat-16383.webp", "webp/bare-lossless-flat-16384.webp" }) {
+            const fs::path to = dir / fs::path(name).filename();
+            fs::copy_file(crashers / name, to);
+            paths[fs::path(name).stem().string() + " hostile"] = to;
+        }
+        const std::string script = "cd " + Quote(dir.path()) + " && " + kPython + R"( -c "
+from PIL import Image
+Image.new('L', (8, 8), 90).save('small.jpg', quality=50)
+Image.effect_noise((240, 240), 60).convert('RGB').save('progressive.jpg', quality=75, progressive=True)
+Image.new('RGB', (1, 1), (10, 20, 30)).save('small.webp', lossless=True)
+data = open('small.webp', 'rb').read()
+open('bare.webp', 'wb').write(data[20:])
+")";
+        if (RunTool(script) != 0)
+            return;
+        paths["jpeg small valid"] = dir / "small.jpg";
+        paths["jpeg progressive valid"] = dir / "progressive.jpg";
+        paths["webp small valid"] = dir / "small.webp";
+        paths["webp bare valid"] = dir / "bare.webp";
     }
 
     // windres's executable whose one cursor group names the hostile icon's PNG, led by its hotspot,
@@ -124,7 +160,8 @@ struct Files
             AppendU16(group, 1);
         }
         WriteBytes(build / "g.bin", group);
-        const fs::path exe = BuildPeWithResources(build, "1 12 \"g.bin\"\n1 1 \"c.bin\"\n", "x86_64", "cursors");
+        const fs::path exe
+            = BuildPeWithResources(build, "1 12 \"g.bin\"\n1 1 \"c.bin\"\n", "x86_64", "cursors");
         if (!exe.empty())
             paths["exe cursor hostile"] = exe;
     }
@@ -136,7 +173,7 @@ const Files& TheFiles()
     return files;
 }
 
-enum class Way { Open, Recent, Search, Library };
+enum class Way { Open, Recent, Search, Library, Import };
 
 // One reading of the file; the number of images it gave.
 size_t ReadOnce(Way way, const fs::path& path)
@@ -167,6 +204,11 @@ size_t ReadOnce(Way way, const fs::path& path)
         LoadLibraryFile(path.string(), records, 0xFFFFFF);
         return records.size();
     }
+    case Way::Import: {
+        CImageAreaSelection area;
+        area.LoadFile(path.string(), true);
+        return area.HasPicture() ? 1 : 0;
+    }
     }
     return 0;
 }
@@ -182,6 +224,9 @@ void BM_Read(benchmark::State& state, Way way, const std::string& file)
     size_t images = 0;
     for (auto _ : state)
         peak = std::max(peak, peakMegabytes([&] { images = ReadOnce(way, found->second); }));
+    // Pictures are decoded by libraries that allocate past operator new.
+    if (way == Way::Import)
+        peak = qn::bench::ChildPeakMegabytes([&] { ReadOnce(way, found->second); });
     state.counters["file_KB"] = double(fs::file_size(found->second)) / 1024;
     state.counters["peak_MB"] = peak;
     state.counters["images"] = double(images);
@@ -212,5 +257,13 @@ QN_READ_COST(Search, "exe valid");
 QN_READ_COST(Library, "exe hostile");
 QN_READ_COST(Library, "exe bitmap named 4000 times");
 QN_READ_COST(Library, "exe valid");
+QN_READ_COST(Import, "arithmetic-progressive-16384 hostile");
+QN_READ_COST(Import, "jpeg small valid");
+QN_READ_COST(Import, "huffman-progressive-5792 hostile");
+QN_READ_COST(Import, "jpeg progressive valid");
+QN_READ_COST(Import, "lossless-flat-16383 hostile");
+QN_READ_COST(Import, "webp small valid");
+QN_READ_COST(Import, "bare-lossless-flat-16384 hostile");
+QN_READ_COST(Import, "webp bare valid");
 
 } // namespace

@@ -102,6 +102,11 @@ void CImageAreaSelection::Clear()
 
 int CImageAreaSelection::LoadFile(const std::string& path, bool clearOnFailure, IoResult* result)
 {
+    // The old picture goes whatever the outcome: it is not held beside the new one.
+    if (clearOnFailure) {
+        m_display.Destroy();
+        m_picture.Destroy();
+    }
     CDib loaded;
     DibPictureSink dib(loaded, false);
     ReducingPictureSink sink(dib, kMaxAreaPicturePixels);

@@ -9,6 +9,7 @@
 
 #include "image/Dib.h"
 #include "platform/IoResult.h"
+#include "platform/SizeLimits.h"
 #include "platform/WinTypes.h"
 
 #include <cstdint>
@@ -38,11 +39,11 @@ constexpr int kAreaScrollLead = 30;
 constexpr int kAreaScrollTimer = 55;
 constexpr int kAreaScrollIntervalMs = 50;
 
-// The largest picture the view holds (it holds it twice: as read and over the checkerboard):
-// 4K UHD (3840 x 2160) and 4096 x 2048 fit. A picture file larger than this is read smaller,
-// by a whole factor, where its reader can (PNG without interlacing, JPEG, WebP), and refused
-// with this limit named otherwise.
-constexpr int64_t kMaxAreaPicturePixels = int64_t(1) << 23;
+// The largest picture the view holds at its own size, the one limit of every picture taken
+// whole (platform/SizeLimits.h), whether it comes from a file, a paste or a scanned folder. A
+// larger one is read smaller, by a whole factor, where its reader can (PNG without interlacing,
+// JPEG of one scan, lossy WebP), and refused with this limit named otherwise.
+constexpr int64_t kMaxAreaPicturePixels = kMaxWholePicturePixels;
 
 class CImageAreaSelection
 {

@@ -8,16 +8,10 @@
 #include "image/codecs/Png.h"
 #include "image/codecs/Tiff.h"
 #include "image/codecs/WebP.h"
+#include "platform/SizeLimits.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-// The import window's limit (canvas/ImageAreaSelection.h), which the image library does not see.
-constexpr int64_t kImportPixels = int64_t(1) << 23;
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -26,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (Decoder decode : { Decoder(&DecodePng), Decoder(&DecodeJpeg), Decoder(&DecodeWebP),
              Decoder(&DecodeTiff), Decoder(&DecodeGif), Decoder(&DecodeBmp) }) {
         BufferPictureSink kept;
-        ReducingPictureSink sink(kept, kImportPixels);
+        ReducingPictureSink sink(kept, kMaxWholePicturePixels);
         decode(input, sink, nullptr);
     }
     return 0;

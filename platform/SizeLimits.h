@@ -16,10 +16,20 @@
 constexpr int kMaxDibSide = 16384;
 constexpr int64_t kMaxDibPixels = int64_t(1) << 28;
 
-// Largest picture a picture file reader decodes: whatever it decodes goes into
-// an image, so the image's limits are the picture's.
+// Largest picture a picture file reader decodes at all (one above kMaxWholePicturePixels only
+// to keep it smaller): whatever it decodes goes into an image, so the image's limits are the
+// picture's.
 constexpr int64_t kMaxPictureSide = kMaxDibSide;
 constexpr int64_t kMaxPicturePixels = kMaxDibPixels;
+
+// Largest picture taken at its own size, from a file, a paste or a scanned folder alike: where
+// Pillow starts to treat a picture as a possible decompression bomb, far above a photo of a phone
+// (12 megapixels) or a page scanned at 600 dpi (A4: 4960 x 7016). A larger one is read smaller,
+// by a whole factor in each direction, where its reader hands rows over one at a time, and is
+// refused otherwise; a reader whose library holds the picture whole whatever is kept of it (a
+// JPEG of several scans, a lossless WebP) refuses it before the library allocates anything of
+// its size.
+constexpr int64_t kMaxWholePicturePixels = 89478485;
 
 // Largest picture file read into memory: no picture we decode needs more than
 // its uncompressed pixels plus room for metadata (profiles, text, thumbnails).

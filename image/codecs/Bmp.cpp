@@ -86,6 +86,9 @@ int decode(ByteSpan data, PictureSink& sink, IoResult* result, bool only32Bits)
             *result = std::move(parsed);
         return 0;
     }
+    if (!PictureHeldAllowed(sink, p.rows.width, p.rows.height, true))
+        return Report(result, IoFailure::TooLarge,
+            PictureHeldTooLarge("the BMP picture", p.rows.width, p.rows.height, ""));
     uint32_t* pixels = sink.Allocate(p.rows.width, p.rows.height);
     if (!pixels)
         return Report(result, IoFailure::TooLarge, "the BMP picture is too large to be made");

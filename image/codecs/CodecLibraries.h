@@ -25,6 +25,8 @@
     X(jpeg_mem_src)                                                                                          \
     X(jpeg_save_markers)                                                                                     \
     X(jpeg_read_header)                                                                                      \
+    X(jpeg_has_multiple_scans)                                                                               \
+    X(jpeg_calc_output_dimensions)                                                                           \
     X(jpeg_start_decompress)                                                                                 \
     X(jpeg_read_scanlines)                                                                                   \
     X(jpeg_finish_decompress)                                                                                \

@@ -344,6 +344,9 @@ int DecodeGif(std::span<const uint8_t> data, PictureSink& sink, IoResult* result
             colours[size_t(i)]
                 = index == transparent ? table[size_t(index)] & 0x00FFFFFF : table[size_t(index)];
         }
+        if (!PictureHeldAllowed(sink, width, height, true))
+            return Report(
+                result, IoFailure::TooLarge, PictureHeldTooLarge("the GIF picture", width, height, ""));
         uint32_t* pixels = sink.Allocate(width, height);
         if (!pixels)
             return Report(result, IoFailure::TooLarge, "the GIF picture is too large to be made");

@@ -97,7 +97,72 @@ struct DecodeState
     SrgbTransform transform;
     const std::string* missingLibrary = nullptr; // why a profile the file needs cannot be used
     uint64_t blocksBeyondData = 0; // the blocks a header asks for, more than its data can code
+    uint64_t entropyBytes = 0; // the coded data of the scans, markers between them left out
+    bool heldWhole = false; // the file's scans are held whole (several scans)
+    bool heldTooLarge = false; // refused for the size it would be held at
+    int heldWidth = 0;
+    int heldHeight = 0;
 };
+
+// The bytes of coded data from the first scan's data on: the markers between scans (tables,
+// comments, restarts, further scan headers) are no coded data. Stops at the end of the image.
+uint64_t entropyCodedBytes(std::span<const uint8_t> data, size_t from)
+{
+    uint64_t coded = 0;
+    size_t at = from;
+    while (at < data.size()) {
+        if (data[at] != 0xFF) {
+            ++coded;
+            ++at;
+            continue;
+        }
+        if (at + 1 >= data.size())
+            break;
+        const uint8_t marker = data[at + 1];
+        if (marker == 0x00) { // a coded 0xFF byte
+            coded += 2;
+            at += 2;
+        } else if (marker == 0xFF) { // fill byte
+            ++at;
+        } else if (marker == 0xD9) { // end of image
+            break;
+        } else if (marker >= 0xD0 && marker <= 0xD7) { // restart: no length
+            at += 2;
+        } else {
+            if (at + 3 >= data.size())
+                break;
+            at += 2 + ((size_t(data[at + 2]) << 8) | data[at + 3]);
+        }
+    }
+    return coded;
+}
+
+// The blocks of every component, as coded (each coded once in a file of one scan, and its DC
+// value coded alone in a progressive file's first scan of it).
+uint64_t codedBlocks(const jpeg_decompress_struct& cinfo)
+{
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        blocks += uint64_t(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
+    return blocks;
+}
+
+// What libjpeg allocates for a file of several scans: every component's coefficients, whole,
+// each block of 64 two-byte values, rounded up to whole units of the component's sampling.
+uint64_t coefficientBytes(const jpeg_decompress_struct& cinfo)
+{
+    uint64_t bytes = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& k = cinfo.comp_info[c];
+        const uint64_t h = uint64_t(std::max(k.h_samp_factor, 1)), v = uint64_t(std::max(k.v_samp_factor, 1));
+        bytes += (uint64_t(k.width_in_blocks) + h - 1) / h * h
+            * ((uint64_t(k.height_in_blocks) + v - 1) / v * v) * sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
+// libjpeg's own allocations beside the coefficients (tables, row buffers): a few megabytes at most.
+constexpr long kLibjpegWorkingBytes = 64L << 20;
 
 void chooseTransform(j_decompress_ptr cinfo, DecodeState* state, bool cmyk)
 {
@@ -146,12 +211,30 @@ int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::
             *failure = IoFailure::TooLarge;
         return 0;
     }
-    // Huffman-coded data spend at least one bit on every block of the full-size component.
-    const uint64_t blocks = ((width + 7) / 8) * ((height + 7) / 8);
-    if (!cinfo->arith_code && blocks > uint64_t(data.size()) * 8) {
+    // Huffman-coded data spend at least one bit on every block of every component: a code is a
+    // bit at least, and a progressive file's first scan of a component codes each block's DC
+    // value alone. Arithmetic coding spends less than a bit on a block of a flat picture: only
+    // the picture limits hold it.
+    const uint64_t blocks = codedBlocks(*cinfo);
+    state->entropyBytes = entropyCodedBytes(data, data.size() - cinfo->src->bytes_in_buffer);
+    if (!cinfo->arith_code && blocks > state->entropyBytes * 8) {
         state->blocksBeyondData = blocks;
         return 0;
     }
+    // A file of several scans (progressive ones, and those that code a component at a time) has
+    // its coefficients held whole by libjpeg, however small the picture is decoded: past the
+    // limit it is refused before they are allocated, and libjpeg may allocate no more than they
+    // take.
+    state->heldWhole = lib.jpeg_has_multiple_scans(cinfo);
+    if (!PictureHeldAllowed(*sink, int(width), int(height), state->heldWhole)) {
+        state->heldTooLarge = true;
+        state->heldWidth = int(width);
+        state->heldHeight = int(height);
+        *failure = IoFailure::TooLarge;
+        return 0;
+    }
+    if (state->heldWhole)
+        cinfo->mem->max_memory_to_use = long(coefficientBytes(*cinfo)) + kLibjpegWorkingBytes;
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     chooseTransform(cinfo, state, cmyk);
     if (state->missingLibrary) {
@@ -167,9 +250,17 @@ int decodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, std::
         cinfo->scale_num = 1;
         cinfo->scale_denom = reduction <= 2 ? 2 : reduction <= 4 ? 4 : 8;
     }
-    lib.jpeg_start_decompress(cinfo);
+    lib.jpeg_calc_output_dimensions(cinfo);
     const int w = int(cinfo->output_width);
     const int h = int(cinfo->output_height);
+    if (!PictureHeldAllowed(*sink, w, h, false)) {
+        state->heldTooLarge = true;
+        state->heldWidth = w;
+        state->heldHeight = h;
+        *failure = IoFailure::TooLarge;
+        return 0;
+    }
+    lib.jpeg_start_decompress(cinfo);
     if (!sink->BeginRows(w, h)) {
         *failure = IoFailure::TooLarge;
         return 0;
@@ -311,9 +402,13 @@ int DecodeJpeg(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
         return Report(result, IoFailure::Unsupported, *state.missingLibrary);
     if (state.blocksBeyondData != 0)
         return Report(result, IoFailure::Damaged,
-            "the JPEG file is damaged: its " + std::to_string(data.size()) + " bytes cannot code the "
-                + std::to_string(state.blocksBeyondData)
+            "the JPEG file is damaged: its " + std::to_string(state.entropyBytes)
+                + " bytes of coded data cannot code the " + std::to_string(state.blocksBeyondData)
                 + " blocks of its picture (Huffman coding spends at least a bit on a block)");
+    if (state.heldTooLarge)
+        return Report(result, IoFailure::TooLarge,
+            PictureHeldTooLarge("the JPEG picture", state.heldWidth, state.heldHeight,
+                state.heldWhole ? " in several scans, which are held whole however small it is read" : ""));
     switch (failure) {
     case IoFailure::TooLarge:
         return Report(result, failure, PictureTooLarge("the JPEG picture"));

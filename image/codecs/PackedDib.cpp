@@ -92,6 +92,9 @@ int DecodePackedDib(ByteSpan data, PictureSink& sink, IoResult* result, const Pa
     if (rows.pixelOffset < earliest || earliest > data.size() || DibRowsEnd(rows) > data.size())
         return fail(result, IoFailure::Damaged, "the bitmap is cut short");
 
+    if (!PictureHeldAllowed(sink, rows.width, rows.height, true))
+        return fail(
+            result, IoFailure::TooLarge, PictureHeldTooLarge("the bitmap", rows.width, rows.height, ""));
     uint32_t* pixels = sink.Allocate(rows.width, rows.height);
     if (!pixels)
         return fail(result, IoFailure::TooLarge, "the bitmap is too large to be made");

@@ -7,6 +7,7 @@
 #include "platform/IoResult.h"
 #include "platform/SizeLimits.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -101,6 +102,34 @@ public:
 private:
     int64_t m_maxPixels;
 };
+
+// The pixels a sink keeps of a picture of this size: all of them, or as many as its reduction
+// leaves.
+inline int64_t KeptPixels(const PictureSink& sink, int width, int height)
+{
+    const int64_t factor = std::max(sink.Reduction(width, height), 1);
+    return ((width + factor - 1) / factor) * ((height + factor - 1) / factor);
+}
+
+// The one check every reader makes before it, or the library it calls, allocates anything of a
+// picture's size: a picture of more than kMaxWholePicturePixels is never held at its own size.
+// heldWhole: the library holds the picture whole however much smaller the sink keeps it; false
+// asks only whether what the sink keeps fits.
+inline bool PictureHeldAllowed(const PictureSink& sink, int width, int height, bool heldWhole)
+{
+    return heldWhole ? int64_t(width) * height <= kMaxWholePicturePixels
+                     : KeptPixels(sink, width, height) <= kMaxWholePicturePixels;
+}
+
+// Why a picture is refused by PictureHeldAllowed, the limit named; `what` is "the TIFF picture"
+// or the like, `held` why it would be held whole ("" when the reader holds every picture whole).
+inline std::string PictureHeldTooLarge(
+    const std::string& what, int width, int height, const std::string& held)
+{
+    static_assert(kMaxWholePicturePixels == 89478485);
+    return what + " is " + std::to_string(width) + " x " + std::to_string(height) + " pixels" + held
+        + ", and a picture is held at its own size only up to 89,478,485 pixels";
+}
 
 // The pixels an encoder reads: colour words, rows top-down, stride in pixels.
 struct PictureView

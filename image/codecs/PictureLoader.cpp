@@ -32,6 +32,9 @@ std::string lowerExtension(const std::string& path)
 int LoadPicture(const std::string& path, PictureSink& sink, IoResult* result)
 {
     const std::string ext = lowerExtension(path);
+    // A TIFF may hold many pages: only the first page's parts are read.
+    if (ext == ".tiff" || ext == ".tif")
+        return DecodeTiffFile(path, sink, result);
     const auto data = ReadPictureFile(path, result);
     if (!data)
         return 0;
@@ -40,8 +43,6 @@ int LoadPicture(const std::string& path, PictureSink& sink, IoResult* result)
         return DecodeGif(bytes, sink, result) ? kGifResult : 0;
     if (ext == ".bmp")
         return DecodeBmp(bytes, sink, result);
-    if (ext == ".tiff" || ext == ".tif")
-        return DecodeTiff(bytes, sink, result);
     if (ext == ".webp")
         return DecodeWebP(bytes, sink, result);
     IoResult png;

@@ -105,6 +105,14 @@ struct RowsBeyondData
     uint64_t dataBytes = 0;
 };
 
+// A picture refused for the size it would be held at (PictureHeldAllowed).
+struct HeldTooLarge
+{
+    int width = 0;
+    int height = 0;
+    bool interlaced = false;
+};
+
 struct ReadStructs
 {
     png_structp png = nullptr;
@@ -201,7 +209,7 @@ bool readColourRows(png_structp png, png_infop info, PictureSink* sink, png_uint
 // object whose destructor a long jump could skip. A long jump out of libpng
 // means the stream does not hold together; every other refusal says its kind.
 int decodeWithLibpng(png_structp png, png_infop info, MemoryReader* reader, PictureSink* sink,
-    uint8_t* rawRows, IoFailure* failure, RowsBeyondData* beyond)
+    uint8_t* rawRows, IoFailure* failure, RowsBeyondData* beyond, HeldTooLarge* held)
 {
     // libpng refuses a side above its limits with the same long jump as damage;
     // the header, when its checksum holds, tells the two apart first.
@@ -237,6 +245,13 @@ int decodeWithLibpng(png_structp png, png_infop info, MemoryReader* reader, Pict
     const uint64_t dataBytes = reader->size - reader->position;
     if (minimumRaw > dataBytes * kMaxInflateRatio) {
         *beyond = { minimumRaw, dataBytes };
+        return 0;
+    }
+    // Interlaced rows come back in every pass, so such a picture is held whole.
+    const bool interlaced = interlace != PNG_INTERLACE_NONE;
+    if (!PictureHeldAllowed(*sink, int(width), int(height), interlaced)) {
+        *held = { int(width), int(height), interlaced };
+        *failure = IoFailure::TooLarge;
         return 0;
     }
 
@@ -322,12 +337,18 @@ int DecodePng(std::span<const uint8_t> data, PictureSink& sink, IoResult* result
     // nothing with a destructor may live where libpng can long-jump.
     std::vector<uint8_t> rawRows(2 * kMaxIndexedRowBytes);
     RowsBeyondData beyond;
-    const int bits = decodeWithLibpng(s.png, s.info, &reader, &sink, rawRows.data(), &failure, &beyond);
+    HeldTooLarge held;
+    const int bits
+        = decodeWithLibpng(s.png, s.info, &reader, &sink, rawRows.data(), &failure, &beyond, &held);
     if (bits == 0 && beyond.rowBytes != 0)
         return Report(result, IoFailure::Damaged,
             "the PNG file is damaged: its rows need " + std::to_string(beyond.rowBytes)
                 + " bytes, more than its " + std::to_string(beyond.dataBytes)
                 + " bytes of data can inflate to (inflate makes at most 1,032 bytes a byte)");
+    if (bits == 0 && held.width != 0)
+        return Report(result, IoFailure::TooLarge,
+            PictureHeldTooLarge("the PNG picture", held.width, held.height,
+                held.interlaced ? ", interlaced, which is held whole however small it is read" : ""));
     if (bits == 0)
         return Report(result, failure, pngFailureReason(failure));
     return bits;

@@ -3,12 +3,15 @@
 #include "image/codecs/CodecLibraries.h"
 #include "image/codecs/ColorProfile.h"
 #include "image/codecs/DibPicture.h"
+#include "platform/InPlaceWrite.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -59,21 +62,36 @@ DataExpansion dataExpansion(uint16_t compression)
     }
 }
 
-struct MemoryFile
+// What libtiff reads from: bytes in memory, or an open file, of which it reads only the parts it
+// asks for (the directory and the strips of the page read), however large the file is.
+struct TiffSource
 {
-    const uint8_t* data;
+    const uint8_t* data; // null: read from fd
+    int fd;
     uint64_t size;
     uint64_t position;
 };
 
 tmsize_t readProc(thandle_t h, void* buffer, tmsize_t count)
 {
-    auto* f = static_cast<MemoryFile*>(h);
+    auto* f = static_cast<TiffSource*>(h);
     if (count < 0)
         return -1;
     const uint64_t n = std::min<uint64_t>(uint64_t(count), f->size - std::min(f->position, f->size));
-    if (n > 0)
+    if (n > 0 && f->data) {
         std::memcpy(buffer, f->data + f->position, size_t(n));
+    } else if (n > 0) {
+        uint64_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(
+                f->fd, static_cast<uint8_t*>(buffer) + got, size_t(n - got), off_t(f->position + got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return -1;
+            got += uint64_t(r);
+        }
+    }
     f->position += n;
     return tmsize_t(n);
 }
@@ -85,7 +103,7 @@ tmsize_t writeProc(thandle_t, void*, tmsize_t)
 
 toff_t seekProc(thandle_t h, toff_t offset, int whence)
 {
-    auto* f = static_cast<MemoryFile*>(h);
+    auto* f = static_cast<TiffSource*>(h);
     uint64_t base = 0;
     if (whence == SEEK_CUR)
         base = f->position;
@@ -101,12 +119,14 @@ int closeProc(thandle_t)
 }
 toff_t sizeProc(thandle_t h)
 {
-    return static_cast<MemoryFile*>(h)->size;
+    return static_cast<TiffSource*>(h)->size;
 }
 
 int mapProc(thandle_t h, void** base, toff_t* size)
 {
-    auto* f = static_cast<MemoryFile*>(h);
+    auto* f = static_cast<TiffSource*>(h);
+    if (!f->data)
+        return 0;
     *base = const_cast<uint8_t*>(f->data);
     *size = f->size;
     return 1;
@@ -282,7 +302,10 @@ void rasterToColours(uint32_t* pixels, size_t count)
 
 } // namespace
 
-int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* result)
+namespace {
+
+// The first page of the TIFF that source holds, whose header has been found sound.
+int decodeTiff(TiffSource& source, PictureSink& sink, IoResult* result)
 {
     bool allocationRefused = false;
     const auto damaged = [result, &allocationRefused] {
@@ -296,18 +319,15 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     };
     const auto tooLarge
         = [result] { return Report(result, IoFailure::TooLarge, PictureTooLarge("the TIFF picture")); };
-    if (!isTiffHeader(data))
-        return Report(result, IoFailure::NotThisFormat, "not a TIFF file");
     if (!Libtiff().Loaded())
         return Report(result, IoFailure::Unsupported, Libtiff().failure);
-    MemoryFile file { data.data(), data.size(), 0 };
     std::unique_ptr<TIFFOpenOptions, OptionsFree> options(tiffCalls().TIFFOpenOptionsAlloc());
     if (!options)
         return tooLarge();
     tiffCalls().TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
     tiffCalls().TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &errorHandler, &allocationRefused);
     tiffCalls().TIFFOpenOptionsSetWarningHandlerExtR(options.get(), &silentHandler, nullptr);
-    std::unique_ptr<TIFF, TiffCloser> tif(tiffCalls().TIFFClientOpenExt("memory", "rm", &file, &readProc,
+    std::unique_ptr<TIFF, TiffCloser> tif(tiffCalls().TIFFClientOpenExt("picture", "rm", &source, &readProc,
         &writeProc, &seekProc, &closeProc, &sizeProc, &mapProc, &unmapProc, options.get()));
     if (!tif)
         return damaged();
@@ -329,13 +349,16 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     const uint64_t decodedBytes = uint64_t(height)
         * ((uint64_t(width) * std::max<uint16_t>(samples, 1) * std::max<uint16_t>(bits, 1) + 7) / 8);
     const DataExpansion expansion = dataExpansion(compression);
-    const uint64_t fileBytes = data.size();
+    const uint64_t fileBytes = source.size;
     if ((expansion.bytesPerByte != 0 && decodedBytes > fileBytes * expansion.bytesPerByte)
         || (expansion.rowsPerByte != 0 && height > fileBytes * expansion.rowsPerByte))
         return Report(result, IoFailure::Damaged,
             "the TIFF file is damaged: its " + GroupedDigits(fileBytes) + " bytes cannot hold a picture of "
                 + std::to_string(width) + " x " + std::to_string(height) + " pixels (" + expansion.rule
                 + ")");
+    if (!PictureHeldAllowed(sink, int(width), int(height), true))
+        return Report(result, IoFailure::TooLarge,
+            PictureHeldTooLarge("the TIFF picture", int(width), int(height), ""));
 
     // What the info line shows: the file's bits per pixel, a sample wider than 8 bits counted as
     // the 8 it is read to (as a PNG's 16-bit samples are).
@@ -385,9 +408,59 @@ int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     return depth;
 }
 
+struct FileCloser
+{
+    int fd;
+    ~FileCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+int DecodeTiff(std::span<const uint8_t> data, PictureSink& sink, IoResult* result)
+{
+    if (!isTiffHeader(data))
+        return Report(result, IoFailure::NotThisFormat, "not a TIFF file");
+    TiffSource source { data.data(), -1, data.size(), 0 };
+    return decodeTiff(source, sink, result);
+}
+
+int DecodeTiffFile(const std::string& path, PictureSink& sink, IoResult* result)
+{
+    int fd = -1;
+    struct stat st
+    {
+    };
+    bool guarded = false;
+    if (IoResult opened = OpenWholeFile(EFileReader::WholeFile, path, fd, st, guarded); !opened) {
+        if (result)
+            *result = std::move(opened);
+        return 0;
+    }
+    const FileCloser closer { fd };
+    TiffSource source { nullptr, fd, uint64_t(st.st_size), 0 };
+    uint8_t header[8] = {};
+    if (readProc(&source, header, sizeof header) != tmsize_t(sizeof header) || !isTiffHeader(header))
+        return Report(result, IoFailure::NotThisFormat, "not a TIFF file");
+    source.position = 0;
+    const int read = decodeTiff(source, sink, result);
+    if (read != 0 && !guarded) {
+        if (IoResult same = CheckReadWhole(fd, st, path); !same) {
+            if (result)
+                *result = std::move(same);
+            return 0;
+        }
+    }
+    return read;
+}
+
 int CDib::LoadTiff(const std::string& path, bool memoryOnly, IoResult* result)
 {
-    const int read = LoadPictureFile(*this, path, memoryOnly, &DecodeTiff, result);
+    DibPictureSink sink(*this, memoryOnly);
+    const int read = DecodeTiffFile(path, sink, result);
     if (read == 0)
         Destroy();
     return read;

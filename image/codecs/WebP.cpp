@@ -83,6 +83,18 @@ int DecodeWebP(std::span<const uint8_t> data, PictureSink& sink, IoResult* resul
     if (!imageChunkPresent(data))
         return Report(result, IoFailure::Damaged, kDamaged);
     const int bits = features.has_alpha ? 32 : 24;
+    // libwebp holds a lossless picture whole (its colour words), and a lossy one's alpha plane,
+    // however small it is asked for: past the limit such a picture is refused before libwebp
+    // allocates anything. A lossy picture without alpha is decoded a few rows at a time.
+    constexpr int kLossy = 1;
+    const bool heldWhole = features.format != kLossy || features.has_alpha;
+    if (!PictureHeldAllowed(sink, features.width, features.height, heldWhole))
+        return Report(result, IoFailure::TooLarge,
+            PictureHeldTooLarge("the WebP picture", features.width, features.height,
+                heldWhole ? (features.format != kLossy
+                        ? " of lossless data, which are held whole however small it is read"
+                        : " with an alpha plane, which is held whole however small it is read")
+                          : ""));
     // A sink that keeps the picture smaller gets it from libwebp's own scaling, which decodes
     // a few rows at a time.
     const int reduction = sink.Reduction(features.width, features.height);

@@ -784,7 +784,11 @@ const Limit kLimits[] = {
     // Pictures: the picture readers, and what the picture import holds.
     { "platform/SizeLimits.h", "pictures decoded", "16,384 pixels a side, 2^28 pixels",
         limits::CheckPictureSize },
-    { "platform/SizeLimits.h", "picture files read into memory", "1 GB plus 64 MB",
+    { "platform/SizeLimits.h",
+        "pictures taken at their own size, from a file, a paste or the folder scan (larger ones read smaller "
+        "or refused)",
+        "89,478,485 pixels", limits::CheckWholePicture },
+    { "platform/SizeLimits.h", "picture files read into memory (a TIFF is read in parts)", "1 GB plus 64 MB",
         limits::CheckPictureFileBytes },
     { "image/codecs/Png.cpp", "rows a PNG's data can inflate to", "1,032 bytes a data byte",
         limits::CheckPngInflate },
@@ -800,11 +804,11 @@ const Limit kLimits[] = {
     { "image/codecs/PackedDib.cpp", "a bitmap's information header", "4,096 bytes",
         limits::CheckBitmapHeader },
     { "image/codecs/Jpeg.cpp", "one JPEG marker kept (a colour profile's part)", "65,535 bytes" },
-    { "image/codecs/Jpeg.cpp", "blocks a JPEG's Huffman-coded data can code", "an 8 x 8 block a data bit",
-        limits::CheckJpegBlocks },
-    { "canvas/ImageAreaSelection.h",
-        "pictures the picture import holds (larger ones read smaller or refused)", "8,388,608 pixels",
-        limits::CheckImportPicture },
+    { "image/codecs/Jpeg.cpp", "blocks a JPEG's Huffman-coded data can code",
+        "an 8 x 8 block of each component a coded data bit", limits::CheckJpegBlocks },
+    // A second guard: the coefficients are counted and refused past the picture limits first.
+    { "image/codecs/Jpeg.cpp", "what libjpeg holds for a JPEG of several scans",
+        "its coefficients plus 64 MB" },
     // Settings, texts and archives.
     { "platform/SettingsStore.h", "the settings file", "64 MB", limits::CheckSettingsFileSize },
     { "platform/SettingsKeyTree.h", "a settings key's name", "255 characters", limits::CheckSettingsKeyName },

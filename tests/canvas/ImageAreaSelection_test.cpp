@@ -375,11 +375,12 @@ TEST(ImageAreaSelection, PicturesPastTheLimitAreReadSmallerOrRefused)
     if (!std::filesystem::exists("/usr/bin/python3")
         || std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no /usr/bin/python3 with PIL";
-    ASSERT_EQ(kMaxAreaPicturePixels, 4096 * 2048);
+    // 16384 x 5461 pixels are inside the limit, 16384 x 5462 past it.
+    ASSERT_EQ(kMaxAreaPicturePixels, 89478485);
     qn::test::TempDir dir;
     const std::string script = "cd '" + dir.path().string() + R"(' && /usr/bin/python3 -c "
 from PIL import Image
-for w, h in ((4096, 2048), (4097, 2048), (8192, 8192)):
+for w, h in ((4096, 2048), (16384, 5462)):
     im = Image.new('1', (w, h), 1)
     im.paste(0, (0, 0, 64, 64))
     im.save('%dx%d.png' % (w, h))
@@ -394,10 +395,8 @@ for w, h in ((4096, 2048), (4097, 2048), (8192, 8192)):
     const Case cases[] = {
         { "4096x2048.png", 4096, 2048 },
         { "4096x2048.tif", 4096, 2048 },
-        { "4097x2048.png", 2049, 1024 },
-        { "4097x2048.tif", 0, 0 },
-        { "8192x8192.png", 2731, 2731 },
-        { "8192x8192.tif", 0, 0 },
+        { "16384x5462.png", 8192, 2731 },
+        { "16384x5462.tif", 0, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -411,7 +410,7 @@ for w, h in ((4096, 2048), (4097, 2048), (8192, 8192)):
             EXPECT_EQ(depth, 0);
             EXPECT_FALSE(view.HasPicture());
             EXPECT_EQ(why.failure, IoFailure::TooLarge);
-            EXPECT_NE(why.reason.find("at most 8,388,608 pixels"), std::string::npos) << why.reason;
+            EXPECT_NE(why.reason.find("89,478,485 pixels"), std::string::npos) << why.reason;
             continue;
         }
         EXPECT_EQ(depth, 1);

@@ -63,11 +63,18 @@ struct Crasher
 
 const Crasher kCrashers[] = {
     { "png/text-chunk-past-end.png", 0, IoFailure::Damaged },
-    { "bmp/two-giga-pixels.bmp", 0, IoFailure::TooLarge }, { "gif/code-size-0.gif", 0, IoFailure::Damaged },
+    { "bmp/two-giga-pixels.bmp", 0, IoFailure::TooLarge },
+    { "gif/code-size-0.gif", 0, IoFailure::Damaged },
     { "gif/code-size-12.gif", 0, IoFailure::Damaged },
     { "gif/fuzz-short-data-large-picture.gif", 0, IoFailure::Damaged }, // 194 bytes of data for 1028 x 1028
     { "tiff/strips-outside.tif", 0, IoFailure::Damaged },
     { "webp/fuzz-image-chunk-cut-short.webp", 0, IoFailure::Damaged }, // 43 bytes, 12033 x 329 pixels
+    // Past the limit of a picture held whole, which their libraries would hold whatever is kept.
+    { "jpeg/arithmetic-progressive-16384.jpg", 0, IoFailure::TooLarge },
+    { "webp/lossless-flat-16383.webp", 0, IoFailure::TooLarge },
+    { "webp/bare-lossless-flat-16384.webp", 0, IoFailure::TooLarge },
+    // 64 KB of coded data cannot code the blocks of three components of 5792 x 5792 pixels.
+    { "jpeg/huffman-progressive-5792.jpg", 0, IoFailure::Damaged },
 };
 
 TEST(PictureFiles, FormerCrashersGiveTheirResult)

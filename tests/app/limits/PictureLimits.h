@@ -94,15 +94,15 @@ constexpr uint16_t kTiffImageLength = 257;
 constexpr uint16_t kTiffRowsPerStrip = 278;
 
 // Pictures are read up to 16,384 pixels a side, which takes the 2^28 pixels in all too: a blank
-// page of the largest size is read (made smaller while decoded); a picture one pixel wider or
-// taller is refused, by every reader, with the limit named.
+// page of the largest size is read (made smaller while decoded, here to a sixteenth); a picture
+// one pixel wider or taller is refused, by every reader, with the limit named.
 inline void CheckPictureSize(const fs::path& dir)
 {
     static_assert(kMaxPictureSide * kMaxPictureSide == kMaxPicturePixels);
     const fs::path page = dir / "page.png";
     ASSERT_TRUE(Pillow(page, "Image.new('1', (16384, 16384), 1).save(path)"));
     BufferPictureSink kept;
-    ReducingPictureSink sink(kept, kMaxAreaPicturePixels);
+    ReducingPictureSink sink(kept, int64_t(4096) * 4096);
     IoResult why;
     ASSERT_EQ(LoadPicture(page.string(), sink, &why), 1) << why.reason;
     EXPECT_EQ(sink.SourceWidth(), 16384);
@@ -133,9 +133,18 @@ inline void CheckPictureSize(const fs::path& dir)
 }
 
 // Picture files are read into memory up to 1 GB plus 64 MB. Files of that size are sparse here
-// (a small picture, the rest a hole), so that only the reading costs memory, not the disk.
+// (a small picture, the rest a hole), so that only the reading costs memory, not the disk. A TIFF
+// is not read into memory but in the parts its first page needs: one past the limit is read.
 inline void CheckPictureFileBytes(const fs::path& dir)
 {
+    const fs::path pages = dir / "pages.tif";
+    ASSERT_TRUE(Pillow(pages, "Image.new('RGB', (16, 16), (10, 20, 30)).save(path)"));
+    fs::resize_file(pages, kMaxPictureFileBytes + 1);
+    BufferPictureSink tiff;
+    IoResult tiffWhy;
+    EXPECT_EQ(LoadPicture(pages.string(), tiff, &tiffWhy), 24) << tiffWhy.reason;
+    EXPECT_EQ(tiff.At(15, 15), 0xFF0A141Eu);
+
     const fs::path file = dir / "padded.png";
     ASSERT_TRUE(Pillow(file, "Image.new('RGB', (16, 16), (10, 20, 30)).save(path)"));
     for (const uint64_t size : { kMaxPictureFileBytes, kMaxPictureFileBytes + 1 }) {
@@ -289,27 +298,37 @@ inline void CheckTiffExpansion(const fs::path& dir)
     }
 }
 
-// A JPEG's Huffman-coded data spend at least a bit on each 8 x 8 block (a progressive file's
-// first scan codes every block's DC value alone). Pillow's blank page at its best (two bits a
-// block) is read; the same data under a header asking for the most block rows the file can code
-// get past the limit, and a block row more is refused with the limit named.
+// A JPEG's Huffman-coded data spend at least a bit on each 8 x 8 block of each component (a
+// progressive file's first scan of a component codes every block's DC value alone). Pillow's
+// blank page at its best (two bits a block) is read; the same data under a header asking for the
+// most block rows its coded data (from the scan's header to the end of the image, a comment
+// before it not counted) can code get past the limit, and a block row more is refused with the
+// limit named.
 inline void CheckJpegBlocks(const fs::path& dir)
 {
     const fs::path page = dir / "page.jpg";
-    ASSERT_TRUE(Pillow(page, "Image.new('L', (4096, 4096), 0).save(path, optimize=True)"));
+    ASSERT_TRUE(
+        Pillow(page, "Image.new('L', (4096, 4096), 0).save(path, optimize=True, comment=b'c' * 60000)"));
     const std::vector<uint8_t> file = ReadBytes(page);
     BufferPictureSink kept;
-    ReducingPictureSink sink(kept, kMaxAreaPicturePixels);
+    ReducingPictureSink sink(kept, int64_t(2048) * 2048);
     IoResult why;
     ASSERT_EQ(DecodeJpeg(file, sink, &why), 24) << why.reason;
     EXPECT_EQ(kept.At(kept.width - 1, kept.height - 1), 0xFF000000u);
+    // The coded data follow the scan's header and end before the end-of-image marker.
+    const uint8_t sos[] = { 0xFF, 0xDA };
+    const auto scan = std::search(file.begin(), file.end(), std::begin(sos), std::end(sos));
+    ASSERT_NE(scan, file.end());
+    const size_t scanAt = size_t(scan - file.begin());
+    const uint64_t codedBytes
+        = file.size() - 2 - (scanAt + 2 + (size_t(file[scanAt + 2]) << 8 | file[scanAt + 3]));
 
     // The frame header's height follows its marker, length and sample precision.
     const uint8_t sof[] = { 0xFF, 0xC0 };
     const auto frame = std::search(file.begin(), file.end(), std::begin(sof), std::end(sof));
     ASSERT_NE(frame, file.end());
     const size_t heightAt = size_t(frame - file.begin()) + 5;
-    const uint64_t blocksPerRow = 4096 / 8, mostBlockRows = file.size() * 8 / blocksPerRow;
+    const uint64_t blocksPerRow = 4096 / 8, mostBlockRows = codedBytes * 8 / blocksPerRow;
     ASSERT_LE((mostBlockRows + 1) * 8, uint64_t(kMaxPictureSide));
     for (const uint64_t blockRows : { mostBlockRows, mostBlockRows + 1 }) {
         SCOPED_TRACE(blockRows);
@@ -423,36 +442,68 @@ inline void CheckBitmapHeader(const fs::path& dir)
     }
 }
 
-// The import window holds pictures of at most 8,388,608 pixels: one of that size is kept as it
-// is; one a column wider is read smaller while decoded where its reader hands rows over (PNG),
-// and refused with the limit named where it hands over the whole picture (TIFF).
-inline void CheckImportPicture(const fs::path& dir)
+// Takes the rows a decoder hands over without keeping them, the way the import decides what it
+// keeps (made smaller past the limit): what it keeps is only counted, so that a picture of the
+// limit's size is read without holding a gigabyte. A picture handed over whole is refused.
+class RowsCountedSink : public PictureSink
 {
-    static_assert(kMaxAreaPicturePixels == 4096 * 2048);
+public:
+    uint32_t* Allocate(int, int) override { return nullptr; }
+    bool BeginRows(int width, int height) override
+    {
+        const int factor = m_rule.Reduction(width, height);
+        keptWidth = (width + factor - 1) / factor;
+        keptHeight = (height + factor - 1) / factor;
+        m_row.assign(size_t(width), 0);
+        return true;
+    }
+    uint32_t* Row(int) override { return m_row.data(); }
+    int Reduction(int width, int height) const override { return m_rule.Reduction(width, height); }
+
+    int keptWidth = 0;
+    int keptHeight = 0;
+
+private:
+    BufferPictureSink m_none { 0 };
+    ReducingPictureSink m_rule { m_none, kMaxAreaPicturePixels };
+    std::vector<uint32_t> m_row;
+};
+
+// Pictures of up to 89,478,485 pixels are taken at their own size, by the import as by every
+// reader: 16384 x 5461 pixels are read whole; 16384 x 5462 are read at half the size where the
+// reader hands rows over (PNG, a JPEG of one scan), and refused with the limit named where it, or
+// its library, holds the picture whole (TIFF, a progressive JPEG).
+inline void CheckWholePicture(const fs::path& dir)
+{
+    static_assert(kMaxAreaPicturePixels == kMaxWholePicturePixels && 16384 * 5461 <= kMaxWholePicturePixels
+        && 16384 * 5462 > kMaxWholePicturePixels);
     struct Case
     {
         const char* file;
         const char* save;
-        int width; // as kept; 0 for refused
+        int width, height; // as kept; 0 for refused
     };
     const Case cases[] = {
-        { "inside.png", "Image.new('1', (4096, 2048), 1).save(path)", 4096 },
-        { "past.png", "Image.new('1', (4097, 2048), 1).save(path)", 2049 },
-        { "past.tif", "Image.new('1', (4097, 2048), 1).save(path, compression='group4')", 0 },
+        { "inside.png", "Image.new('1', (16384, 5461), 1).save(path)", 16384, 5461 },
+        { "inside.jpg", "Image.new('L', (16384, 5461), 0).save(path)", 16384, 5461 },
+        { "past.png", "Image.new('1', (16384, 5462), 1).save(path)", 8192, 2731 },
+        { "past.jpg", "Image.new('L', (16384, 5462), 0).save(path)", 8192, 2731 },
+        { "past.tif", "Image.new('1', (16384, 5462), 1).save(path, compression='group4')", 0, 0 },
+        { "past-progressive.jpg", "Image.new('L', (16384, 5462), 0).save(path, progressive=True)", 0, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(Pillow(dir / c.file, c.save));
-        CImageAreaSelection view;
+        RowsCountedSink sink;
         IoResult why;
-        const int depth = view.LoadFile((dir / c.file).string(), true, &why);
-        EXPECT_EQ(view.Picture().GetWidth(), c.width);
+        const int read = LoadPicture((dir / c.file).string(), sink, &why);
         if (c.width != 0) {
-            EXPECT_EQ(depth, 1) << why.reason;
+            EXPECT_NE(read, 0) << why.reason;
+            EXPECT_EQ(sink.keptWidth, c.width);
+            EXPECT_EQ(sink.keptHeight, c.height);
         } else {
-            EXPECT_EQ(why.failure, IoFailure::TooLarge);
-            EXPECT_TRUE(Contains(why.reason, "the import window takes pictures of at most 8,388,608 pixels"))
-                << why.reason;
+            ExpectRefusedNaming(read, why, IoFailure::TooLarge, "16384 x 5462 pixels");
+            EXPECT_TRUE(Contains(why.reason, "only up to 89,478,485 pixels")) << why.reason;
         }
     }
 }

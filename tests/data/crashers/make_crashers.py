@@ -289,6 +289,80 @@ def make_named_often():
     write("pe/png-1024-named-often.exe", shared_group_pe(1, members, 1, 1, block))
 
 
+# JPEG ----------------------------------------------------------------------
+
+
+def jpeg_segment(marker, payload):
+    return struct.pack(">BBH", 0xFF, marker, len(payload) + 2) + payload
+
+
+def jpeg_frame(sof, side, components=3):
+    """SOI, one quantisation table and a frame header of side x side pixels whose
+    components are each sampled in full."""
+    dqt = jpeg_segment(0xDB, b"\x00" + bytes([1] * 64))
+    frame = struct.pack(">BHHB", 8, side, side, components)
+    for c in range(components):
+        frame += bytes([c + 1, 0x11, 0])
+    return b"\xff\xd8" + dqt + jpeg_segment(sof, frame)
+
+
+def jpeg_dc_scan(components=3):
+    """A progressive first scan of every component's DC values."""
+    payload = bytes([components])
+    for c in range(components):
+        payload += bytes([c + 1, 0x00])
+    return jpeg_segment(0xDA, payload + b"\x00\x00\x00")
+
+
+def make_jpeg():
+    # 16384 x 16384 pixels, progressive and arithmetic-coded, in a few hundred bytes: libjpeg
+    # holds every coefficient of a file of several scans (1.5 GB) however small it decodes.
+    write(
+        "jpeg/arithmetic-progressive-16384.jpg",
+        jpeg_frame(0xCA, 16384) + jpeg_dc_scan() + b"\x00" * 64 + b"\xff\xd9",
+    )
+    # 5792 x 5792 pixels of three components, progressive and Huffman-coded, in 64 KB: its
+    # one-bit code for a DC difference of 0 codes one component's blocks (a bit each), not three.
+    head = jpeg_frame(0xC2, 5792)
+    head += jpeg_segment(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+    head += jpeg_dc_scan()
+    write("jpeg/huffman-progressive-5792.jpg", head + b"\x00" * (65536 - len(head) - 2) + b"\xff\xd9")
+
+
+# WebP ----------------------------------------------------------------------
+
+
+def vp8l_flat(width, height):
+    """A lossless stream of one colour: each of its five prefix codes holds one symbol, which
+    takes no bits, so the stream's size does not grow with the picture's."""
+    bits = []
+
+    def put(value, count):
+        bits.extend((value >> i) & 1 for i in range(count))
+
+    put(0x2F, 8)
+    put(width - 1, 14)
+    put(height - 1, 14)
+    put(0, 1)  # no alpha
+    put(0, 3)  # version
+    put(0, 1)  # no transform
+    put(0, 1)  # no colour cache
+    put(0, 1)  # no meta prefix codes
+    for _ in range(5):
+        put(0b0001, 4)  # simple code, one symbol: 0
+    bits.extend([0] * (-len(bits) % 8))
+    return bytes(sum(bits[i + k] << k for k in range(8)) for i in range(0, len(bits), 8))
+
+
+def make_webp():
+    # 38 bytes for 16383 x 16383 pixels: libwebp holds a lossless picture whole (1 GB).
+    stream = vp8l_flat(16383, 16383) + b"\x00" * 10
+    chunk = b"VP8L" + struct.pack("<I", len(stream)) + stream
+    write("webp/lossless-flat-16383.webp", b"RIFF" + struct.pack("<I", 4 + len(chunk)) + b"WEBP" + chunk)
+    # The same as a bare lossless stream, 16384 x 16384 pixels in 14 bytes.
+    write("webp/bare-lossless-flat-16384.webp", vp8l_flat(16384, 16384) + b"\x00" * 6)
+
+
 if __name__ == "__main__":
     make_png()
     make_bmp()
@@ -299,3 +373,5 @@ if __name__ == "__main__":
     make_pe()
     make_library_pe()
     make_named_often()
+    make_jpeg()
+    make_webp()
