@@ -19,7 +19,7 @@ from PIL import Image
 
 from program_close_table import Session
 from program_search import open_first_found
-from xprogram import (click, geometry, make_fixture, mapped_windows, new_home, new_mapped_window, new_window, run,
+from xprogram import (CANVAS_AT, click, geometry, make_fixture, mapped_windows, new_home, new_mapped_window, new_window, run,
                       started, visible_windows, wait_for, window_named, xdotool)
 
 FILE_MENU = (22, 34)
@@ -53,11 +53,13 @@ def icon_file(path, blocks):
 def make_fixtures(folder):
     """The kinds of content: over32 (Pillow's 16, 32, 48 and 256 pixels), kept (a 32-pixel image
     and a 16-bit one the editor keeps as it came), many (two images more than a document holds)."""
-    make_fixture(os.path.join(folder, "over32.ico"), [(16, 16), (32, 32), (48, 48), (256, 256)])
+    path = os.path.join(folder, "over32.ico")
+    base = make_fixture(path, [(32, 32)]).resize((256, 256), Image.NEAREST)
+    base.save(path, format="ICO", sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])
     icon_file(os.path.join(folder, "kept.ico"), [(32, 32, dib_block(32, 32, 0xFF2060A0)),
                                                  (16, 16, dib_block(16, 16, 0x1234))])
     icon_file(os.path.join(folder, "many.ico"),
-              [(16, 32, dib_block(16, 32, 0xFF000000 | i * 0x10101)) for i in range(ROOM + 2)])
+              [(16, 32, dib_block(16, 32, 0xFF000000 | (i + 1) * 0x10101)) for i in range(ROOM + 2)])
     with open(os.path.join(folder, "damaged.icl"), "wb") as f:
         f.write(b"MZ" + b"\0" * 62)
 
@@ -72,19 +74,19 @@ def entries(path):
 
 
 def large_images(path):
-    """The pixels of the entries over 32 pixels, as icotool extracts them."""
-    with tempfile.TemporaryDirectory() as out:
-        run("icotool", "-x", "-o", out, path)
-        images = {}
-        for name in sorted(os.listdir(out)):
-            with Image.open(os.path.join(out, name)) as image:
-                if image.size[0] > 32:
-                    images[image.size] = image.convert("RGBA").tobytes()
-        return images
+    """The pixels of the entries over 32 pixels, as Pillow reads them."""
+    images = {}
+    for width, height, _ in entries(path):
+        if width > 32:
+            with Image.open(path) as icon:
+                images[(width, height)] = icon.ico.getimage((width, height)).convert("RGBA").tobytes()
+    return images
 
 
 class Table(Session):
     """One program start and the rows played on it."""
+
+    edits = 0
 
     def boxes(self, what, count):
         """Exactly count boxes come, each answered with Enter; then nothing more."""
@@ -102,7 +104,12 @@ class Table(Session):
         self.answer(box, how)
 
     def edit(self):
-        self.keys("alt+c")
+        """A change whatever the image holds: a dot of the pen (black) on a pixel no edit of the
+        table touched before, on images none of whose pixels is black."""
+        Table.edits += 1
+        self.keys("p")
+        x, y, _, _ = geometry(self.window)
+        click((x + CANVAS_AT[0] + 40 + Table.edits * 29 % 280, y + CANVAS_AT[1] + 40 + Table.edits * 53 % 280))
 
     def save_over(self, what, path):
         """F2 and Yes to the question naming the file; once the file changed, icotool's listing."""
@@ -131,6 +138,8 @@ Row = collections.namedtuple("Row", "start args way file edited answer then boxe
                              defaults=(None, (), "", "", False, None, "pick", 0, "", False, None))
 
 ROWS = [
+    # First: the search scans the folder a first start is in.
+    Row("search", (), "search", "over32.ico", boxes=1, title="over32", save=True, exit="closes"),
     Row("work", ("over32.ico",), "command line", "over32.ico", boxes=1, title="over32.ico", save=True),
     Row(way="F3", file="kept.ico", boxes=1, title="kept.ico", save=True),
     Row(way="F3", file="many.ico", boxes=1, title="many.ico", save=True),
@@ -138,7 +147,6 @@ ROWS = [
     Row(way="F3", file="kept.ico", answer="No", boxes=1, title="kept.ico", exit="closes"),
     Row("work", ("kept.ico",), "command line", "kept.ico", boxes=1, title="kept.ico"),
     Row(way="F3", file="over32.ico", edited=True, answer="Yes", boxes=1, title="over32.ico", exit="closes"),
-    Row("search", (), "search", "over32.ico", boxes=1, title="over32", save=True, exit="closes"),
     Row("work", ("kept.ico",), "command line", "kept.ico", boxes=1, title="kept.ico"),
     Row(way="Open library", edited=True, answer="No", then="cancel", title="kept.ico", exit="asks"),
     Row(way="Open library", file="damaged.icl", answer="No", boxes=1, title="kept.ico", exit="asks"),
