@@ -19,7 +19,7 @@ from PIL import Image
 
 from program_close_table import Session
 from program_search import open_first_found
-from xprogram import (CANVAS_AT, click, geometry, make_fixture, mapped_windows, new_home, new_mapped_window, new_window, run,
+from xprogram import (CANVAS_AT, LIBRARY_SAVE, click, click_in, geometry, new_library_saved, titled, make_fixture, mapped_windows, new_home, new_mapped_window, new_window, run,
                       started, visible_windows, wait_for, window_named, xdotool)
 
 FILE_MENU = (22, 34)
@@ -147,6 +147,10 @@ ROWS = [
     Row(way="F3", file="kept.ico", answer="No", boxes=1, title="kept.ico", exit="closes"),
     Row("work", ("kept.ico",), "command line", "kept.ico", boxes=1, title="kept.ico"),
     Row(way="F3", file="over32.ico", edited=True, answer="Yes", boxes=1, title="over32.ico", exit="closes"),
+    # A library icon: a new library made of the icon keeps its images over 32 pixels, and so does a
+    # save of the library after an edit of the icon.
+    Row("work", ("over32.ico",), "command line", "over32.ico", boxes=1, title="over32.ico"),
+    Row(way="new library", file="lib.icl", title="lib.icl", save=True, exit="closes"),
     Row("work", ("kept.ico",), "command line", "kept.ico", boxes=1, title="kept.ico"),
     Row(way="Open library", edited=True, answer="No", then="cancel", title="kept.ico", exit="asks"),
     Row(way="Open library", file="damaged.icl", answer="No", boxes=1, title="kept.ico", exit="asks"),
@@ -159,6 +163,9 @@ def play(s, row, folder, what):
         s.edit()
     others = {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)
               if name.endswith(".ico")}
+    if row.way == "new library":
+        library_row(s, what, os.path.join(folder, s.file), os.path.join(folder, row.file), row)
+        return
     if row.way != "command line":
         shown = set(visible_windows())
         {"F3": s.f3, "search": lambda: s.keys("ctrl+F3"), "Open library": s.open_library_item}[row.way]()
@@ -200,6 +207,36 @@ def play(s, row, folder, what):
         s.question(f"{what}: exit asks", "Escape")
         s.stays(f"{what}: Cancel to the exit question")
     elif row.exit == "closes":
+        s.alt_f4()
+        s.closes(f"{what}: exit")
+
+
+def library_icon(path):
+    """The library's first icon as wrestool takes it out, as icotool lists it."""
+    with tempfile.TemporaryDirectory() as out:
+        icon = os.path.join(out, "icon.ico")
+        run("wrestool", "-x", "--type=14", "-o", icon, path)
+        if not os.path.isfile(icon):
+            icon = os.path.join(out, sorted(os.listdir(out))[0])
+        return entries(icon)
+
+
+def library_row(s, what, document, library, row):
+    """The document (which came from document) made a new library saved as library; then an edit
+    of its icon and the library toolbar's Save."""
+    new_library_saved(library)
+    wait_for(f"{what}: the title naming {row.title}", window_named(f"{row.title} - "))
+    if sorted(library_icon(library)) != sorted(listed[document]):
+        sys.exit(f"{what}: the library's icon holds {library_icon(library)}, the file {listed[document]}")
+    if row.save:
+        before = os.stat(library).st_mtime_ns
+        s.edit()
+        click_in(wait_for("the library toolbar", titled("Library")), LIBRARY_SAVE)
+        wait_for(f"{what}: the saved library", lambda: os.stat(library).st_mtime_ns != before)
+        s.stays(f"{what}: after the save")
+        if sorted(library_icon(library)) != sorted(listed[document]):
+            sys.exit(f"{what}: after the save the icon holds {library_icon(library)}")
+    if row.exit == "closes":
         s.alt_f4()
         s.closes(f"{what}: exit")
 
