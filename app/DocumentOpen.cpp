@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <set>
 #include <string_view>
+#include <utility>
 
 using namespace qn::app;
 
@@ -64,6 +65,10 @@ struct CQuindelDlg::SLoadedImages
     size_t missing = 0; // images the file announces but does not hold
     size_t frames = 0; // the frames an animated cursor holds
     size_t pastRoom = 0; // images of the document's size kept because the document was full
+    size_t unchosen = 0; // images kept because they were not chosen
+    // What the reading kept, counted before the document takes the entries over.
+    size_t keptCount = 0;
+    size_t keptStepCount = 0;
     SAniRawSteps keptSteps; // animation steps past the room for images
     std::string title;
     std::string author;
@@ -123,8 +128,6 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
         return false;
     }
 
-    const size_t kept = KeptCount(loaded);
-    const size_t keptSteps = loaded.keptSteps.sequence.size();
     m_notices.StopAniPreview();
     if (m_canvas)
         m_canvas->RemoveSelection();
@@ -136,6 +139,14 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
     (ext == ".ico" ? m_iconsHistory : m_cursorsHistory).Add(path);
     g_lastWorkingFolder = file.GetFolder();
     m_notices.RecentFilesChanged();
+    TellWhatWasKept(loaded, name);
+    return true;
+}
+
+void CQuindelDlg::TellWhatWasKept(const SLoadedImages& loaded, const std::string& name)
+{
+    const size_t kept = loaded.keptCount;
+    const size_t keptSteps = loaded.keptStepCount;
     if (loaded.missing > 0) {
         const size_t read = loaded.images.size() + kept + keptSteps;
         ShowMessage("file_damaged_partly",
@@ -170,6 +181,15 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
             "'%s' has a title or an author longer than %d bytes. Only its first %d bytes are kept, and saving "
             "writes them so.",
             kIconInformation, kButtonsOk, { name, int(kAniTextRoom - 1), int(kAniTextRoom - 1) });
+    // Images left out of a choice are told of in one message with all else kept.
+    if (loaded.unchosen > 0) {
+        ShowMessage("kept_unopened",
+            "'%s' holds %d images that were not opened: images not chosen or not shown in the search, "
+            "larger than 32 pixels, or in a form this program does not edit. They are kept and saved back "
+            "unchanged in their places, but they cannot be edited.",
+            kIconInformation, kButtonsOk, { name, int(kept) });
+        return;
+    }
     const size_t keptOther = kept - loaded.pastRoom;
     if (keptOther == 1)
         ShowMessage("kept_entry",
@@ -182,16 +202,18 @@ bool CQuindelDlg::LoadFile(const std::string& pathIn, bool append)
             "kept "
             "and saved back unchanged, but they cannot be edited.",
             kIconInformation, kButtonsOk, { name, int(keptOther) });
-    return true;
 }
 
-IoResult CQuindelDlg::ReadIcon(const std::string& path, int room, SLoadedImages& loaded)
+IoResult CQuindelDlg::ReadIcon(
+    const std::string& path, int room, SLoadedImages& loaded, const std::vector<size_t>* chosen)
 {
     // Every entry is looked at, so that those the document does not edit are kept
     // even when the room left for images is small.
     SIconFileData data;
-    IoResult result = ReadFileBytes(
-        path, [&](ByteSpan bytes) { return ReadIconEntries(bytes, kMaxIconEntries, size_t(room), data); });
+    IoResult result = ReadFileBytes(path, [&](ByteSpan bytes) {
+        return chosen ? ReadChosenDocumentImages(bytes, *chosen, data)
+                      : ReadIconEntries(bytes, kMaxIconEntries, size_t(room), data);
+    });
     if (!result)
         return result;
     loaded.type = data.type == kCursorType ? kDocumentCursor : kDocumentIcon;
@@ -201,14 +223,30 @@ IoResult CQuindelDlg::ReadIcon(const std::string& path, int room, SLoadedImages&
     loaded.kept = std::move(data.kept);
     loaded.keptType = data.type;
     loaded.missing = data.missing;
-    // Entries after a full document were not decoded: those of the document's size are kept for
-    // want of room, not for their form.
-    if (loaded.images.size() == size_t(room))
-        for (const SIconRawEntry& entry : loaded.kept)
-            if (entry.imagesBefore == size_t(room) && entry.width != 0 && entry.width <= kMaxReadIconSide
-                && entry.height != 0 && entry.height <= kMaxReadIconSide)
-                ++loaded.pastRoom;
+    loaded.pastRoom = data.pastRoom;
+    loaded.unchosen = data.unchosen;
+    loaded.keptCount = KeptCount(loaded);
+    loaded.keptStepCount = loaded.keptSteps.sequence.size();
     return result;
+}
+
+bool CQuindelDlg::OpenChosenImages(const CFilePath& file, const std::vector<size_t>& chosen)
+{
+    const std::string name = file.GetFileName();
+    SLoadedImages loaded;
+    const IoResult result = ReadIcon(file.GetPath(), kMaxImages, loaded, &chosen);
+    if (!result || loaded.images.empty()) {
+        ReportOpenFailure(result, name);
+        ForgetRecentFile(file.GetPath());
+        return false;
+    }
+    m_notices.StopAniPreview();
+    if (m_canvas)
+        m_canvas->RemoveSelection();
+    ReplaceWithLoaded(loaded, file);
+    m_notices.SlotsChanged(true);
+    TellWhatWasKept(loaded, name);
+    return true;
 }
 
 IoResult CQuindelDlg::ReadAni(const std::string& path, int room, SLoadedImages& loaded)
@@ -231,6 +269,8 @@ IoResult CQuindelDlg::ReadAni(const std::string& path, int room, SLoadedImages& 
     loaded.title = std::move(data.title);
     loaded.author = std::move(data.author);
     loaded.textsCut = data.textsCut;
+    loaded.keptCount = KeptCount(loaded);
+    loaded.keptStepCount = loaded.keptSteps.sequence.size();
     return result;
 }
 
@@ -393,8 +433,11 @@ void CQuindelDlg::ShowOpenDialog(int mode)
 {
     // While a library of an executable is open, every open mode writes chosen images over
     // the document's own and replaces nothing.
-    if (!m_library.IsLibraryForeign() && !MayReplaceDocument())
+    const bool asks = !m_library.IsLibraryForeign();
+    if (asks && !MayReplaceDocument())
         return;
+    // What the user chooses next replaces the document without asking again.
+    const bool agreedBefore = std::exchange(m_bReplaceAgreed, m_bReplaceAgreed || asks);
     m_prompt.EnableInterface(false);
     if (mode == 0)
         mode = kOpenModeDialog;
@@ -422,6 +465,7 @@ void CQuindelDlg::ShowOpenDialog(int mode)
         }
     }
     m_prompt.EnableInterface(true);
+    m_bReplaceAgreed = agreedBefore;
 }
 
 void CQuindelDlg::OnDropFiles(const std::vector<std::string>& paths, bool ctrl)
@@ -438,7 +482,9 @@ void CQuindelDlg::OnDropFiles(const std::vector<std::string>& paths, bool ctrl)
         return;
     if (!ctrl && !MayReplaceDocument())
         return;
+    const bool agreedBefore = std::exchange(m_bReplaceAgreed, m_bReplaceAgreed || !ctrl);
     LoadFiles(files, ctrl);
+    m_bReplaceAgreed = agreedBefore;
 }
 
 void CQuindelDlg::OpenLibraryFile(const std::string& path)
@@ -469,7 +515,7 @@ bool CQuindelDlg::AskSaveFirst()
 
 bool CQuindelDlg::MayReplaceDocument()
 {
-    if (!IsModified())
+    if (m_bReplaceAgreed || !IsModified())
         return true;
     // With a library open the changes are the library icon's: its own question keeps them there.
     return m_library.IsLibraryOpen() ? AskStoreIntoLibrary() : AskSaveFirst();

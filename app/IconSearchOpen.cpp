@@ -32,6 +32,14 @@ unsigned SlotDepth(int bits)
                                                                            : 32u;
 }
 
+// Every item is an image of an icon or cursor file, with its place among the file's images.
+bool FromIconFile(const std::vector<const CIconInfo*>& items)
+{
+    return std::all_of(items.begin(), items.end(), [](const CIconInfo* item) {
+        return item && item->m_nImage >= 0 && !(item->m_nKind & (kIconKindResource | kIconKindPicture));
+    });
+}
+
 } // namespace
 
 bool CQuindelDlg::OpenFromIconDialog(const std::string& path)
@@ -128,6 +136,20 @@ bool CQuindelDlg::TakeSearchChoice(const SIconSearchChoice& choice, bool tryOpen
     m_notices.RecentFilesChanged();
 
     const bool replace = choice.action == 0;
+    // Images chosen out of an icon or cursor file are opened as opening the file opens it, the
+    // file's other entries kept in their places: a save over the file loses none of them.
+    if (replace && FromIconFile(choice.items)) {
+        std::vector<size_t> chosen;
+        for (const CIconInfo* item : choice.items)
+            chosen.push_back(static_cast<size_t>(item->m_nImage));
+        if (!OpenChosenImages(CFilePath(source), chosen))
+            return false;
+        if (!m_library.IsLibraryOpen())
+            m_notices.SetCaption(m_strFileName + " - " + kAppName);
+        // Only an icon file can be saved back as it came; anything else asks for a name.
+        m_bUntitled = ext != ".ico";
+        return true;
+    }
     const int fitting = static_cast<int>(std::count_if(choice.items.begin(), choice.items.end(), Fits));
     const int taken = TakeIconInfos(choice.items, replace);
     TellImagesNotOpened(CFilePath(source).GetFileName(), fitting, taken);
@@ -144,9 +166,8 @@ bool CQuindelDlg::TakeSearchChoice(const SIconSearchChoice& choice, bool tryOpen
             m_library.DocumentReplaced();
         else
             m_notices.SetCaption(m_strFileName + " - " + kAppName);
-        // Only an icon file can be saved back as it came; anything else asks for a name.
-        if (ext == ".ico")
-            m_bUntitled = false;
+        // Images out of an executable or a library (whatever its name) leave the document
+        // untitled: Save asks for a name and never writes an icon over the file.
     } else {
         m_bModified = true;
     }

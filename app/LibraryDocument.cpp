@@ -154,9 +154,9 @@ bool CQuindelDlg::AskStoreIntoLibrary()
     return answer == IDNO || (answer == IDYES && m_library.UpdateIconFromDocument());
 }
 
-bool CQuindelDlg::OpenLibraryIcon(int iconId)
+bool CQuindelDlg::OpenLibraryIcon(int iconId, bool askFirst)
 {
-    if ((IsModified() || m_library.IsDocumentReplaced()) && !AskStoreIntoLibrary())
+    if (askFirst && (IsModified() || m_library.IsDocumentReplaced()) && !AskStoreIntoLibrary())
         return false;
     const std::vector<const CIconInfo*> items = m_library.LibraryIcon(iconId);
     if (items.empty())

@@ -235,9 +235,10 @@ public:
     // with none the document stays as it was.
     int TakeIconInfos(const std::vector<const CIconInfo*>& items, bool replace);
     // Replaces the document by the images of icon iconId of the open library,
-    // after asking about its own changes; false when the user cancelled, the
-    // changes could not be stored or the icon has no images.
-    bool OpenLibraryIcon(int iconId);
+    // after asking about its own changes (unless askFirst is false: the question was asked
+    // before); false when the user cancelled, the changes could not be stored or the icon has
+    // no images. The document and its mark stay as they were then.
+    bool OpenLibraryIcon(int iconId, bool askFirst = true);
     // The document's images as an .icl library keeps them, each kept entry
     // in its place among them. An image changed since it came is reduced to
     // its depth; below 32 bits every image is transparent below the alpha
@@ -315,12 +316,20 @@ public:
 
 private:
     struct SLoadedImages;
-    IoResult ReadIcon(const std::string& path, int room, SLoadedImages& loaded);
+    // chosen: the places of the images to take among those a new document takes of the file (the
+    // search's choice); the others are kept. Null: the first room images.
+    IoResult ReadIcon(
+        const std::string& path, int room, SLoadedImages& loaded, const std::vector<size_t>* chosen = nullptr);
     IoResult ReadAni(const std::string& path, int room, SLoadedImages& loaded);
     void PutLoadedImages(SLoadedImages& loaded, int first);
     void ReplaceWithLoaded(SLoadedImages& loaded, const CFilePath& file);
     void AppendLoaded(SLoadedImages& loaded);
     static size_t KeptCount(const SLoadedImages& loaded);
+    // Tells, after an open, what of the file was kept without being taken, and what is missing.
+    void TellWhatWasKept(const SLoadedImages& loaded, const std::string& name);
+    // The chosen images of an icon or cursor file replace the document, which stands for the file:
+    // the file's other entries are kept in their places. False, after telling, when it did not read.
+    bool OpenChosenImages(const CFilePath& file, const std::vector<size_t>& chosen);
     void ReportOpenFailure(const IoResult& result, const std::string& name);
     // A failure's message, %s the file's name, followed by the system's reason when it has one.
     void ShowFailure(const qn::app::SFailureText& text, const std::string& name, const IoResult& result);
@@ -378,6 +387,9 @@ private:
     SIconEncodeOptions m_savedOptions;
     // Something else was written over the document's own file since it was last saved.
     bool m_bFileOverwritten = false;
+    // The user already answered the question before the replacement under way (an open or a
+    // drop): what it brings in replaces the document without a second question.
+    bool m_bReplaceAgreed = false;
     int m_alphaLevel = qn::app::kDefaultAlphaLevel;
     uint32_t m_matteColor = 0xFFFFFFFF;
 

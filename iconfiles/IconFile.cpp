@@ -389,11 +389,18 @@ void DescribeEntry(uint16_t type, const SIconDirEntry& entry, ByteSpan block, in
 
 } // namespace
 
-IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIconFileData& data)
+namespace {
+
+// chosen: the places, among the images a reading of at most maxDecoded images gives, of those to
+// take (ascending); null takes them all. An image not chosen is kept as it came, in its place.
+IoResult ReadEntries(
+    ByteSpan stream, int maxEntries, size_t maxDecoded, SIconFileData& data, const std::vector<size_t>* chosen)
 {
     data.images.clear();
     data.kept.clear();
     data.missing = 0;
+    data.pastRoom = 0;
+    data.unchosen = 0;
     std::vector<SIconDirEntry> entries;
     if (!ParseIconDirectory(stream, maxEntries, data.type, entries))
         return IoResult::Fail(IoFailure::NotThisFormat, "not an icon or cursor file");
@@ -407,6 +414,11 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
     data.missing = announced - entries.size();
     bool anyTooLarge = false;
     bool anyOtherForm = false;
+    // The images decoded so far, taken or not: the place of the next one.
+    size_t decodedImages = 0;
+    auto isChosen = [&](size_t place) {
+        return !chosen || std::binary_search(chosen->begin(), chosen->end(), place);
+    };
     // A block that entries name again and again is decoded once: its other entries copy the image.
     std::map<std::pair<uint32_t, uint32_t>, BlockOutcome> blocks;
     for (const auto& entry : entries) {
@@ -417,19 +429,32 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
         const ByteSpan block = stream.subspan(entry.imageOffset, entry.bytesInRes);
         // An entry that says it is larger than the document takes stays as it came, whatever its block holds.
         bool tooLarge = OverReadSide(entry.Width(), entry.Height());
-        if (!tooLarge && data.images.size() < maxDecoded) {
+        const bool room = decodedImages < maxDecoded;
+        if (!tooLarge && room) {
             SIconImage image;
             auto [known, first] = blocks.try_emplace({ entry.imageOffset, entry.bytesInRes });
             BlockOutcome& outcome = known->second;
+            const bool taken = isChosen(decodedImages);
             if (first)
                 outcome = DecodeDocumentBlock(block, image.image);
-            else if (outcome.decoded != 0 && !data.images[outcome.image].image.CopyTo(&image.image))
+            else if (outcome.decoded != 0 && taken && outcome.image == SIZE_MAX) {
+                // Decoded before only for an image that was not chosen, which was not kept as an image.
+                if (DecodeDocumentBlock(block, image.image).decoded == 0)
+                    return IoResult::Fail(IoFailure::TooLarge, "not enough memory for the images");
+            } else if (outcome.decoded != 0 && taken && !data.images[outcome.image].image.CopyTo(&image.image))
                 return IoResult::Fail(IoFailure::TooLarge, "not enough memory for the images");
             if (outcome.decoded != 0) {
-                if (outcome.image == SIZE_MAX)
-                    outcome.image = data.images.size();
-                DescribeEntry(data.type, entry, block, outcome.decoded, image);
-                data.images.push_back(std::move(image));
+                ++decodedImages;
+                if (taken) {
+                    if (outcome.image == SIZE_MAX)
+                        outcome.image = data.images.size();
+                    DescribeEntry(data.type, entry, block, outcome.decoded, image);
+                    data.images.push_back(std::move(image));
+                    continue;
+                }
+                ++data.unchosen;
+                data.kept.push_back(RawEntryOf(data.type, entry, block));
+                data.kept.back().imagesBefore = data.images.size();
                 continue;
             }
             tooLarge = outcome.tooLarge;
@@ -441,6 +466,8 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
         if (!block.empty()) {
             data.kept.push_back(RawEntryOf(data.type, entry, block));
             data.kept.back().imagesBefore = data.images.size();
+            if (!tooLarge && !room)
+                ++data.pastRoom;
         }
     }
     if (!data.images.empty())
@@ -450,6 +477,19 @@ IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIc
     if (anyTooLarge && data.missing == 0)
         return IoResult::Fail(IoFailure::Unsupported, "no image of the file is 32 x 32 pixels or smaller");
     return IoResult::Fail(IoFailure::Damaged, "no image of the file could be read");
+}
+
+} // namespace
+
+IoResult ReadIconEntries(ByteSpan stream, int maxEntries, size_t maxDecoded, SIconFileData& data)
+{
+    return ReadEntries(stream, maxEntries, maxDecoded, data, nullptr);
+}
+
+IoResult ReadChosenDocumentImages(ByteSpan stream, std::vector<size_t> chosen, SIconFileData& data)
+{
+    std::sort(chosen.begin(), chosen.end());
+    return ReadEntries(stream, 0xFFFF, kDocumentImages, data, &chosen);
 }
 
 IoResult ReadDocumentImages(ByteSpan stream, SIconFileData& data)

@@ -75,6 +75,10 @@ struct SIconFileData
     // Entries the directory announces whose bytes are not in the stream (a
     // file cut short): neither read nor kept.
     size_t missing = 0;
+    // Of the kept entries: images of the document's size past the images decoded, and images
+    // the caller did not choose.
+    size_t pastRoom = 0;
+    size_t unchosen = 0;
 };
 
 // The 6-byte header and up to maxEntries entries that lie inside the stream.
@@ -140,6 +144,11 @@ constexpr size_t kDocumentImages = 256;
 // the first kDocumentImages images decoded. Whatever shows a file's images without opening it
 // (the search, the recent menus' picture) reads it so, and so cannot disagree with the document.
 IoResult ReadDocumentImages(ByteSpan stream, SIconFileData& data);
+
+// ReadDocumentImages that takes of its images only those whose places among them are chosen (the
+// search's CIconInfo::m_nImage); every other entry is kept as it came, in its place, so that a
+// save over the file writes it back.
+IoResult ReadChosenDocumentImages(ByteSpan stream, std::vector<size_t> chosen, SIconFileData& data);
 
 // ReadIconStreamData over the whole file at path; CannotRead when it cannot be read.
 IoResult ReadIconFileData(const std::string& path, int maxImages, SIconFileData& data);

@@ -76,6 +76,7 @@ std::unique_ptr<CIconInfo> CopyIconInfo(const CIconInfo& from)
     info->m_strFileName = from.m_strFileName;
     info->m_strFolder = from.m_strFolder;
     info->m_nIndex = from.m_nIndex;
+    info->m_nImage = from.m_nImage;
     info->m_nCount = from.m_nCount;
     info->m_nWidth = from.m_nWidth;
     info->m_nHeight = from.m_nHeight;

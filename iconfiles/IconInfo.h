@@ -44,6 +44,9 @@ public:
     std::string m_strFileName; // name and extension; empty for library images
     std::string m_strFolder; // the folder, ending with a separator
     int m_nIndex = 0; // the object of the file the image belongs to
+    // Icon and cursor files only: the image's place among those the file gives a new document
+    // (ReadDocumentImages); -1 elsewhere.
+    int m_nImage = -1;
     int m_nCount = 0; // objects in the file
     int m_nWidth = 0;
     int m_nHeight = 0;

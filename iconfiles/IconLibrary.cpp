@@ -8,12 +8,13 @@
 
 int CIconLibrary::Load(const std::string& path, COLORREF windowColor, IoResult* result)
 {
-    Close();
     IconRecords records;
     size_t missing = 0;
     const int icons = LoadLibraryFile(path, records, windowColor, result, &missing);
+    // A file that does not load leaves the library open before as it was.
     if (icons == 0)
         return 0;
+    Close();
     m_nMissingImages = missing;
     m_records = std::move(records);
     m_nIconCount = icons;

@@ -33,8 +33,8 @@ class CIconLibrary
 {
 public:
     // Replaces the library with the icons of the file: an .icl library when its
-    // extension says so, any other executable otherwise. 0 (and an empty,
-    // closed library) when the file holds no icon, or no image of its icons.
+    // extension says so, any other executable otherwise. 0 (and the library as
+    // it was) when the file holds no icon, or no image of its icons.
     int Load(const std::string& path, COLORREF windowColor, IoResult* result = nullptr);
     // A new .icl library whose only icon is `icon` (records of icon 0), modified.
     void New(IconRecords icon);

@@ -110,6 +110,7 @@ struct CIconSearch::SCandidate
     int bitCount = 0;
     uint32_t kind = 0;
     int index = 0;
+    int place = -1; // the place among an icon file's images
     int count = 0;
     int hotspotX = -1;
     int hotspotY = -1;
@@ -295,6 +296,7 @@ bool CIconSearch::Offer(SCandidate& c)
         info->m_strFolder = c.folder;
         info->m_strFileName = c.fileName;
         info->m_nIndex = c.index;
+        info->m_nImage = c.place;
         info->m_nCount = c.count;
         info->m_nKind = c.kind;
         if (c.kind & kIconKindCursor) {
@@ -342,6 +344,7 @@ bool CIconSearch::ScanIconFile(const std::string& path, ByteSpan bytes, bool& is
     c.kind = data.type == kCursorType ? kIconKindCursor : kIconKindIcon;
     c.count = 1;
     for (const SIconImage& image : data.images) {
+        ++c.place;
         c.image = &image.image;
         c.width = image.image.GetWidth();
         c.height = image.image.GetHeight();

@@ -85,11 +85,8 @@ bool CLibrarySession::OpenLibrary(const std::string& path)
         }
         return true;
     }
-    // Whatever library was open is gone: the caption must not go on naming it.
-    m_library.Close();
+    // Whatever library was open stays open, as it was.
     m_history.Remove(path);
-    m_host.LibraryChanged();
-    m_host.SetCaption("");
     // A file refused by a limit is not one without icons: the message says which limit.
     if (result.failure == IoFailure::TooLarge)
         m_host.ShowMessage("library_too_large", "Sorry, file '%s' is too large to be read: %s.", kIconWarning,
@@ -116,10 +113,8 @@ bool CLibrarySession::MayReplaceWork()
         return true;
     const int answer = m_host.ShowMessage(
         "save_icon", "Icon have been modified. Save file?", kIconQuestion, kButtonsYesNoCancel);
-    if (answer == IDCANCEL || (answer == IDYES && !m_host.SaveDocument()))
-        return false;
-    m_host.SetDocumentModified(false);
-    return true;
+    // No saves nothing and keeps the mark: the work is replaced only when a library takes its place.
+    return answer == IDNO || (answer == IDYES && m_host.SaveDocument());
 }
 
 void CLibrarySession::OnOpenLibrary(int index)
@@ -145,14 +140,17 @@ void CLibrarySession::OnNewLibrary()
 
 int CLibrarySession::LoadLibraryFile(const std::string& path, IoResult* result)
 {
-    m_host.SetDocumentModified(false);
+    // A file that does not load leaves the library, the document and their marks as they were.
+    const int icons = m_library.Load(path, m_host.WindowColor(), result);
+    if (icons <= 0)
+        return icons;
     m_nSelectedImage = -1;
     m_bDocumentReplaced = false;
-    const int icons = m_library.Load(path, m_host.WindowColor(), result);
     m_savedOptions = m_host.EncodeOptions();
     m_savedFingerprint = Fingerprint();
-    if (icons > 0 && !TakeIcon(0)) {
-        // The document keeps what it held; no icon of the library is open in it.
+    // The question about the document's work was asked before the library was chosen.
+    if (!TakeIcon(0, false)) {
+        // The document keeps what it held, its mark too; no icon of the library is open in it.
         m_library.SetCurrentIcon(-1);
     }
     return icons;
@@ -374,9 +372,9 @@ void CLibrarySession::OpenIcon(int icon)
         m_library.SetCurrentIcon(icon);
 }
 
-bool CLibrarySession::TakeIcon(int icon)
+bool CLibrarySession::TakeIcon(int icon, bool askFirst)
 {
-    if (!m_host.OpenLibraryIcon(icon))
+    if (!m_host.OpenLibraryIcon(icon, askFirst))
         return false;
     m_bDocumentReplaced = false;
     return true;

@@ -48,8 +48,8 @@ public:
     // Saves the document as its Save command does; false when it was not saved.
     virtual bool SaveDocument() = 0;
     // The document takes the images of icon `icon`, after asking about its own
-    // changes; false when the user cancelled or the icon has no image it takes.
-    virtual bool OpenLibraryIcon(int icon) = 0;
+    // changes when askFirst; false when the user cancelled or the icon has no image it takes.
+    virtual bool OpenLibraryIcon(int icon, bool askFirst) = 0;
     // The document's images as an .icl library keeps them: reduced to their
     // depths, transparent below the alpha level, the rest made opaque.
     virtual IconRecords DocumentAsIcon() = 0;
@@ -158,8 +158,9 @@ private:
     bool FitsInAnIcon(const IconRecords& images);
     // "update_lib", saying what Yes does to which icon; the answer.
     int AskToStoreIcon();
-    // The document takes icon `icon`; true when it did.
-    bool TakeIcon(int icon);
+    // The document takes icon `icon`; true when it did. askFirst: false when the question about
+    // the document's work was asked before.
+    bool TakeIcon(int icon, bool askFirst = true);
 
     CLibraryHost& m_host;
     CIconLibrary m_library;

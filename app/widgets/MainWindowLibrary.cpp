@@ -167,9 +167,9 @@ bool CMainWindowLibrary::SaveDocument()
     return !m_window.Document().IsModified();
 }
 
-bool CMainWindowLibrary::OpenLibraryIcon(int icon)
+bool CMainWindowLibrary::OpenLibraryIcon(int icon, bool askFirst)
 {
-    const bool opened = m_window.Document().OpenLibraryIcon(icon);
+    const bool opened = m_window.Document().OpenLibraryIcon(icon, askFirst);
     m_window.RefreshFromState();
     return opened;
 }

@@ -55,7 +55,7 @@ public:
     bool IsDocumentModified() const override;
     void SetDocumentModified(bool modified) override;
     bool SaveDocument() override;
-    bool OpenLibraryIcon(int icon) override;
+    bool OpenLibraryIcon(int icon, bool askFirst) override;
     IconRecords DocumentAsIcon() override;
     std::vector<SDocumentImage> DocumentImages() override;
     SIconEncodeOptions EncodeOptions() const override;

@@ -983,6 +983,53 @@ TEST_F(DocumentFilesTest, DroppedFiles)
     EXPECT_EQ(MessagesWith("Save file?"), 1u);
 }
 
+// One replacement asks once: an open (F3) or a drop of a picture that the import window opens as a
+// new object asks "Save file?" before the picture is chosen and not again after it. No keeps the
+// mark until the picture is in; Cancel in the question or the import window keeps the work whole.
+TEST_F(DocumentFilesTest, APictureReplacingTheDocumentAsksOnce)
+{
+    WriteText("picture.png", "\x89PNG");
+    struct Case
+    {
+        const char* what;
+        bool drop;
+        int answer; // to "Save file?"
+        int importAnswer;
+        bool replaced;
+    };
+    const Case cases[] = {
+        { "F3, No, OK", false, IDNO, IDOK, true },
+        { "drop, No, OK", true, IDNO, IDOK, true },
+        { "F3, No, import cancelled", false, IDNO, IDCANCEL, false },
+        { "drop, No, import cancelled", true, IDNO, IDCANCEL, false },
+        { "F3, Cancel", false, IDCANCEL, IDOK, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentFixture g;
+        qn::test::EditDocument(g.doc);
+        const uint32_t edited = g.doc.GetCurrentImage()->GetPixels()[0];
+        g.host.importResult.Create(16, 16, false);
+        g.host.importResult.Fill(0xFF0000FF);
+        g.host.importAnswer = c.importAnswer;
+        g.host.importAction = kPasteReplaceDocument;
+        g.host.answers = { c.answer };
+        g.host.openChoice = { At("picture.png") };
+        if (c.drop)
+            g.doc.OnDropFiles({ At("picture.png") }, false);
+        else
+            g.doc.ShowOpenDialog(kOpenModeDialog);
+        EXPECT_EQ(MessagesIn(g, "Save file?"), 1u);
+        EXPECT_TRUE(g.doc.IsModified());
+        ASSERT_EQ(g.doc.GetImageCount(), 1);
+        if (c.replaced) {
+            EXPECT_EQ(g.doc.GetCurrentImage()->GetPixels()[0], 0xFF0000FFu);
+        } else {
+            EXPECT_EQ(g.doc.GetCurrentImage()->GetPixels()[0], edited);
+        }
+    }
+}
+
 // Save as starts in the working folder for every kind of document.
 TEST_F(DocumentFilesTest, SaveAsStartsInTheWorkingFolder)
 {

@@ -289,3 +289,92 @@ TEST(IconSearchOpen, ImagesPastTheDocumentsRoomAreTold)
         }
     }
 }
+
+// An icon or cursor file chosen in the search replaces the document and stays the document's
+// file; every entry of it the document did not take (larger than 32 pixels, hidden by a filter or
+// left out of the choice) is kept and written back in its place by a save over the file, unchanged,
+// as icotool reads it. The user hears once how many were kept. A cursor asks for a name.
+TEST(IconSearchOpen, AFilesEntriesNotTakenAreSavedBackInTheirPlaces)
+{
+    if (!qn::test::ToolPresent("/usr/bin/icotool") || !qn::test::ToolPresent("/usr/bin/wrestool"))
+        GTEST_SKIP() << "icoutils missing";
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        uint32_t queryMask; // the search window's filters
+        std::vector<int> chosenSides; // of the images shown: those chosen; empty: all shown
+        std::vector<int> taken; // sides of the document's images
+        const char* message; // empty: none
+        bool untitled;
+    };
+    const std::string keptText = " images that were not opened: images not chosen or not shown in the search, "
+                                 "larger than 32 pixels, or in a form this program does not edit. They are kept "
+                                 "and saved back unchanged in their places, but they cannot be edited.";
+    const uint32_t everything = kSearchEverything;
+    const uint32_t only16and24 = kSearchIcons | kSearchCursors | kSearchSize16 | kSearchSize24 | kSearchDepth32;
+    const Case cases[] = {
+        { "a whole icon", "four.ico", everything, {}, { 16, 32, 24 },
+            "'four.ico' holds one image larger than 32 pixels or in a form this program does not edit. It is "
+            "kept and saved back unchanged, but it cannot be edited.",
+            false },
+        { "filtered", "four.ico", only16and24, {}, { 16, 24 }, "", false },
+        { "one image chosen", "four.ico", everything, { 32 }, { 32 }, "", false },
+        { "a cursor", "four.cur", everything, {}, { 16, 32, 24 }, "", true },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        DocumentFixture f;
+        qn::test::TempDir dir;
+        const bool cursor = std::string(test.file).ends_with(".cur");
+        const std::vector<qn::test::TestImage> images
+            = { { 48, 48, 0xFF480000 }, { 16, 16, 0xFF160000 }, { 32, 32, 0xFF320000 }, { 24, 24, 0xFF240000 } };
+        const auto path = dir / test.file;
+        qn::test::WriteBytes(path, qn::test::MakeIconFile(images, cursor ? 2 : 1, 3, 4));
+
+        SIconSearchQuery query;
+        query.root = dir.path().string() + "/";
+        query.queryMask = test.queryMask;
+        std::vector<std::unique_ptr<CIconInfo>> found;
+        std::stop_source stop;
+        CIconSearch(query, stop.get_token(), [&](std::unique_ptr<CIconInfo> info) { found.push_back(std::move(info)); })
+            .Run();
+        Choice c;
+        for (auto& info : found)
+            if (test.chosenSides.empty()
+                || std::count(test.chosenSides.begin(), test.chosenSides.end(), info->m_nWidth))
+                c.Add(std::move(info));
+        const std::string message = *test.message ? test.message
+            : test.chosenSides.empty() && test.queryMask == everything
+            ? ""
+            : "'four.ico' holds " + std::to_string(4 - test.taken.size()) + keptText;
+        c.choice.action = 0;
+        f.host.searchAvailable = true;
+        f.host.iconChoice = &c.choice;
+        ASSERT_TRUE(f.doc.OpenFromIconDialog(""));
+        ASSERT_EQ(f.doc.GetImageCount(), int(test.taken.size()));
+        for (size_t i = 0; i < test.taken.size(); ++i)
+            EXPECT_EQ(f.doc.GetImage(int(i))->GetWidth(), test.taken[i]) << i;
+        EXPECT_EQ(f.doc.m_bUntitled, test.untitled);
+        EXPECT_FALSE(f.doc.IsModified());
+        EXPECT_EQ(f.doc.m_filePath.GetPath(), path.string());
+        if (message.empty()) {
+            EXPECT_TRUE(f.host.messages.empty() || cursor);
+        } else {
+            ASSERT_EQ(f.host.messages.size(), 1u);
+            EXPECT_EQ(f.host.messages[0].text, message);
+        }
+        if (cursor)
+            continue;
+        // An edit, then Save over the file.
+        f.doc.GetImage(0)->Fill(0xFF00FF00);
+        f.doc.SetModified(true);
+        ASSERT_TRUE(f.doc.WriteDocument(false, false));
+        std::string listing;
+        ASSERT_EQ(qn::test::RunTool("icotool -l " + qn::test::Quote(path), &listing), 0);
+        std::string sides;
+        for (size_t at = listing.find("--width="); at != std::string::npos; at = listing.find("--width=", at + 1))
+            sides += listing.substr(at + 8, listing.find(' ', at) - at - 8) + " ";
+        EXPECT_EQ(sides, "48 16 32 24 ");
+    }
+}

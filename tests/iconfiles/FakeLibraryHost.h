@@ -57,9 +57,13 @@ public:
         modified = false;
         return true;
     }
-    bool OpenLibraryIcon(int icon) override
+    bool OpenLibraryIcon(int icon, bool askFirst) override
     {
+        // The document's own question, as the main window asks it before taking the icon.
+        if (askFirst && modified && ShowMessage("update_lib", "", 0, 0, {}, {}) == IDCANCEL)
+            return false;
         opened.push_back(icon);
+        modified = false;
         return true;
     }
     IconRecords DocumentAsIcon() override
@@ -90,7 +94,8 @@ public:
         asked.push_back("save dialog");
         return savePath;
     }
-    std::string ChooseLibraryToOpen(const std::string&) override { return {}; }
+    std::string ChooseLibraryToOpen(const std::string&) override { return openPath; }
+    std::string openPath; // what the open dialog answers; empty: Cancel
     void SetCaption(const std::string& text) override { caption = text; }
     void FileWritten(const std::string& path) override { written.push_back(path); }
     std::vector<std::string> written; // the files the library wrote, in order

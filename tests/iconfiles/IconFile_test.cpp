@@ -634,3 +634,51 @@ TEST(IconFile, ABlocksHeadersTellWhatDecodingItGives)
     EXPECT_EQ(IconBlockShape(noise, width, height), 32);
     EXPECT_EQ(std::pair(width, height), std::pair(16, 16));
 }
+
+// Of the images a new document takes, only the chosen ones are decoded into images; every other
+// entry is kept as it came, in its place among them, even when it shares its block with a chosen one.
+TEST(IconFile, ImagesNotChosenAreKeptInTheirPlaces)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> file;
+        std::vector<size_t> chosen;
+        std::vector<int> images; // widths
+        std::vector<size_t> keptBefore; // each kept entry's imagesBefore
+        size_t unchosen;
+    };
+    const std::vector<uint8_t> sizes
+        = MakeIconFile({ { 16, 16, 0xFF160000 }, { 48, 48, 0xFF480000 }, { 32, 32, 0xFF320000 }, { 24, 24, 0xFF240000 } });
+    const Case cases[] = {
+        { "every image", sizes, { 0, 1, 2 }, { 16, 32, 24 }, { 1 }, 0 },
+        { "the first and the last", sizes, { 2, 0 }, { 16, 24 }, { 1, 1 }, 1 },
+        { "one", sizes, { 1 }, { 32 }, { 0, 0, 1 }, 2 },
+        { "a shared block, the middle entry", MakeIconFileNamingOneBlock(3), { 1 }, { 32 }, { 0, 1 }, 2 },
+        { "a shared block, the last entry", MakeIconFileNamingOneBlock(3), { 2 }, { 32 }, { 0, 0 }, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SIconFileData data;
+        ASSERT_TRUE(ReadChosenDocumentImages({ c.file.data(), c.file.size() }, c.chosen, data));
+        std::vector<int> widths;
+        for (const SIconImage& image : data.images)
+            widths.push_back(image.image.GetWidth());
+        EXPECT_EQ(widths, c.images);
+        std::vector<size_t> before;
+        for (const SIconRawEntry& entry : data.kept)
+            before.push_back(entry.imagesBefore);
+        EXPECT_EQ(before, c.keptBefore);
+        EXPECT_EQ(data.unchosen, c.unchosen);
+        EXPECT_EQ(data.pastRoom, 0u);
+    }
+    // Past the first 256 images: kept for want of room, whatever was chosen.
+    std::vector<TestImage> many(258, TestImage { 16, 16, 0xFF102030 });
+    const std::vector<uint8_t> file = MakeIconFile(many);
+    SIconFileData data;
+    ASSERT_TRUE(ReadChosenDocumentImages({ file.data(), file.size() }, { 0, 255 }, data));
+    EXPECT_EQ(data.images.size(), 2u);
+    EXPECT_EQ(data.unchosen, 254u);
+    EXPECT_EQ(data.pastRoom, 2u);
+    EXPECT_EQ(data.kept.size(), 256u);
+}

@@ -9,6 +9,7 @@
 #include "platform/WinTypes.h"
 #include "testutil/TempDir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -248,7 +249,8 @@ TEST(LibrarySession, OpeningAsksAboutUnsavedWorkFirst)
     EXPECT_FALSE(session.OpenLibraryAfterAsking(host.savePath));
     EXPECT_TRUE(host.modified);
 
-    // A file without icons is reported and leaves the recent list.
+    // A file without icons is reported and leaves the recent list; the library open before
+    // stays open, as it was.
     const auto empty = dir / "empty.icl";
     WriteBytes(empty, { 'M', 'Z' });
     session.History().Add(empty.string());
@@ -256,8 +258,10 @@ TEST(LibrarySession, OpeningAsksAboutUnsavedWorkFirst)
     host.asked.clear();
     EXPECT_FALSE(session.OpenLibraryAfterAsking(empty.string()));
     EXPECT_EQ(host.asked, (std::vector<std::string> { "save_lib", "icon_not_found" }));
-    EXPECT_FALSE(session.Library().IsOpen());
-    EXPECT_EQ(host.caption, ""); // the program's own, no longer "first.icl - Quindel Nemi"
+    EXPECT_TRUE(session.Library().IsOpen());
+    EXPECT_EQ(session.Library().Path(), host.savePath);
+    EXPECT_EQ(host.caption, "first.icl - Quindel Nemi");
+    EXPECT_TRUE(host.modified);
     EXPECT_EQ(session.History().GetAt(0), host.savePath);
     EXPECT_EQ(session.History().GetCount(), 1);
 
@@ -275,6 +279,7 @@ TEST(LibrarySession, OpeningAsksAboutUnsavedWorkFirst)
     EXPECT_NE(host.arguments.back()[1].find("the limit of"), std::string::npos) << host.arguments.back()[1];
 
     // Without a library, the document's own question comes first.
+    session.CloseLibrary();
     host.modified = true;
     host.answers["save_icon"] = IDCANCEL;
     host.asked.clear();
@@ -282,9 +287,49 @@ TEST(LibrarySession, OpeningAsksAboutUnsavedWorkFirst)
     EXPECT_EQ(host.asked, (std::vector<std::string> { "save_icon" }));
     EXPECT_FALSE(session.Library().IsOpen());
     host.answers["save_icon"] = IDNO;
+    host.asked.clear();
     session.OnOpenLibrary(0);
     EXPECT_TRUE(session.Library().IsOpen());
     EXPECT_EQ(session.Library().Path(), host.savePath);
+    // One question for the whole replacement: the library's icon takes the document's place.
+    EXPECT_EQ(host.asked, (std::vector<std::string> { "save_icon" }));
+    EXPECT_FALSE(host.modified);
+}
+
+// No to "save_icon" means "do not save before replacing": when nothing replaces the work (the
+// file dialog cancelled, a file that does not open) the work stays marked, so that exit asks.
+TEST(LibrarySession, NoThenNothingOpenedKeepsTheDocumentMarked)
+{
+    TempDir dir;
+    const auto damaged = dir / "damaged.icl";
+    WriteBytes(damaged, { 'M', 'Z', 0, 0 });
+    struct Case
+    {
+        const char* what;
+        std::string chosen; // the open dialog's answer
+        int answer; // to "save_icon"
+        bool modified;
+    };
+    const Case cases[] = {
+        { "No, then Cancel", "", IDNO, true },
+        { "No, then a damaged library", damaged.string(), IDNO, true },
+        { "Cancel", damaged.string(), IDCANCEL, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLibraryHost host;
+        host.Document({ { 16, 0xFF102030 } });
+        CLibrarySession session(host);
+        host.modified = true;
+        host.openPath = c.chosen;
+        host.answers["save_icon"] = c.answer;
+        session.OnOpenLibrary(-1);
+        EXPECT_EQ(host.modified, c.modified);
+        EXPECT_FALSE(session.Library().IsOpen());
+        EXPECT_TRUE(host.opened.empty());
+        EXPECT_EQ(host.asked.front(), "save_icon");
+        EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), "save_icon"), 1);
+    }
 }
 
 TEST(LibrarySession, AnExecutableSavedAsIclIsEditedAsAWhole)
@@ -529,12 +574,19 @@ TEST(LibrarySession, ALibraryCutShortSaysWhatItLost)
     WriteBytes(cut, none);
     host.asked.clear();
     host.subjects.clear();
-    EXPECT_FALSE(session.OpenLibrary(cut.string()));
+    CLibrarySession fresh(host);
+    EXPECT_FALSE(fresh.OpenLibrary(cut.string()));
     ASSERT_EQ(host.asked, (std::vector<std::string> { "file_damaged" }));
     EXPECT_NE(host.subjects.back().find("cut short"), std::string::npos) << host.subjects.back();
-    EXPECT_FALSE(session.Library().IsOpen());
-    session.OnSaveLibrary();
+    EXPECT_FALSE(fresh.Library().IsOpen());
+    fresh.OnSaveLibrary();
     EXPECT_TRUE(host.written.empty());
+    EXPECT_EQ(ReadBytes(cut), none);
+
+    // Over a library that is open, the refused file leaves that library as it was: its one image.
+    EXPECT_FALSE(session.OpenLibrary(cut.string()));
+    EXPECT_TRUE(session.Library().IsOpen());
+    EXPECT_EQ(session.Library().Records().size(), 1u);
     EXPECT_EQ(ReadBytes(cut), none);
 }
 
