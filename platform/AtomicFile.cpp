@@ -249,21 +249,6 @@ bool isTempNameOf(const std::string& prefix, const std::string& name)
             [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-std::string absolutePath(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    return ec ? std::string() : absolute.lexically_normal().string();
-}
-
-std::string realPathOf(const std::filesystem::path& path)
-{
-    char real[PATH_MAX];
-    if (::realpath(folderOf(path).c_str(), real) == nullptr)
-        return absolutePath(path);
-    return (std::filesystem::path(real) / path.filename()).string();
-}
-
 static bool inOurGroups(gid_t gid)
 {
     if (gid == ::getegid())
@@ -294,16 +279,17 @@ IoResult refuseNotRegular(const std::filesystem::path& target, mode_t mode)
     return refused;
 }
 
-IoResult folderFailure(int error, const std::filesystem::path& folder, bool inPlace)
+IoResult folderFailure(int error, const std::filesystem::path& folder, FolderUse use)
 {
     IoResult failed = failure(IoFailure::CannotWrite, error, "Cannot create a temporary file in", folder);
     if (error != EACCES && error != EPERM && error != EROFS)
         return failed;
     failed.explanation = "The folder \"" + folder.string() + "\" cannot be written ("
         + std::strerror(error) + ")"
-        + (inPlace ? ": the file keeps its owner and its other names only when it is written in place, "
-                     "behind a copy of its old content that is kept in its folder while it is written"
-                   : ": the new file is made there before it takes the old one's place");
+        + (use == FolderUse::InPlace ? ": the file keeps its owner and its other names only when it is written in "
+                                       "place, behind a copy of its old content that is kept in its folder while it is written"
+                : use == FolderUse::Replacement ? ": the new file is made there before it takes the old one's place"
+                                                : ": the file cannot be made there");
     return failed;
 }
 
@@ -439,7 +425,7 @@ void removeLeftoverTempFiles(const std::filesystem::path& folder, const std::str
             = mark && (std::any_of(details.begin(), details.end(), [&](const std::string& detail) {
                   return *mark == markOf(kind, name) + detail;
               }) || (kind == TempKind::NewContent && *mark == kindOf(kind)));
-        if (!ours || (!keptCopy.empty() && (absolutePath(it->path()) == keptCopy || realPathOf(it->path()) == keptCopy)))
+        if (!ours || (!keptCopy.empty() && name == keptCopy))
             continue;
         // The name may have moved on since it was opened.
         struct stat named
@@ -465,8 +451,9 @@ std::optional<IoResult> replaceByRename(const std::filesystem::path& target,
     const bool modeSet = mode || old;
     const mode_t finalMode = mode ? *mode : old ? old->st_mode & 07777 : 0;
     TempFile temp(folder, prefix, TempKind::NewContent);
+    const FolderUse use = old ? FolderUse::Replacement : FolderUse::NewFile;
     if (int e = temp.Create(modeSet ? 0600 : 0666))
-        return folderFailure(e, folder, false);
+        return folderFailure(e, folder, use);
     auto abandon = [&](int error, const char* what, const std::filesystem::path& about) {
         temp.Remove();
         return failure(IoFailure::CannotWrite, error, what, about);
@@ -495,7 +482,7 @@ std::optional<IoResult> replaceByRename(const std::filesystem::path& target,
         return abandon(errno, "Cannot write", target);
     if (int e = temp.GiveName()) {
         temp.Remove();
-        return folderFailure(e, folder, false);
+        return folderFailure(e, folder, use);
     }
     // Still open, and so still locked, when it is renamed.
     if (int e = temp.RenameTo(file))

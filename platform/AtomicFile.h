@@ -31,7 +31,8 @@ IoResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes, ui
 // system judges them (access control lists included).
 // The file keeps its owner, group, mode, access control list, extended attributes and other
 // names: where a new file cannot be given them (another owner's file, one with more than one
-// name) the data is written into the file itself, after other writes in place of it; another
+// name) the data is written into the file itself, after other writes in place of it, and only
+// where the file can be marked (WriteInPlace); another
 // program's lock on it (flock, fcntl or lockf) is waited for kWriteLockWait (FileLock.h) at most,
 // another save's kOwnWriteLockWait at most, then the write fails (EWOULDBLOCK) and leaves the
 // file as it was. A write killed at any point leaves the file whole (old or new, once the next

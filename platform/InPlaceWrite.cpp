@@ -5,38 +5,41 @@
 #include "platform/SaveFileParts.h"
 
 #include <algorithm>
-#include <climits>
-#include <dirent.h>
-#include <linux/openat2.h>
-#include <string>
-#include <sys/syscall.h>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace saving;
 
+// A write in place works as a rollback journal does. The old content is first copied into a
+// journal beside the file (a hidden ".<name>.tmp-XXXXXX"), behind a header that names the file
+// (its inode and birth time), the lengths and hashes of the old and the new content, and a
+// check of itself. Only once the journal is on disk, named, is the file marked (kOursAttribute):
+// "journal/<old length>/<old hash>/<new length>/<new hash>/<the journal's name>". The mark holds
+// no path: the journal is looked for beside the name the file is reached by, so that a folder
+// renamed or reached another way still finds it. The write begins once the mark is on disk too,
+// and ends by dropping the mark (the commit), then the journal. Whoever finds a mark whose
+// journal is whole and names the file puts the old content back before reading, unless the new
+// content is whole.
+
 namespace {
 
-// A file written in place carries kOursAttribute too while it is written: where its old content
-// is kept and what its new content is, "in-place/<length>/<hash>/<the copy's path>". Whoever
-// opens it next finds a file that the write did not finish, and puts the old content back.
-constexpr std::string_view kInPlace = "in-place/";
+constexpr std::string_view kJournalMark = "journal/";
+constexpr std::string_view kJournalMagic = "quindel-nemi journal 1\n";
+// The header takes this many bytes, padded; the old content follows it.
+constexpr size_t kHeaderSize = 512;
 
-struct PendingWrite
-{
-    uint64_t length = 0;
-    uint64_t hash = 0;
-    std::string copy;
-};
-
-// A hash of the new content, to tell it whole from a file that holds only some of it (FNV-1a).
+// A hash of a content, to tell it whole (FNV-1a).
 class ContentHash
 {
 public:
@@ -51,48 +54,189 @@ private:
     uint64_t m_hash = 0xcbf29ce484222325ULL;
 };
 
-std::string pendingMarkOf(const PendingWrite& pending)
+uint64_t hashOf(std::string_view bytes)
 {
-    char hash[17] = {};
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(pending.hash));
-    return std::string(kInPlace) + std::to_string(pending.length) + "/" + hash + "/" + pending.copy;
+    ContentHash hash;
+    hash.Add(bytes);
+    return hash.Value();
 }
 
-std::optional<PendingWrite> pendingWriteOf(const std::string& mark)
+// The old and the new content of a write, as its mark and its journal's header give them.
+struct Contents
 {
-    if (mark.compare(0, kInPlace.size(), kInPlace) != 0)
+    uint64_t oldLength = 0;
+    uint64_t oldHash = 0;
+    uint64_t newLength = 0;
+    uint64_t newHash = 0;
+    bool operator==(const Contents&) const = default;
+};
+
+struct Mark
+{
+    Contents contents;
+    std::string journal; // a name in the folder of the file's name
+};
+
+std::string hex(uint64_t value)
+{
+    char text[17] = {};
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string contentsText(const Contents& c)
+{
+    return std::to_string(c.oldLength) + "/" + hex(c.oldHash) + "/" + std::to_string(c.newLength) + "/"
+        + hex(c.newHash);
+}
+
+std::string markText(const Mark& mark)
+{
+    return std::string(kJournalMark) + contentsText(mark.contents) + "/" + mark.journal;
+}
+
+// A number of up to 20 decimal or 16 hexadecimal digits.
+std::optional<uint64_t> numberOf(std::string_view text, int base)
+{
+    if (text.empty() || text.size() > (base == 10 ? 19u : 16u))
         return std::nullopt;
-    const size_t lengthEnds = mark.find('/', kInPlace.size());
-    const size_t hashEnds = lengthEnds == std::string::npos ? lengthEnds : mark.find('/', lengthEnds + 1);
-    if (hashEnds == std::string::npos)
+    for (const char c : text) {
+        if (base == 10 ? !std::isdigit(static_cast<unsigned char>(c)) : !std::isxdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    }
+    return std::strtoull(std::string(text).c_str(), nullptr, base);
+}
+
+// The fields of text split at sep, count of them exactly (the last takes the rest).
+std::optional<std::vector<std::string_view>> fieldsOf(std::string_view text, char sep, size_t count)
+{
+    std::vector<std::string_view> fields;
+    while (fields.size() + 1 < count) {
+        const size_t ends = text.find(sep);
+        if (ends == std::string_view::npos)
+            return std::nullopt;
+        fields.push_back(text.substr(0, ends));
+        text.remove_prefix(ends + 1);
+    }
+    fields.push_back(text);
+    return fields;
+}
+
+std::optional<Contents> contentsOf(const std::vector<std::string_view>& f, size_t at)
+{
+    const auto oldLength = numberOf(f[at], 10);
+    const auto oldHash = numberOf(f[at + 1], 16);
+    const auto newLength = numberOf(f[at + 2], 10);
+    const auto newHash = numberOf(f[at + 3], 16);
+    if (!oldLength || !oldHash || !newLength || !newHash)
         return std::nullopt;
-    const std::string length = mark.substr(kInPlace.size(), lengthEnds - kInPlace.size());
-    const std::string hash = mark.substr(lengthEnds + 1, hashEnds - lengthEnds - 1);
-    const auto digits = [](const std::string& text, int base) {
-        return !text.empty() && text.size() <= 20 && std::all_of(text.begin(), text.end(), [base](char c) {
-            return base == 10 ? std::isdigit(static_cast<unsigned char>(c)) != 0
-                              : std::isxdigit(static_cast<unsigned char>(c)) != 0;
-        });
+    return Contents { *oldLength, *oldHash, *newLength, *newHash };
+}
+
+// A journal's name is one a write gives its temporary files: ".<start>.tmp-" and six letters or
+// digits, and no folder.
+bool isJournalName(const std::string& name)
+{
+    const size_t prefixEnds = name.rfind(".tmp-");
+    return name.find('/') == std::string::npos && prefixEnds != std::string::npos && prefixEnds >= 1
+        && name[0] == '.' && isTempNameOf(name.substr(0, prefixEnds + 5), name);
+}
+
+std::optional<Mark> markOfText(const std::string& text)
+{
+    if (text.compare(0, kJournalMark.size(), kJournalMark) != 0)
+        return std::nullopt;
+    const auto f = fieldsOf(std::string_view(text).substr(kJournalMark.size()), '/', 5);
+    if (!f)
+        return std::nullopt;
+    const std::optional<Contents> contents = contentsOf(*f, 0);
+    Mark mark { contents.value_or(Contents {}), std::string((*f)[4]) };
+    if (!contents || !isJournalName(mark.journal))
+        return std::nullopt;
+    return mark;
+}
+
+// What tells a file from any other that took its inode since: the inode and its birth time,
+// where the file system keeps one.
+std::string identityText(int fd, const struct stat& st)
+{
+    struct statx born
+    {
     };
-    if (!digits(length, 10) || !digits(hash, 16) || hash.size() > 16)
-        return std::nullopt;
-    PendingWrite pending;
-    pending.length = std::strtoull(length.c_str(), nullptr, 10);
-    pending.hash = std::strtoull(hash.c_str(), nullptr, 16);
-    pending.copy = mark.substr(hashEnds + 1);
-    if (pending.copy.empty() || pending.copy.front() != '/')
-        return std::nullopt;
-    return pending;
+    std::string identity = std::to_string(st.st_ino);
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &born) == 0 && (born.stx_mask & STATX_BTIME))
+        identity += " " + std::to_string(born.stx_btime.tv_sec) + "." + std::to_string(born.stx_btime.tv_nsec);
+    return identity;
 }
 
-// The whole of from into to from its start, and to cut to that length; 0 or the failure's
-// errno, with readFailed telling which side failed.
-int copyWhole(int from, int to, bool& readFailed)
+std::string headerOf(const std::string& identity, const Contents& contents)
+{
+    std::string header = std::string(kJournalMagic) + identity + "\n" + contentsText(contents) + "\n";
+    header += hex(hashOf(header)) + "\n";
+    header.resize(kHeaderSize, ' ');
+    header.back() = '\n';
+    return header;
+}
+
+// The mark on the file open as fd, as it stands: none, or its text.
+std::optional<std::string> markTextIn(int fd)
+{
+    return readSized([&](char* bytes, size_t size) { return ::fgetxattr(fd, kOursAttribute, bytes, size); });
+}
+
+// Reads size bytes at at into bytes; false when the file holds fewer or cannot be read.
+bool readAt(int fd, char* bytes, size_t size, off_t at)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, bytes + done, size - done, at + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Whether the file open as fd holds, from offset from on, exactly length bytes whose hash is
+// hash; readFailed tells when it could not be read.
+bool holds(int fd, off_t from, uint64_t length, uint64_t hash, bool& readFailed)
+{
+    struct stat st
+    {
+    };
+    readFailed = ::fstat(fd, &st) != 0;
+    if (readFailed || st.st_size < from || uint64_t(st.st_size - from) != length)
+        return false;
+    ContentHash read;
+    char chunk[65536];
+    for (off_t at = from;;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        readFailed = n < 0;
+        if (n <= 0)
+            return n == 0 && uint64_t(at - from) == length && read.Value() == hash;
+        read.Add(std::string_view(chunk, size_t(n)));
+        at += n;
+    }
+}
+
+bool holds(int fd, uint64_t length, uint64_t hash)
+{
+    bool readFailed = false;
+    return holds(fd, 0, length, hash, readFailed);
+}
+
+// The whole of from from offset from on into to from its start, and to cut to that length; 0
+// or the failure's errno, with readFailed telling which side failed. hash, when given, gets what
+// was read.
+int copyWhole(int from, off_t fromAt, int to, off_t toAt, bool& readFailed, ContentHash* hash = nullptr)
 {
     char chunk[65536];
-    off_t at = 0;
+    off_t done = 0;
     for (;;) {
-        const ssize_t n = ::pread(from, chunk, sizeof chunk, at);
+        const ssize_t n = ::pread(from, chunk, sizeof chunk, fromAt + done);
         if (n < 0 && errno == EINTR)
             continue;
         readFailed = n < 0;
@@ -100,198 +244,128 @@ int copyWhole(int from, int to, bool& readFailed)
             return errno;
         if (n == 0)
             break;
-        if (int e = writeAt(to, chunk, size_t(n), at))
+        if (hash)
+            hash->Add(std::string_view(chunk, size_t(n)));
+        if (int e = writeAt(to, chunk, size_t(n), toAt + done))
             return e;
-        at += n;
+        done += n;
     }
-    return ::ftruncate(to, at) == 0 ? 0 : errno;
+    return ::ftruncate(to, toAt + done) == 0 ? 0 : errno;
 }
 
-// The write in place that the file open as fd says is not finished, if any.
-std::optional<PendingWrite> pendingWriteIn(int fd)
-{
-    const std::optional<std::string> mark
-        = readSized([&](char* bytes, size_t size) { return ::fgetxattr(fd, kOursAttribute, bytes, size); });
-    return mark ? pendingWriteOf(*mark) : std::nullopt;
-}
-
-// Whether the file open as fd holds length bytes whose hash is hash; readFailed tells when it
-// could not be read.
-bool holds(int fd, uint64_t length, uint64_t hash, bool& readFailed)
-{
-    struct stat st
-    {
-    };
-    readFailed = ::fstat(fd, &st) != 0;
-    if (readFailed || uint64_t(st.st_size) != length)
-        return false;
-    ContentHash read;
-    char chunk[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        readFailed = n < 0;
-        if (n <= 0)
-            return n == 0 && uint64_t(at) == length && read.Value() == hash;
-        read.Add(std::string_view(chunk, size_t(n)));
-        at += n;
-    }
-}
-
-// The folder at path, opened without following a link on the way (a mark names its copy by a path
-// that the write made of its folder's real one); -1 when it cannot be.
-int openFolderWithoutLinks(const std::filesystem::path& path)
-{
-    struct open_how how = {};
-    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    const int fd = int(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
-    if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
-        return fd;
-    // A system without openat2: the folder opened is the one named only when no link led there.
-    FileDescriptor folder(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    char real[PATH_MAX + 1] = {};
-    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(folder.get());
-    const ssize_t n = folder.get() < 0 ? -1 : ::readlink(byDescriptor.c_str(), real, PATH_MAX);
-    return n > 0 && std::string(real, size_t(n)) == path.string() ? folder.release() : -1;
-}
-
-// Whether the folder open as folder holds a name of the file of status st whose write names its
-// temporary files ".<start>.tmp-...": the name itself, or a longer one cut to fit.
-bool holdsANameOf(int folder, const std::string& start, const struct stat& st)
-{
-    const auto isTheFile = [&](const char* name) {
-        struct stat named
-        {
-        };
-        return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev
-            && named.st_ino == st.st_ino;
-    };
-    if (start.empty() || isTheFile(start.c_str()))
-        return !start.empty();
-    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!dir) {
-        if (listed >= 0)
-            ::close(listed);
-        return false;
-    }
-    bool found = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::string_view(entry->d_name).starts_with(start) && isTheFile(entry->d_name)) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return found;
-}
-
-// What a mark's copy of the old content is.
-enum class CopyIs {
-    Valid, // the copy that a write in place of this file made: all there may be of its old content
-    Invalid, // gone, or not a copy that a write of this file made: the mark is of no use
-    Unreadable, // the copy, which this user may not read
+// What the journal that a mark names is.
+enum class JournalIs {
+    Whole, // the journal a write in place of this file made, whole: all there may be of its old content
+    Invalid, // gone, cut short, or not a journal of this file: the mark has no journal
+    Unreadable, // a journal, which this user may not read
 };
 
-// The copy of the old content that pending names, opened to be read, when it is one that a write in
-// place of the file of status st made: a regular file of one name, named as a write names its
-// copies, in a folder that holds a name of the file and is reached through no link, and marked as
-// this file's copy. Its name is looked at before it is opened: a mark from elsewhere (copied with
-// the file, or set by anyone who may write it) neither opens a device or a named pipe nor reads
-// another file into this one.
-CopyIs openKeptCopy(const struct stat& st, const PendingWrite& pending, FileDescriptor& copy)
+// The journal that mark names, in the folder of file (the file open as fd, of status st), opened
+// to be read. Its name is looked at before it is opened: a mark from elsewhere (copied with the
+// file, or set by anyone who may write it) neither opens a device or a named pipe nor follows a
+// link. It must be a regular file of one name, on the file's file system, whose header names
+// this file and the contents that the mark names, and that holds the whole old content.
+JournalIs openJournal(const std::filesystem::path& file, int fd, const struct stat& st, const Mark& mark,
+    FileDescriptor& journal)
 {
-    const std::filesystem::path copyPath = pending.copy;
-    const std::string name = copyPath.filename().string();
-    const size_t prefixEnds = name.rfind(".tmp-");
-    if (prefixEnds == std::string::npos || prefixEnds < 1 || name[0] != '.'
-        || !isTempNameOf(name.substr(0, prefixEnds + 5), name))
-        return CopyIs::Invalid;
-    FileDescriptor folder(openFolderWithoutLinks(copyPath.parent_path()));
-    if (folder.get() < 0 || !holdsANameOf(folder.get(), name.substr(1, prefixEnds - 1), st))
-        return CopyIs::Invalid;
+    FileDescriptor folder(::open(folderOf(file).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat named
     {
     };
-    if (::fstatat(folder.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
-        || named.st_nlink != 1)
-        return CopyIs::Invalid;
-    copy.reset(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (copy.get() < 0)
-        return errno == EACCES ? CopyIs::Unreadable : CopyIs::Invalid;
+    if (folder.get() < 0 || ::fstatat(folder.get(), mark.journal.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISREG(named.st_mode) || named.st_nlink != 1 || named.st_dev != st.st_dev)
+        return JournalIs::Invalid;
+    journal.reset(
+        ::openat(folder.get(), mark.journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (journal.get() < 0)
+        return errno == EACCES ? JournalIs::Unreadable : JournalIs::Invalid;
+    struct stat opened
+    {
+    };
+    if (::fstat(journal.get(), &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+        return JournalIs::Invalid;
+    std::string header(kHeaderSize, '\0');
+    if (!readAt(journal.get(), header.data(), header.size(), 0) || header != headerOf(identityText(fd, st), mark.contents))
+        return JournalIs::Invalid;
+    bool readFailed = false;
+    if (!holds(journal.get(), off_t(kHeaderSize), mark.contents.oldLength, mark.contents.oldHash, readFailed))
+        return JournalIs::Invalid;
+    return JournalIs::Whole;
+}
+
+// Removes the journal named name beside file, when it is still the one open as journal.
+void removeJournal(const std::filesystem::path& file, const std::string& name, int journal)
+{
+    FileDescriptor folder(::open(folderOf(file).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat kept
     {
     };
-    if (::fstat(copy.get(), &kept) != 0 || !S_ISREG(kept.st_mode) || kept.st_dev != named.st_dev
-        || kept.st_ino != named.st_ino)
-        return CopyIs::Invalid;
-    const std::optional<std::string> copyMark = readSized(
-        [&](char* bytes, size_t size) { return ::fgetxattr(copy.get(), kOursAttribute, bytes, size); });
-    if (!copyMark || *copyMark != markOf(TempKind::OldContent, name) + identityOf(st))
-        return CopyIs::Invalid;
-    return CopyIs::Valid;
+    struct stat named
+    {
+    };
+    // In a folder where only a file's owner may remove it (a sticky one), another user's journal stays.
+    if (folder.get() >= 0 && ::fstat(journal, &kept) == 0
+        && ::fstatat(folder.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == kept.st_dev
+        && named.st_ino == kept.st_ino)
+        ::unlinkat(folder.get(), name.c_str(), 0);
 }
 
-IoResult copyUnreadable(const std::filesystem::path& target, const std::string& copy)
+IoResult journalUnreadable(const std::filesystem::path& target, const std::string& journal)
 {
     IoResult failed = failure(IoFailure::CannotRead, EACCES,
-        "Cannot put back the old content of \"" + target.string() + "\" from", copy);
+        "Cannot put back the old content of \"" + target.string() + "\" from", journal);
     failed.explanation = "A save of it was cut short, and the copy of its old content kept beside it ("
-        + copy + ") cannot be read";
+        + journal + ") cannot be read";
+    return failed;
+}
+
+IoResult journalMissing(const std::filesystem::path& file, const std::string& journal)
+{
+    IoResult failed = IoResult::Fail(IoFailure::CannotRead,
+        "Cannot read \"" + file.string() + "\": a save of it was cut short, and the copy of its old content ("
+            + journal + ") is not beside it",
+        EIO);
+    failed.explanation = "A save of it was cut short and left it half written; the copy of its old content ("
+        + journal + ") is not beside this name of it. Open it by the name it was saved under, or save over it";
     return failed;
 }
 
 // Under the locks of a write in place, on the file open as fd (read and write) by the name
-// target: finishes what a write in place of it that was killed midway left. The old content goes
-// back from the copy kept beside it, unless the new content is whole; then the file loses its
-// mark, and the copy goes. A mark whose copy is gone, or is not this file's, is dropped.
+// target: finishes what a write in place of it that was killed midway left, where its journal is
+// whole beside it. The old content goes back from the journal, unless the new content is whole;
+// then the file loses its mark, and the journal goes. A mark without its journal is left for the
+// caller.
 IoResult mendInPlace(int fd, const std::filesystem::path& target)
 {
-    const std::optional<PendingWrite> pending = pendingWriteIn(fd);
-    if (!pending)
+    const std::optional<std::string> text = markTextIn(fd);
+    const std::optional<Mark> mark = text ? markOfText(*text) : std::nullopt;
+    if (!mark)
         return success();
-    const auto forget = [&] {
-        ::fremovexattr(fd, kOursAttribute);
-        return success();
-    };
     struct stat st
     {
     };
     if (::fstat(fd, &st) != 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
-    FileDescriptor copy(-1);
-    const CopyIs copyIs = openKeptCopy(st, *pending, copy);
-    if (copyIs == CopyIs::Invalid)
-        return forget();
-    if (copyIs == CopyIs::Unreadable)
-        return copyUnreadable(target, pending->copy);
+    FileDescriptor journal(-1);
+    const JournalIs journalIs = openJournal(target, fd, st, *mark, journal);
+    if (journalIs == JournalIs::Invalid)
+        return success();
+    if (journalIs == JournalIs::Unreadable)
+        return journalUnreadable(target, mark->journal);
     // Its writer still holds it, where the file system keeps no lock on the file itself.
-    if (::flock(copy.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    if (::flock(journal.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         return IoResult::Fail(IoFailure::CannotWrite,
             "Cannot write \"" + target.string() + "\": another save of it is still at work", EWOULDBLOCK);
-    bool readFailed = false;
-    if (!holds(fd, pending->length, pending->hash, readFailed)) {
-        int e = copyWhole(copy.get(), fd, readFailed);
-        if (e != 0)
+    if (!holds(fd, mark->contents.newLength, mark->contents.newHash)) {
+        bool readFailed = false;
+        if (int e = copyWhole(journal.get(), off_t(kHeaderSize), fd, 0, readFailed))
             return failure(readFailed ? IoFailure::CannotRead : IoFailure::CannotWrite, e,
-                "Cannot put back the old content of \"" + target.string() + "\" from", pending->copy);
+                "Cannot put back the old content of \"" + target.string() + "\" from", mark->journal);
     }
     if (::fsync(fd) != 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
-    forget();
-    struct stat kept
-    {
-    };
-    struct stat named
-    {
-    };
-    // In a folder where only a file's owner may remove it (a sticky one), another user's copy stays.
-    const std::filesystem::path copyPath = pending->copy;
-    if (::fstat(copy.get(), &kept) == 0 && ::lstat(copyPath.c_str(), &named) == 0
-        && named.st_dev == kept.st_dev && named.st_ino == kept.st_ino)
-        ::unlink(copyPath.c_str());
+    ::fremovexattr(fd, kOursAttribute);
+    removeJournal(target, mark->journal, journal.get());
     return success();
 }
 
@@ -305,12 +379,40 @@ IoResult lockFailure(const std::filesystem::path& target, WriteLock lock)
         IoFailure::CannotWrite, "Cannot write \"" + target.string() + "\": " + why, EWOULDBLOCK);
 }
 
-// The copy of a file's old content may be read by whoever may read the file: any of them may be
-// the one whose next open puts it back.
-void shareWithReaders(int copyFd, const struct stat& file)
+// The journal gives no one more than the file gives: it is the file's owner's and group's where
+// this user may make it so, carries the file's access control list only then, and else lets its
+// group and others read it only where the file lets them and the group is the file's.
+void shareLikeTheFile(int journal, int fd, const struct stat& file)
 {
-    const bool fileGroup = ::fchown(copyFd, uid_t(-1), file.st_gid) == 0;
-    ::fchmod(copyFd, 0600 | (file.st_mode & S_IROTH) | (fileGroup ? file.st_mode & S_IRGRP : 0));
+    if (::fchown(journal, file.st_uid, file.st_gid) != 0)
+        ::fchown(journal, uid_t(-1), file.st_gid);
+    struct stat made
+    {
+    };
+    if (::fstat(journal, &made) != 0)
+        return;
+    const bool sameGroup = made.st_gid == file.st_gid;
+    // A list the folder hands every new file could let others read it.
+    constexpr const char* kAcl = "system.posix_acl_access";
+    ::fremovexattr(journal, kAcl);
+    ::fchmod(journal, 0600 | (file.st_mode & S_IROTH) | (sameGroup ? file.st_mode & S_IRGRP : 0));
+    const std::optional<std::string> acl
+        = readSized([&](char* bytes, size_t size) { return ::fgetxattr(fd, kAcl, bytes, size); });
+    if (acl && made.st_uid == file.st_uid && sameGroup)
+        ::fsetxattr(journal, kAcl, acl->data(), acl->size(), 0);
+}
+
+// Why a write in place cannot begin: the file could not be marked with its journal.
+IoResult markFailure(const std::filesystem::path& target, int error)
+{
+    IoResult failed = failure(IoFailure::CannotWrite, error, "Cannot mark the copy of the old content of", target);
+    const std::string why = error == ENOTSUP ? "its file system keeps no extended attributes"
+        : error == ENOSPC || error == EDQUOT ? "no room is left for another extended attribute on it"
+                                              : std::string("the mark could not be set (") + std::strerror(error) + ")";
+    failed.explanation = "It is written in place (it has other names, or belongs to another user), and only "
+                         "once an extended attribute on it names the copy of its old content kept beside it: "
+        + why + ". It was left as it was; save it under another name";
+    return failed;
 }
 
 } // namespace
@@ -334,45 +436,55 @@ IoResult WriteInPlace(const std::filesystem::path& target, const std::filesystem
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
     if (!S_ISREG(st.st_mode))
         return refuseNotRegular(target, st.st_mode);
-    if (IoResult mended = mendInPlace(fd.get(), target); !mended)
+    if (IoResult mended = mendInPlace(fd.get(), file); !mended)
         return mended;
-    // The mark of a write killed between its rename and the mark's removal.
-    ::fremovexattr(fd.get(), kOursAttribute);
     if (mode && (st.st_mode & 07777) != *mode && ::fchmod(fd.get(), *mode) != 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot set the permissions of", target);
+    if (::fstat(fd.get(), &st) != 0)
+        return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
 
-    TempFile copy(folder, prefix, TempKind::OldContent, identityOf(st));
-    if (int e = copy.Create(0600))
-        return folderFailure(e, folder, true);
-    shareWithReaders(copy.Fd(), st);
-    auto dropCopy = [&](IoResult result) {
-        copy.Remove();
+    // The journal: the old content behind a header, on disk and named before the file is marked.
+    TempFile journal(folder, prefix, TempKind::OldContent, identityOf(st));
+    if (int e = journal.Create(0600))
+        return folderFailure(e, folder, FolderUse::InPlace);
+    shareLikeTheFile(journal.Fd(), fd.get(), st);
+    auto dropJournal = [&](IoResult result) {
+        journal.Remove();
         return result;
     };
+    Contents contents { 0, 0, data.size(), hashOf(data) };
+    ContentHash oldHash;
     bool readFailed = false;
-    if (int e = copyWhole(fd.get(), copy.Fd(), readFailed))
-        return dropCopy(failure(readFailed ? IoFailure::CannotRead : IoFailure::CannotWrite, e,
+    if (int e = copyWhole(fd.get(), 0, journal.Fd(), off_t(kHeaderSize), readFailed, &oldHash))
+        return dropJournal(failure(readFailed ? IoFailure::CannotRead : IoFailure::CannotWrite, e,
             readFailed ? "Cannot read" : "Cannot write a copy of", target));
-    if (::fsync(copy.Fd()) != 0)
-        return dropCopy(failure(IoFailure::CannotWrite, errno, "Cannot write a copy of", target));
-    if (int e = copy.GiveName())
-        return dropCopy(folderFailure(e, folder, true));
-    if (IoResult flushed = flushFolder(folder); !flushed)
-        return dropCopy(flushed);
-    // On disk before any of the old content is overwritten. A file system without extended
-    // attributes keeps no mark: a write killed there leaves the copy for the user to find.
-    ContentHash hash;
-    hash.Add(data);
-    const std::string pending = pendingMarkOf({ data.size(), hash.Value(), realPathOf(copy.Path()) });
-    const bool marked = ::fsetxattr(fd.get(), kOursAttribute, pending.data(), pending.size(), 0) == 0;
-    const auto forget = [&] {
-        if (marked)
-            ::fremovexattr(fd.get(), kOursAttribute);
+    struct stat copied
+    {
     };
-    if (marked && ::fsync(fd.get()) != 0) {
+    if (::fstat(journal.Fd(), &copied) != 0)
+        return dropJournal(failure(IoFailure::CannotWrite, errno, "Cannot write a copy of", target));
+    contents.oldLength = uint64_t(copied.st_size) - kHeaderSize;
+    contents.oldHash = oldHash.Value();
+    const std::string header = headerOf(identityText(fd.get(), st), contents);
+    if (int e = writeAt(journal.Fd(), header.data(), header.size(), 0))
+        return dropJournal(failure(IoFailure::CannotWrite, e, "Cannot write a copy of", target));
+    if (::fsync(journal.Fd()) != 0)
+        return dropJournal(failure(IoFailure::CannotWrite, errno, "Cannot write a copy of", target));
+    if (int e = journal.GiveName())
+        return dropJournal(folderFailure(e, folder, FolderUse::InPlace));
+    if (IoResult flushed = flushFolder(folder); !flushed)
+        return dropJournal(flushed);
+
+    // The mark, on disk before any of the old content is overwritten; without it no one could
+    // tell the file half written.
+    const std::string mark = markText({ contents, std::filesystem::path(journal.Path()).filename().string() });
+    if (::fsetxattr(fd.get(), kOursAttribute, mark.data(), mark.size(), 0) != 0)
+        return dropJournal(markFailure(target, errno));
+    const auto forget = [&] { ::fremovexattr(fd.get(), kOursAttribute); };
+    if (::fsync(fd.get()) != 0) {
         const int e = errno;
         forget();
-        return dropCopy(failure(IoFailure::CannotWrite, e, "Cannot write", target));
+        return dropJournal(failure(IoFailure::CannotWrite, e, "Cannot write", target));
     }
     // Room for the new content before any of the old is overwritten (where the file system
     // can tell).
@@ -380,7 +492,7 @@ IoResult WriteInPlace(const std::filesystem::path& target, const std::filesystem
         && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
         const int e = errno;
         forget();
-        return dropCopy(failure(IoFailure::CannotWrite, e, "Cannot write", target));
+        return dropJournal(failure(IoFailure::CannotWrite, e, "Cannot write", target));
     }
 
     int e = writeAt(fd.get(), data.data(), data.size(), 0);
@@ -391,16 +503,17 @@ IoResult WriteInPlace(const std::filesystem::path& target, const std::filesystem
     if (e != 0) {
         IoResult failed = failure(IoFailure::CannotWrite, e, "Cannot write", target);
         bool restoreReadFailed = false;
-        if (copyWhole(copy.Fd(), fd.get(), restoreReadFailed) == 0 && ::fsync(fd.get()) == 0) {
+        if (copyWhole(journal.Fd(), off_t(kHeaderSize), fd.get(), 0, restoreReadFailed) == 0
+            && ::fsync(fd.get()) == 0) {
             forget();
-            return dropCopy(failed);
+            return dropJournal(failed);
         }
-        failed.reason += "; its old content is kept in \"" + copy.Path() + "\"";
+        failed.reason += "; its old content is kept in \"" + journal.Path() + "\"";
         return failed;
     }
-    // The new content is whole: the mark goes first, the copy after it.
+    // The new content is whole: the mark goes first, the journal after it.
     forget();
-    copy.Remove();
+    journal.Remove();
     if (::close(fd.release()) != 0)
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
     return success();
@@ -408,20 +521,20 @@ IoResult WriteInPlace(const std::filesystem::path& target, const std::filesystem
 
 std::string InPlaceCopyOf(const std::filesystem::path& file)
 {
-    const std::optional<std::string> mark = readSized(
+    const std::optional<std::string> text = readSized(
         [&](char* bytes, size_t size) { return ::getxattr(file.c_str(), kOursAttribute, bytes, size); });
-    const std::optional<PendingWrite> pending = mark ? pendingWriteOf(*mark) : std::nullopt;
-    return pending ? pending->copy : std::string();
+    const std::optional<Mark> mark = text ? markOfText(*text) : std::nullopt;
+    return mark ? mark->journal : std::string();
 }
 
 IoResult RecoverInterruptedWrite(const std::filesystem::path& file)
 {
     // One look, which opens nothing (a named pipe holds up no one), for every file but one that
     // a killed write left half-written.
-    const std::optional<std::string> mark = readSized(
+    const std::optional<std::string> text = readSized(
         [&](char* bytes, size_t size) { return ::getxattr(file.c_str(), kOursAttribute, bytes, size); });
-    const std::optional<PendingWrite> pending = mark ? pendingWriteOf(*mark) : std::nullopt;
-    if (!pending)
+    const std::optional<Mark> mark = text ? markOfText(*text) : std::nullopt;
+    if (!mark)
         return success();
     FileDescriptor fd(::open(file.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
@@ -432,11 +545,9 @@ IoResult RecoverInterruptedWrite(const std::filesystem::path& file)
     };
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return success();
-    // The mark is looked at before anything waits: one that names no copy of this file is no
-    // save's, and is dropped under the locks of the write that follows (or goes with the file
-    // that a rename replaces).
-    FileDescriptor copy(-1);
-    if (openKeptCopy(st, *pending, copy) == CopyIs::Invalid)
+    // The journal is looked at before anything waits: a mark without one is no save's to finish.
+    FileDescriptor journal(-1);
+    if (openJournal(file, fd.get(), st, *mark, journal) == JournalIs::Invalid)
         return success();
     // A save of it still at work ends first.
     if (const WriteLock lock = LockForWritingInPlace(fd.get());
@@ -452,6 +563,20 @@ IoResult beingWritten(const std::filesystem::path& file, const char* why)
     IoResult failed = IoResult::Fail(IoFailure::CannotRead, "Cannot read \"" + file.string() + "\": " + why, EBUSY);
     failed.explanation = "It is being written: " + std::string(why);
     return failed;
+}
+
+// A file of its own, in memory, that holds the old content the journal open as journal keeps:
+// what a reader that may not put it back reads.
+int oldContentOf(int journal, uint64_t length)
+{
+    FileDescriptor memory(::memfd_create("old content", MFD_CLOEXEC));
+    bool readFailed = false;
+    if (memory.get() < 0 || copyWhole(journal, off_t(kHeaderSize), memory.get(), 0, readFailed) != 0)
+        return -1;
+    struct stat st
+    {
+    };
+    return ::fstat(memory.get(), &st) == 0 && uint64_t(st.st_size) == length ? memory.release() : -1;
 }
 
 } // namespace
@@ -476,27 +601,38 @@ IoResult OpenWholeFile(
         // What the file is now: a save waited for may have changed its length.
         if (::fstat(held.get(), &st) != 0)
             return failure(IoFailure::CannotRead, errno, "Cannot read", file);
-        const std::optional<PendingWrite> pending = pendingWriteIn(held.get());
-        if (!pending) {
+        const std::optional<std::string> text = markTextIn(held.get());
+        if (!text) {
             fd = held.release();
             return success();
         }
         // A mark: a save of this file cut short, or one from elsewhere. Only a file that the user
-        // could save is changed: its mark dropped, or its old content put back.
+        // could save is changed. No save of this program can set or drop a mark while the file
+        // is held.
         const bool mayWrite = whyNotWritable(file, st) == 0;
-        FileDescriptor copy(-1);
-        const CopyIs kept = openKeptCopy(st, *pending, copy);
-        if (kept == CopyIs::Invalid) {
-            // No save of this program can set a mark while the file is held.
+        const auto serveAsItIs = [&] {
             if (guarded && mayWrite)
                 ::fremovexattr(held.get(), kOursAttribute);
             fd = held.release();
             return success();
+        };
+        const std::optional<Mark> mark = markOfText(*text);
+        if (!mark)
+            return serveAsItIs();
+        FileDescriptor journal(-1);
+        const JournalIs journalIs = openJournal(file, held.get(), st, *mark, journal);
+        if (journalIs == JournalIs::Unreadable)
+            return journalUnreadable(file, mark->journal);
+        if (journalIs == JournalIs::Invalid) {
+            // Whole, old or new, it is read as it is; half written, it is not read at all.
+            if (holds(held.get(), mark->contents.newLength, mark->contents.newHash)
+                || holds(held.get(), mark->contents.oldLength, mark->contents.oldHash))
+                return serveAsItIs();
+            return journalMissing(file, mark->journal);
         }
-        if (kept == CopyIs::Unreadable)
-            return copyUnreadable(file, pending->copy);
         if (mayWrite && !mended) {
             held.reset(-1); // the mend takes the file's locks
+            journal.reset(-1);
             mended = true;
             if (RecoverInterruptedWrite(file))
                 continue;
@@ -506,18 +642,22 @@ IoResult OpenWholeFile(
             held.reset(reopened);
             guarded = held.get() >= 0 && LockForReading(held.get()) == ReadLock::Held
                 && ::fstat(held.get(), &st) == 0;
+            if (held.get() >= 0 && openJournal(file, held.get(), st, *mark, journal) != JournalIs::Whole)
+                journal.reset(-1);
         }
-        bool readFailed = false;
-        if (held.get() >= 0 && holds(held.get(), pending->length, pending->hash, readFailed)) {
+        if (held.get() >= 0 && holds(held.get(), mark->contents.newLength, mark->contents.newHash)) {
             fd = held.release();
             return success();
         }
-        // The copy holds the whole old content, which nobody writes: what the file held before the
-        // save that was cut short.
-        if (::fstat(copy.get(), &st) != 0)
-            return failure(IoFailure::CannotRead, errno, "Cannot read", pending->copy);
+        if (journal.get() < 0)
+            return journalMissing(file, mark->journal);
+        // The journal holds the whole old content, which nobody writes: what the file held before
+        // the save that was cut short.
+        const int old = oldContentOf(journal.get(), mark->contents.oldLength);
+        if (old < 0 || ::fstat(old, &st) != 0)
+            return failure(IoFailure::CannotRead, old < 0 ? EIO : errno, "Cannot read", mark->journal);
         guarded = true;
-        fd = copy.release();
+        fd = old;
         return success();
     }
 }
@@ -530,7 +670,15 @@ IoResult CheckReadWhole(int fd, const struct stat& opened, const std::filesystem
     const bool same = ::fstat(fd, &now) == 0 && now.st_size == opened.st_size
         && now.st_mtim.tv_sec == opened.st_mtim.tv_sec && now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec
         && now.st_ctim.tv_sec == opened.st_ctim.tv_sec && now.st_ctim.tv_nsec == opened.st_ctim.tv_nsec;
-    if (same && !pendingWriteIn(fd))
+    if (!same)
+        return beingWritten(file, "it changed while it was read");
+    // A mark that names no whole journal of the file is no save's (the open judged it so), and one
+    // beside the whole new content was read past; any other is a save's that began meanwhile.
+    const std::optional<std::string> text = markTextIn(fd);
+    const std::optional<Mark> mark = text ? markOfText(*text) : std::nullopt;
+    FileDescriptor journal(-1);
+    if (!mark || openJournal(file, fd, now, *mark, journal) == JournalIs::Invalid
+        || holds(fd, mark->contents.newLength, mark->contents.newHash))
         return success();
     return beingWritten(file, "it changed while it was read");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace saving;
 
@@ -21,7 +22,8 @@ bool inSharedFolder(const std::filesystem::path& link, struct stat& folder)
 }
 
 // Whether a link may be followed by this user, by the rule the system applies where it protects
-// links: in a shared folder, only a link of the user's own or of the folder's owner. Empty when
+// links, to every link it walks (a folder's too): in a shared folder, only a link of the user's
+// own or of the folder's owner. Empty when
 // it may be followed, else the words that say why not.
 std::string whyNotFollowed(const std::filesystem::path& link, const struct stat& linkStatus)
 {
@@ -50,37 +52,59 @@ IoResult ResolveLinksToWrite(const std::filesystem::path& target, std::filesyste
 {
     // The system's own limit on links followed in one path.
     constexpr int kMaxLinks = 40;
-    file = target;
-    for (int followed = 0;; ++followed) {
+    int followed = 0;
+    // Every link on the way is judged where it lies, a folder's as the file's: the parts still to
+    // walk, the next last, and the path walked so far (no link in it).
+    std::vector<std::filesystem::path> rest;
+    const auto pushParts = [&](const std::filesystem::path& path) {
+        std::vector<std::filesystem::path> parts;
+        for (const auto& part : path.relative_path())
+            if (!part.empty())
+                parts.push_back(part);
+        rest.insert(rest.end(), parts.rbegin(), parts.rend());
+    };
+    std::filesystem::path walked = target.root_path();
+    pushParts(target);
+    while (!rest.empty()) {
+        const std::filesystem::path part = rest.back();
+        rest.pop_back();
+        const std::filesystem::path next = walked.empty() ? part : walked / part;
         struct stat st
         {
         };
-        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return success();
-        if (followed == kMaxLinks)
+        if (part == "." || part == ".." || ::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            walked = next;
+            continue;
+        }
+        if (followed++ == kMaxLinks)
             return IoResult::Fail(IoFailure::CannotWrite,
                 "Cannot write \"" + target.string() + "\": it leads through more than "
                     + std::to_string(kMaxLinks) + " symbolic links",
                 ELOOP);
-        if (const std::string why = whyNotFollowed(file, st); !why.empty())
+        if (const std::string why = whyNotFollowed(next, st); !why.empty())
             return linkRefused(target, why);
         std::error_code ec;
-        const std::filesystem::path next = std::filesystem::read_symlink(file, ec);
+        const std::filesystem::path named = std::filesystem::read_symlink(next, ec);
         if (ec)
-            return failure(IoFailure::CannotWrite, ec.value(), "Cannot read the link", file);
-        const std::filesystem::path named = next.is_absolute() ? next : folderOf(file) / next;
+            return failure(IoFailure::CannotWrite, ec.value(), "Cannot read the link", next);
         // A link there that names no file would have a file made where it points: refused like
         // the links that are not the user's, whoever made it.
+        const std::filesystem::path end = named.is_absolute() ? named : folderOf(next) / named;
         struct stat namedStatus
         {
         };
         struct stat folder
         {
         };
-        if (::lstat(named.c_str(), &namedStatus) != 0 && errno == ENOENT && inSharedFolder(file, folder))
+        if (rest.empty() && ::lstat(end.c_str(), &namedStatus) != 0 && errno == ENOENT
+            && inSharedFolder(next, folder))
             return linkRefused(target,
-                "it is a symbolic link in \"" + folderOf(file).string()
+                "it is a symbolic link in \"" + folderOf(next).string()
                     + "\", a folder that everybody may write, that names no file, and is not followed there");
-        file = named;
+        if (named.is_absolute())
+            walked = named.root_path();
+        pushParts(named);
     }
+    file = walked;
+    return success();
 }

@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
-// The file that a write of target writes: target, or where the symbolic link (or chain of them) that
-// target is ends. A link in a folder that everybody may write and only owners delete from (/tmp) is
+// The file that a write of target writes: target, with every symbolic link on the way (the file's
+// own, a folder's, chains of them) replaced by what it names. A link in a folder that everybody may write and only owners delete from (/tmp) is
 // followed only when it is the user's own or the folder owner's, and names a file: any other is
 // refused (EACCES), as the system refuses them where it protects links, whatever its setting.
 IoResult ResolveLinksToWrite(const std::filesystem::path& target, std::filesystem::path& file);

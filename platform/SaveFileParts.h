@@ -158,21 +158,20 @@ private:
 // own ".a.ico.tmp-notes" only begins alike.
 bool isTempNameOf(const std::string& prefix, const std::string& name);
 
-// The path made absolute, as the mark of a file written in place names its copy; empty when
-// there is no working folder to start from.
-std::string absolutePath(const std::filesystem::path& path);
-
-// The path with its folder's links resolved, as the mark of a file written in place names its copy:
-// a reader follows no link to the copy.
-std::string realPathOf(const std::filesystem::path& path);
-
 // A save replaces a regular file only: a rename would put one in place of a named pipe, a device
 // or a socket, and a write into it could wait for a reader or feed a device.
 IoResult refuseNotRegular(const std::filesystem::path& target, mode_t mode);
 
+// What a save needed a temporary file in the target's folder for.
+enum class FolderUse {
+    NewFile, // a file of a name that none has yet
+    Replacement, // a new file that takes an old one's place
+    InPlace, // a copy of the old content, behind which the file is written in place
+};
+
 // A temporary file that could not be made in folder: where the folder may not be written, the
-// failure says so, and what the save needed it for (inPlace: a copy of the old content).
-IoResult folderFailure(int error, const std::filesystem::path& folder, bool inPlace);
+// failure says so, and what the save needed it for.
+IoResult folderFailure(int error, const std::filesystem::path& folder, FolderUse use);
 
 // Whether the user may write the file where it stands; 0 when so, else why not. Root passes
 // every check of the system, so root is judged from the owner and the mode bits as any other

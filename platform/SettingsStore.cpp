@@ -384,7 +384,13 @@ LONG SettingsStore::commitLocked()
         m_saveResult = IoResult::Fail(IoFailure::CannotWrite, m_loadResult.failure.reason);
         return ERROR_WRITE_FAULT;
     }
-    IoResult written = WriteFileAtomically(m_file, SerializeSettingsText(m_keys), mode_t(0600));
+    // A new settings file is private; one that is there (or that a link names) keeps its mode.
+    struct stat existing
+    {
+    };
+    const std::optional<mode_t> mode
+        = ::stat(m_file.c_str(), &existing) == 0 ? std::nullopt : std::optional<mode_t>(0600);
+    IoResult written = WriteFileAtomically(m_file, SerializeSettingsText(m_keys), mode);
     if (!written) {
         m_saveResult = written;
         if (written.error == EWOULDBLOCK) {

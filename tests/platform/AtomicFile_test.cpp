@@ -385,9 +385,10 @@ TEST(AtomicFile, AKilledWriteInPlaceLeavesTheOldContentInTheFileOrBesideIt)
         EXPECT_EQ(readAll(file), c.fileHolds);
         const std::vector<fs::path> left = othersIn(dir.path(), names);
         ASSERT_EQ(left.size(), c.copyLeft ? 1u : 0u);
-        // What a write in place leaves beside the file is the whole of the old content.
+        // What a write in place leaves beside the file is the whole of the old content, behind
+        // the header that names the file.
         if (c.copyLeft) {
-            EXPECT_EQ(readAll(left[0]), "old contents");
+            EXPECT_TRUE(readAll(left[0]).ends_with("old contents")) << readAll(left[0]);
         }
 
         EXPECT_TRUE(WriteFileAtomically(file, "newer"));
@@ -411,8 +412,10 @@ TEST(AtomicFile, AKeptOldContentStaysWhenAnotherLongNameIsSaved)
     const std::vector<fs::path> left = othersIn(dir.path(), names);
     ASSERT_EQ(left.size(), 1u);
 
+    const std::string journal = readAll(left[0]);
+    ASSERT_TRUE(journal.ends_with("old contents")) << journal;
     EXPECT_TRUE(WriteFileAtomically(other, "other, newer"));
-    EXPECT_EQ(readAll(left[0]), "old contents");
+    EXPECT_EQ(readAll(left[0]), journal);
 }
 
 namespace {
@@ -758,12 +761,17 @@ TEST(AtomicFile, ALinkInASharedFolderIsFollowedOnlyAsTheSystemWouldFollowIt)
                 const char* what;
                 uid_t owner;
                 bool dangling;
+                bool folderLink; // the link names the user's folder, and the save walks through it
             } links[] = {
-                { "the user's link", saver.saver, false },
-                { "the folder owner's link", folder.owner, false },
-                { "a stranger's link", kStranger, false },
-                { "the user's link to no file", saver.saver, true },
-                { "a stranger's link to no file", kStranger, true },
+                { "the user's link", saver.saver, false, false },
+                { "the folder owner's link", folder.owner, false, false },
+                { "a stranger's link", kStranger, false, false },
+                { "the user's link to no file", saver.saver, true, false },
+                { "a stranger's link to no file", kStranger, true, false },
+                { "the user's link to the user's folder", saver.saver, false, true },
+                { "a stranger's link to the user's folder", kStranger, false, true },
+                { "a stranger's link to the user's folder, a new file in it", kStranger, true, true },
+                { "the folder owner's link to the user's folder", folder.owner, false, true },
             };
             for (const auto& link : links) {
                 SCOPED_TRACE(std::string(folder.what) + ", " + saver.what + ", " + link.what);
@@ -778,14 +786,15 @@ TEST(AtomicFile, ALinkInASharedFolderIsFollowedOnlyAsTheSystemWouldFollowIt)
                     ASSERT_EQ(::chown(named.c_str(), saver.saver, kNoGroup), 0);
                 }
                 const fs::path linkPath = shared / "a.ico";
-                fs::create_symlink(named, linkPath);
+                fs::create_symlink(link.folderLink ? home : named, linkPath);
                 ASSERT_EQ(::lchown(linkPath.c_str(), link.owner, kNoGroup), 0);
+                const fs::path target = link.folderLink ? linkPath / named.filename() : linkPath;
 
                 const bool protectedFolder = (folder.mode & S_ISVTX) && (folder.mode & S_IWOTH);
                 const bool followed = !protectedFolder
-                    || (!link.dangling && (link.owner == saver.saver || link.owner == folder.owner));
+                    || ((!link.dangling || link.folderLink) && (link.owner == saver.saver || link.owner == folder.owner));
                 const std::string saved
-                    = SavedAs(saver.saver, [&] { return WriteFileAtomically(linkPath, "new"); });
+                    = SavedAs(saver.saver, [&] { return WriteFileAtomically(target, "new"); });
                 if (followed) {
                     EXPECT_EQ(saved, "written");
                     EXPECT_EQ(readAll(named), "new");
@@ -824,7 +833,18 @@ TEST(AtomicFile, ASaveInAFolderTheUserMayNotWriteSaysSo)
             0u)
             << saved;
         EXPECT_EQ(saved.find("in place") != std::string::npos, secondName) << saved;
+        EXPECT_NE(saved.find(secondName ? "copy of its old content" : "before it takes the old one's place"),
+            std::string::npos)
+            << saved;
         EXPECT_EQ(readAll(file), "old contents");
         EXPECT_TRUE(othersIn(dir.path(), names).empty());
     }
+    // Saved under a new name (Save as), there is no old file to speak of.
+    qn::test::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string saved = SavedAs(kNobody, [&] { return WriteFileAtomically(dir / "new.ico", "new"); });
+    EXPECT_EQ(saved,
+        "Permission denied: The folder \"" + dir.path().string()
+            + "\" cannot be written (Permission denied): the file cannot be made there");
+    EXPECT_FALSE(fs::exists(dir / "new.ico"));
 }

@@ -381,6 +381,33 @@ TEST_F(SettingsStoreTest, ADamagedFileBehindALinkIsSetAsideBesideItAndTheLinkSta
     EXPECT_EQ(GetProfileString("", "Language", "English"), "Polski");
 }
 
+// A new settings file is private; one that is there keeps the mode its user gave it, also when
+// the settings name is a link to it.
+TEST_F(SettingsStoreTest, AWriteKeepsTheModeOfTheSettingsFile)
+{
+    const auto modeOf = [](const std::filesystem::path& path) {
+        struct stat st = {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(0);
+    };
+    EXPECT_TRUE(WriteProfileString("", "Language", "Polski"));
+    ASSERT_TRUE(std::filesystem::exists(file()));
+    EXPECT_EQ(modeOf(file()), 0600u);
+
+    const auto dotfiles = m_dir / "dotfiles";
+    std::filesystem::create_directory(dotfiles);
+    std::filesystem::rename(file(), dotfiles / "settings.reg");
+    std::filesystem::create_symlink("dotfiles/settings.reg", file());
+    for (const std::filesystem::path& named : { dotfiles / "settings.reg", file() }) {
+        SCOPED_TRACE(named);
+        ASSERT_EQ(::chmod(named.c_str(), 0640), 0);
+        ASSERT_EQ(store().Open(named).status, SettingsLoadResult::Status::Loaded);
+        EXPECT_TRUE(WriteProfileString("", "Language", named == file() ? "Deutsch" : "Svenska"));
+        EXPECT_EQ(modeOf(dotfiles / "settings.reg"), 0640u);
+        EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    }
+    EXPECT_EQ(GetProfileString("", "Language", "English"), "Deutsch");
+}
+
 TEST_F(SettingsStoreTest, KeysBeyondTheRegistryLimitsAreRefusedAndNeverWritten)
 {
     const std::string deepest = keyPath(512, "k");

@@ -6,14 +6,18 @@
 
 namespace qn::test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder (or another), removed with everything in it.
 class TempDir
 {
 public:
     TempDir()
+        : TempDir(std::filesystem::temp_directory_path())
+    {
+    }
+    // One under base (another file system's folder, say).
+    explicit TempDir(const std::filesystem::path& base)
     {
         std::random_device rd;
-        auto base = std::filesystem::temp_directory_path();
         for (;;) {
             m_path = base / ("qn-test-" + std::to_string(rd()));
             if (std::filesystem::create_directory(m_path))
