@@ -218,7 +218,9 @@ def photograph_at_its_own_size(origin, home, path, window, predictor):
     picture.paste(test_picture(200).convert("RGB"), (0, 0))
     picture.save(photograph, quality=95)
     open_with_dialog(window, photograph)
-    dialog = wait_for("the import window", window_named("Import from image"))
+    # The window shows once the photograph is read, which takes seconds in a sanitizer build on a
+    # busy machine.
+    dialog = poll(window_named("Import from image"), 90) or sys.exit("timed out waiting for the import window")
     # Shown smaller, the marker would be too small to be found.
     corner = wait_for("the photograph at its own size in the import window", lambda: shown_picture(dialog, 200))
     cut_area_and_ok(dialog, corner)
