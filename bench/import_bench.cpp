@@ -238,14 +238,16 @@ photo(4960, 7016).save('page-a4-600dpi.tif', compression='tiff_lzw', dpi=(600, 6
         made = std::system(script.c_str()) == 0;
         if (!made)
             return;
-        std::string command = "/usr/bin/python3 " QN_SOURCE_DIR "/bench/pillow_open.py";
-        for (const char* name : kNames)
-            command += " '" + (path / name).string() + "'";
-        if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-            char buffer[512];
-            while (fgets(buffer, sizeof buffer, pipe))
-                pillow += buffer;
-            pclose(pipe);
+        // One process a picture: Pillow keeps the memory of a picture closed for the next one.
+        for (const char* name : kNames) {
+            const std::string command = "/usr/bin/python3 " QN_SOURCE_DIR "/bench/pillow_open.py '"
+                + (path / name).string() + "' 2>/dev/null";
+            if (FILE* pipe = popen(command.c_str(), "r")) {
+                char buffer[512];
+                while (fgets(buffer, sizeof buffer, pipe))
+                    pillow += buffer;
+                pclose(pipe);
+            }
         }
     }
     ~WholePictures()

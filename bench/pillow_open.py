@@ -2,7 +2,9 @@
 """Pillow opening pictures whole, the yardstick of the import benchmark (bench/import_bench.cpp).
 
 For each picture named: "<file name>: <ms> ms <MB> MB", the best time of three opens with the
-pixels loaded, and the most memory one load held at once beyond what was resident before it.
+pixels loaded, and the most memory one load held at once beyond what was resident before it (the
+first load's: Pillow keeps the blocks of a picture closed for the next, so name one picture a run
+to measure each).
 """
 
 import os

@@ -124,7 +124,7 @@ struct Files
         const std::string script = "cd " + Quote(dir.path()) + " && " + kPython + R"( -c "
 from PIL import Image
 Image.new('L', (8, 8), 90).save('small.jpg', quality=50)
-Image.effect_noise((240, 240), 60).convert('RGB').save('progressive.jpg', quality=75, progressive=True)
+Image.effect_noise((366, 366), 60).convert('RGB').save('progressive.jpg', quality=75, progressive=True)
 Image.new('RGB', (1, 1), (10, 20, 30)).save('small.webp', lossless=True)
 data = open('small.webp', 'rb').read()
 open('bare.webp', 'wb').write(data[20:])

@@ -146,17 +146,29 @@ void ReducingPictureSink::EmitRow(int outY, int rows)
 {
     uint32_t* out = m_out + size_t(outY) * size_t(m_outWidth);
     uint64_t* sums = m_sums.data();
+    // Blocks of one colour in a row (flat areas, a page's margins) have the same sums: their word
+    // is made once, not divided out again for each.
+    uint64_t last[4] = { ~uint64_t(0), 0, 0, 0 };
+    uint64_t lastCount = 0;
+    uint32_t lastWord = 0;
     for (int x = 0; x < m_outWidth; ++x, sums += 4) {
         const int columns = std::min(m_factor, m_width - x * m_factor);
         const uint64_t count = uint64_t(columns) * uint64_t(rows);
         const uint64_t a = sums[0];
-        uint32_t word = 0;
-        if (a != 0) {
-            const uint64_t alpha = (a + count / 2) / count;
-            word = uint32_t((alpha << 24) | (((sums[1] + a / 2) / a) << 16) | (((sums[2] + a / 2) / a) << 8)
-                | ((sums[3] + a / 2) / a));
+        const bool asLast = count == lastCount && a == last[0] && sums[1] == last[1] && sums[2] == last[2]
+            && sums[3] == last[3];
+        if (!asLast) {
+            uint32_t word = 0;
+            if (a != 0) {
+                const uint64_t alpha = (a + count / 2) / count;
+                word = uint32_t((alpha << 24) | (((sums[1] + a / 2) / a) << 16)
+                    | (((sums[2] + a / 2) / a) << 8) | ((sums[3] + a / 2) / a));
+            }
+            std::copy_n(sums, 4, last);
+            lastCount = count;
+            lastWord = word;
         }
-        out[x] = word;
+        out[x] = lastWord;
         sums[0] = sums[1] = sums[2] = sums[3] = 0;
     }
 }

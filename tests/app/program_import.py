@@ -16,6 +16,10 @@
              the damaged file again in the list warns again and OK again takes nothing; a GIF cut
              short picked in the list warns that it is damaged too; the picture picked last is
              cut, and the saved icon holds the fixture and that cut only.
+  photo:     the user opens a 12-megapixel photograph (4000 x 3000, a real JPEG); the import
+             window shows it at its own size, one screen pixel a picture pixel; the user draws an
+             area over it, presses OK and saves; the new image is what our reader and resampler
+             make of that area of the whole photograph.
 Run under xvfb-run; arguments: the program, the cut predictor and the case."""
 
 import io
@@ -209,6 +213,21 @@ def pick_photograph_in_folder(origin, home, path, window, predictor):
     check_new_image(home, path, origin, window, predictor, photograph)
 
 
+def photograph_at_its_own_size(origin, home, path, window, predictor):
+    photograph = os.path.join(home, "photograph.jpg")
+    picture = Image.new("RGB", (4000, 3000), (128, 128, 128))
+    picture.paste(test_picture(200).convert("RGB"), (0, 0))
+    picture.save(photograph, quality=95)
+    open_with_dialog(window, photograph)
+    # The window shows once the photograph is read, which takes seconds in a sanitizer build on a
+    # busy machine.
+    dialog = poll(window_named("Import from image"), 90) or sys.exit("timed out waiting for the import window")
+    # Shown smaller, the marker would be too small to be found.
+    corner = wait_for("the photograph at its own size in the import window", lambda: shown_picture(dialog, 200))
+    cut_area_and_ok(dialog, corner)
+    check_new_image(home, path, origin, window, predictor, photograph)
+
+
 def answer_warning(main_window):
     box = wait_for("the warning", message_box(main_window))
     xdotool("windowfocus", "--sync", box)
@@ -303,6 +322,8 @@ def main():
                 picture_and_icon_together(origin, home, path, window)
             elif case == "damaged":
                 damaged_picture_takes_nothing(origin, home, path, window, predictor)
+            elif case == "photo":
+                photograph_at_its_own_size(origin, home, path, window, predictor)
             else:
                 pick_photograph_in_folder(origin, home, path, window, predictor)
             close_window(app, window)

@@ -2,6 +2,7 @@
 #include "image/ColorProfileTestUtil.h"
 #include "image/Dib.h"
 #include "image/codecs/Tiff.h"
+#include "platform/ByteOrder.h"
 #include "testutil/TempDir.h"
 
 #include <algorithm>
@@ -244,6 +245,47 @@ TEST(Tiff, DamagedFilesAreRefusedAndLeaveTheImageEmpty)
     EXPECT_EQ(dib.GetWidth(), 0);
     EXPECT_EQ(dib.LoadTiff((dir / "a.tif").string(), true), 24);
     EXPECT_EQ(dib.GetPixels()[0], 0xFF010203u);
+}
+
+// Read from a file, a TIFF of several pages gives its first page as read from memory, though its
+// later pages lie past the file's end; a file that is no TIFF, or none at all, is refused.
+TEST(Tiff, FromAFileTheFirstPageIsReadWithoutTheRest)
+{
+    if (!HavePythonPil())
+        GTEST_SKIP() << "no /usr/bin/python3 with PIL";
+    TempDir dir;
+    ASSERT_TRUE(RunPython(R"(
+first = Image.new('RGB', (40, 30), (1, 2, 3))
+first.paste((200, 100, 50), (0, 0, 20, 15))
+first.save('pages.tif', save_all=True, append_images=[Image.new('L', (300, 300), 9)] * 2)
+Image.new('RGB', (4, 4)).save('p.png')
+)",
+        dir.path()));
+    const std::vector<uint8_t> file = ReadBytes(dir / "pages.tif");
+    BufferPictureSink fromMemory;
+    ASSERT_EQ(DecodeTiff(file, fromMemory), 24);
+    // Pillow writes each page after the one before: cut off where the first page names the
+    // second's directory, the later pages are not missed.
+    const uint32_t firstDirectory = LoadU32(&file[4]);
+    const uint32_t secondPage
+        = LoadU32(&file[firstDirectory + 2 + 12 * size_t(LoadU16(&file[firstDirectory]))]);
+    ASSERT_GT(secondPage, firstDirectory);
+    ASSERT_LT(secondPage, file.size());
+    WriteBytes(dir / "cut.tif", std::vector<uint8_t>(file.begin(), file.begin() + secondPage));
+    for (const char* name : { "pages.tif", "cut.tif" }) {
+        SCOPED_TRACE(name);
+        BufferPictureSink fromFile;
+        IoResult why;
+        ASSERT_EQ(DecodeTiffFile((dir / name).string(), fromFile, &why), 24) << why.reason;
+        EXPECT_EQ(fromFile.pixels, fromMemory.pixels);
+        EXPECT_EQ(fromFile.At(0, 0), 0xFFC86432u);
+    }
+    BufferPictureSink none;
+    IoResult why;
+    EXPECT_EQ(DecodeTiffFile((dir / "p.png").string(), none, &why), 0);
+    EXPECT_EQ(why.failure, IoFailure::NotThisFormat);
+    EXPECT_EQ(DecodeTiffFile((dir / "missing.tif").string(), none, &why), 0);
+    EXPECT_EQ(why.failure, IoFailure::CannotRead);
 }
 
 // The reader's result is the file's depth, which the import window's info line shows.

@@ -238,19 +238,19 @@ inline void CheckPngChunksKept(const fs::path& dir)
 
 // A TIFF's data may hold at most as much picture as the largest expansion of its compression
 // allows. A blank page of fax coding as Pillow writes it (about a bit a row, over 4,096 bytes of
-// picture a byte of file) is read whole; for each compression a header asking for the most rows
-// the file can hold gets past the limit (to the sink, which here takes nothing), and one row more
-// is refused with the compression's limit named.
+// picture a byte of file), as large as a picture is held whole, is read whole; for each compression a header
+// asking for the most rows the file can hold gets past the limit (to the sink, which here takes nothing), and
+// one row more is refused with the compression's limit named.
 inline void CheckTiffExpansion(const fs::path& dir)
 {
     const fs::path page = dir / "page.tif";
-    ASSERT_TRUE(Pillow(page, "Image.new('1', (16384, 8192), 0).save(path, compression='group4')"));
+    ASSERT_TRUE(Pillow(page, "Image.new('1', (16384, 5461), 0).save(path, compression='group4')"));
     const std::vector<uint8_t> pageBytes = ReadBytes(page);
-    EXPECT_GT(uint64_t(16384 / 8) * 8192 / pageBytes.size(), 4096u) << "the page is not a fax page's best";
+    EXPECT_GT(uint64_t(16384 / 8) * 5461 / pageBytes.size(), 4096u) << "the page is not a fax page's best";
     BufferPictureSink whole;
     IoResult why;
     ASSERT_EQ(DecodeTiff(pageBytes, whole, &why), 1) << why.reason;
-    EXPECT_EQ(whole.At(16383, 8191), 0xFF000000u);
+    EXPECT_EQ(whole.At(16383, 5460), 0xFF000000u);
 
     struct Coding
     {
