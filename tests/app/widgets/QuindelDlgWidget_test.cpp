@@ -25,6 +25,7 @@
 #include "ui/MessageDlg.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
@@ -43,6 +44,18 @@
 using namespace qn::app;
 
 namespace {
+
+// A picture on the clipboard as another program puts it there: PNG bytes.
+void OfferAsAnotherProgram(const QImage& picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    auto* data = new QMimeData;
+    data->setData("image/png", png);
+    QApplication::clipboard()->setMimeData(data);
+}
 
 class MainWindowTest : public MainWindowFixture
 {
@@ -291,7 +304,7 @@ TEST_F(MainWindowTest, ExportRequestIsTheOneTextTheSocketTakes)
     auto w = Open();
     QImage picture(24, 24, QImage::Format_ARGB32);
     picture.fill(0xFF336699);
-    QApplication::clipboard()->setImage(picture);
+    OfferAsAnotherProgram(picture);
 
     // A client as another program would be one: a plain Unix socket that waits for the
     // editor to end the connection.
@@ -333,7 +346,7 @@ TEST_F(MainWindowTest, ExportRequestRestoresAMaximisedWindow)
     auto w = Open();
     QImage picture(24, 24, QImage::Format_ARGB32);
     picture.fill(0xFF336699);
-    QApplication::clipboard()->setImage(picture);
+    OfferAsAnotherProgram(picture);
     w->showMaximized();
     ASSERT_TRUE(w->isMaximized());
     w->OnExportRequest();

@@ -1,5 +1,6 @@
 #include "../FakeCanvasHost.h"
 #include "canvas/widgets/QtClipboard.h"
+#include "image/codecs/Gif.h"
 #include "image/codecs/PackedDib.h"
 #include "platform/ByteOrder.h"
 
@@ -67,7 +68,7 @@ TEST_F(QtClipboardTest, CopyAndPasteThroughQClipboard)
 
 TEST_F(QtClipboardTest, PicturesOfOtherProgramsAndHostileBitmaps)
 {
-    // A PNG another program offers, and a picture offered only as a QImage.
+    // A PNG another program offers, and a GIF.
     QImage picture(2, 2, QImage::Format_ARGB32);
     picture.fill(QColor(10, 20, 30, 40));
     QByteArray png;
@@ -80,12 +81,14 @@ TEST_F(QtClipboardTest, PicturesOfOtherProgramsAndHostileBitmaps)
     ASSERT_TRUE(target.canvas.PasteFromClipboard(clipboard, &why)) << why.reason;
     EXPECT_EQ(target.canvas.FloatingLayer().GetPixels()[0], 0x280A141Eu);
 
-    auto* data = new QMimeData;
-    data->setImageData(picture);
-    QGuiApplication::clipboard()->setMimeData(data);
+    // A GIF, read by the program's own reader.
+    const uint8_t indices[] = { 1, 1, 1, 1 };
+    std::vector<uint8_t> gif;
+    ASSERT_TRUE(EncodeGif(indices, 2, 2, { 0, 0xFF0A141E }, gif));
+    Offer("image/gif", Bytes(gif));
     CPaintDib read;
     ASSERT_TRUE(ReadClipboardPicture(clipboard, &read, &why)) << why.reason;
-    EXPECT_EQ(read.GetPixels()[3], 0x280A141Eu);
+    EXPECT_EQ(read.GetPixels()[3], 0xFF0A141Eu);
 
     // Our format with a lying header: refused with the reason, nothing pasted.
     std::vector<uint8_t> dib = EncodePackedDib32({ f.image.GetPixels(), 5, 3, f.image.GetStride() });
