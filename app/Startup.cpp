@@ -11,6 +11,7 @@
 #include "support/RegistryHelpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
@@ -25,6 +26,7 @@ constexpr int kSmallWidth = 799;
 constexpr int kSmallHeight = 561;
 constexpr int kLeftShift = 45;
 constexpr int kMainWindowXOffset = 179;
+constexpr int kLeftColumnWidth = 180;
 constexpr int kSizeDialogX = 234;
 constexpr int kSizeDialogY = 177;
 constexpr int kResizableMargin = 80;
@@ -93,13 +95,13 @@ void DeleteKeyIfEmpty(const char* path)
 
 } // namespace
 
-SFirstRunLayout ComputeFirstRunLayout(const SWorkArea& area)
+SFirstRunLayout ComputeFirstRunLayout(const SWorkArea& area, SLayoutScale scale)
 {
     SFirstRunLayout layout;
     if (!area.valid)
         return layout;
-    layout.width = area.right - area.left;
-    layout.height = area.bottom - area.top;
+    layout.width = static_cast<int>((area.right - area.left) / std::max(scale.x, 1.0));
+    layout.height = static_cast<int>((area.bottom - area.top) / std::max(scale.y, 1.0));
     layout.large = layout.width > kLargeWidth && layout.height > kLargeHeight;
     int cW = layout.large ? kLargeWidth : kSmallWidth;
     int cH = layout.large ? kLargeHeight : kSmallHeight;
@@ -135,7 +137,7 @@ bool CQuindelApp::IsFirstRun()
 }
 
 CQuindelApp::Outcome CQuindelApp::PrepareSettings(const std::vector<std::string>& args, const SWorkArea& area,
-    const std::string& exePath, const SDesktopFolders& desktop)
+    const std::string& exePath, const SDesktopFolders& desktop, SLayoutScale scale)
 {
     if (IsUninstallCommand(args)) {
         Uninstall(desktop);
@@ -143,17 +145,22 @@ CQuindelApp::Outcome CQuindelApp::PrepareSettings(const std::vector<std::string>
     }
     const bool firstRun = IsFirstRun();
     if (firstRun)
-        WriteFirstRunSettings(area, exePath);
+        WriteFirstRunSettings(area, exePath, scale);
     std::string language = ReadProfileText("", "Language", "English");
     g_languageManager.SelectLanguage(language.empty() ? "English" : language);
     MigrateSettings();
     return firstRun ? Outcome::FirstRun : Outcome::RunMainWindow;
 }
 
-void CQuindelApp::WriteFirstRunSettings(const SWorkArea& area, const std::string& exePath)
+void CQuindelApp::WriteFirstRunSettings(const SWorkArea& area, const std::string& exePath, SLayoutScale scale)
 {
-    SFirstRunLayout l = ComputeFirstRunLayout(area);
+    SFirstRunLayout l = ComputeFirstRunLayout(area, scale);
     const int mainHeight = l.large ? 521 : 452;
+    const auto screenX = [&](int x) { return static_cast<int>(std::lround(x * std::max(scale.x, 1.0))); };
+    const auto screenY = [&](int y) { return static_cast<int>(std::lround(y * std::max(scale.y, 1.0))); };
+    // The tool windows left of the main window take 180 pixels: on a narrow screen the main
+    // window stands that far in, so that they stand whole on the screen beside it.
+    const int mainX = std::max(l.x0 + kMainWindowXOffset, kLeftColumnWidth);
     {
         SettingsStore::Batch batch;
         HKEY key = CreateRegKey(HKEY_CURRENT_USER, kProgramKeyPath, KEY_ALL_ACCESS);
@@ -161,7 +168,7 @@ void CQuindelApp::WriteFirstRunSettings(const SWorkArea& area, const std::string
         WriteRegString(key, "ExePath", exePath.c_str());
         WriteRegString(key, "ExeVersion", g_appVersion.c_str());
         WriteDwords(key,
-            { { "X", l.x0 + kMainWindowXOffset }, { "Y", l.y0 }, { "Width", l.large ? 549 : 483 },
+            { { "X", screenX(mainX) }, { "Y", screenY(l.y0) }, { "Width", l.large ? 549 : 483 },
                 { "Height", mainHeight } });
         WriteRegString(key, "RGB view format", "%02X %02X %02X");
         WriteDwords(key,
@@ -181,8 +188,8 @@ void CQuindelApp::WriteFirstRunSettings(const SWorkArea& area, const std::string
         WriteSection("Effects toolbar", { { "X", kEffectsPanelX }, { "Y", kEffectsPanelY } });
         WriteSection("Fill properties dialog", { { "Snap position", 4 }, { "X", 209 }, { "Y", 0 } });
         WriteSection("Library dialog",
-            { { "X", -180 }, { "Width", 180 }, { "Y", 231 }, { "Height", l.large ? 399 : 330 } });
-        WriteSection("Library toolbar", { { "X", -180 }, { "Y", 91 } });
+            { { "X", -kLeftColumnWidth }, { "Width", kLeftColumnWidth }, { "Y", 231 }, { "Height", l.large ? 399 : 330 } });
+        WriteSection("Library toolbar", { { "X", -kLeftColumnWidth }, { "Y", 91 } });
         for (const char* panel : { "Pen properties dialog", "Eraser properties dialog",
                  "Replace properties dialog", "Polygon properties dialog", "Rectangle properties dialog" })
             WriteSection(panel, { { "Snap position", 4 }, { "X", 0 }, { "Y", 0 } });
@@ -193,7 +200,8 @@ void CQuindelApp::WriteFirstRunSettings(const SWorkArea& area, const std::string
             "Open II dialog", { { "Windows position", position }, { "Tree horz splitter pos", "0" } });
         WriteSectionStrings("Import from image dialog",
             { { "Windows position", position }, { "Tree horz splitter pos", "0" } });
-        WriteSection("Icon size dialog", { { "X", l.x0 + kSizeDialogX }, { "Y", l.y0 + kSizeDialogY } });
+        WriteSection(
+            "Icon size dialog", { { "X", screenX(l.x0 + kSizeDialogX) }, { "Y", screenY(l.y0 + kSizeDialogY) } });
     }
 }
 

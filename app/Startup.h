@@ -24,16 +24,26 @@ struct SWorkArea
     bool valid = false;
 };
 
-// What the first-run placement depends on, worked out from the work area.
+// How many of the screen's pixels one pixel of a window's layout at the default font takes at
+// the font the windows show (1 at the default font and below).
+struct SLayoutScale
+{
+    double x = 1.0;
+    double y = 1.0;
+};
+
+// What the first-run placement depends on, worked out from the work area. The sizes, offsets and
+// thresholds are the default font's: the work area is measured in those pixels, so that at a
+// larger font the windows, which grow with it, are placed for the room they take.
 struct SFirstRunLayout
 {
     bool large = false;
     int x0 = 0;
     int y0 = 0;
-    int width = 0; // of the work area
+    int width = 0; // of the work area, in the default font's pixels
     int height = 0;
 };
-SFirstRunLayout ComputeFirstRunLayout(const SWorkArea& area);
+SFirstRunLayout ComputeFirstRunLayout(const SWorkArea& area, SLayoutScale scale = {});
 
 // "left,top,right,bottom,1,0" of the two resizable search and import windows.
 std::string FirstRunWindowPosition(const SWorkArea& area);
@@ -52,11 +62,15 @@ public:
     // the language and the settings migration. args[0] is the program.
     // Registering the file types is left to the caller (FirstRun).
     static Outcome PrepareSettings(const std::vector<std::string>& args, const SWorkArea& area,
-        const std::string& exePath, const SDesktopFolders& desktop);
+        const std::string& exePath, const SDesktopFolders& desktop, SLayoutScale scale = {});
 
     // "ExePath" of the program key is missing or empty.
     static bool IsFirstRun();
-    static void WriteFirstRunSettings(const SWorkArea& area, const std::string& exePath);
+    // Window sizes and offsets from the main window are written in the default font's pixels
+    // (the windows scale them to their font as they read them); the main window's and the
+    // image-size dialog's places are screen pixels, worked out for the windows at scale.
+    static void WriteFirstRunSettings(
+        const SWorkArea& area, const std::string& exePath, SLayoutScale scale = {});
     // Writes the desktop entry, the MIME description and the icon, and hands
     // the desktop's cache tools to start: the user sees the window without
     // waiting for them, and nothing depends on their result.

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace qn::ui {
@@ -50,9 +51,12 @@ CDialogUnits CDialogUnits::OfFont(const QFont& font)
     const QPointF reference = DefaultFontMeasure();
     const QPointF measure = Measure(font);
     CDialogUnits units;
+    // A font smaller than the default keeps the default's units: the windows' pictures and the
+    // style's paddings around a text do not shrink with the font, so a layout shrunk with it
+    // would cut them (the menu bar would hide every menu behind its overflow button).
     if (reference.x() > 0 && reference.y() > 0 && measure.x() > 0 && measure.y() > 0)
-        units = CDialogUnits(kDialogBaseUnitX * measure.x() / reference.x(),
-            kDialogBaseUnitY * measure.y() / reference.y());
+        units = CDialogUnits(std::max<qreal>(kDialogBaseUnitX, kDialogBaseUnitX * measure.x() / reference.x()),
+            std::max<qreal>(kDialogBaseUnitY, kDialogBaseUnitY * measure.y() / reference.y()));
     known.insert(key, units);
     return units;
 }
@@ -92,6 +96,16 @@ int CDialogUnits::ScaleX(int pixels) const
 int CDialogUnits::ScaleY(int pixels) const
 {
     return Round(pixels * m_baseY / kDialogBaseUnitY);
+}
+
+int CDialogUnits::UnscaleX(int pixels) const
+{
+    return Round(pixels * kDialogBaseUnitX / m_baseX);
+}
+
+int CDialogUnits::UnscaleY(int pixels) const
+{
+    return Round(pixels * kDialogBaseUnitY / m_baseY);
 }
 
 QRect CDialogUnits::ScaledRect(int x, int y, int width, int height) const

@@ -12,8 +12,8 @@ constexpr int kDialogBaseUnitX = 6;
 constexpr int kDialogBaseUnitY = 13;
 
 // The dialog units of one font: its base units are 6 x 13 pixels at the default desktop font and
-// 96 DPI, growing and shrinking with the font's average character width and its height, so that
-// a layout in these units holds its texts at any font. x units are x * baseX / 4 pixels, y units
+// 96 DPI, growing with the font's average character width and its height, so that a layout in
+// these units holds its texts at any font. A smaller font keeps the default's units. x units are x * baseX / 4 pixels, y units
 // y * baseY / 8.
 class CDialogUnits
 {
@@ -41,6 +41,10 @@ public:
     int ScaleX(int pixels) const;
     int ScaleY(int pixels) const;
     QRect ScaledRect(int x, int y, int width, int height) const;
+    // A length in pixels at this font as the default font's pixels: what ScaleX and ScaleY take
+    // back to it, for lengths kept in the settings independently of the font.
+    int UnscaleX(int pixels) const;
+    int UnscaleY(int pixels) const;
 
     bool operator==(const CDialogUnits&) const = default;
 

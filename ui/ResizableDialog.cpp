@@ -293,14 +293,11 @@ void CResizableDialog::showEvent(QShowEvent* event)
     WatchScreen();
     if (m_fitWhenShown) {
         m_fitWhenShown = false;
-        // The window's own area is fitted, and moved by the difference alone: a shown window's
-        // frame may stand apart from it.
-        const QRect now = geometry();
+        // The window with its frame is fitted: the frame's corner goes where the fit puts it.
+        const QRect now = WindowRect();
         const QRect fitted = ClampToScreen(now);
-        if (!isMaximized() && !isFullScreen() && fitted != now) {
-            move(pos() + (fitted.topLeft() - now.topLeft()));
-            resize(fitted.size());
-        }
+        if (!isMaximized() && !isFullScreen() && fitted != now)
+            SetWindowRect(fitted);
     }
 }
 

@@ -154,8 +154,9 @@ protected:
     POINT FromPreviousDpi(POINT p) const;
     RECT FromPreviousDpi(const RECT& r) const;
     RECT ClientRect() const { return RECT { 0, 0, width(), height() }; }
-    // r within the available area of the screen it opens on, no smaller than the window's
-    // smallest size (qn::ui::FitOnScreen).
+    // r (the frame's top-left corner and the window's own size) within the available area of the
+    // screen it opens on with the frame around it, no smaller than the window's smallest size
+    // (qn::ui::FitOnScreen).
     QRect ClampToScreen(QRect r) const;
     // Places the window at r brought onto its screen, and once more as it shows: only then are
     // its screen's scale, and with it the window's smallest size, known.

@@ -5,6 +5,8 @@
 #include "ui/ResizableDialog.h"
 #include "ui/ScreenFit.h"
 
+#include <QWindow>
+
 void CResizableDialog::EnablePlacementSave(
     const std::string& section, const std::string& entry, bool restoreNow)
 {
@@ -44,7 +46,14 @@ QRect CResizableDialog::ClampToScreen(QRect r) const
         = inUse ? minSize.cx + MulDivRound(m_minSizeExtra.cx, PackedDpiX(CurrentWindowDpi()), kDesignDpi) : 1;
     int minH
         = inUse ? minSize.cy + MulDivRound(m_minSizeExtra.cy, PackedDpiY(CurrentWindowDpi()), kDesignDpi) : 1;
-    return qn::ui::FitOnScreen(r, QSize(minW, minH));
+    // The window system's frame stands around the window's own area: the whole, frame and all,
+    // goes on the screen, or a window stored on a taller screen would open with its bottom row
+    // below this one.
+    const QWindow* handle = windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    const QSize border(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect outer = qn::ui::FitOnScreen(QRect(r.topLeft(), r.size() + border), QSize(minW, minH) + border);
+    return QRect(outer.topLeft(), outer.size() - border);
 }
 
 void CResizableDialog::PlaceOnScreen(const QRect& r)
@@ -72,7 +81,7 @@ void CResizableDialog::RestorePlacement()
         break;
     }
     case SPlacement::Form::PositionOnly: {
-        QRect r = ClampToScreen(QRect(QPoint(p->rect.left, p->rect.top), frameGeometry().size()));
+        QRect r = ClampToScreen(QRect(QPoint(p->rect.left, p->rect.top), size()));
         move(r.topLeft());
         m_fitWhenShown = true;
         break;

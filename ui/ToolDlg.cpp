@@ -6,6 +6,7 @@
 #include "support/LanguageManager.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
+#include "ui/DialogUnits.h"
 #include "ui/GdiPaint.h"
 #include "ui/MainWindowPort.h"
 #include "ui/MainWindowShortcuts.h"
@@ -464,9 +465,14 @@ void CToolDlg::LoadPosition(QPoint unstored)
         return;
     QRect r = WindowRect();
     QWidget* main = MainWindowWidget();
+    // Offsets from the main window and sizes are kept in the default font's pixels: a window
+    // beside the main window at one font stands beside it at another, as both grow alike.
+    const qn::ui::CDialogUnits units = qn::ui::CDialogUnits::Of(this);
     if (m_nSnapPosition == qn::ui::kSnapScreen || !main) {
         r.moveTo(x, y);
     } else {
+        x = units.ScaleX(x);
+        y = units.ScaleY(y);
         QRect m = WindowRectOf(main);
         QPoint base(m.left(), m.top());
         if (m_nSnapPosition == qn::ui::kSnapRight)
@@ -476,13 +482,47 @@ void CToolDlg::LoadPosition(QPoint unstored)
         r.moveTo(base + QPoint(x, y));
     }
     if (m_bResizable) {
-        r.setWidth(ReadProfileInt(m_strName, "Width", r.width(), 0, kMaxWindowCoordinate));
-        r.setHeight(ReadProfileInt(m_strName, "Height", r.height(), 0, kMaxWindowCoordinate));
+        r.setWidth(
+            units.ScaleX(ReadProfileInt(m_strName, "Width", units.UnscaleX(r.width()), 0, kMaxWindowCoordinate)));
+        r.setHeight(
+            units.ScaleY(ReadProfileInt(m_strName, "Height", units.UnscaleY(r.height()), 0, kMaxWindowCoordinate)));
     }
+    if (m_nSnapPosition != qn::ui::kSnapScreen && main)
+        r = ApartFromNeighbours(r);
     // A window that lowered its least size after its first (its layout's) holds the new one
     // before the kept size is applied, or the toolkit would hold the kept size to the layout's.
     HoldMinimumSize();
     PlaceOnScreen(r);
+}
+
+// Offsets and sizes grown with the font are each rounded on their own: windows whose edges met
+// at the default font may cross by a pixel or two at another. Such a crossing with the main window
+// or a tool window already shown is undone, never into the main window.
+QRect CToolDlg::ApartFromNeighbours(QRect r) const
+{
+    constexpr int kRounding = 2;
+    const QWidget* main = MainWindowWidget();
+    std::vector<const QWidget*> others { main };
+    if (g_pMainDlg) {
+        for (const QWidget* other : g_pMainDlg->ToolWindowSlots())
+            others.push_back(other);
+    }
+    for (const QWidget* other : others) {
+        if (!other || other == this || !other->isVisible())
+            continue;
+        const QRect o = WindowRectOf(other);
+        const QRect cross = r.intersected(o);
+        if (cross.isEmpty())
+            continue;
+        QRect moved = r;
+        if (cross.width() <= kRounding && cross.width() < cross.height())
+            moved.translate(r.center().x() < o.center().x() ? -cross.width() : cross.width(), 0);
+        else if (cross.height() <= kRounding && cross.height() < cross.width())
+            moved.translate(0, r.center().y() < o.center().y() ? -cross.height() : cross.height());
+        if (other == main || !main || !moved.intersects(WindowRectOf(main)))
+            r = moved;
+    }
+    return r;
 }
 
 void CToolDlg::SavePosition()
@@ -493,9 +533,10 @@ void CToolDlg::SavePosition()
     WriteProfileInt(m_strName, "Minimize", m_bMinimized ? 1 : 0);
     WriteProfileInt(m_strName, "Auto hide", m_bAutoHide ? 1 : 0);
     QRect r = WindowRect();
+    const qn::ui::CDialogUnits units = qn::ui::CDialogUnits::Of(this);
     if (m_bResizable) {
-        WriteProfileInt(m_strName, "Width", r.width());
-        WriteProfileInt(m_strName, "Height", m_bMinimized ? m_restoreHeight : r.height());
+        WriteProfileInt(m_strName, "Width", units.UnscaleX(r.width()));
+        WriteProfileInt(m_strName, "Height", units.UnscaleY(m_bMinimized ? m_restoreHeight : r.height()));
     }
     QPoint p = r.topLeft();
     QWidget* main = MainWindowWidget();
@@ -507,6 +548,7 @@ void CToolDlg::SavePosition()
             p -= QPoint(m.left() + m.width(), m.top());
         else if (m_nSnapPosition == qn::ui::kSnapBelow)
             p -= QPoint(m.left(), m.top() + m.height());
+        p = QPoint(units.UnscaleX(p.x()), units.UnscaleY(p.y()));
     }
     WriteProfileInt(m_strName, "X", p.x());
     WriteProfileInt(m_strName, "Y", p.y());

@@ -98,11 +98,13 @@ protected:
     // interface" setting.
     virtual void PaintBackground(QPainter& dc, const RECT& inner, const SInterfaceColors& colours) const;
 
-private:
     // A resizable window keeps its minimum track size against every change of size, the
     // window system's and a stored one as much as its own edge drags; collapsed, it is only
     // its caption.
     void HoldMinimumSize();
+
+private:
+    QRect ApartFromNeighbours(QRect r) const;
     void StartAutoHideTimer();
     QPoint SnapOffset(const RECT& candidate, int dx, int dy);
     // Steps of painting (ToolDlgPaint.cpp).

@@ -27,6 +27,7 @@
 #include "ui/ColorButton.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
+#include "ui/DialogUnits.h"
 #include "ui/DoubleClickFilter.h"
 #include "ui/EditControls.h"
 #include "ui/IconResources.h"
@@ -258,13 +259,16 @@ bool CQuindelDlgWidget::OnInitDialog()
     CToolDlg::OnInitDialog();
     AnchorControls();
     if (m_settings.x != kNoPlacement) {
-        // A size kept from a smaller font (the first start's is the default font's) grows to
-        // the least that holds every text at today's, then the whole fits the screen.
+        // The size is kept in the default font's pixels, as the tool windows' sizes and offsets
+        // are: the window and those beside it grow alike with today's font. It is at least the
+        // least that holds every text, then the whole fits the screen.
+        const qn::ui::CDialogUnits units = qn::ui::CDialogUnits::Of(this);
         SIZE least {};
         bool limited = false;
         GetMinTrackSize(least, limited);
-        PlaceOnScreen(QRect(m_settings.x, m_settings.y, std::max(m_settings.width, int(least.cx)),
-            std::max(m_settings.height, int(least.cy))));
+        HoldMinimumSize();
+        PlaceOnScreen(QRect(m_settings.x, m_settings.y, std::max(units.ScaleX(m_settings.width), int(least.cx)),
+            std::max(units.ScaleY(m_settings.height), int(least.cy))));
     }
     LoadHistories();
     BuildOpenMenu();
@@ -301,9 +305,10 @@ bool CQuindelDlgWidget::OnInitDialog()
     TakeFirstLaunch();
     Document().SetModified(false);
     RefreshFromState();
-    // The file named on the command line opens once the window shows, so that
-    // what its reading has to say stands over the window, not over an empty desktop.
-    QTimer::singleShot(0, this, [this] {
+    // The file named on the command line opens once the window and its tool windows show, so
+    // that what its reading has to say, or the import window a picture opens, stands over them,
+    // not over an empty desktop nor under the tool windows.
+    AfterFirstPicture([this] {
         RunCommandLine();
         Document().SetModified(false);
         ReportUnreadableSettings();
@@ -372,10 +377,11 @@ void CQuindelDlgWidget::OnDestroy()
     m_exportServer.reset();
     SaveHistories();
     QRect r = WindowRect();
+    const qn::ui::CDialogUnits units = qn::ui::CDialogUnits::Of(this);
     m_settings.x = r.x();
     m_settings.y = r.y();
-    m_settings.width = r.width();
-    m_settings.height = r.height();
+    m_settings.width = units.UnscaleX(r.width());
+    m_settings.height = units.UnscaleY(r.height());
     m_settings.language = g_languageManager.GetLanguageName(-1);
     m_settings.lastWorkingFolder = g_lastWorkingFolder;
     m_settings.alphaLevel = Document().GetAlphaLevel();

@@ -14,6 +14,7 @@
 #include "support/LanguageManager.h"
 #include "ui/ButtonStyle.h"
 #include "ui/ColourPopupXP.h"
+#include "ui/DialogUnits.h"
 #include "ui/MainWindowPort.h"
 #include "ui/ProgramStyle.h"
 
@@ -36,6 +37,13 @@ SWorkArea PrimaryWorkArea()
         return {};
     QRect r = screen->availableGeometry();
     return { r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), r.isValid() };
+}
+
+// How much larger than at the default font the windows are laid out at the desktop's font.
+SLayoutScale DesktopLayoutScale()
+{
+    const qn::ui::CDialogUnits units = qn::ui::CDialogUnits::OfFont(QApplication::font());
+    return { units.BaseX() / qn::ui::kDialogBaseUnitX, units.BaseY() / qn::ui::kDialogBaseUnitY };
 }
 
 // A desktop cache tool, started on its own without a shell and left to run: a missing tool only
@@ -114,7 +122,7 @@ int main(int argc, char** argv)
     // write of its own each before the window can appear.
     std::optional<SettingsStore::Batch> startSettings(std::in_place);
     const CQuindelApp::Outcome outcome
-        = CQuindelApp::PrepareSettings(args, PrimaryWorkArea(), exePath, desktop);
+        = CQuindelApp::PrepareSettings(args, PrimaryWorkArea(), exePath, desktop, DesktopLayoutScale());
     SetColourSection("Color toolbar");
     g_colourEyedropperCursorId = qn::app::kCursorEyedropper;
     g_colourEyedropperIconId = qn::app::kIconEyedropper;

@@ -87,7 +87,7 @@ bool CEffectDlg::OnInitDialog()
     const int x = ReadProfileInt(m_strSection, "X", kNoPosition, -kMaxWindowCoordinate, kMaxWindowCoordinate);
     const int y = ReadProfileInt(m_strSection, "Y", kDefaultY, -kMaxWindowCoordinate, kMaxWindowCoordinate);
     if (x != kNoPosition)
-        PlaceOnScreen(QRect(QPoint(x, y), frameGeometry().size()));
+        PlaceOnScreen(QRect(QPoint(x, y), size()));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
+#include "ui/DialogUnits.h"
 #include "ui/IconResources.h"
 #include "ui/MainWindowPort.h"
 #include "ui/PreviewBitmap.h"
@@ -69,10 +70,10 @@ CNavigatorToolbar::~CNavigatorToolbar()
 bool CNavigatorToolbar::OnInitDialog()
 {
     CToolDlg::OnInitDialog();
-    const PackedDpi dpi = CurrentWindowDpi();
-    SetMinTrackSize({ MulDivRound(kMinimumSize.cx, int(PackedDpiX(dpi)), int(kDesignDpi)),
-                        MulDivRound(kMinimumSize.cy, int(PackedDpiY(dpi)), int(kDesignDpi)) },
-        true);
+    // The least size grows with the window's font, as its layout does, and never shrinks below
+    // the default font's, where the buttons keep their size.
+    const qn::ui::CDialogUnits units = qn::ui::CDialogUnits::Of(this);
+    SetMinTrackSize({ units.ScaleX(kMinimumSize.cx), units.ScaleY(kMinimumSize.cy) }, true);
     RefreshInterface();
     qn::ui::AnchorLayoutControls(*this, kLayout);
     LoadPosition();

@@ -15,6 +15,9 @@
 #include "ui/WindowLayout.h"
 
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -57,6 +60,33 @@ constexpr qn::ui::SControlLayout kControls[] = {
 };
 constexpr qn::ui::SWindowLayout kLayout { qn::ui::LayoutUnits::DialogUnits, { 62, 73 }, kControls };
 
+// The information line about an image of the library.
+QString InfoText(int index, int width, int height, int bits)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "ID:% 3d  x:% 3d  y:% 3d  bpp:% 2d", index, width, height, bits);
+    return QString::fromLatin1(text);
+}
+
+// The most a library's image gives its information line: the last icon a library file can
+// number, and the largest image a file describes.
+constexpr int kLongestIndex = 65535;
+constexpr int kLongestSide = 256;
+constexpr int kLongestBits = 32;
+
+// The room a line of text needs in a read-only field, as the field lays out its text.
+int FieldWidthFor(const QLineEdit& field, const QString& text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field);
+    const QRect contents = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
+    const QMargins margins = field.textMargins();
+    // The field keeps 2 pixels clear on each side of its text.
+    const int around = field.width() - contents.width() + margins.left() + margins.right() + 4;
+    return QFontMetrics(field.font()).horizontalAdvance(text) + around;
+}
+
 } // namespace
 
 CLibraryDlg::CLibraryDlg(CLibrarySession& session, QWidget* parent)
@@ -89,8 +119,9 @@ bool CLibraryDlg::OnInitDialog()
 {
     CToolDlg::OnInitDialog();
     qn::ui::AnchorLayoutControls(*this, kLayout);
-    LoadPosition();
+    // Translated before it is placed: its least width holds the texts of today's language.
     RefreshInterface();
+    LoadPosition();
     m_grid->SetOptions(0, kCaptionFileName | kCaptionKind);
     // A flag set before the window stood says how it should open: the window is still at full
     // height, and collapsing it must not find it collapsed already.
@@ -99,6 +130,22 @@ bool CLibraryDlg::OnInitDialog()
     Minimize(minimized);
     ShowLibrary();
     return true;
+}
+
+// The window is never narrower than its caption and the longest information line need: what it
+// writes there later shows whole, at any font, from its first size on.
+void CLibraryDlg::HoldWholeTexts()
+{
+    const QString caption = qn::ui::FindControl(this, qn::ui::kIdCaption)->property("text").toString();
+    const QRect captionRect = ControlRect(qn::ui::kIdCaption);
+    // The caption is painted 5 pixels in from each side of its control.
+    const int forCaption = width() - captionRect.width() + fontMetrics().horizontalAdvance(caption) + 10;
+    const int forInfo = width() - m_editInfo->width()
+        + FieldWidthFor(*m_editInfo, InfoText(kLongestIndex, kLongestSide, kLongestSide, kLongestBits));
+    SIZE least {};
+    bool inUse = false;
+    GetMinTrackSize(least, inUse);
+    SetMinTrackSize(SIZE { std::max({ int(least.cx), forCaption, forInfo }), least.cy }, true);
 }
 
 void CLibraryDlg::RefreshInterface()
@@ -110,6 +157,7 @@ void CLibraryDlg::RefreshInterface()
         button->SetHotFaceColor(colours.onControls);
     }
     qn::ui::TranslateDialog(g_languageManager, kSection, this);
+    HoldWholeTexts();
 }
 
 void CLibraryDlg::ShowLibrary()
@@ -134,11 +182,7 @@ void CLibraryDlg::UpdateInfoText()
         return;
     }
     const CIconInfo& r = *m_grid->Items()[static_cast<size_t>(chosen)];
-    char text[96];
-    std::snprintf(text, sizeof text, "ID:% 3d  x:% 3d  y:% 3d  bpp:% 2d", r.m_nIndex, r.m_nWidth, r.m_nHeight,
-        r.m_nBitCount);
-    m_editInfo->setText(QString::fromLatin1(text));
-    // A text wider than the field shows its start, where the number is, not its end.
+    m_editInfo->setText(InfoText(r.m_nIndex, r.m_nWidth, r.m_nHeight, r.m_nBitCount));
     m_editInfo->setCursorPosition(0);
 }
 

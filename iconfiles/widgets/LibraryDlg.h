@@ -39,6 +39,7 @@ public:
     QLineEdit* InfoLine() const { return m_editInfo; }
 
 private:
+    void HoldWholeTexts();
     void ShowMinimizeGlyph();
 
     CLibrarySession& m_session;

@@ -52,15 +52,18 @@ TEST_F(StartupTest, FirstRunPlacementFollowsTheWorkArea)
     };
     const Case cases[] = {
         { { 0, 0, 1920, 1040, true }, 649, 136, 549, 521, 704, 313, 170, "185,85,1735,955,1,0" },
-        { { 0, 0, 800, 570, true }, 179, 2, 483, 452, 234, 179, 137, "40,40,760,530,1,0" },
+        // A narrow screen puts the main window 180 in, so that the tool windows left of it stand
+        // whole on the screen.
+        { { 0, 0, 800, 570, true }, 180, 2, 483, 452, 234, 179, 137, "40,40,760,530,1,0" },
         // Exactly 889 x 629 is still the small layout.
-        { { 0, 0, 889, 629, true }, 179, 22, 483, 452, 234, 199, 137, "40,40,849,589,1,0" },
+        { { 0, 0, 889, 629, true }, 180, 22, 483, 452, 234, 199, 137, "40,40,849,589,1,0" },
+        { { 0, 0, 891, 629, true }, 180, 22, 483, 452, 235, 199, 137, "40,40,851,589,1,0" },
         // A taskbar on the left shifts only the resizable windows' strings.
         { { 100, 40, 2020, 1080, true }, 649, 136, 549, 521, 704, 313, 170, "285,125,1835,995,1,0" },
         // A tiny screen never gives negative offsets.
-        { { 0, 0, 300, 200, true }, 179, 0, 483, 452, 234, 177, 137, "40,40,260,160,1,0" },
+        { { 0, 0, 300, 200, true }, 180, 0, 483, 452, 234, 177, 137, "40,40,260,160,1,0" },
         // No work area at all.
-        { { 0, 0, 0, 0, false }, 179, 0, 483, 452, 234, 177, 137, "40,40,-40,-40,1,0" },
+        { { 0, 0, 0, 0, false }, 180, 0, 483, 452, 234, 177, 137, "40,40,-40,-40,1,0" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
@@ -77,6 +80,29 @@ TEST_F(StartupTest, FirstRunPlacementFollowsTheWorkArea)
         EXPECT_EQ(GetProfileString("Open II dialog", "Windows position"), c.position);
         EXPECT_EQ(GetProfileString("Import from image dialog", "Windows position"), c.position);
     }
+}
+
+// At a font half as large again the work area counts for two thirds of its pixels: sizes and
+// offsets stay the default font's (the windows scale them as they read them), the main window's
+// and the image-size dialog's places on the screen are worked out for windows that large.
+TEST_F(StartupTest, FirstRunPlacementAtALargerFontMeasuresTheWorkAreaInTheDefaultFontsPixels)
+{
+    qn::test::TempSettings fresh;
+    CQuindelApp::WriteFirstRunSettings({ 0, 0, 1920, 1040, true }, m_exe, SLayoutScale { 1.5, 1.5 });
+    EXPECT_EQ(Section("", "X"), 494); // (195 - 45 + 179) x 1.5
+    EXPECT_EQ(Section("", "Y"), 32); // 21 x 1.5
+    EXPECT_EQ(Section("", "Width"), 549);
+    EXPECT_EQ(Section("", "Height"), 521);
+    EXPECT_EQ(Section("Icon size dialog", "X"), 576);
+    EXPECT_EQ(Section("Icon size dialog", "Y"), 297);
+    EXPECT_EQ(Section("Effects toolbar", "X"), -90);
+    EXPECT_EQ(Section("Library dialog", "Width"), 180);
+    EXPECT_EQ(GetProfileString("Open II dialog", "Windows position"), "185,85,1735,955,1,0");
+    // A work area of 1200 x 900 is the small layout at that font: 800 x 600 of the default's.
+    qn::test::TempSettings small;
+    CQuindelApp::WriteFirstRunSettings({ 0, 0, 1200, 900, true }, m_exe, SLayoutScale { 1.5, 1.5 });
+    EXPECT_EQ(Section("", "Width"), 483);
+    EXPECT_EQ(Section("", "X"), 270);
 }
 
 TEST_F(StartupTest, FirstRunWritesTheDefaultsOnceAndTakesNoFileType)

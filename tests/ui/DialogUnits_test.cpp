@@ -41,11 +41,11 @@ TEST(DialogUnits, TheDefaultFontKeepsTheSixByThirteenBaseUnits)
     EXPECT_EQ(units.ScaledRect(3, 5, 549, 521), QRect(3, 5, 549, 521));
 }
 
-// A larger or smaller font grows or shrinks the units with its letters' average width and its
-// lines' height; a window takes the units of its own font.
+// A larger font grows the units with its letters' average width and its lines' height; a window
+// takes the units of its own font.
 TEST(DialogUnits, FollowTheFontsWidthAndHeight)
 {
-    for (int pixels : { 9, 15, 18, 24 }) {
+    for (int pixels : { 13, 15, 18, 24 }) {
         SCOPED_TRACE(pixels);
         const CDialogUnits units = CDialogUnits::OfFont(DesktopFontAtPixels(pixels));
         const double scale = pixels / 12.0;
@@ -62,4 +62,19 @@ TEST(DialogUnits, FollowTheFontsWidthAndHeight)
     const CDialogUnits wide = CDialogUnits::OfFont(DesktopFontAtPixels(18));
     EXPECT_LT(narrow.BaseX(), wide.BaseX());
     EXPECT_LT(narrow.BaseY(), wide.BaseY());
+}
+
+// A font smaller than the default (an 8-point desktop font, or smaller still) keeps the default
+// units: pictures and the style's paddings do not shrink with it.
+TEST(DialogUnits, ASmallerFontKeepsTheDefaultUnits)
+{
+    for (int pixels : { 6, 9, 10, 11 }) {
+        SCOPED_TRACE(pixels);
+        const CDialogUnits units = CDialogUnits::OfFont(DesktopFontAtPixels(pixels));
+        EXPECT_EQ(units, CDialogUnits());
+        EXPECT_EQ(units.ScaledRect(3, 25, 543, 20), QRect(3, 25, 543, 20));
+        QWidget window;
+        window.setFont(DesktopFontAtPixels(pixels));
+        EXPECT_EQ(CDialogUnits::Of(&window), CDialogUnits());
+    }
 }

@@ -285,20 +285,43 @@ TEST(PlacementTest, RestoredPlacementStaysOnScreenAboveTheMinimumAndNeverMinimis
     {
         std::string stored;
         QRect expected;
+        bool moved; // onto the screen: the frame's corner is at the screen's
     };
     std::vector<Case> cases {
-        { "40,50,440,350,1,0", QRect(40, 50, 400, 300) },
-        { "-5000,-5000,-4600,-4700,2,0", QRect(screen.left(), screen.top(), 400, 300) },
-        { "20,30,60,60,1,0", QRect(20, 30, 300, 200) }, // below the minimum size
+        { "40,50,440,350,1,0", QRect(40, 50, 400, 300), false },
+        { "-5000,-5000,-4600,-4700,2,0", QRect(screen.left(), screen.top(), 400, 300), true },
+        { "20,30,60,60,1,0", QRect(20, 30, 300, 200), false }, // below the minimum size
     };
     for (const Case& c : cases) {
         WriteProfileString("Clamp dialog", "Windows position", c.stored);
         TestDialog dialog;
         dialog.EnablePlacementSave("Clamp dialog", "Windows position", false);
         dialog.show();
-        EXPECT_EQ(QRect(dialog.pos(), dialog.size()), c.expected) << c.stored;
+        const QPoint corner = c.moved ? dialog.frameGeometry().topLeft() : dialog.pos();
+        EXPECT_EQ(QRect(corner, dialog.size()), c.expected) << c.stored;
         EXPECT_FALSE(dialog.isMinimized());
     }
+}
+
+// A placement kept on a taller screen opens with the whole window, its frame too, on this one:
+// the bottom row of buttons stays on the screen, and the window keeps the stored width.
+TEST(PlacementTest, AHeightKeptOnATallerScreenFitsWithTheFrame)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::string stored = "10,10,410," + std::to_string(screen.bottom() + 300) + ",1,0";
+    WriteProfileString("Tall dialog", "Windows position", stored);
+    TestDialog dialog;
+    dialog.EnablePlacementSave("Tall dialog", "Windows position", false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QMargins frame = dialog.windowHandle()->frameMargins();
+    ASSERT_GT(frame.top() + frame.bottom(), 0) << "the platform gives the window no frame to fit";
+    const QRect outer = dialog.frameGeometry();
+    EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                        << outer.height() << " on a screen of " << screen.height();
+    EXPECT_EQ(outer.bottom(), screen.bottom());
+    EXPECT_EQ(dialog.width(), 400);
+    EXPECT_LE(dialog.corner->mapToGlobal(dialog.corner->rect().bottomRight()).y(), screen.bottom());
 }
 
 // The status bar takes the bottom of the window: what is anchored to the bottom stands above it,

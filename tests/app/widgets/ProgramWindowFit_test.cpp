@@ -5,6 +5,7 @@
 // with their font.
 
 #include "app/MainWindowReadouts.h"
+#include "app/Startup.h"
 #include "app/widgets/ProgramWindowCatalogue.h"
 #include "canvas/ImportFromImage.h"
 #include "canvas/RgbViewFormat.h"
@@ -653,10 +654,11 @@ std::function<bool()> SizeWriter(QDialog& window, QSize size)
 }
 
 // A window whose size was kept by a session at the default desktop font opens at that size where
-// it holds every text at today's font, and grows to the least that does where it does not.
+// it holds every text at today's font, and grows to the least that does where it does not. A tool
+// window keeps its size in the default font's pixels: it opens at that size grown with today's
+// font, as the main window it stands beside does.
 TEST_F(ProgramWindowFitTest, ASizeKeptAtTheDefaultFontGrowsToHoldEveryText)
 {
-    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
     const std::vector<SProgramWindow> windows = ProgramWindows();
     std::map<std::string, QSize> stored;
     std::vector<std::function<bool()>> writers;
@@ -664,10 +666,14 @@ TEST_F(ProgramWindowFitTest, ASizeKeptAtTheDefaultFontGrowsToHoldEveryText)
         auto main = OpenWindow();
         for (const SProgramWindow& row : windows)
             row.open(*main, [&](QDialog& window) {
-                // The size it would have had at the default font.
-                const QSize kept(qRound(window.width() * 96 / dpi), qRound(window.height() * 96 / dpi));
+                // The size it would have had at the default font, which is as much smaller as the
+                // window's units are larger than the default's.
+                const qn::ui::CDialogUnits units = qn::ui::CDialogUnits::Of(&window);
+                const QSize kept(qRound(window.width() * qn::ui::kDialogBaseUnitX / units.BaseX()),
+                    qRound(window.height() * qn::ui::kDialogBaseUnitY / units.BaseY()));
+                const auto* tool = dynamic_cast<CToolDlg*>(&window);
                 if (std::function<bool()> writer = SizeWriter(window, kept)) {
-                    stored[row.name] = kept;
+                    stored[row.name] = tool ? QSize(units.ScaleX(kept.width()), units.ScaleY(kept.height())) : kept;
                     writers.push_back(std::move(writer));
                 }
             });
@@ -691,6 +697,79 @@ TEST_F(ProgramWindowFitTest, ASizeKeptAtTheDefaultFontGrowsToHoldEveryText)
         });
     }
 }
+
+// Where the main window and the tool windows stand at the start, the library window too once a
+// library opens, each named.
+std::vector<std::pair<std::string, QRect>> PlacedWindows(CQuindelDlgWidget& main)
+{
+    std::vector<std::pair<std::string, QRect>> placed { { "main window", main.frameGeometry() } };
+    for (QWidget* window : main.ToolWindowSlots())
+        if (window && window->isVisible())
+            placed.emplace_back(window->metaObject()->className(), window->frameGeometry());
+    return placed;
+}
+
+std::string RectText(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + SizeText(r.size());
+}
+
+// A first start, and a start after a session at the default desktop font, place the main window
+// and its tool windows (the library window too, once a library opens) on the screen beside each
+// other, at the font and scale they open with: none stands over another.
+TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QFont today = QApplication::font();
+    const qn::ui::CDialogUnits units = qn::ui::CDialogUnits::OfFont(today);
+    const SLayoutScale scale { units.BaseX() / qn::ui::kDialogBaseUnitX, units.BaseY() / qn::ui::kDialogBaseUnitY };
+    const SWorkArea work { area.left(), area.top(), area.left() + area.width(), area.top() + area.height(), true };
+    for (const bool afterDefaultFont : { false, true }) {
+        SCOPED_TRACE(afterDefaultFont ? "after a session at the default font" : "first start");
+        qn::test::TempSettings fresh;
+        if (afterDefaultFont) {
+            // The session before ran at the default desktop font (9 points at 96 DPI) and kept
+            // its windows' places and sizes as it closed.
+            QFont standard = today;
+            standard.setPixelSize(12);
+            QApplication::setFont(standard);
+            CQuindelApp::WriteFirstRunSettings(work, "/opt/quindel-nemi/quindel-nemi");
+            {
+                auto earlier = OpenWindow();
+                earlier->OnCommand(qn::app::kCmdNewLibrary);
+                SettleWindows();
+            }
+            QApplication::setFont(today);
+        } else {
+            CQuindelApp::WriteFirstRunSettings(work, "/opt/quindel-nemi/quindel-nemi", scale);
+        }
+        auto main = OpenWindow();
+        // The main window with the tool windows beside it (180 pixels of the default font to
+        // its left, the colour toolbar to its right, the panels below): where the screen cannot
+        // hold that from the main window's place, the windows are only brought onto the screen.
+        const QRect mainAt = main->frameGeometry();
+        const QRect arrangement(mainAt.left() - units.ScaleX(180), mainAt.top(),
+            mainAt.width() + units.ScaleX(180 + 170), mainAt.height() + units.ScaleY(109));
+        const bool roomBeside = area.contains(arrangement);
+        // A first start on a screen that holds the small arrangement at today's font (800 x 561
+        // of the default font's pixels) places the main window where it does.
+        if (!afterDefaultFont && area.width() >= units.ScaleX(800) && area.height() >= units.ScaleY(561))
+            EXPECT_TRUE(roomBeside) << "main window at " << RectText(mainAt) << " on " << RectText(area);
+        main->OnCommand(qn::app::kCmdNewLibrary);
+        SettleWindows();
+        const auto placed = PlacedWindows(*main);
+        EXPECT_GE(placed.size(), 6u);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_TRUE(area.contains(placed[i].second))
+                << placed[i].first << " at " << RectText(placed[i].second) << " off the screen's " << RectText(area);
+            for (size_t j = i + 1; j < placed.size() && roomBeside; ++j)
+                EXPECT_FALSE(placed[i].second.intersects(placed[j].second))
+                    << placed[i].first << " at " << RectText(placed[i].second) << " and " << placed[j].first
+                    << " at " << RectText(placed[j].second) << " overlap";
+        }
+    }
+}
+
 
 // The texts painted on it, each as the painter hands it over: with the mnemonic marks a flag
 // hides or underlines already taken out.
