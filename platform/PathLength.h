@@ -16,4 +16,4 @@ inline bool PathTooLong(const std::string& path)
 // their number for "%d".
 inline constexpr const char* kLongPathsKey = "long_paths";
 inline constexpr const char* kLongPathsText
-    = "%d folders or files were passed over: their paths are longer than the system allows.";
+    = "Folders and files passed over because their paths are longer than the system allows: %d.";
