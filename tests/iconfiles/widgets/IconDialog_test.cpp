@@ -5,6 +5,7 @@
 #include "platform/AppProfile.h"
 #include "platform/ProgramPath.h"
 #include "support/HistoryList.h"
+#include "testutil/DeepFolder.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
 #include "testutil/Wait.h"
@@ -16,6 +17,7 @@
 #include "ui/FakeMainWindow.h"
 #include "ui/IconResources.h"
 #include "ui/ListCtrlEx.h"
+#include "ui/MessageDlg.h"
 #include "ui/ShellTreeCtrl.h"
 #include "ui/ToolDlg.h"
 #include "ui/WindowLayout.h"
@@ -527,4 +529,27 @@ TEST_F(IconDialogTest, TypedMasksAreScannedAndKeptAsTyped)
     EXPECT_EQ(dialog.Grid()->GetItemCount(), 2);
     dialog.reject();
     EXPECT_EQ(GetProfileString(CIconDialog::kSection, "Masks"), "*.ico");
+}
+
+// A folder whose whole path is longer than the system opens is passed over, and the window says
+// so once the scan ends; the icons beside it are found as ever.
+TEST_F(IconDialogTest, AScanSaysHowManyFoldersItPassedOverForTheirPathsLength)
+{
+    MakeIcons(dir.path(), 0);
+    DeepFolder deep(dir.path(), "far.ico", MakeIconFile({ { 16, 16 } }));
+    ASSERT_TRUE(deep.Made());
+    std::vector<std::string> messages;
+    ScriptedRunner runner([&](QDialog& message) {
+        messages.push_back(dynamic_cast<CMessageDlg&>(message).TextStatic()->text().toStdString());
+        message.reject();
+    });
+    CIconDialog dialog(nullptr, &folders, false);
+    dialog.m_strWorkingFolder = dir.path().string();
+    dialog.show();
+    ASSERT_TRUE(WaitForScan(dialog));
+    ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages, std::vector<std::string> {
+        "Folders and files passed over because their paths are longer than the system allows: 1." });
+    EXPECT_EQ(dialog.Grid()->GetItemCount(), 3);
+    dialog.reject();
 }
