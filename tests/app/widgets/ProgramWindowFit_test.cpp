@@ -753,8 +753,9 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
         const bool roomBeside = area.contains(arrangement);
         // A first start on a screen that holds the small arrangement at today's font (800 x 561
         // of the default font's pixels) places the main window where it does.
-        if (!afterDefaultFont && area.width() >= units.ScaleX(800) && area.height() >= units.ScaleY(561))
+        if (!afterDefaultFont && area.width() >= units.ScaleX(800) && area.height() >= units.ScaleY(561)) {
             EXPECT_TRUE(roomBeside) << "main window at " << RectText(mainAt) << " on " << RectText(area);
+        }
         main->OnCommand(qn::app::kCmdNewLibrary);
         SettleWindows();
         const auto placed = PlacedWindows(*main);
