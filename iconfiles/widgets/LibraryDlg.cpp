@@ -15,9 +15,6 @@
 #include "ui/WindowLayout.h"
 
 #include <QLineEdit>
-#include <QStyle>
-#include <QStyleOptionFrame>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -68,25 +65,6 @@ QString InfoText(int index, int width, int height, int bits)
     return QString::fromLatin1(text);
 }
 
-// The most a library's image gives its information line: the last icon a library file can
-// number, and the largest image a file describes.
-constexpr int kLongestIndex = 65535;
-constexpr int kLongestSide = 256;
-constexpr int kLongestBits = 32;
-
-// The room a line of text needs in a read-only field, as the field lays out its text.
-int FieldWidthFor(const QLineEdit& field, const QString& text)
-{
-    QStyleOptionFrame option;
-    option.initFrom(&field);
-    option.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field);
-    const QRect contents = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
-    const QMargins margins = field.textMargins();
-    // The field keeps 2 pixels clear on each side of its text.
-    const int around = field.width() - contents.width() + margins.left() + margins.right() + 4;
-    return QFontMetrics(field.font()).horizontalAdvance(text) + around;
-}
-
 } // namespace
 
 CLibraryDlg::CLibraryDlg(CLibrarySession& session, QWidget* parent)
@@ -132,22 +110,6 @@ bool CLibraryDlg::OnInitDialog()
     return true;
 }
 
-// The window is never narrower than its caption and the longest information line need: what it
-// writes there later shows whole, at any font, from its first size on.
-void CLibraryDlg::HoldWholeTexts()
-{
-    const QString caption = qn::ui::FindControl(this, qn::ui::kIdCaption)->property("text").toString();
-    const QRect captionRect = ControlRect(qn::ui::kIdCaption);
-    // The caption is painted 5 pixels in from each side of its control.
-    const int forCaption = width() - captionRect.width() + fontMetrics().horizontalAdvance(caption) + 10;
-    const int forInfo = width() - m_editInfo->width()
-        + FieldWidthFor(*m_editInfo, InfoText(kLongestIndex, kLongestSide, kLongestSide, kLongestBits));
-    SIZE least {};
-    bool inUse = false;
-    GetMinTrackSize(least, inUse);
-    SetMinTrackSize(SIZE { std::max({ int(least.cx), forCaption, forInfo }), least.cy }, true);
-}
-
 void CLibraryDlg::RefreshInterface()
 {
     const SInterfaceColors colours = g_pMainDlg ? g_pMainDlg->InterfaceColors() : SInterfaceColors {};
@@ -157,7 +119,6 @@ void CLibraryDlg::RefreshInterface()
         button->SetHotFaceColor(colours.onControls);
     }
     qn::ui::TranslateDialog(g_languageManager, kSection, this);
-    HoldWholeTexts();
 }
 
 void CLibraryDlg::ShowLibrary()
@@ -183,6 +144,7 @@ void CLibraryDlg::UpdateInfoText()
     }
     const CIconInfo& r = *m_grid->Items()[static_cast<size_t>(chosen)];
     m_editInfo->setText(InfoText(r.m_nIndex, r.m_nWidth, r.m_nHeight, r.m_nBitCount));
+    // A text wider than the field shows its start, where the number is, not its end.
     m_editInfo->setCursorPosition(0);
 }
 

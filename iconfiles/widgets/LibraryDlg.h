@@ -39,7 +39,6 @@ public:
     QLineEdit* InfoLine() const { return m_editInfo; }
 
 private:
-    void HoldWholeTexts();
     void ShowMinimizeGlyph();
 
     CLibrarySession& m_session;

@@ -149,7 +149,8 @@ def main():
             notes_box = warning_for(main_window, toolbar, notes)
             if empty_box.size == notes_box.size and list(empty_box.getdata()) == list(notes_box.getdata()):
                 sys.exit("the warnings about two files look the same: neither names its file")
-            main_window = wait_for("the main window", window_named(MAIN_CAPTION))
+            # A file that holds no library leaves the library that was open as it was.
+            main_window = wait_for("the executable's caption kept", window_named("t.exe"))
             close_window(app, main_window)
         settings = open(os.path.join(home, "settings", "settings.reg"), encoding="utf-8").read()
         if "t.exe" not in settings or "empty.icl" in settings or "notes.icl" in settings:

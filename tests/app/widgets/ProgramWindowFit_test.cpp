@@ -748,8 +748,10 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
         // its left, the colour toolbar to its right, the panels below): where the screen cannot
         // hold that from the main window's place, the windows are only brought onto the screen.
         const QRect mainAt = main->frameGeometry();
+        // The colour toolbar is 170 pixels wide beside the large main window, 137 beside the small.
+        const int colourToolbar = mainAt.width() >= units.ScaleX(549) ? 170 : 137;
         const QRect arrangement(mainAt.left() - units.ScaleX(180), mainAt.top(),
-            mainAt.width() + units.ScaleX(180 + 170), mainAt.height() + units.ScaleY(109));
+            mainAt.width() + units.ScaleX(180 + colourToolbar), mainAt.height() + units.ScaleY(109));
         const bool roomBeside = area.contains(arrangement);
         // A first start on a screen that holds the small arrangement at today's font (800 x 561
         // of the default font's pixels) places the main window where it does.
@@ -763,8 +765,11 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
         for (size_t i = 0; i < placed.size(); ++i) {
             EXPECT_TRUE(area.contains(placed[i].second))
                 << placed[i].first << " at " << RectText(placed[i].second) << " off the screen's " << RectText(area);
+            // Offsets grown with the font are rounded each on its own: two windows may share the
+            // one column or row of pixels where they meet, never more.
+            const QRect inside = placed[i].second.adjusted(0, 0, -1, -1);
             for (size_t j = i + 1; j < placed.size() && roomBeside; ++j)
-                EXPECT_FALSE(placed[i].second.intersects(placed[j].second))
+                EXPECT_FALSE(inside.intersects(placed[j].second.adjusted(0, 0, -1, -1)))
                     << placed[i].first << " at " << RectText(placed[i].second) << " and " << placed[j].first
                     << " at " << RectText(placed[j].second) << " overlap";
         }

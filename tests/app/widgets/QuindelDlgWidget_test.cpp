@@ -15,6 +15,7 @@
 #include "platform/AppProfile.h"
 #include "testutil/TempDir.h"
 #include "testutil/TempSettings.h"
+#include "testutil/Wait.h"
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
@@ -210,9 +211,9 @@ TEST_F(MainWindowTest, TheWindowKeepsTheSizeItsControlsNeed)
 TEST_F(MainWindowTest, CommandLineSwitchesAndTheWorkingFolder)
 {
     {
+        // The command line is taken once the window and its tool windows show.
         auto w = Open({ "quindel-nemi", "/test" });
-        QApplication::processEvents();
-        EXPECT_TRUE(g_bTestMode);
+        EXPECT_TRUE(qn::test::WaitUntil([] { return g_bTestMode; }));
     }
     InitProgramGlobals();
     {
@@ -226,8 +227,7 @@ TEST_F(MainWindowTest, CommandLineSwitchesAndTheWorkingFolder)
             box.done(IDOK);
         });
         auto w = Open({ "quindel-nemi", "icons/a.ico" }, "/started/here");
-        QApplication::processEvents();
-        EXPECT_EQ(runner.runs, 1);
+        EXPECT_TRUE(qn::test::WaitUntilEquals([&] { return runner.runs; }, 1));
         EXPECT_TRUE(overTheWindow) << "the notice came before the window";
         EXPECT_FALSE(g_bTestMode);
         EXPECT_EQ(g_lastWorkingFolder, "/started/here/icons/");
@@ -465,8 +465,7 @@ TEST_F(MainWindowTest, LibraryOnTheCommandLineIsReported)
     });
     // It opens in the library window; one that is not there holds no icons.
     auto w = Open({ "quindel-nemi", "/data/shell.icl" });
-    QApplication::processEvents();
-    EXPECT_EQ(runner.runs, 1);
+    EXPECT_TRUE(qn::test::WaitUntilEquals([&] { return runner.runs; }, 1));
     EXPECT_NE(shown.find("icons not found"), std::string::npos) << shown;
     // The file by its name, and why.
     EXPECT_NE(shown.find("'shell.icl'\nNo such file or directory."), std::string::npos) << shown;

@@ -32,9 +32,10 @@ TEST_F(DitherDlgTest, ConvertsAsItOpensAndSwitchesBetweenPlainAndDithered)
 {
     auto dialog = std::make_unique<CDitherDlg>(nullptr, &doc);
     dialog->show();
-    // Before any event was handled: the conversion is there at once.
+    // Before any event was handled: the conversion is there at once; the image keeps its depth
+    // until the dialog's OK.
     EXPECT_EQ(FirstDifference(doc.canvas.image, Reduced(false)), "");
-    EXPECT_EQ(doc.depths[0], kDitherDepth);
+    EXPECT_EQ(doc.depths[0], 32u);
     EXPECT_FALSE(doc.canvas.floating);
     Notify(dialog->LevelSlider(), 1);
     Settle();
