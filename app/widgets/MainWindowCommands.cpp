@@ -13,6 +13,7 @@
 #include "app/widgets/QuindelDlgWidget.h"
 #include "app/widgets/ToolButtons.h"
 #include "app/widgets/ToolWindows.h"
+#include "canvas/widgets/DroppedFiles.h"
 #include "iconfiles/widgets/RecentFileIcon.h"
 #include "image/ColorValue.h"
 #include "support/LanguageManager.h"
@@ -30,7 +31,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalBlocker>
-#include <QUrl>
+#include <cstdio>
 
 using namespace qn::app;
 
@@ -257,20 +258,17 @@ void CQuindelDlgWidget::dragEnterEvent(QDragEnterEvent* event)
 
 void CQuindelDlgWidget::dropEvent(QDropEvent* event)
 {
-    OnDropFiles(*event->mimeData(), event->modifiers() & Qt::ControlModifier);
-    event->acceptProposedAction();
-}
-
-void CQuindelDlgWidget::OnDropFiles(const QMimeData& data, bool ctrl)
-{
     std::vector<std::string> paths;
-    for (const QUrl& url : data.urls()) {
-        // Only files of this machine; a web address is not a file to open.
-        if (url.isLocalFile())
-            paths.push_back(qn::ui::FromQt(url.toLocalFile()));
+    if (!m_droppedFiles->Read(*event, paths)) {
+        std::fprintf(stderr,
+            "The program the files were dragged from did not answer for %d seconds: nothing is dropped.\n",
+            m_droppedFiles->SilentSeconds());
+        event->ignore();
+        return;
     }
+    event->acceptProposedAction();
     if (!paths.empty())
-        Document().OnDropFiles(paths, ctrl);
+        Document().OnDropFiles(paths, event->modifiers() & Qt::ControlModifier);
 }
 
 void CQuindelDlgWidget::OnExportRequest()

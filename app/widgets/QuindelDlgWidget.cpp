@@ -14,6 +14,7 @@
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/ToolWindows.h"
+#include "canvas/widgets/DroppedFiles.h"
 #include "canvas/widgets/ColorToolbar.h"
 #include "canvas/widgets/ImportFromImageDlgWidget.h"
 #include "iconfiles/widgets/IconDialog.h"
@@ -87,6 +88,7 @@ CQuindelDlgWidget::CQuindelDlgWidget(std::vector<std::string> args, std::string 
     , m_startFolder(std::move(startFolder))
     , m_library(std::make_unique<CMainWindowLibrary>(*this))
     , m_chooser(std::make_unique<CQtFileChooser>(this))
+    , m_droppedFiles(std::make_unique<CDroppedFiles>())
     , m_toolWindows(std::make_unique<CToolWindows>())
 {
     m_document = std::make_unique<CQuindelDlg>(

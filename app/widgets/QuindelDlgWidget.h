@@ -37,7 +37,7 @@ class CUndoHistory;
 struct SOptionsValues;
 class QMenu;
 class QMenuBar;
-class QMimeData;
+class CDroppedFiles;
 class QTimer;
 namespace qn::ui {
 struct SWindowLayout;
@@ -94,8 +94,6 @@ public:
     // What the window writes back when it goes: placement, settings and recent lists.
     void OnDestroy();
     void BuildOpenMenu();
-    // Files dropped on the window; ctrl appends them to the document.
-    void OnDropFiles(const QMimeData& data, bool ctrl);
     // Another program asked for the clipboard's picture as a new image.
     void OnExportRequest();
     // The image strip: its slider's position and the wheel over it scroll it; the selection
@@ -294,6 +292,7 @@ private:
     std::unique_ptr<qn::app::CQtFileChooser> m_chooser;
     std::unique_ptr<CQuindelDlg> m_document;
     std::unique_ptr<qn::app::CExportServer> m_exportServer;
+    std::unique_ptr<CDroppedFiles> m_droppedFiles;
     std::unique_ptr<qn::app::CMainWindowMenuPort> m_menuPort;
     std::unique_ptr<CColorToolbarHost> m_colorToolbarHost;
     std::unique_ptr<qn::app::CToolWindows> m_toolWindows;

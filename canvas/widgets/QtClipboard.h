@@ -36,7 +36,7 @@ public:
     int SilentSeconds() const override { return m_silentSeconds; }
 
     // How long one read (a paste, a look at what is offered) waits in all for the holder.
-    static constexpr int kAnswerWaitMs = 2000;
+    static constexpr int kAnswerWaitMs = CX11Selection::kAnswerWaitMs;
 
 private:
     // What the clipboard offers through the toolkit; none while its holder does not answer.

@@ -23,7 +23,7 @@ template <class T> struct Freed
 
 } // namespace
 
-CX11Selection::CX11Selection()
+CX11Selection::CX11Selection(const std::string& selection)
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
@@ -36,8 +36,8 @@ CX11Selection::CX11Selection()
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
         XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, XCB_CW_EVENT_MASK, &events);
-    m_clipboard = Atom("CLIPBOARD");
-    m_property = Atom("QUINDEL_NEMI_CLIPBOARD");
+    m_selection = Atom(selection);
+    m_property = Atom("QUINDEL_NEMI_" + selection);
     m_incr = Atom("INCR");
 }
 
@@ -49,6 +49,8 @@ CX11Selection::~CX11Selection()
 
 uint32_t CX11Selection::Atom(const std::string& name)
 {
+    if (!m_connection)
+        return 0;
     Freed reply(xcb_intern_atom_reply(
         m_connection, xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.c_str()), nullptr));
     return reply ? reply->atom : 0;
@@ -72,21 +74,21 @@ void* CX11Selection::NextEvent(uint8_t kind, Clock::time_point deadline)
     }
 }
 
-CX11Selection::Answer CX11Selection::Ask(uint32_t target, Clock::time_point deadline)
+CX11Selection::Answer CX11Selection::Ask(uint32_t target, Clock::time_point deadline, uint32_t time)
 {
     Freed owner(xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
+        m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
     if (!owner || owner->owner == XCB_NONE)
         return Answer::NoHolder;
     xcb_delete_property(m_connection, m_window, m_property);
-    xcb_convert_selection(m_connection, m_window, m_clipboard, target, m_property, XCB_CURRENT_TIME);
+    xcb_convert_selection(m_connection, m_window, m_selection, target, m_property, time);
     xcb_flush(m_connection);
     for (;;) {
         Freed notify(static_cast<xcb_selection_notify_event_t*>(NextEvent(XCB_SELECTION_NOTIFY, deadline)));
         if (!notify)
             return Answer::Silent;
         // An answer to an earlier question that was given up on is not this one's.
-        if (notify->requestor != m_window || notify->selection != m_clipboard || notify->target != target)
+        if (notify->requestor != m_window || notify->selection != m_selection || notify->target != target)
             continue;
         return notify->property == XCB_NONE ? Answer::Refused : Answer::Given;
     }
@@ -139,7 +141,7 @@ CX11Selection::Answer CX11Selection::Targets(std::vector<std::string>& names, Cl
     if (!m_connection)
         return Answer::NoHolder;
     const uint32_t targets = Atom("TARGETS");
-    const Answer asked = Ask(targets, deadline);
+    const Answer asked = Ask(targets, deadline, XCB_CURRENT_TIME);
     if (asked != Answer::Given)
         return asked;
     std::vector<uint8_t> list;
@@ -162,13 +164,13 @@ CX11Selection::Answer CX11Selection::Targets(std::vector<std::string>& names, Cl
     return Answer::Given;
 }
 
-CX11Selection::Answer CX11Selection::Data(
-    const std::string& target, std::vector<uint8_t>& bytes, size_t maxBytes, Clock::time_point deadline)
+CX11Selection::Answer CX11Selection::Data(const std::string& target, std::vector<uint8_t>& bytes, size_t maxBytes,
+    Clock::time_point deadline, uint32_t time)
 {
     bytes.clear();
     if (!m_connection)
         return Answer::NoHolder;
-    const Answer asked = Ask(Atom(target), deadline);
+    const Answer asked = Ask(Atom(target), deadline, time);
     if (asked != Answer::Given)
         return asked;
     uint32_t type = 0;

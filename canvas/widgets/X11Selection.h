@@ -1,9 +1,10 @@
 #pragma once
 
-// The X server's clipboard read over a connection of the program's own, every wait with an end:
-// the toolkit's own reading waits five seconds for each question it asks the program that holds
-// the clipboard, and asks several for one picture, so that a holder that names picture formats and
-// never sends one would freeze the window for half a minute at each paste.
+// A selection of the X server (the clipboard, or the files of a drag and drop) read over a
+// connection of the program's own, every wait with an end: the toolkit's own reading waits five
+// seconds for each question it asks the program that holds the selection, and asks several for one
+// picture, so that a holder that names picture formats and never sends one would freeze the window
+// for half a minute at each paste.
 
 #include <chrono>
 #include <cstddef>
@@ -18,8 +19,11 @@ class CX11Selection
 public:
     using Clock = std::chrono::steady_clock;
 
+    // How long one read (a paste, a drop) waits in all for the holder.
+    static constexpr int kAnswerWaitMs = 2000;
+
     // Connects to the display named by DISPLAY; IsOpen() is false when there is none.
-    CX11Selection();
+    explicit CX11Selection(const std::string& selection = "CLIPBOARD");
     ~CX11Selection();
     CX11Selection(const CX11Selection&) = delete;
     CX11Selection& operator=(const CX11Selection&) = delete;
@@ -35,14 +39,17 @@ public:
 
     // The formats the clipboard's holder names (MIME types and the X server's own target names).
     Answer Targets(std::vector<std::string>& names, Clock::time_point deadline);
-    // The clipboard's content in the format named, at most maxBytes of it.
-    Answer Data(
-        const std::string& target, std::vector<uint8_t>& bytes, size_t maxBytes, Clock::time_point deadline);
+    // The selection's content in the format named, at most maxBytes of it. time is the server's
+    // time of the user's action the content is asked for (a drop's), 0 for the latest.
+    Answer Data(const std::string& target, std::vector<uint8_t>& bytes, size_t maxBytes,
+        Clock::time_point deadline, uint32_t time = 0);
+
+    // The X server's number for the name (0 when there is no server).
+    uint32_t Atom(const std::string& name);
 
 private:
-    uint32_t Atom(const std::string& name);
-    // Asks the holder for target into m_property; the property's atom, 0 when it was refused.
-    Answer Ask(uint32_t target, Clock::time_point deadline);
+    // Asks the holder for target into m_property.
+    Answer Ask(uint32_t target, Clock::time_point deadline, uint32_t time);
     // The next event of kind (response type), dropping others; null past the deadline.
     void* NextEvent(uint8_t kind, Clock::time_point deadline);
     Answer ReadProperty(std::vector<uint8_t>& bytes, size_t maxBytes, uint32_t& type, bool remove);
@@ -50,7 +57,7 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     uint32_t m_window = 0;
-    uint32_t m_clipboard = 0;
+    uint32_t m_selection = 0;
     uint32_t m_property = 0;
     uint32_t m_incr = 0;
 };

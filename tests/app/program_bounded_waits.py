@@ -5,10 +5,11 @@ lock of its settings file (also until after it ends), the settings file itself s
 the socket a copy of it offers exports on, the clipboard (a holder that never answers, and one
 that names a picture and never sends it), the session bus (one that never answers, and one that
 lets it in and then never answers its first call), icons of its history and of a folder it
-searches held as a save of another copy of it holds them. Each time the window comes up and
+searches held as a save of another copy of it holds them, files dragged onto it from a program that
+never sends them. Each time the window comes up and
 answers within a deadline well short of what the held waits would cost, the program says what it
 waited for where there is something to say, and nothing it set is lost. Run under xvfb-run;
-arguments: the program and the case's name."""
+arguments: the program, the case's name and the drag and drop source (xdnd_source.c)."""
 
 import os
 import socket
@@ -17,8 +18,9 @@ import sys
 import textwrap
 import time
 
-from xprogram import (close_window, make_fixture, message_box, new_home, poll, running, visible_windows, wait_for,
-                      window_named, main_window_named, xdotool)
+from xprogram import (click_in, close_window, geometry, make_fixture, mapped_windows, message_box,
+                      new_home, new_mapped_window, poll, running, visible_windows, wait_for, window_named,
+                      main_window_named, xdotool)
 
 # A holder is a program of its own that says "holding" once it holds, and then holds until the
 # test lets it go (closes its input) or ends it: it never waits a fixed time.
@@ -286,6 +288,34 @@ def case_session_bus_hello(program, home, env):
                 "The session bus (unix:path=" + bus + ") did not answer the first call (Hello) of a client")
 
 
+FILE_MENU = (22, 34)  # the File menu's title in the main window
+
+
+def drop_from_silent_source(app, main_window):
+    """Files dragged onto the window from a program that takes the drop's selection and never
+    sends them: the window waits two seconds for them at most, where the toolkit's own reading
+    waits five for each question, and the File menu opens well before that. The source is the
+    case's holder."""
+    x, y, width, height = geometry(main_window)
+    source = subprocess.Popen([DRAG_SOURCE, "--hang", str(main_window), str(x + width // 2), str(y + height // 2),
+                               "file:///never/sent.ico"], stdout=subprocess.PIPE, text=True)
+    for line in ("accepted", "dropped"):
+        if source.stdout.readline().strip() != line:
+            source.kill()
+            sys.exit(f"the drag source did not say {line!r}")
+    before = set(mapped_windows())
+    click_in(main_window, FILE_MENU)
+    menu = within("the File menu after the drop", 4.5, new_mapped_window(before, 30))
+    xdotool("key", "Escape")
+    wait_for("the File menu to close", lambda: menu not in mapped_windows())
+    return source
+
+
+def case_drop(program, home, env):
+    return Case(None, env, False, "The program the files were dragged from did not answer for 2 seconds",
+                act=drop_from_silent_source)
+
+
 CASES = {
     "settings-lock": case_settings_lock,
     "export-socket": case_export_socket,
@@ -295,6 +325,7 @@ CASES = {
     "held-scan": case_held_scan,
     "session-bus": case_session_bus,
     "session-bus-hello": case_session_bus_hello,
+    "drop": case_drop,
 }
 
 
@@ -387,9 +418,14 @@ def held_settings(program):
     print("held-settings: one wait for the held settings file, and nothing lost")
 
 
+DRAG_SOURCE = None
+
+
 def main():
+    global DRAG_SOURCE
     program = os.path.abspath(sys.argv[1])
     case = sys.argv[2]
+    DRAG_SOURCE = sys.argv[3] if len(sys.argv) > 3 else None
     if case == "settings-at-exit":
         settings_at_exit(program)
         return
@@ -406,7 +442,8 @@ def main():
                 if c.warns:
                     dismiss(main_window, "the warning of what the program waited for")
                 if c.act:
-                    c.act(app, main_window)
+                    # A holder that needs the window (a drag source) starts in the act.
+                    holder = c.act(app, main_window) or holder
                 # The window answers: the search window opens from its key and closes again.
                 xdotool("windowfocus", "--sync", main_window)
                 xdotool("key", "ctrl+F3")
@@ -421,7 +458,7 @@ def main():
                 holder.wait()
                 close_window(app, main_window)
         finally:
-            if holder.poll() is None:
+            if holder and holder.poll() is None:
                 holder.kill()
                 holder.wait()
         with open(settings_file(home), encoding="utf-8") as f:

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -247,23 +248,26 @@ TEST_F(MainWindowTest, DroppedLocalFilesReplaceOrJoinTheDocument)
     };
     const QUrl small = iconFile("small.ico", 16), large = iconFile("large.ico", 32);
 
-    QMimeData onlyWeb;
-    onlyWeb.setUrls({ QUrl("https://example.com/x.ico") });
-    w->OnDropFiles(onlyWeb, false);
+    // A drop as the window gets it, Ctrl held or not.
+    auto drop = [&w](const QList<QUrl>& urls, bool ctrl) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+            ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        // Straight to the window: the application hands a drop only to a drag's target.
+        static_cast<QObject*>(w.get())->event(&event);
+    };
+    drop({ QUrl("https://example.com/x.ico") }, false);
     EXPECT_EQ(w->Document().GetImageCount(), 1);
     EXPECT_TRUE(w->Document().m_bUntitled);
 
     // Web addresses are not files: only the two files of this machine are opened.
-    QMimeData mixed;
-    mixed.setUrls({ small, QUrl("https://example.com/x.ico"), large });
-    w->OnDropFiles(mixed, false);
+    drop({ small, QUrl("https://example.com/x.ico"), large }, false);
     ASSERT_EQ(w->Document().GetImageCount(), 2);
     EXPECT_EQ(w->Document().GetImage(0)->GetWidth(), 16);
     EXPECT_EQ(w->Document().GetImage(1)->GetWidth(), 32);
 
-    QMimeData more;
-    more.setUrls({ small });
-    w->OnDropFiles(more, true); // Ctrl held: appended
+    drop({ small }, true); // Ctrl held: appended
     EXPECT_EQ(w->Document().GetImageCount(), 3);
 }
 
