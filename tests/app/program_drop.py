@@ -2,7 +2,7 @@
 """Tried as a new user would: an icon of 16, 32, 48 and 256 pixel images (as Pillow writes them)
 dragged from another program onto the main window opens, and F2 and Yes write it back with every
 entry, as icotool reads it; after an edit, a second drop asks "Save file?" once, and No leaves the
-first file as it was saved. The drag comes from xdnd_source.c, which speaks the X server's drag
+first file as it was saved; a drop with Ctrl held joins the edited work without a question. The drag comes from xdnd_source.c, which speaks the X server's drag
 and drop protocol as a file manager does. Run under xvfb-run; arguments: the program and the drag
 source."""
 
@@ -14,7 +14,7 @@ import urllib.parse
 from PIL import Image
 
 from program_fill_table import Table, entries, large_images
-from xprogram import geometry, make_fixture, new_home, started, wait_for, window_named
+from xprogram import geometry, make_fixture, new_home, started, wait_for, window_named, xdotool
 
 
 def drag(source, window, path):
@@ -76,7 +76,18 @@ def main():
             with open(icon, "rb") as f:
                 if f.read() != written:
                     sys.exit("No to the question wrote the first icon")
+            # Ctrl held: the icon joins the edited work, which nothing replaces, so nothing is asked
+            # until exit, which asks for the joined work.
+            s.edit()
+            xdotool("keydown", "ctrl")
+            try:
+                dragged = drag(source, window, other)
+                s.boxes("a drop with Ctrl", 0)
+                finished(dragged)
+            finally:
+                xdotool("keyup", "ctrl")
             s.alt_f4()
+            s.question("exit after the drop with Ctrl", "middle")  # No
             s.closes("exit after the drops")
     print("a dropped icon opened and was saved whole; a drop over edited work asked once")
 
