@@ -175,6 +175,9 @@ void CQuindelDlgWidget::CreateControls()
     // A rate is a count of jiffies; letters would be read as the digits before them.
     m_rateEdit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_rateEdit));
     CNewEdit::Attach(m_rateEdit);
+    // Files dropped on the rate open as anywhere on the window; as a text field it would take
+    // their names as text, read with the toolkit's waits on the program they come from.
+    m_rateEdit->setAcceptDrops(false);
     m_speedSlider = LayoutControl<CIconSlider>(this, kIdSpeedSlider);
     m_alphaSlider = LayoutControl<CIconSlider>(this, kIdAlphaSlider);
     m_penSizeSlider = LayoutControl<CIconSlider>(this, kIdPenSizeSlider);

@@ -18,6 +18,7 @@ import sys
 import textwrap
 import time
 
+from program_ani_preview import write_animation
 from xprogram import (click_in, close_window, geometry, make_fixture, mapped_windows, message_box,
                       new_home, new_mapped_window, poll, running, visible_windows, wait_for, window_named,
                       main_window_named, xdotool)
@@ -185,8 +186,9 @@ def settings_file(home):
 # the program waited for at its start, and what its standard error says of it; where the program
 # starts, and what the user then does while the holder holds (the window answering in time).
 class Case:
-    def __init__(self, holder, env, warns, says, cwd=None, act=None):
+    def __init__(self, holder, env, warns, says, cwd=None, act=None, args=()):
         self.holder, self.env, self.warns, self.says, self.cwd, self.act = holder, env, warns, says, cwd, act
+        self.args = args
 
 
 def within(what, seconds, probe):
@@ -291,13 +293,14 @@ def case_session_bus_hello(program, home, env):
 FILE_MENU = (22, 34)  # the File menu's title in the main window
 
 
-def drop_from_silent_source(app, main_window):
-    """Files dragged onto the window from a program that takes the drop's selection and never
-    sends them: the window waits two seconds for them at most, where the toolkit's own reading
-    waits five for each question, and the File menu opens well before that. The source is the
-    case's holder."""
+def drop_from_silent_source(app, main_window, at=None):
+    """Files dragged onto the window (at a point from its bottom-right corner, its middle when none
+    is given) from a program that takes the drop's selection and never sends them: the window waits
+    two seconds for them at most, where the toolkit's own reading waits five for each question, and
+    the File menu opens well before that. The source is the case's holder."""
     x, y, width, height = geometry(main_window)
-    source = subprocess.Popen([DRAG_SOURCE, "--hang", str(main_window), str(x + width // 2), str(y + height // 2),
+    point = (x + width + at[0], y + height + at[1]) if at else (x + width // 2, y + height // 2)
+    source = subprocess.Popen([DRAG_SOURCE, "--hang", str(main_window), str(point[0]), str(point[1]),
                                "file:///never/sent.ico"], stdout=subprocess.PIPE, text=True)
     for line in ("accepted", "dropped"):
         if source.stdout.readline().strip() != line:
@@ -311,9 +314,25 @@ def drop_from_silent_source(app, main_window):
     return source
 
 
+DROP_SILENT = "The program the files were dragged from did not answer for 2 seconds"
+
+
 def case_drop(program, home, env):
-    return Case(None, env, False, "The program the files were dragged from did not answer for 2 seconds",
-                act=drop_from_silent_source)
+    return Case(None, env, False, DROP_SILENT, act=drop_from_silent_source)
+
+
+# The centre of the animation rate's field, from the main window's bottom-right corner.
+RATE_FIELD = (-17, -70)
+
+
+def case_drop_on_rate(program, home, env):
+    """The drop lands on the animation rate's field of an animated cursor's window, which takes it
+    as the window does (a text field of the toolkit would read the files as text, with the toolkit's
+    waits)."""
+    path = os.path.join(home, "spin.ani")
+    write_animation(path, [10, 10, 10])
+    return Case(None, env, False, DROP_SILENT, args=(path,),
+                act=lambda app, main_window: drop_from_silent_source(app, main_window, RATE_FIELD))
 
 
 CASES = {
@@ -326,6 +345,7 @@ CASES = {
     "session-bus": case_session_bus,
     "session-bus-hello": case_session_bus_hello,
     "drop": case_drop,
+    "drop-on-rate": case_drop_on_rate,
 }
 
 
@@ -437,7 +457,7 @@ def main():
         holder, env = c.holder, c.env
         errors = os.path.join(home, "errors.txt")
         try:
-            with open(errors, "w") as error_file, running([program], c.cwd or home, env, stderr=error_file) as app:
+            with open(errors, "w") as error_file, running([program, *c.args], c.cwd or home, env, stderr=error_file) as app:
                 main_window = wait_for("the main window", main_window_named("Quindel Nemi"))
                 if c.warns:
                     dismiss(main_window, "the warning of what the program waited for")

@@ -1,6 +1,6 @@
 /* A drag and drop source for the program tests: drags files onto a window with the XDND protocol
  * (freedesktop.org's XDND, version 5) without a mouse. It takes the XdndSelection, enters the target
- * window offering text/uri-list, moves to a point of the screen, waits for the target's status,
+ * window offering text/uri-list and, as file managers do, the same list as text/plain, moves to a point of the screen, waits for the target's status,
  * drops, and then answers the target's questions with the files' addresses until the target says
  * it has finished. With --hang it takes the selection and drops, and then never answers.
  *
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     const xcb_atom_t aware = atom("XdndAware"), enter = atom("XdndEnter"), position = atom("XdndPosition"),
                      status = atom("XdndStatus"), drop = atom("XdndDrop"), finished = atom("XdndFinished"),
                      selection = atom("XdndSelection"), copy = atom("XdndActionCopy"),
-                     uri_list = atom("text/uri-list"), targets = atom("TARGETS");
+                     uri_list = atom("text/uri-list"), text = atom("text/plain"), targets = atom("TARGETS");
 
     /* The version both sides speak: the target's, at most 5. */
     xcb_get_property_reply_t* aware_reply = xcb_get_property_reply(
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
     }
     free(owner);
 
-    const uint32_t enter_data[5] = { source, version << 24, uri_list, XCB_NONE, XCB_NONE };
+    const uint32_t enter_data[5] = { source, version << 24, uri_list, text, XCB_NONE };
     send_message(target, enter, enter_data);
     const uint32_t position_data[5] = { source, 0, (x << 16) | (y & 0xFFFF), time, copy };
     send_message(target, position, position_data);
@@ -202,14 +202,14 @@ int main(int argc, char** argv)
             notify.target = request->target;
             notify.property = XCB_NONE;
             const xcb_atom_t property = request->property != XCB_NONE ? request->property : request->target;
-            if (request->selection == selection && request->target == uri_list) {
-                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, uri_list, 8,
+            if (request->selection == selection && (request->target == uri_list || request->target == text)) {
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, request->target, 8,
                     (uint32_t)strlen(list), list);
                 notify.property = property;
             } else if (request->selection == selection && request->target == targets) {
-                const xcb_atom_t offered[2] = { targets, uri_list };
+                const xcb_atom_t offered[3] = { targets, uri_list, text };
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM,
-                    32, 2, offered);
+                    32, 3, offered);
                 notify.property = property;
             }
             xcb_send_event(connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, (const char*)&notify);

@@ -43,15 +43,22 @@ def wait_for(what, probe):
     return result
 
 
+def search_windows(*how):
+    """The windows xdotool's search finds. A window that goes while the search looks at it ends the
+    search with an X error and a part of the list: such a search is made again."""
+    while True:
+        done = subprocess.run(["xdotool", "search", *how], capture_output=True, text=True)
+        if "X Error" not in done.stderr:
+            return [int(w) for w in done.stdout.split()]
+
+
 def visible_windows():
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], capture_output=True, text=True).stdout
-    return [int(w) for w in out.split()]
+    return search_windows("--onlyvisible", "--name", ".")
 
 
 def mapped_windows():
     """Every mapped window, titled or not: menus and popups have no title."""
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", ""], capture_output=True, text=True).stdout
-    return [int(w) for w in out.split()]
+    return search_windows("--onlyvisible", "--class", "")
 
 
 def new_mapped_window(before, high=0):
