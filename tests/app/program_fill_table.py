@@ -204,7 +204,8 @@ def opened(history, path):
 # ("pick", "cancel"; a damaged library is picked like any file; "new object" picks the picture's
 # open action and OK), how many boxes then come (what was kept, a failure), the name the title
 # then shows, whether a save over the file follows (True: after an edit, "as is": without one;
-# icotool must read every entry back, in its place), the sizes whose images the editor did not
+# icotool must read every entry back, in its place; "asks a name": F2 brings the save dialog, which
+# is cancelled, and no file changes), the sizes whose images the editor did not
 # take and must write back pixel for pixel besides those over 32 pixels, whether the last edit
 # must still be on the canvas, and whether exit then asks (answered Cancel) or closes the program.
 # A row with start begins a program of its own: args on its command line, in the folder and with
@@ -232,7 +233,8 @@ ROWS = [
     # A picture opened as a new object: the question comes once, before the file dialog; Cancel
     # in the import window leaves the edit and its mark.
     Row(way="F3", file="picture.png", answer="No", then="cancel", title="kept.ico", kept_edit=True, exit="asks"),
-    Row(way="F3", file="picture.png", answer="No", then="new object", title="new.ico", exit="asks"),
+    Row(way="F3", file="picture.png", answer="No", then="new object", title="new.ico", save="asks a name",
+        exit="asks"),
     # The library toolbar's recent list over the new object, then an edit stored into the library.
     Row(way="library recent", file="lib.icl", answer="No", title="lib.icl", save=True, exit="closes"),
     # The Size filter set in the search window hides the 16-pixel image; the 32-pixel one is chosen.
@@ -358,7 +360,18 @@ def play(s, row, folder, what):
         opened(s.history["libraries" if row.file.endswith(".icl") else "icons"], path)
     elif row.title == "new.ico":
         s.file = None
-    if row.save and row.way == "library recent":
+    if row.save == "asks a name":
+        s.keys("F2")
+        kind, dialog = s.next_event(f"{what}: F2")
+        if kind != "dialog":
+            sys.exit(f"{what}: F2 gave a {kind}, not the save dialog")
+        xdotool("windowfocus", "--sync", dialog)
+        xdotool("key", "Escape")
+        wait_for(f"{what}: the save dialog to go", lambda: dialog not in visible_windows())
+        for name, before in others.items():
+            if open(os.path.join(folder, name), "rb").read() != before:
+                sys.exit(f"{what}: F2 wrote {name}")
+    elif row.save and row.way == "library recent":
         library_saved(s, what, path, listed[os.path.join(folder, "over32.ico")])
     elif row.save:
         saved = os.path.join(folder, s.file)
