@@ -213,6 +213,8 @@ bool CQuindelDlg::PasteAppended(const CDib& picture, bool replaceDocument)
         m_nImageCount = 0;
         m_nCurrentImage = 0;
         ForgetKeptEntries();
+        // The new object is not the file that was open: a save of it never writes over that file.
+        ForgetFile();
     }
     if (!AddImageByCommand(0))
         return false;

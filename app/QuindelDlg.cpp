@@ -70,17 +70,24 @@ void CQuindelDlg::NewDocument(int type)
     m_slots[0].loadedRecord.reset();
     m_strAniTitle.clear();
     m_strAniAuthor.clear();
-    m_strFileName.clear();
-    m_filePath.SetPath("");
     m_nHotspotX = 0;
     m_nHotspotY = 0;
     ApplyDocumentType(type);
     SelectImage(0);
     m_notices.SlotsChanged(true);
-    m_bUntitled = true;
+    ForgetFile();
     MarkSaved();
+}
+
+void CQuindelDlg::ForgetFile()
+{
+    m_strFileName.clear();
+    m_filePath.SetPath("");
+    m_bUntitled = true;
     // The caption must not go on naming the file that was open before.
-    const char* extension = type == kDocumentAniCursor ? ".ani" : type == kDocumentCursor ? ".cur" : ".ico";
+    const char* extension = m_nDocumentType == kDocumentAniCursor ? ".ani"
+        : m_nDocumentType == kDocumentCursor                      ? ".cur"
+                                                                  : ".ico";
     m_notices.SetCaption(ProposedFileName(extension) + " - " + kAppName);
 }
 

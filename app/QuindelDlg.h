@@ -380,6 +380,8 @@ private:
     void ResetHistory(int slot);
     // A document that replaces the file's images keeps none of its other entries.
     void ForgetKeptEntries();
+    // A new object names no file: Save asks for a name, the caption shows the proposed one.
+    void ForgetFile();
 
     // What a save wrote when the document last counted as saved; none when that is unknown
     // (the bytes could not be made) or no longer on disk.

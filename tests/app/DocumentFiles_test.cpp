@@ -1008,6 +1008,10 @@ TEST_F(DocumentFilesTest, APictureReplacingTheDocumentAsksOnce)
         SCOPED_TRACE(c.what);
         DocumentFixture g;
         qn::test::EditDocument(g.doc);
+        // The work came from a file: a new object in its place names none.
+        g.doc.m_strFileName = "kept";
+        g.doc.m_filePath.SetPath(At("kept.ico"));
+        g.doc.m_bUntitled = false;
         const uint32_t edited = g.doc.GetCurrentImage()->GetPixels()[0];
         g.host.importResult.Create(16, 16, false);
         g.host.importResult.Fill(0xFF0000FF);
@@ -1027,6 +1031,9 @@ TEST_F(DocumentFilesTest, APictureReplacingTheDocumentAsksOnce)
         } else {
             EXPECT_EQ(g.doc.GetCurrentImage()->GetPixels()[0], edited);
         }
+        EXPECT_EQ(g.doc.m_bUntitled, c.replaced);
+        EXPECT_EQ(g.doc.m_filePath.GetPath().empty(), c.replaced);
+        EXPECT_EQ(g.doc.m_strFileName, c.replaced ? "" : "kept");
     }
 }
 

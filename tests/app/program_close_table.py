@@ -115,10 +115,17 @@ class Session:
         before = set(visible_windows())
 
         def moved():
-            return (message_box(self.window)() or splash_window() or self.app.poll() is not None
-                    or any(w not in before for w in visible_windows()))
-        if poll(moved, 1.5):
-            sys.exit(f"{what}: after Cancel the program did not stay as it was")
+            if self.app.poll() is not None:
+                return f"the program ended with {self.app.returncode}"
+            if message_box(self.window)():
+                return "a message box"
+            if splash_window():
+                return "the splash window"
+            new = [window_name(w) or str(w) for w in visible_windows() if w not in before]
+            return f"new windows {new}" if new else None
+        change = poll(moved, 1.5)
+        if change:
+            sys.exit(f"{what}: after Cancel the program did not stay as it was: {change}")
 
     def open_file(self, path):
         """F3 and the file named in the open dialog, once the dialog has gone again."""

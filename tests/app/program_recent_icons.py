@@ -9,10 +9,9 @@ import sys
 
 from PIL import Image
 
-from xprogram import close_window, geometry, mapped_windows, new_home, new_mapped_window, run, started, wait_for, \
-    xdotool
+from xprogram import OPEN_ARROW, close_window, geometry, mapped_windows, new_home, new_mapped_window, run, started, \
+    wait_for, xdotool
 
-OPEN_ARROW = (68, 69)  # the Open button's drop-down arrow
 COLOUR = (20, 190, 60)
 
 

@@ -12,6 +12,7 @@ import time
 from PIL import Image
 
 CLOSE_BUTTON = (-11, 13)  # from the window's right edge
+OPEN_ARROW = (68, 69)  # the Open button's drop-down arrow
 SAVE_ARROW = (110, 69)  # the Save button's drop-down arrow
 SAVE_BUTTON = (95, 61)
 # Where the canvas sits in the window laid out at its first-start size, and how much of the
@@ -256,13 +257,23 @@ def name_in_save_dialog(before, path):
     """The save dialog, the window that was not among before: the full path typed, then Enter;
     returns once the file is there."""
     dialog = new_window("the save dialog", before, 200)
+    # The save renames a whole temporary file into place: once the file is there, it is complete.
+    name_in_dialog(dialog, path, "the saved file", lambda: os.path.exists(path))
 
+
+def name_in_open_dialog(dialog, path):
+    """The full path typed into the open dialog, then Enter; returns once the dialog has gone."""
+    name_in_dialog(dialog, path, "the open dialog to take the name", lambda: dialog not in visible_windows())
+
+
+def name_in_dialog(dialog, path, what, done):
+    """The full path typed into a file dialog's name field and Enter, until done."""
     # A dialog that has just shown may not have the keyboard yet, or may fill in its own name over
-    # the typed one while it reads the folder: keys go astray, and Enter would save under what is
+    # the typed one while it reads the folder: keys go astray, and Enter would take what is
     # left of the name. So the name field is copied to the clipboard and read back, and Enter
     # pressed only once it holds the whole path; while the dialog stays (a completion popup that
     # shows late takes an Enter), all of it again.
-    def typed_and_saved():
+    def typed_and_taken():
         if dialog in visible_windows():
             with contextlib.suppress(subprocess.CalledProcessError):  # gone since
                 xdotool("windowfocus", "--sync", dialog)
@@ -271,9 +282,8 @@ def name_in_save_dialog(before, path):
                 xdotool("key", "ctrl+a", "ctrl+c")
                 if poll(lambda: clipboard_text() == path, 3):
                     xdotool("key", "Return")
-        # The save renames a whole temporary file into place: once the file is there, it is complete.
-        return poll(lambda: os.path.exists(path), 3)
-    wait_for("the saved file", typed_and_saved)
+        return poll(done, 3)
+    wait_for(what, typed_and_taken)
 
 
 def open_with_dialog(main_window, path):
@@ -338,6 +348,8 @@ def save_and_read(origin, file_menu, save_item, path, main_window):
 # and Save at (4, 38) dialog units, 26 x 22 units each.
 LIBRARY_NEW = (25, 44)
 LIBRARY_SAVE = (25, 80)
+# The Open button's drop-down arrow, in the corner of the button at (30, 16) units, 11 pixels square.
+LIBRARY_OPEN_ARROW = (79, 56)
 
 
 def titled(name):
