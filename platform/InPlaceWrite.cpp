@@ -1,5 +1,6 @@
 #include "platform/InPlaceWrite.h"
 
+#include "platform/FileCopy.h"
 #include "platform/FileLock.h"
 #include "platform/RegularFile.h"
 #include "platform/SaveFileParts.h"
@@ -379,29 +380,6 @@ IoResult lockFailure(const std::filesystem::path& target, WriteLock lock)
         IoFailure::CannotWrite, "Cannot write \"" + target.string() + "\": " + why, EWOULDBLOCK);
 }
 
-// The journal gives no one more than the file gives: it is the file's owner's and group's where
-// this user may make it so, carries the file's access control list only then, and else lets its
-// group and others read it only where the file lets them and the group is the file's.
-void shareLikeTheFile(int journal, int fd, const struct stat& file)
-{
-    if (::fchown(journal, file.st_uid, file.st_gid) != 0)
-        ::fchown(journal, uid_t(-1), file.st_gid);
-    struct stat made
-    {
-    };
-    if (::fstat(journal, &made) != 0)
-        return;
-    const bool sameGroup = made.st_gid == file.st_gid;
-    // A list the folder hands every new file could let others read it.
-    constexpr const char* kAcl = "system.posix_acl_access";
-    ::fremovexattr(journal, kAcl);
-    ::fchmod(journal, 0600 | (file.st_mode & S_IROTH) | (sameGroup ? file.st_mode & S_IRGRP : 0));
-    const std::optional<std::string> acl
-        = readSized([&](char* bytes, size_t size) { return ::fgetxattr(fd, kAcl, bytes, size); });
-    if (acl && made.st_uid == file.st_uid && sameGroup)
-        ::fsetxattr(journal, kAcl, acl->data(), acl->size(), 0);
-}
-
 // Why a write in place cannot begin: the file could not be marked with its journal.
 IoResult markFailure(const std::filesystem::path& target, int error)
 {
@@ -447,11 +425,16 @@ IoResult WriteInPlace(const std::filesystem::path& target, const std::filesystem
     TempFile journal(folder, prefix, TempKind::OldContent, identityOf(st));
     if (int e = journal.Create(0600))
         return folderFailure(e, folder, FolderUse::InPlace);
-    shareLikeTheFile(journal.Fd(), fd.get(), st);
     auto dropJournal = [&](IoResult result) {
         journal.Remove();
         return result;
     };
+    // The journal gives no one more than the file gives.
+    std::string acl;
+    if (int e = ReadAccessAcl(fd.get(), acl))
+        return dropJournal(failure(IoFailure::CannotRead, e, "Cannot read the access control list of", target));
+    if (int e = ShareCopyLikeTheFile(journal.Fd(), st, acl, CopySharing::ReadingAsTheFile))
+        return dropJournal(failure(IoFailure::CannotWrite, e, "Cannot write a copy of", target));
     Contents contents { 0, 0, data.size(), hashOf(data) };
     ContentHash oldHash;
     bool readFailed = false;
