@@ -2,14 +2,11 @@
 
 #include "platform/FileCopy.h"
 #include "platform/FileLock.h"
+#include "platform/JournalHeader.h"
 #include "platform/RegularFile.h"
 #include "platform/SaveFileParts.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -18,7 +15,6 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace saving;
 
@@ -35,168 +31,10 @@ using namespace saving;
 
 namespace {
 
-constexpr std::string_view kJournalMark = "journal/";
-constexpr std::string_view kJournalMagic = "quindel-nemi journal 1\n";
-// The header takes this many bytes, padded; the old content follows it.
-constexpr size_t kHeaderSize = 512;
-
-// A hash of a content, to tell it whole (FNV-1a).
-class ContentHash
-{
-public:
-    void Add(std::string_view bytes)
-    {
-        for (const char c : bytes)
-            m_hash = (m_hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-    }
-    uint64_t Value() const { return m_hash; }
-
-private:
-    uint64_t m_hash = 0xcbf29ce484222325ULL;
-};
-
-uint64_t hashOf(std::string_view bytes)
-{
-    ContentHash hash;
-    hash.Add(bytes);
-    return hash.Value();
-}
-
-// The old and the new content of a write, as its mark and its journal's header give them.
-struct Contents
-{
-    uint64_t oldLength = 0;
-    uint64_t oldHash = 0;
-    uint64_t newLength = 0;
-    uint64_t newHash = 0;
-    bool operator==(const Contents&) const = default;
-};
-
-struct Mark
-{
-    Contents contents;
-    std::string journal; // a name in the folder of the file's name
-};
-
-std::string hex(uint64_t value)
-{
-    char text[17] = {};
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-std::string contentsText(const Contents& c)
-{
-    return std::to_string(c.oldLength) + "/" + hex(c.oldHash) + "/" + std::to_string(c.newLength) + "/"
-        + hex(c.newHash);
-}
-
-std::string markText(const Mark& mark)
-{
-    return std::string(kJournalMark) + contentsText(mark.contents) + "/" + mark.journal;
-}
-
-// A number of up to 20 decimal or 16 hexadecimal digits.
-std::optional<uint64_t> numberOf(std::string_view text, int base)
-{
-    if (text.empty() || text.size() > (base == 10 ? 19u : 16u))
-        return std::nullopt;
-    for (const char c : text) {
-        if (base == 10 ? !std::isdigit(static_cast<unsigned char>(c)) : !std::isxdigit(static_cast<unsigned char>(c)))
-            return std::nullopt;
-    }
-    return std::strtoull(std::string(text).c_str(), nullptr, base);
-}
-
-// The fields of text split at sep, count of them exactly (the last takes the rest).
-std::optional<std::vector<std::string_view>> fieldsOf(std::string_view text, char sep, size_t count)
-{
-    std::vector<std::string_view> fields;
-    while (fields.size() + 1 < count) {
-        const size_t ends = text.find(sep);
-        if (ends == std::string_view::npos)
-            return std::nullopt;
-        fields.push_back(text.substr(0, ends));
-        text.remove_prefix(ends + 1);
-    }
-    fields.push_back(text);
-    return fields;
-}
-
-std::optional<Contents> contentsOf(const std::vector<std::string_view>& f, size_t at)
-{
-    const auto oldLength = numberOf(f[at], 10);
-    const auto oldHash = numberOf(f[at + 1], 16);
-    const auto newLength = numberOf(f[at + 2], 10);
-    const auto newHash = numberOf(f[at + 3], 16);
-    if (!oldLength || !oldHash || !newLength || !newHash)
-        return std::nullopt;
-    return Contents { *oldLength, *oldHash, *newLength, *newHash };
-}
-
-// A journal's name is one a write gives its temporary files: ".<start>.tmp-" and six letters or
-// digits, and no folder.
-bool isJournalName(const std::string& name)
-{
-    const size_t prefixEnds = name.rfind(".tmp-");
-    return name.find('/') == std::string::npos && prefixEnds != std::string::npos && prefixEnds >= 1
-        && name[0] == '.' && isTempNameOf(name.substr(0, prefixEnds + 5), name);
-}
-
-std::optional<Mark> markOfText(const std::string& text)
-{
-    if (text.compare(0, kJournalMark.size(), kJournalMark) != 0)
-        return std::nullopt;
-    const auto f = fieldsOf(std::string_view(text).substr(kJournalMark.size()), '/', 5);
-    if (!f)
-        return std::nullopt;
-    const std::optional<Contents> contents = contentsOf(*f, 0);
-    Mark mark { contents.value_or(Contents {}), std::string((*f)[4]) };
-    if (!contents || !isJournalName(mark.journal))
-        return std::nullopt;
-    return mark;
-}
-
-// What tells a file from any other that took its inode since: the inode and its birth time,
-// where the file system keeps one.
-std::string identityText(int fd, const struct stat& st)
-{
-    struct statx born
-    {
-    };
-    std::string identity = std::to_string(st.st_ino);
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &born) == 0 && (born.stx_mask & STATX_BTIME))
-        identity += " " + std::to_string(born.stx_btime.tv_sec) + "." + std::to_string(born.stx_btime.tv_nsec);
-    return identity;
-}
-
-std::string headerOf(const std::string& identity, const Contents& contents)
-{
-    std::string header = std::string(kJournalMagic) + identity + "\n" + contentsText(contents) + "\n";
-    header += hex(hashOf(header)) + "\n";
-    header.resize(kHeaderSize, ' ');
-    header.back() = '\n';
-    return header;
-}
-
 // The mark on the file open as fd, as it stands: none, or its text.
 std::optional<std::string> markTextIn(int fd)
 {
     return readSized([&](char* bytes, size_t size) { return ::fgetxattr(fd, kOursAttribute, bytes, size); });
-}
-
-// Reads size bytes at at into bytes; false when the file holds fewer or cannot be read.
-bool readAt(int fd, char* bytes, size_t size, off_t at)
-{
-    for (size_t done = 0; done < size;) {
-        const ssize_t n = ::pread(fd, bytes + done, size - done, at + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
 }
 
 // Whether the file open as fd holds, from offset from on, exactly length bytes whose hash is
@@ -285,11 +123,10 @@ JournalIs openJournal(const std::filesystem::path& file, int fd, const struct st
     };
     if (::fstat(journal.get(), &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
         return JournalIs::Invalid;
-    std::string header(kHeaderSize, '\0');
-    if (!readAt(journal.get(), header.data(), header.size(), 0) || header != headerOf(identityText(fd, st), mark.contents))
+    if (!JournalOpensWithHeaderOf(journal.get(), fd, st, mark.contents))
         return JournalIs::Invalid;
     bool readFailed = false;
-    if (!holds(journal.get(), off_t(kHeaderSize), mark.contents.oldLength, mark.contents.oldHash, readFailed))
+    if (!holds(journal.get(), off_t(kJournalHeaderSize), mark.contents.oldLength, mark.contents.oldHash, readFailed))
         return JournalIs::Invalid;
     return JournalIs::Whole;
 }
@@ -359,7 +196,7 @@ IoResult mendInPlace(int fd, const std::filesystem::path& target)
             "Cannot write \"" + target.string() + "\": another save of it is still at work", EWOULDBLOCK);
     if (!holds(fd, mark->contents.newLength, mark->contents.newHash)) {
         bool readFailed = false;
-        if (int e = copyWhole(journal.get(), off_t(kHeaderSize), fd, 0, readFailed))
+        if (int e = copyWhole(journal.get(), off_t(kJournalHeaderSize), fd, 0, readFailed))
             return failure(readFailed ? IoFailure::CannotRead : IoFailure::CannotWrite, e,
                 "Cannot put back the old content of \"" + target.string() + "\" from", mark->journal);
     }
@@ -438,7 +275,7 @@ IoResult WriteInPlace(const std::filesystem::path& target, const std::filesystem
     Contents contents { 0, 0, data.size(), hashOf(data) };
     ContentHash oldHash;
     bool readFailed = false;
-    if (int e = copyWhole(fd.get(), 0, journal.Fd(), off_t(kHeaderSize), readFailed, &oldHash))
+    if (int e = copyWhole(fd.get(), 0, journal.Fd(), off_t(kJournalHeaderSize), readFailed, &oldHash))
         return dropJournal(failure(readFailed ? IoFailure::CannotRead : IoFailure::CannotWrite, e,
             readFailed ? "Cannot read" : "Cannot write a copy of", target));
     struct stat copied
@@ -446,10 +283,9 @@ IoResult WriteInPlace(const std::filesystem::path& target, const std::filesystem
     };
     if (::fstat(journal.Fd(), &copied) != 0)
         return dropJournal(failure(IoFailure::CannotWrite, errno, "Cannot write a copy of", target));
-    contents.oldLength = uint64_t(copied.st_size) - kHeaderSize;
+    contents.oldLength = uint64_t(copied.st_size) - kJournalHeaderSize;
     contents.oldHash = oldHash.Value();
-    const std::string header = headerOf(identityText(fd.get(), st), contents);
-    if (int e = writeAt(journal.Fd(), header.data(), header.size(), 0))
+    if (int e = WriteJournalHeader(journal.Fd(), fd.get(), st, contents))
         return dropJournal(failure(IoFailure::CannotWrite, e, "Cannot write a copy of", target));
     if (::fsync(journal.Fd()) != 0)
         return dropJournal(failure(IoFailure::CannotWrite, errno, "Cannot write a copy of", target));
@@ -486,7 +322,7 @@ IoResult WriteInPlace(const std::filesystem::path& target, const std::filesystem
     if (e != 0) {
         IoResult failed = failure(IoFailure::CannotWrite, e, "Cannot write", target);
         bool restoreReadFailed = false;
-        if (copyWhole(journal.Fd(), off_t(kHeaderSize), fd.get(), 0, restoreReadFailed) == 0
+        if (copyWhole(journal.Fd(), off_t(kJournalHeaderSize), fd.get(), 0, restoreReadFailed) == 0
             && ::fsync(fd.get()) == 0) {
             forget();
             return dropJournal(failed);
@@ -554,7 +390,7 @@ int oldContentOf(int journal, uint64_t length)
 {
     FileDescriptor memory(::memfd_create("old content", MFD_CLOEXEC));
     bool readFailed = false;
-    if (memory.get() < 0 || copyWhole(journal, off_t(kHeaderSize), memory.get(), 0, readFailed) != 0)
+    if (memory.get() < 0 || copyWhole(journal, off_t(kJournalHeaderSize), memory.get(), 0, readFailed) != 0)
         return -1;
     struct stat st
     {
