@@ -96,14 +96,38 @@ int copyWhole(int from, off_t fromAt, int to, off_t toAt, bool& readFailed, Cont
 enum class JournalIs {
     Whole, // the journal a write in place of this file made, whole: all there may be of its old content
     Invalid, // gone, cut short, or not a journal of this file: the mark has no journal
+    Foreign, // made by a user who may not write the file: not put back, as if there were none
     Unreadable, // a journal, which this user may not read
 };
+
+bool isNone(JournalIs journal)
+{
+    return journal == JournalIs::Invalid || journal == JournalIs::Foreign;
+}
+
+// Whether a user who may write the file (of status file) made the journal (of status journal),
+// in the folder open as folder: anyone may make a file in a shared folder, and only one who may
+// write the file could have written its content anyway. Its owner is the file's, root, or this
+// user; or every user may write the file; or its group may, and the journal has that group,
+// which only a member could give it (unless the folder gives every new file its own group).
+bool madeByAWriterOf(const struct stat& journal, const struct stat& file, int folder)
+{
+    if (journal.st_uid == file.st_uid || journal.st_uid == 0 || journal.st_uid == ::geteuid()
+        || (file.st_mode & S_IWOTH))
+        return true;
+    struct stat in
+    {
+    };
+    const bool groupHanded = ::fstat(folder, &in) != 0 || ((in.st_mode & S_ISGID) && in.st_gid == file.st_gid);
+    return (file.st_mode & S_IWGRP) && journal.st_gid == file.st_gid && !groupHanded;
+}
 
 // The journal that mark names, in the folder of file (the file open as fd, of status st), opened
 // to be read. Its name is looked at before it is opened: a mark from elsewhere (copied with the
 // file, or set by anyone who may write it) neither opens a device or a named pipe nor follows a
-// link. It must be a regular file of one name, on the file's file system, whose header names
-// this file and the contents that the mark names, and that holds the whole old content.
+// link. It must be a regular file of one name, on the file's file system, made by a user who may
+// write the file, whose header names this file and the contents that the mark names, and that
+// holds the whole old content.
 JournalIs openJournal(const std::filesystem::path& file, int fd, const struct stat& st, const Mark& mark,
     FileDescriptor& journal)
 {
@@ -114,6 +138,8 @@ JournalIs openJournal(const std::filesystem::path& file, int fd, const struct st
     if (folder.get() < 0 || ::fstatat(folder.get(), mark.journal.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0
         || !S_ISREG(named.st_mode) || named.st_nlink != 1 || named.st_dev != st.st_dev)
         return JournalIs::Invalid;
+    if (!madeByAWriterOf(named, st, folder.get()))
+        return JournalIs::Foreign;
     journal.reset(
         ::openat(folder.get(), mark.journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (journal.get() < 0)
@@ -121,7 +147,8 @@ JournalIs openJournal(const std::filesystem::path& file, int fd, const struct st
     struct stat opened
     {
     };
-    if (::fstat(journal.get(), &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+    if (::fstat(journal.get(), &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino
+        || opened.st_uid != named.st_uid || opened.st_gid != named.st_gid)
         return JournalIs::Invalid;
     if (!JournalOpensWithHeaderOf(journal.get(), fd, st, mark.contents))
         return JournalIs::Invalid;
@@ -168,6 +195,17 @@ IoResult journalMissing(const std::filesystem::path& file, const std::string& jo
     return failed;
 }
 
+IoResult journalForeign(const std::filesystem::path& file, const std::string& journal)
+{
+    IoResult failed = IoResult::Fail(IoFailure::CannotRead,
+        "Cannot read \"" + file.string() + "\": a save of it was cut short, and the copy of its old content ("
+            + journal + ") was made by a user who may not write it",
+        EIO);
+    failed.explanation = "A save of it was cut short and left it half written; the copy of its old content ("
+        + journal + ") belongs to a user who may not write it, and is not put back. Save over it";
+    return failed;
+}
+
 // Under the locks of a write in place, on the file open as fd (read and write) by the name
 // target: finishes what a write in place of it that was killed midway left, where its journal is
 // whole beside it. The old content goes back from the journal, unless the new content is whole;
@@ -186,7 +224,7 @@ IoResult mendInPlace(int fd, const std::filesystem::path& target)
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
     FileDescriptor journal(-1);
     const JournalIs journalIs = openJournal(target, fd, st, *mark, journal);
-    if (journalIs == JournalIs::Invalid)
+    if (isNone(journalIs))
         return success();
     if (journalIs == JournalIs::Unreadable)
         return journalUnreadable(target, mark->journal);
@@ -366,7 +404,7 @@ IoResult RecoverInterruptedWrite(const std::filesystem::path& file)
         return success();
     // The journal is looked at before anything waits: a mark without one is no save's to finish.
     FileDescriptor journal(-1);
-    if (openJournal(file, fd.get(), st, *mark, journal) == JournalIs::Invalid)
+    if (isNone(openJournal(file, fd.get(), st, *mark, journal)))
         return success();
     // A save of it still at work ends first.
     if (const WriteLock lock = LockForWritingInPlace(fd.get());
@@ -442,12 +480,13 @@ IoResult OpenWholeFile(
         const JournalIs journalIs = openJournal(file, held.get(), st, *mark, journal);
         if (journalIs == JournalIs::Unreadable)
             return journalUnreadable(file, mark->journal);
-        if (journalIs == JournalIs::Invalid) {
+        if (isNone(journalIs)) {
             // Whole, old or new, it is read as it is; half written, it is not read at all.
             if (holds(held.get(), mark->contents.newLength, mark->contents.newHash)
                 || holds(held.get(), mark->contents.oldLength, mark->contents.oldHash))
                 return serveAsItIs();
-            return journalMissing(file, mark->journal);
+            return journalIs == JournalIs::Foreign ? journalForeign(file, mark->journal)
+                                                   : journalMissing(file, mark->journal);
         }
         if (mayWrite && !mended) {
             held.reset(-1); // the mend takes the file's locks
@@ -496,7 +535,7 @@ IoResult CheckReadWhole(int fd, const struct stat& opened, const std::filesystem
     const std::optional<std::string> text = markTextIn(fd);
     const std::optional<Mark> mark = text ? markOfText(*text) : std::nullopt;
     FileDescriptor journal(-1);
-    if (!mark || openJournal(file, fd, now, *mark, journal) == JournalIs::Invalid
+    if (!mark || isNone(openJournal(file, fd, now, *mark, journal))
         || holds(fd, mark->contents.newLength, mark->contents.newHash))
         return success();
     return beingWritten(file, "it changed while it was read");
