@@ -96,9 +96,12 @@ int ShareCopyLikeTheFile(int copy, const struct stat& like, const std::string& a
     // A list the folder hands every new file could let others read it.
     if (::fremovexattr(copy, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
         return leavePrivate(errno);
+    // Where the file has a list, its group's bits are the list's mask, not its group's: without
+    // the list, the copy's group reads nothing.
+    const bool groupReadsLikeTheFile = sameGroup && (acl.empty() || withList);
     const mode_t mode = sharing == CopySharing::AsTheFile
         ? like.st_mode & 07777
-        : kPrivate | (like.st_mode & S_IROTH) | (sameGroup ? like.st_mode & S_IRGRP : 0);
+        : kPrivate | (like.st_mode & S_IROTH) | (groupReadsLikeTheFile ? like.st_mode & S_IRGRP : 0);
     // The mode before the list: a list set after it brings the mode bits it implies.
     if (::fchmod(copy, mode) != 0)
         return leavePrivate(errno);

@@ -29,7 +29,7 @@ enum class CopySharing {
     AsTheFile,
     // Reading alone, and no wider than the file: its group (where it is the file's) and others
     // read it only where the file lets them, and the file's list comes with it only where the
-    // copy is the file's owner's and group's.
+    // copy is the file's owner's and group's (without it, the copy's group reads nothing).
     ReadingAsTheFile,
 };
 

@@ -916,14 +916,17 @@ TEST(InPlaceWrite, TheCopyOfTheOldContentGivesNoOneMoreThanTheFile)
         mode_t mode;
         uid_t saver;
         bool folderGivesAStrangerRead; // a default access control list on the folder
+        const char* acl; // the file's own list; empty: none
         uid_t copyOwner;
         mode_t copyMode;
     } cases[] = {
-        { "a private file saved by its owner", 0600, kOwner, false, kOwner, 0600 },
-        { "a file everybody may write, saved by root", 0666, 0, false, kOwner, 0644 },
-        { "a file its group reads and writes, saved by its group", 0660, kNobody, false, kNobody, 0640 },
-        { "a file everybody reads, saved by its group", 0664, kNobody, false, kNobody, 0644 },
-        { "a file of its group in a folder that lets a stranger read", 0660, kNobody, true, kNobody, 0640 },
+        { "a private file saved by its owner", 0600, kOwner, false, "", kOwner, 0600 },
+        { "a file everybody may write, saved by root", 0666, 0, false, "", kOwner, 0644 },
+        { "a file its group reads and writes, saved by its group", 0660, kNobody, false, "", kNobody, 0640 },
+        { "a file everybody reads, saved by its group", 0664, kNobody, false, "", kNobody, 0644 },
+        { "a file of its group in a folder that lets a stranger read", 0660, kNobody, true, "", kNobody, 0640 },
+        { "a file whose list shuts its group out, saved by a member the list names", 0660, kNobody, false,
+            "g::---,u:65534:rw", kNobody, 0600 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -938,6 +941,10 @@ TEST(InPlaceWrite, TheCopyOfTheOldContentGivesNoOneMoreThanTheFile)
         ASSERT_EQ(::chown(file.c_str(), kOwner, kGroup), 0);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
         ::removexattr(file.c_str(), "system.posix_acl_access");
+        if (*c.acl) {
+            ASSERT_EQ(std::system(("setfacl -m " + std::string(c.acl) + " " + file.string()).c_str()), 0);
+            ASSERT_EQ(statOf(file).st_mode & 07777, c.mode);
+        }
         const std::set<fs::path> before = qn::test::FilesIn(dir.path());
         qn::test::HeldSave held(
             [&] {
@@ -953,11 +960,17 @@ TEST(InPlaceWrite, TheCopyOfTheOldContentGivesNoOneMoreThanTheFile)
         EXPECT_EQ(copy.st_uid, c.copyOwner);
         EXPECT_EQ(copy.st_gid, kGroup);
         EXPECT_EQ(copy.st_mode & 07777, c.copyMode);
-        // Nobody that the file does not let read reads the copy.
-        const bool strangerReads = AsUser(kOtherReader, kNoGroup, {}, [&] {
-            const int fd = ::open(made[0].c_str(), O_RDONLY | O_CLOEXEC);
-            return fd >= 0 && ::close(fd) == 0;
-        });
-        EXPECT_EQ(strangerReads, (c.mode & S_IROTH) != 0);
+        // Nobody that the file does not let read reads the copy: neither a stranger nor a member
+        // of its group.
+        const auto reads = [&](const fs::path& what, const std::vector<gid_t>& groups) {
+            return AsUser(kOtherReader, kNoGroup, groups, [&] {
+                const int fd = ::open(what.c_str(), O_RDONLY | O_CLOEXEC);
+                return fd >= 0 && ::close(fd) == 0;
+            });
+        };
+        EXPECT_EQ(reads(made[0], {}), (c.mode & S_IROTH) != 0);
+        if (reads(made[0], { kGroup })) {
+            EXPECT_TRUE(reads(file, { kGroup })) << "a member of its group reads the copy, not the file";
+        }
     }
 }
