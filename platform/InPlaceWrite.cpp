@@ -199,10 +199,10 @@ IoResult journalForeign(const std::filesystem::path& file, const std::string& jo
 {
     IoResult failed = IoResult::Fail(IoFailure::CannotRead,
         "Cannot read \"" + file.string() + "\": a save of it was cut short, and the copy of its old content ("
-            + journal + ") was made by a user who may not write it",
+            + journal + ") belongs to a user not known to write it",
         EIO);
     failed.explanation = "A save of it was cut short and left it half written; the copy of its old content ("
-        + journal + ") belongs to a user who may not write it, and is not put back. Save over it";
+        + journal + ") belongs to a user not known to write it, and is not put back. Save over it";
     return failed;
 }
 
