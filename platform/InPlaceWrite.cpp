@@ -184,25 +184,18 @@ IoResult journalUnreadable(const std::filesystem::path& target, const std::strin
     return failed;
 }
 
-IoResult journalMissing(const std::filesystem::path& file, const std::string& journal)
+// Why a half-written file is not read: the copy of its old content that its mark names is not
+// beside the name read, or is not known to be a writer's (foreign).
+IoResult halfWrittenNotRead(const std::filesystem::path& file, const std::string& journal, bool foreign)
 {
+    const std::string copy = "the copy of its old content (" + journal + ") ";
     IoResult failed = IoResult::Fail(IoFailure::CannotRead,
-        "Cannot read \"" + file.string() + "\": a save of it was cut short, and the copy of its old content ("
-            + journal + ") is not beside it",
+        "Cannot read \"" + file.string() + "\": a save of it was cut short, and " + copy
+            + (foreign ? "belongs to a user not known to write it" : "is not beside it"),
         EIO);
-    failed.explanation = "A save of it was cut short and left it half written; the copy of its old content ("
-        + journal + ") is not beside this name of it. Open it by the name it was saved under, or save over it";
-    return failed;
-}
-
-IoResult journalForeign(const std::filesystem::path& file, const std::string& journal)
-{
-    IoResult failed = IoResult::Fail(IoFailure::CannotRead,
-        "Cannot read \"" + file.string() + "\": a save of it was cut short, and the copy of its old content ("
-            + journal + ") belongs to a user not known to write it",
-        EIO);
-    failed.explanation = "A save of it was cut short and left it half written; the copy of its old content ("
-        + journal + ") belongs to a user not known to write it, and is not put back. Save over it";
+    failed.explanation = "A save of it was cut short and left it half written; " + copy
+        + (foreign ? "belongs to a user not known to write it, and is not put back. Save over it"
+                   : "is not beside this name of it. Open it by the name it was saved under, or save over it");
     return failed;
 }
 
@@ -485,8 +478,7 @@ IoResult OpenWholeFile(
             if (holds(held.get(), mark->contents.newLength, mark->contents.newHash)
                 || holds(held.get(), mark->contents.oldLength, mark->contents.oldHash))
                 return serveAsItIs();
-            return journalIs == JournalIs::Foreign ? journalForeign(file, mark->journal)
-                                                   : journalMissing(file, mark->journal);
+            return halfWrittenNotRead(file, mark->journal, journalIs == JournalIs::Foreign);
         }
         if (mayWrite && !mended) {
             held.reset(-1); // the mend takes the file's locks
@@ -508,7 +500,7 @@ IoResult OpenWholeFile(
             return success();
         }
         if (journal.get() < 0)
-            return journalMissing(file, mark->journal);
+            return halfWrittenNotRead(file, mark->journal, false);
         // The journal holds the whole old content, which nobody writes: what the file held before
         // the save that was cut short.
         const int old = oldContentOf(journal.get(), mark->contents.oldLength);
