@@ -1,14 +1,12 @@
 #include "platform/InPlaceWrite.h"
 
+#include "platform/FileCopy.h"
 #include "platform/FileLock.h"
+#include "platform/JournalHeader.h"
 #include "platform/RegularFile.h"
 #include "platform/SaveFileParts.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -17,7 +15,6 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace saving;
 
@@ -34,168 +31,10 @@ using namespace saving;
 
 namespace {
 
-constexpr std::string_view kJournalMark = "journal/";
-constexpr std::string_view kJournalMagic = "quindel-nemi journal 1\n";
-// The header takes this many bytes, padded; the old content follows it.
-constexpr size_t kHeaderSize = 512;
-
-// A hash of a content, to tell it whole (FNV-1a).
-class ContentHash
-{
-public:
-    void Add(std::string_view bytes)
-    {
-        for (const char c : bytes)
-            m_hash = (m_hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-    }
-    uint64_t Value() const { return m_hash; }
-
-private:
-    uint64_t m_hash = 0xcbf29ce484222325ULL;
-};
-
-uint64_t hashOf(std::string_view bytes)
-{
-    ContentHash hash;
-    hash.Add(bytes);
-    return hash.Value();
-}
-
-// The old and the new content of a write, as its mark and its journal's header give them.
-struct Contents
-{
-    uint64_t oldLength = 0;
-    uint64_t oldHash = 0;
-    uint64_t newLength = 0;
-    uint64_t newHash = 0;
-    bool operator==(const Contents&) const = default;
-};
-
-struct Mark
-{
-    Contents contents;
-    std::string journal; // a name in the folder of the file's name
-};
-
-std::string hex(uint64_t value)
-{
-    char text[17] = {};
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-std::string contentsText(const Contents& c)
-{
-    return std::to_string(c.oldLength) + "/" + hex(c.oldHash) + "/" + std::to_string(c.newLength) + "/"
-        + hex(c.newHash);
-}
-
-std::string markText(const Mark& mark)
-{
-    return std::string(kJournalMark) + contentsText(mark.contents) + "/" + mark.journal;
-}
-
-// A number of up to 20 decimal or 16 hexadecimal digits.
-std::optional<uint64_t> numberOf(std::string_view text, int base)
-{
-    if (text.empty() || text.size() > (base == 10 ? 19u : 16u))
-        return std::nullopt;
-    for (const char c : text) {
-        if (base == 10 ? !std::isdigit(static_cast<unsigned char>(c)) : !std::isxdigit(static_cast<unsigned char>(c)))
-            return std::nullopt;
-    }
-    return std::strtoull(std::string(text).c_str(), nullptr, base);
-}
-
-// The fields of text split at sep, count of them exactly (the last takes the rest).
-std::optional<std::vector<std::string_view>> fieldsOf(std::string_view text, char sep, size_t count)
-{
-    std::vector<std::string_view> fields;
-    while (fields.size() + 1 < count) {
-        const size_t ends = text.find(sep);
-        if (ends == std::string_view::npos)
-            return std::nullopt;
-        fields.push_back(text.substr(0, ends));
-        text.remove_prefix(ends + 1);
-    }
-    fields.push_back(text);
-    return fields;
-}
-
-std::optional<Contents> contentsOf(const std::vector<std::string_view>& f, size_t at)
-{
-    const auto oldLength = numberOf(f[at], 10);
-    const auto oldHash = numberOf(f[at + 1], 16);
-    const auto newLength = numberOf(f[at + 2], 10);
-    const auto newHash = numberOf(f[at + 3], 16);
-    if (!oldLength || !oldHash || !newLength || !newHash)
-        return std::nullopt;
-    return Contents { *oldLength, *oldHash, *newLength, *newHash };
-}
-
-// A journal's name is one a write gives its temporary files: ".<start>.tmp-" and six letters or
-// digits, and no folder.
-bool isJournalName(const std::string& name)
-{
-    const size_t prefixEnds = name.rfind(".tmp-");
-    return name.find('/') == std::string::npos && prefixEnds != std::string::npos && prefixEnds >= 1
-        && name[0] == '.' && isTempNameOf(name.substr(0, prefixEnds + 5), name);
-}
-
-std::optional<Mark> markOfText(const std::string& text)
-{
-    if (text.compare(0, kJournalMark.size(), kJournalMark) != 0)
-        return std::nullopt;
-    const auto f = fieldsOf(std::string_view(text).substr(kJournalMark.size()), '/', 5);
-    if (!f)
-        return std::nullopt;
-    const std::optional<Contents> contents = contentsOf(*f, 0);
-    Mark mark { contents.value_or(Contents {}), std::string((*f)[4]) };
-    if (!contents || !isJournalName(mark.journal))
-        return std::nullopt;
-    return mark;
-}
-
-// What tells a file from any other that took its inode since: the inode and its birth time,
-// where the file system keeps one.
-std::string identityText(int fd, const struct stat& st)
-{
-    struct statx born
-    {
-    };
-    std::string identity = std::to_string(st.st_ino);
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &born) == 0 && (born.stx_mask & STATX_BTIME))
-        identity += " " + std::to_string(born.stx_btime.tv_sec) + "." + std::to_string(born.stx_btime.tv_nsec);
-    return identity;
-}
-
-std::string headerOf(const std::string& identity, const Contents& contents)
-{
-    std::string header = std::string(kJournalMagic) + identity + "\n" + contentsText(contents) + "\n";
-    header += hex(hashOf(header)) + "\n";
-    header.resize(kHeaderSize, ' ');
-    header.back() = '\n';
-    return header;
-}
-
 // The mark on the file open as fd, as it stands: none, or its text.
 std::optional<std::string> markTextIn(int fd)
 {
     return readSized([&](char* bytes, size_t size) { return ::fgetxattr(fd, kOursAttribute, bytes, size); });
-}
-
-// Reads size bytes at at into bytes; false when the file holds fewer or cannot be read.
-bool readAt(int fd, char* bytes, size_t size, off_t at)
-{
-    for (size_t done = 0; done < size;) {
-        const ssize_t n = ::pread(fd, bytes + done, size - done, at + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
 }
 
 // Whether the file open as fd holds, from offset from on, exactly length bytes whose hash is
@@ -257,14 +96,38 @@ int copyWhole(int from, off_t fromAt, int to, off_t toAt, bool& readFailed, Cont
 enum class JournalIs {
     Whole, // the journal a write in place of this file made, whole: all there may be of its old content
     Invalid, // gone, cut short, or not a journal of this file: the mark has no journal
+    Foreign, // made by a user who may not write the file: not put back, as if there were none
     Unreadable, // a journal, which this user may not read
 };
+
+bool isNone(JournalIs journal)
+{
+    return journal == JournalIs::Invalid || journal == JournalIs::Foreign;
+}
+
+// Whether a user who may write the file (of status file) made the journal (of status journal),
+// in the folder open as folder: anyone may make a file in a shared folder, and only one who may
+// write the file could have written its content anyway. Its owner is the file's, root, or this
+// user; or every user may write the file; or its group may, and the journal has that group,
+// which only a member could give it (unless the folder gives every new file its own group).
+bool madeByAWriterOf(const struct stat& journal, const struct stat& file, int folder)
+{
+    if (journal.st_uid == file.st_uid || journal.st_uid == 0 || journal.st_uid == ::geteuid()
+        || (file.st_mode & S_IWOTH))
+        return true;
+    struct stat in
+    {
+    };
+    const bool groupHanded = ::fstat(folder, &in) != 0 || ((in.st_mode & S_ISGID) && in.st_gid == file.st_gid);
+    return (file.st_mode & S_IWGRP) && journal.st_gid == file.st_gid && !groupHanded;
+}
 
 // The journal that mark names, in the folder of file (the file open as fd, of status st), opened
 // to be read. Its name is looked at before it is opened: a mark from elsewhere (copied with the
 // file, or set by anyone who may write it) neither opens a device or a named pipe nor follows a
-// link. It must be a regular file of one name, on the file's file system, whose header names
-// this file and the contents that the mark names, and that holds the whole old content.
+// link. It must be a regular file of one name, on the file's file system, made by a user who may
+// write the file, whose header names this file and the contents that the mark names, and that
+// holds the whole old content.
 JournalIs openJournal(const std::filesystem::path& file, int fd, const struct stat& st, const Mark& mark,
     FileDescriptor& journal)
 {
@@ -275,6 +138,8 @@ JournalIs openJournal(const std::filesystem::path& file, int fd, const struct st
     if (folder.get() < 0 || ::fstatat(folder.get(), mark.journal.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0
         || !S_ISREG(named.st_mode) || named.st_nlink != 1 || named.st_dev != st.st_dev)
         return JournalIs::Invalid;
+    if (!madeByAWriterOf(named, st, folder.get()))
+        return JournalIs::Foreign;
     journal.reset(
         ::openat(folder.get(), mark.journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (journal.get() < 0)
@@ -282,13 +147,13 @@ JournalIs openJournal(const std::filesystem::path& file, int fd, const struct st
     struct stat opened
     {
     };
-    if (::fstat(journal.get(), &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+    if (::fstat(journal.get(), &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino
+        || opened.st_uid != named.st_uid || opened.st_gid != named.st_gid)
         return JournalIs::Invalid;
-    std::string header(kHeaderSize, '\0');
-    if (!readAt(journal.get(), header.data(), header.size(), 0) || header != headerOf(identityText(fd, st), mark.contents))
+    if (!JournalOpensWithHeaderOf(journal.get(), fd, st, mark.contents))
         return JournalIs::Invalid;
     bool readFailed = false;
-    if (!holds(journal.get(), off_t(kHeaderSize), mark.contents.oldLength, mark.contents.oldHash, readFailed))
+    if (!holds(journal.get(), off_t(kJournalHeaderSize), mark.contents.oldLength, mark.contents.oldHash, readFailed))
         return JournalIs::Invalid;
     return JournalIs::Whole;
 }
@@ -319,14 +184,18 @@ IoResult journalUnreadable(const std::filesystem::path& target, const std::strin
     return failed;
 }
 
-IoResult journalMissing(const std::filesystem::path& file, const std::string& journal)
+// Why a half-written file is not read: the copy of its old content that its mark names is not
+// beside the name read, or is not known to be a writer's (foreign).
+IoResult halfWrittenNotRead(const std::filesystem::path& file, const std::string& journal, bool foreign)
 {
+    const std::string copy = "the copy of its old content (" + journal + ") ";
     IoResult failed = IoResult::Fail(IoFailure::CannotRead,
-        "Cannot read \"" + file.string() + "\": a save of it was cut short, and the copy of its old content ("
-            + journal + ") is not beside it",
+        "Cannot read \"" + file.string() + "\": a save of it was cut short, and " + copy
+            + (foreign ? "belongs to a user not known to write it" : "is not beside it"),
         EIO);
-    failed.explanation = "A save of it was cut short and left it half written; the copy of its old content ("
-        + journal + ") is not beside this name of it. Open it by the name it was saved under, or save over it";
+    failed.explanation = "A save of it was cut short and left it half written; " + copy
+        + (foreign ? "belongs to a user not known to write it, and is not put back. Save over it"
+                   : "is not beside this name of it. Open it by the name it was saved under, or save over it");
     return failed;
 }
 
@@ -348,7 +217,7 @@ IoResult mendInPlace(int fd, const std::filesystem::path& target)
         return failure(IoFailure::CannotWrite, errno, "Cannot write", target);
     FileDescriptor journal(-1);
     const JournalIs journalIs = openJournal(target, fd, st, *mark, journal);
-    if (journalIs == JournalIs::Invalid)
+    if (isNone(journalIs))
         return success();
     if (journalIs == JournalIs::Unreadable)
         return journalUnreadable(target, mark->journal);
@@ -358,7 +227,7 @@ IoResult mendInPlace(int fd, const std::filesystem::path& target)
             "Cannot write \"" + target.string() + "\": another save of it is still at work", EWOULDBLOCK);
     if (!holds(fd, mark->contents.newLength, mark->contents.newHash)) {
         bool readFailed = false;
-        if (int e = copyWhole(journal.get(), off_t(kHeaderSize), fd, 0, readFailed))
+        if (int e = copyWhole(journal.get(), off_t(kJournalHeaderSize), fd, 0, readFailed))
             return failure(readFailed ? IoFailure::CannotRead : IoFailure::CannotWrite, e,
                 "Cannot put back the old content of \"" + target.string() + "\" from", mark->journal);
     }
@@ -377,29 +246,6 @@ IoResult lockFailure(const std::filesystem::path& target, WriteLock lock)
                                                        : "another program holds it locked";
     return IoResult::Fail(
         IoFailure::CannotWrite, "Cannot write \"" + target.string() + "\": " + why, EWOULDBLOCK);
-}
-
-// The journal gives no one more than the file gives: it is the file's owner's and group's where
-// this user may make it so, carries the file's access control list only then, and else lets its
-// group and others read it only where the file lets them and the group is the file's.
-void shareLikeTheFile(int journal, int fd, const struct stat& file)
-{
-    if (::fchown(journal, file.st_uid, file.st_gid) != 0)
-        ::fchown(journal, uid_t(-1), file.st_gid);
-    struct stat made
-    {
-    };
-    if (::fstat(journal, &made) != 0)
-        return;
-    const bool sameGroup = made.st_gid == file.st_gid;
-    // A list the folder hands every new file could let others read it.
-    constexpr const char* kAcl = "system.posix_acl_access";
-    ::fremovexattr(journal, kAcl);
-    ::fchmod(journal, 0600 | (file.st_mode & S_IROTH) | (sameGroup ? file.st_mode & S_IRGRP : 0));
-    const std::optional<std::string> acl
-        = readSized([&](char* bytes, size_t size) { return ::fgetxattr(fd, kAcl, bytes, size); });
-    if (acl && made.st_uid == file.st_uid && sameGroup)
-        ::fsetxattr(journal, kAcl, acl->data(), acl->size(), 0);
 }
 
 // Why a write in place cannot begin: the file could not be marked with its journal.
@@ -447,15 +293,20 @@ IoResult WriteInPlace(const std::filesystem::path& target, const std::filesystem
     TempFile journal(folder, prefix, TempKind::OldContent, identityOf(st));
     if (int e = journal.Create(0600))
         return folderFailure(e, folder, FolderUse::InPlace);
-    shareLikeTheFile(journal.Fd(), fd.get(), st);
     auto dropJournal = [&](IoResult result) {
         journal.Remove();
         return result;
     };
+    // The journal gives no one more than the file gives.
+    std::string acl;
+    if (int e = ReadAccessAcl(fd.get(), acl))
+        return dropJournal(failure(IoFailure::CannotRead, e, "Cannot read the access control list of", target));
+    if (int e = ShareCopyLikeTheFile(journal.Fd(), st, acl, CopySharing::ReadingAsTheFile))
+        return dropJournal(failure(IoFailure::CannotWrite, e, "Cannot write a copy of", target));
     Contents contents { 0, 0, data.size(), hashOf(data) };
     ContentHash oldHash;
     bool readFailed = false;
-    if (int e = copyWhole(fd.get(), 0, journal.Fd(), off_t(kHeaderSize), readFailed, &oldHash))
+    if (int e = copyWhole(fd.get(), 0, journal.Fd(), off_t(kJournalHeaderSize), readFailed, &oldHash))
         return dropJournal(failure(readFailed ? IoFailure::CannotRead : IoFailure::CannotWrite, e,
             readFailed ? "Cannot read" : "Cannot write a copy of", target));
     struct stat copied
@@ -463,10 +314,9 @@ IoResult WriteInPlace(const std::filesystem::path& target, const std::filesystem
     };
     if (::fstat(journal.Fd(), &copied) != 0)
         return dropJournal(failure(IoFailure::CannotWrite, errno, "Cannot write a copy of", target));
-    contents.oldLength = uint64_t(copied.st_size) - kHeaderSize;
+    contents.oldLength = uint64_t(copied.st_size) - kJournalHeaderSize;
     contents.oldHash = oldHash.Value();
-    const std::string header = headerOf(identityText(fd.get(), st), contents);
-    if (int e = writeAt(journal.Fd(), header.data(), header.size(), 0))
+    if (int e = WriteJournalHeader(journal.Fd(), fd.get(), st, contents))
         return dropJournal(failure(IoFailure::CannotWrite, e, "Cannot write a copy of", target));
     if (::fsync(journal.Fd()) != 0)
         return dropJournal(failure(IoFailure::CannotWrite, errno, "Cannot write a copy of", target));
@@ -503,7 +353,7 @@ IoResult WriteInPlace(const std::filesystem::path& target, const std::filesystem
     if (e != 0) {
         IoResult failed = failure(IoFailure::CannotWrite, e, "Cannot write", target);
         bool restoreReadFailed = false;
-        if (copyWhole(journal.Fd(), off_t(kHeaderSize), fd.get(), 0, restoreReadFailed) == 0
+        if (copyWhole(journal.Fd(), off_t(kJournalHeaderSize), fd.get(), 0, restoreReadFailed) == 0
             && ::fsync(fd.get()) == 0) {
             forget();
             return dropJournal(failed);
@@ -547,7 +397,7 @@ IoResult RecoverInterruptedWrite(const std::filesystem::path& file)
         return success();
     // The journal is looked at before anything waits: a mark without one is no save's to finish.
     FileDescriptor journal(-1);
-    if (openJournal(file, fd.get(), st, *mark, journal) == JournalIs::Invalid)
+    if (isNone(openJournal(file, fd.get(), st, *mark, journal)))
         return success();
     // A save of it still at work ends first.
     if (const WriteLock lock = LockForWritingInPlace(fd.get());
@@ -571,7 +421,7 @@ int oldContentOf(int journal, uint64_t length)
 {
     FileDescriptor memory(::memfd_create("old content", MFD_CLOEXEC));
     bool readFailed = false;
-    if (memory.get() < 0 || copyWhole(journal, off_t(kHeaderSize), memory.get(), 0, readFailed) != 0)
+    if (memory.get() < 0 || copyWhole(journal, off_t(kJournalHeaderSize), memory.get(), 0, readFailed) != 0)
         return -1;
     struct stat st
     {
@@ -623,12 +473,12 @@ IoResult OpenWholeFile(
         const JournalIs journalIs = openJournal(file, held.get(), st, *mark, journal);
         if (journalIs == JournalIs::Unreadable)
             return journalUnreadable(file, mark->journal);
-        if (journalIs == JournalIs::Invalid) {
+        if (isNone(journalIs)) {
             // Whole, old or new, it is read as it is; half written, it is not read at all.
             if (holds(held.get(), mark->contents.newLength, mark->contents.newHash)
                 || holds(held.get(), mark->contents.oldLength, mark->contents.oldHash))
                 return serveAsItIs();
-            return journalMissing(file, mark->journal);
+            return halfWrittenNotRead(file, mark->journal, journalIs == JournalIs::Foreign);
         }
         if (mayWrite && !mended) {
             held.reset(-1); // the mend takes the file's locks
@@ -650,7 +500,7 @@ IoResult OpenWholeFile(
             return success();
         }
         if (journal.get() < 0)
-            return journalMissing(file, mark->journal);
+            return halfWrittenNotRead(file, mark->journal, false);
         // The journal holds the whole old content, which nobody writes: what the file held before
         // the save that was cut short.
         const int old = oldContentOf(journal.get(), mark->contents.oldLength);
@@ -677,7 +527,7 @@ IoResult CheckReadWhole(int fd, const struct stat& opened, const std::filesystem
     const std::optional<std::string> text = markTextIn(fd);
     const std::optional<Mark> mark = text ? markOfText(*text) : std::nullopt;
     FileDescriptor journal(-1);
-    if (!mark || openJournal(file, fd, now, *mark, journal) == JournalIs::Invalid
+    if (!mark || isNone(openJournal(file, fd, now, *mark, journal))
         || holds(fd, mark->contents.newLength, mark->contents.newHash))
         return success();
     return beingWritten(file, "it changed while it was read");

@@ -50,9 +50,10 @@ IoResult CheckReadWhole(int fd, const struct stat& opened, const std::filesystem
 // header that names the file and both contents, flushed to disk and named, and the file is marked
 // with the copy's name and flushed before any of it is overwritten; where the mark cannot be set,
 // the write fails and changes nothing. The mark goes once the new content is on disk, and the copy
-// after it. The copy gives no one more than the file gives. A write killed at any point leaves the old content in the file, or the new one, or
-// a marked file whose next open or save puts the old content back. A write that fails midway
-// puts the old content back. Other writes of the file in place wait for this one.
+// after it. The copy gives no one more than the file gives. A write killed at any point leaves
+// the old content in the file, or the new one, or a marked file whose next open or save puts the
+// old content back (a copy is put back only where it can be told that a user who may write the
+// file made it). A write that fails midway puts the old content back. Other writes of the file in place wait for this one.
 // target is the name the write was asked for (for its messages), file the one it ends at, prefix
 // that of the write's temporary files. For WriteFileAtomically.
 IoResult WriteInPlace(const std::filesystem::path& target, const std::filesystem::path& file,

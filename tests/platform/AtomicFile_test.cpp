@@ -1,6 +1,7 @@
 #include "iconfiles/ToolRunner.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
+#include "testutil/Acl.h"
 #include "testutil/ChildProcess.h"
 #include "testutil/InterruptedSave.h"
 #include "testutil/SaveChecks.h"
@@ -477,27 +478,6 @@ TEST(AtomicFile, ManyProcessesSavingOneFileAtOnceAllSucceedAndOneOfThemWins)
         EXPECT_TRUE(othersIn(dir.path(), names).empty());
     }
 }
-
-namespace {
-
-// Whether setfacl can give files in dir an access control list.
-bool AclsKeptIn(const fs::path& dir)
-{
-    const fs::path probe = dir / "probe";
-    std::ofstream(probe) << "";
-    const bool kept = qn::test::RunTool("setfacl -m u:65533:rw " + qn::test::Quote(probe)) == 0;
-    fs::remove(probe);
-    return kept;
-}
-
-std::string AclOf(const fs::path& file)
-{
-    std::string acl;
-    qn::test::RunTool("getfacl --omit-header --numeric " + qn::test::Quote(file), &acl);
-    return acl;
-}
-
-} // namespace
 
 TEST(AtomicFile, AccessControlListsDecideWhoWritesAndStayWithTheFile)
 {

@@ -1,5 +1,6 @@
 #include "iconfiles/ToolRunner.h"
 #include "platform/FileCopy.h"
+#include "testutil/Acl.h"
 #include "testutil/SaveChecks.h"
 #include "testutil/TempDir.h"
 
@@ -9,28 +10,10 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using qn::test::AclOf;
+using qn::test::AclsKeptIn;
 using qn::test::readAll;
 using qn::test::statOf;
-
-namespace {
-
-bool AclsKeptIn(const fs::path& dir)
-{
-    const fs::path probe = dir / "probe";
-    std::ofstream(probe) << "";
-    const bool kept = qn::test::RunTool("setfacl -m u:65533:rw " + qn::test::Quote(probe)) == 0;
-    fs::remove(probe);
-    return kept;
-}
-
-std::string AclOf(const fs::path& file)
-{
-    std::string acl;
-    qn::test::RunTool("getfacl --omit-header --numeric " + qn::test::Quote(file) + " 2>&1", &acl);
-    return acl;
-}
-
-} // namespace
 
 TEST(FileCopy, ACopyHasTheModeOwnerAndListOfItsFile)
 {

@@ -812,6 +812,94 @@ TEST(InPlaceWrite, AHalfWrittenFileWithoutItsCopyBesideTheNameReadIsNotRead)
     }
 }
 
+// In a folder where everybody may make files and only owners remove them, the copy of the old
+// content that a killed save of a member of the file's group kept is put back by the owner's
+// read, and stays through the owner's saves, which may not remove it, until its maker saves. A
+// copy that a user who may not write the file made (here one of the file's own, made once that
+// one went) would write that user's bytes into the file: it is not put back, and the owner's saves
+// succeed beside it.
+TEST(InPlaceWrite, ACopyInASharedFolderIsPutBackOnlyWhereAUserWhoMayWriteTheFileMadeIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other users need root";
+    constexpr uid_t kOwner = 65533;
+    constexpr gid_t kShared = 65533;
+    constexpr uid_t kStranger = 65532;
+    const std::string old = ContentNamed("old", 150000, 'o');
+    const std::string written = ContentNamed("new", 70000, 'n');
+    const struct
+    {
+        const char* what;
+        uid_t saver; // whose save was killed
+        mode_t mode;
+        bool forged; // the copy replaced by a stranger's
+    } cases[] = {
+        { "a save of a member of its group", kNobody, 0664, false },
+        { "a stranger's copy of the owner's copy", kOwner, 0644, true },
+    };
+    const auto asOwner = [&](auto&& body) { return AsUser(kOwner, kShared, {}, body); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The save, killed while the file is half written.
+        std::unique_ptr<qn::test::TempDir> dir;
+        std::string raw;
+        for (int step = 0; step < 200 && (raw.empty() || raw == old || raw == written); ++step) {
+            dir = std::make_unique<qn::test::TempDir>();
+            ASSERT_EQ(::chmod(dir->path().c_str(), 01777), 0);
+            const fs::path file = *dir / "a.ico";
+            qn::test::MakeFileWithTwoNames(file, *dir / "second name.ico", old);
+            ASSERT_EQ(::chown(file.c_str(), kOwner, kShared), 0);
+            ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+            ASSERT_TRUE(qn::test::KilledSave(qn::test::StopAt { -1, step }, [&] {
+                const gid_t groups[] = { kShared };
+                if (::setgroups(1, groups) == 0 && ::setgid(kNoGroup) == 0 && ::setuid(c.saver) == 0)
+                    WriteFileAtomically(file, written);
+            }));
+            raw = readAll(file);
+        }
+        ASSERT_TRUE(raw != old && raw != written) << "no kill left the file half written";
+        const fs::path file = *dir / "a.ico";
+        const std::string mark = MarkOf(file);
+        const fs::path copy = *dir / mark.substr(mark.rfind('/') + 1);
+        const std::string copyBytes = readAll(copy);
+        ASSERT_FALSE(copyBytes.empty()) << mark;
+        const uid_t maker = c.forged ? kStranger : c.saver;
+        if (c.forged) {
+            fs::remove(copy);
+            ASSERT_TRUE(AsUser(kStranger, kStranger, {}, [&] {
+                std::ofstream(copy, std::ios::binary) << copyBytes;
+                return readAll(copy) == copyBytes;
+            }));
+        }
+
+        const bool read = asOwner([&] {
+            std::string bytes;
+            return ReadWholeFile(file, bytes, 1 << 20).ok() && bytes == old;
+        });
+        EXPECT_EQ(read, !c.forged);
+        EXPECT_TRUE(readAll(file) == (c.forged ? raw : old))
+            << "the file holds neither what it held nor its old content";
+        for (const std::string saved : { "saved", "saved again" }) {
+            SCOPED_TRACE(saved);
+            EXPECT_TRUE(asOwner([&] { return WriteFileAtomically(file, saved).ok(); }));
+            EXPECT_EQ(readAll(*dir / "second name.ico"), saved);
+            EXPECT_TRUE(MarkOf(file).empty());
+            EXPECT_TRUE(asOwner([&] {
+                std::string bytes;
+                return ReadWholeFile(file, bytes, 1 << 20).ok() && bytes == saved;
+            }));
+        }
+        EXPECT_TRUE(readAll(copy) == copyBytes) << "the copy was changed";
+        EXPECT_EQ(statOf(copy).st_uid, maker);
+        if (!c.forged) {
+            EXPECT_TRUE(
+                AsUser(kNobody, kNoGroup, { kShared }, [&] { return WriteFileAtomically(file, "theirs").ok(); }));
+            EXPECT_EQ(readAll(*dir / "second name.ico"), "theirs");
+            EXPECT_FALSE(fs::exists(copy));
+        }
+    }
+}
+
 // The copy of the old content gives no one more than the file gives: it is the file's owner's
 // where the saver may make it so, its group and others read it only where they read the file, and
 // an access control list that the folder hands every new file does not widen it.
@@ -828,14 +916,17 @@ TEST(InPlaceWrite, TheCopyOfTheOldContentGivesNoOneMoreThanTheFile)
         mode_t mode;
         uid_t saver;
         bool folderGivesAStrangerRead; // a default access control list on the folder
+        const char* acl; // the file's own list; empty: none
         uid_t copyOwner;
         mode_t copyMode;
     } cases[] = {
-        { "a private file saved by its owner", 0600, kOwner, false, kOwner, 0600 },
-        { "a file everybody may write, saved by root", 0666, 0, false, kOwner, 0644 },
-        { "a file its group reads and writes, saved by its group", 0660, kNobody, false, kNobody, 0640 },
-        { "a file everybody reads, saved by its group", 0664, kNobody, false, kNobody, 0644 },
-        { "a file of its group in a folder that lets a stranger read", 0660, kNobody, true, kNobody, 0640 },
+        { "a private file saved by its owner", 0600, kOwner, false, "", kOwner, 0600 },
+        { "a file everybody may write, saved by root", 0666, 0, false, "", kOwner, 0644 },
+        { "a file its group reads and writes, saved by its group", 0660, kNobody, false, "", kNobody, 0640 },
+        { "a file everybody reads, saved by its group", 0664, kNobody, false, "", kNobody, 0644 },
+        { "a file of its group in a folder that lets a stranger read", 0660, kNobody, true, "", kNobody, 0640 },
+        { "a file whose list shuts its group out, saved by a member the list names", 0660, kNobody, false,
+            "g::---,u:65534:rw", kNobody, 0600 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -850,6 +941,10 @@ TEST(InPlaceWrite, TheCopyOfTheOldContentGivesNoOneMoreThanTheFile)
         ASSERT_EQ(::chown(file.c_str(), kOwner, kGroup), 0);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
         ::removexattr(file.c_str(), "system.posix_acl_access");
+        if (*c.acl) {
+            ASSERT_EQ(std::system(("setfacl -m " + std::string(c.acl) + " " + file.string()).c_str()), 0);
+            ASSERT_EQ(statOf(file).st_mode & 07777, c.mode);
+        }
         const std::set<fs::path> before = qn::test::FilesIn(dir.path());
         qn::test::HeldSave held(
             [&] {
@@ -865,11 +960,17 @@ TEST(InPlaceWrite, TheCopyOfTheOldContentGivesNoOneMoreThanTheFile)
         EXPECT_EQ(copy.st_uid, c.copyOwner);
         EXPECT_EQ(copy.st_gid, kGroup);
         EXPECT_EQ(copy.st_mode & 07777, c.copyMode);
-        // Nobody that the file does not let read reads the copy.
-        const bool strangerReads = AsUser(kOtherReader, kNoGroup, {}, [&] {
-            const int fd = ::open(made[0].c_str(), O_RDONLY | O_CLOEXEC);
-            return fd >= 0 && ::close(fd) == 0;
-        });
-        EXPECT_EQ(strangerReads, (c.mode & S_IROTH) != 0);
+        // Nobody that the file does not let read reads the copy: neither a stranger nor a member
+        // of its group.
+        const auto reads = [&](const fs::path& what, const std::vector<gid_t>& groups) {
+            return AsUser(kOtherReader, kNoGroup, groups, [&] {
+                const int fd = ::open(what.c_str(), O_RDONLY | O_CLOEXEC);
+                return fd >= 0 && ::close(fd) == 0;
+            });
+        };
+        EXPECT_EQ(reads(made[0], {}), (c.mode & S_IROTH) != 0);
+        if (reads(made[0], { kGroup })) {
+            EXPECT_TRUE(reads(file, { kGroup })) << "a member of its group reads the copy, not the file";
+        }
     }
 }
