@@ -482,10 +482,21 @@ void CToolDlg::LoadPosition(QPoint unstored)
         r.moveTo(base + QPoint(x, y));
     }
     if (m_bResizable) {
-        r.setWidth(
-            units.ScaleX(ReadProfileInt(m_strName, "Width", units.UnscaleX(r.width()), 0, kMaxWindowCoordinate)));
+        SIZE least {};
+        bool inUse = false;
+        GetMinTrackSize(least, inUse);
+        const int width
+            = units.ScaleX(ReadProfileInt(m_strName, "Width", units.UnscaleX(r.width()), 0, kMaxWindowCoordinate));
+        r.setWidth(width);
+        const int right = r.right();
+        if (inUse)
+            r.setWidth(std::max(width, int(least.cx)));
         r.setHeight(
             units.ScaleY(ReadProfileInt(m_strName, "Height", units.UnscaleY(r.height()), 0, kMaxWindowCoordinate)));
+        // A window left of the main window that needs more than its kept width grows to the
+        // left: it still ends where it did, beside the main window.
+        if (m_nSnapPosition != qn::ui::kSnapScreen && main && x < 0)
+            r.moveRight(right);
     }
     if (m_nSnapPosition != qn::ui::kSnapScreen && main)
         r = ApartFromNeighbours(r);

@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "iconfiles/widgets/LibraryDlg.h"
 #include "platform/ProgramPath.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextRasterizer.h"
@@ -122,7 +123,8 @@ int main(int argc, char** argv)
     // write of its own each before the window can appear.
     std::optional<SettingsStore::Batch> startSettings(std::in_place);
     const CQuindelApp::Outcome outcome
-        = CQuindelApp::PrepareSettings(args, PrimaryWorkArea(), exePath, desktop, DesktopLayoutScale());
+        = CQuindelApp::PrepareSettings(
+            args, PrimaryWorkArea(), exePath, desktop, DesktopLayoutScale(), CLibraryDlg::LeastWidth());
     SetColourSection("Color toolbar");
     g_colourEyedropperCursorId = qn::app::kCursorEyedropper;
     g_colourEyedropperIconId = qn::app::kIconEyedropper;

@@ -15,6 +15,9 @@
 #include "ui/WindowLayout.h"
 
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -65,7 +68,50 @@ QString InfoText(int index, int width, int height, int bits)
     return QString::fromLatin1(text);
 }
 
+// The most a library's image gives its information line: the last icon a library file can
+// number, and the largest image a file describes.
+constexpr int kLongestIndex = 65535;
+constexpr int kLongestSide = 256;
+constexpr int kLongestBits = 32;
+
+// The room a line of text needs in a read-only field, as the field lays out its text.
+int FieldWidthFor(const QLineEdit& field, const QString& text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field);
+    const QRect contents = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
+    const QMargins margins = field.textMargins();
+    // The field keeps 2 pixels clear on each side of its text.
+    const int around = field.width() - contents.width() + margins.left() + margins.right() + 4;
+    return QFontMetrics(field.font()).horizontalAdvance(text) + around;
+}
+
+// The least width of a window laid out as the library window, translated, that shows its
+// caption and its longest information line whole.
+int WidthForTexts(const QWidget& window)
+{
+    const QWidget* caption = qn::ui::FindControl(&window, qn::ui::kIdCaption);
+    const auto* info = qn::ui::LayoutControl<QLineEdit>(&window, CLibraryDlg::kIdInfo);
+    // The caption is painted 5 pixels in from each side of its control.
+    const int forCaption = window.width() - caption->width()
+        + window.fontMetrics().horizontalAdvance(caption->property("text").toString()) + 10;
+    const int forInfo = window.width() - info->width()
+        + FieldWidthFor(*info, InfoText(kLongestIndex, kLongestSide, kLongestSide, kLongestBits));
+    return std::max(forCaption, forInfo);
+}
+
 } // namespace
+
+int CLibraryDlg::LeastWidth()
+{
+    QWidget probe;
+    probe.resize(kLayout.PixelSize(&probe));
+    qn::ui::CreateLayoutControls(
+        &probe, kLayout, [&probe](const qn::ui::SControlLayout&) { return new QWidget(&probe); });
+    qn::ui::TranslateDialog(g_languageManager, kSection, &probe);
+    return std::max(probe.width(), WidthForTexts(probe));
+}
 
 CLibraryDlg::CLibraryDlg(CLibrarySession& session, QWidget* parent)
     : CToolDlg(parent)
@@ -119,6 +165,16 @@ void CLibraryDlg::RefreshInterface()
         button->SetHotFaceColor(colours.onControls);
     }
     qn::ui::TranslateDialog(g_languageManager, kSection, this);
+    HoldWholeTexts();
+}
+
+// What it writes later shows whole, at any font, from its first size on.
+void CLibraryDlg::HoldWholeTexts()
+{
+    SIZE least {};
+    bool inUse = false;
+    GetMinTrackSize(least, inUse);
+    SetMinTrackSize(SIZE { std::max(int(least.cx), WidthForTexts(*this)), least.cy }, true);
 }
 
 void CLibraryDlg::ShowLibrary()
@@ -144,7 +200,6 @@ void CLibraryDlg::UpdateInfoText()
     }
     const CIconInfo& r = *m_grid->Items()[static_cast<size_t>(chosen)];
     m_editInfo->setText(InfoText(r.m_nIndex, r.m_nWidth, r.m_nHeight, r.m_nBitCount));
-    // A text wider than the field shows its start, where the number is, not its end.
     m_editInfo->setCursorPosition(0);
 }
 

@@ -22,6 +22,9 @@ public:
     static constexpr int kIdInfo = 1137;
 
     CLibraryDlg(CLibrarySession& session, QWidget* parent);
+    // The least width at today's font and language: the caption and the longest information
+    // line show whole.
+    static int LeastWidth();
     ~CLibraryDlg() override;
 
     bool OnInitDialog() override;
@@ -39,6 +42,7 @@ public:
     QLineEdit* InfoLine() const { return m_editInfo; }
 
 private:
+    void HoldWholeTexts();
     void ShowMinimizeGlyph();
 
     CLibrarySession& m_session;

@@ -8,6 +8,7 @@
 #include "ui/GdiPaint.h"
 #include "ui/MessageDlg.h"
 #include "ui/ToolDlg.h"
+#include "ui/WindowSnap.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -147,6 +148,20 @@ TEST_F(ToolDlgTest, DockedRightIsStoredRelativeToTheMainWindowsRightEdge)
     TestTool again("Dock test tool");
     again.show();
     EXPECT_EQ(again.pos(), QPoint(500, 70));
+}
+
+// A window kept left of the main window, narrower than it needs (kept at a smaller font, or before
+// its texts grew), grows to the left and still ends at the main window's left edge.
+TEST_F(ToolDlgTest, AWindowLeftOfTheMainWindowGrowsToTheLeft)
+{
+    WriteProfileInt("Left tool", "Snap position", kSnapLeft);
+    WriteProfileInt("Left tool", "X", -150);
+    WriteProfileInt("Left tool", "Y", 20);
+    WriteProfileInt("Left tool", "Width", 150);
+    WriteProfileInt("Left tool", "Height", 150);
+    TestTool tool("Left tool", true);
+    tool.show();
+    EXPECT_EQ(tool.geometry(), QRect(100, 120, 200, 150));
 }
 
 TEST_F(ToolDlgTest, SizingFromTheLeftStopsAtTheMinimumWidthWithTheRightEdgeFixed)

@@ -199,8 +199,7 @@ void CheckLabel(const QLabel& label, std::vector<std::string>& faults)
     CheckText(label, text, room, flags, faults);
 }
 
-// A read-only field may be narrower than its text when it shows the text's start (a field the
-// user types into scrolls with the cursor).
+// A field shows its whole text: a read-only one too, whose text the user cannot scroll.
 void CheckLineEdit(const QLineEdit& edit, std::vector<std::string>& faults)
 {
     if (edit.text().isEmpty())
@@ -217,7 +216,7 @@ void CheckLineEdit(const QLineEdit& edit, std::vector<std::string>& faults)
     if (need.height() > roomSize.height())
         faults.push_back(Describe(&edit, edit.text()) + ": text " + std::to_string(need.height())
             + " pixels high in " + std::to_string(roomSize.height()));
-    if (need.width() > roomSize.width() && !(edit.isReadOnly() && edit.cursorPosition() == 0))
+    if (need.width() > roomSize.width())
         faults.push_back(
             Describe(&edit, edit.text()) + ": needs " + SizeText(need) + ", has " + SizeText(roomSize));
 }
@@ -474,9 +473,6 @@ struct SLaterText
     QWidget* control;
     std::vector<QString> texts;
     int row = -1, column = -1; // of a list
-    // A read-only info line the program shows from the start of its text, where the text says
-    // what it is about, when the text is wider (the fit check then asks only for its height).
-    bool startShown = false;
 };
 
 void ShowText(const SLaterText& place, const QString& text)
@@ -492,11 +488,8 @@ void ShowText(const SLaterText& place, const QString& text)
         label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(&control))
         button->setText(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(&control)) {
+    else if (auto* edit = qobject_cast<QLineEdit*>(&control))
         edit->setText(text);
-        if (place.startShown)
-            edit->setCursorPosition(0);
-    }
 }
 
 QString InfoText(uint32_t kind, int index, int width, int height, int bits, int hotspot)
@@ -525,8 +518,7 @@ std::map<std::string, std::function<std::vector<SLaterText>(QDialog&)>> LaterTex
                     { FindControl(&window, CIconDialog::kIdInfo),
                         { InfoText(kIconKindCursor, kIndex, kSide, kSide, 32, kSide - 1),
                             InfoText(kIconKindIcon, kIndex, kSide, kSide, 32, -1),
-                            InfoText(kIconKindPicture, 0, kPicture, kPicture, 32, -1) },
-                        -1, -1, true },
+                            InfoText(kIconKindPicture, 0, kPicture, kPicture, 32, -1) } },
                     { FindControl(&window, CIconDialog::kIdScan), scan },
                     // The counts of the files, objects and images found in a large tree of folders.
                     { FindControl(&window, CIconDialog::kIdFileList), { "99999" }, 0, 1 },
@@ -540,7 +532,7 @@ std::map<std::string, std::function<std::vector<SLaterText>(QDialog&)>> LaterTex
                 const QString size = QString::number(kPicture);
                 return std::vector<SLaterText> {
                     { FindControl(&window, qn::canvas::import_ids::kInfoEdit),
-                        { size + "x" + size + ", 32 bit(s)", "error" }, -1, -1, true },
+                        { size + "x" + size + ", 32 bit(s)", "error" } },
                     { FindControl(&window, qn::canvas::import_ids::kScanButton), scan },
                     { FindControl(&window, qn::canvas::import_ids::kFilterButton),
                         { "Filter off", "Bilinear weak", "Bilinear normal", "Bilinear strong" } },
@@ -551,8 +543,7 @@ std::map<std::string, std::function<std::vector<SLaterText>(QDialog&)>> LaterTex
         { "library window",
             [](QDialog& window) {
                 return std::vector<SLaterText> {
-                    { FindControl(&window, CLibraryDlg::kIdInfo), { "ID: 65535  x: 256  y: 256  bpp: 32" },
-                        -1, -1, true },
+                    { FindControl(&window, CLibraryDlg::kIdInfo), { "ID: 65535  x: 256  y: 256  bpp: 32" } },
                 };
             } },
         { "animated cursor properties",
@@ -733,7 +724,7 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
             QFont standard = today;
             standard.setPixelSize(12);
             QApplication::setFont(standard);
-            CQuindelApp::WriteFirstRunSettings(work, "/opt/quindel-nemi/quindel-nemi");
+            CQuindelApp::WriteFirstRunSettings(work, "/opt/quindel-nemi/quindel-nemi", {}, CLibraryDlg::LeastWidth());
             {
                 auto earlier = OpenWindow();
                 earlier->OnCommand(qn::app::kCmdNewLibrary);
@@ -741,26 +732,40 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
             }
             QApplication::setFont(today);
         } else {
-            CQuindelApp::WriteFirstRunSettings(work, "/opt/quindel-nemi/quindel-nemi", scale);
+            CQuindelApp::WriteFirstRunSettings(
+                work, "/opt/quindel-nemi/quindel-nemi", scale, CLibraryDlg::LeastWidth());
         }
         auto main = OpenWindow();
-        // The main window with the tool windows beside it (180 pixels of the default font to
-        // its left, the colour toolbar to its right, the panels below): where the screen cannot
-        // hold that from the main window's place, the windows are only brought onto the screen.
-        const QRect mainAt = main->frameGeometry();
-        // The colour toolbar is 170 pixels wide beside the large main window, 137 beside the small.
-        const int colourToolbar = mainAt.width() >= units.ScaleX(549) ? 170 : 137;
-        const QRect arrangement(mainAt.left() - units.ScaleX(180), mainAt.top(),
-            mainAt.width() + units.ScaleX(180 + colourToolbar), mainAt.height() + units.ScaleY(109));
-        const bool roomBeside = area.contains(arrangement);
-        // A first start on a screen that holds the small arrangement at today's font (800 x 561
-        // of the default font's pixels) places the main window where it does.
-        if (!afterDefaultFont && area.width() >= units.ScaleX(800) && area.height() >= units.ScaleY(561)) {
-            EXPECT_TRUE(roomBeside) << "main window at " << RectText(mainAt) << " on " << RectText(area);
-        }
+        // The main window with the tool windows beside it (the library window's width to its
+        // left, at least 180 pixels of the default font, the colour toolbar to its right, the
+        // panels below): where the screen cannot hold that from the main window's place, the
+        // windows are only brought onto the screen.
         main->OnCommand(qn::app::kCmdNewLibrary);
         SettleWindows();
         const auto placed = PlacedWindows(*main);
+        const QRect mainAt = main->frameGeometry();
+        int leftColumn = units.ScaleX(180);
+        for (const auto& [name, at] : placed)
+            if (name == "CLibraryDlg")
+                leftColumn = std::max(leftColumn, at.width());
+        // The colour toolbar is 170 pixels wide beside the large main window, 137 beside the small.
+        const int colourToolbar = mainAt.width() >= units.ScaleX(549) ? 170 : 137;
+        const QRect arrangement(mainAt.left() - leftColumn, mainAt.top(),
+            mainAt.width() + leftColumn + units.ScaleX(colourToolbar), mainAt.height() + units.ScaleY(109));
+        const bool roomBeside = area.contains(arrangement);
+        // A screen too narrow for a library window wider than 180 pixels of the default font
+        // still holds the others beside each other: only the library window is brought onto it.
+        const bool roomBesideButLibrary
+            = area.contains(arrangement.adjusted(leftColumn - units.ScaleX(180), 0, 0, 0));
+        // A first start on a screen that holds the small arrangement at today's font (180 pixels
+        // of the default font, 483 + 137 beside them, and 561 high) places the main window where
+        // it does; on one that holds it with the library window's width left of it, that too.
+        if (!afterDefaultFont && area.width() >= units.ScaleX(800) && area.height() >= units.ScaleY(561)) {
+            EXPECT_TRUE(roomBesideButLibrary) << "main window at " << RectText(mainAt) << " on " << RectText(area);
+            if (area.width() >= leftColumn + units.ScaleX(483 + 137)) {
+                EXPECT_TRUE(roomBeside) << "main window at " << RectText(mainAt) << " on " << RectText(area);
+            }
+        }
         EXPECT_GE(placed.size(), 6u);
         for (size_t i = 0; i < placed.size(); ++i) {
             EXPECT_TRUE(area.contains(placed[i].second))
@@ -768,10 +773,14 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
             // Offsets grown with the font are rounded each on its own: two windows may share the
             // one column or row of pixels where they meet, never more.
             const QRect inside = placed[i].second.adjusted(0, 0, -1, -1);
-            for (size_t j = i + 1; j < placed.size() && roomBeside; ++j)
-                EXPECT_FALSE(inside.intersects(placed[j].second.adjusted(0, 0, -1, -1)))
-                    << placed[i].first << " at " << RectText(placed[i].second) << " and " << placed[j].first
-                    << " at " << RectText(placed[j].second) << " overlap";
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                const bool library = placed[i].first == "CLibraryDlg" || placed[j].first == "CLibraryDlg";
+                if (roomBeside || (roomBesideButLibrary && !library)) {
+                    EXPECT_FALSE(inside.intersects(placed[j].second.adjusted(0, 0, -1, -1)))
+                        << placed[i].first << " at " << RectText(placed[i].second) << " and " << placed[j].first
+                        << " at " << RectText(placed[j].second) << " overlap";
+                }
+            }
         }
     }
 }
