@@ -164,11 +164,11 @@ void CQuindelApp::WriteFirstRunSettings(
     // stand whole on the screen beside it. Where the screen is too narrow for the wider library
     // window too, the colour toolbar right of the main window stays on it: the library window,
     // which shows only once a library opens, is the one brought onto the screen.
-    const int leftColumn = std::max(
-        kLeftColumnWidth, static_cast<int>(std::ceil(libraryWidth / std::max(scale.x, 1.0))));
+    const int leftColumn
+        = std::max(kLeftColumnWidth, static_cast<int>(std::ceil(libraryWidth / std::max(scale.x, 1.0))));
     const int colourToolbar = l.large ? 170 : 137;
-    const int besideColumn = std::max(
-        kLeftColumnWidth, std::min(leftColumn, l.width - (l.large ? 549 : 483) - colourToolbar));
+    const int besideColumn
+        = std::max(kLeftColumnWidth, std::min(leftColumn, l.width - (l.large ? 549 : 483) - colourToolbar));
     const int mainX = std::max(l.x0 + kMainWindowXOffset, besideColumn);
     {
         SettingsStore::Batch batch;
@@ -197,7 +197,8 @@ void CQuindelApp::WriteFirstRunSettings(
         WriteSection("Effects toolbar", { { "X", kEffectsPanelX }, { "Y", kEffectsPanelY } });
         WriteSection("Fill properties dialog", { { "Snap position", 4 }, { "X", 209 }, { "Y", 0 } });
         WriteSection("Library dialog",
-            { { "X", -leftColumn }, { "Width", leftColumn }, { "Y", 231 }, { "Height", l.large ? 399 : 330 } });
+            { { "X", -leftColumn }, { "Width", leftColumn }, { "Y", 231 },
+                { "Height", l.large ? 399 : 330 } });
         WriteSection("Library toolbar", { { "X", -leftColumn }, { "Y", 91 } });
         for (const char* panel : { "Pen properties dialog", "Eraser properties dialog",
                  "Replace properties dialog", "Polygon properties dialog", "Rectangle properties dialog" })

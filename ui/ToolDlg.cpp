@@ -485,8 +485,8 @@ void CToolDlg::LoadPosition(QPoint unstored)
         SIZE least {};
         bool inUse = false;
         GetMinTrackSize(least, inUse);
-        const int width
-            = units.ScaleX(ReadProfileInt(m_strName, "Width", units.UnscaleX(r.width()), 0, kMaxWindowCoordinate));
+        const int width = units.ScaleX(
+            ReadProfileInt(m_strName, "Width", units.UnscaleX(r.width()), 0, kMaxWindowCoordinate));
         r.setWidth(width);
         const int right = r.right();
         if (inUse)

@@ -122,9 +122,8 @@ int main(int argc, char** argv)
     // first launch taken) reaches the file in one write once the window is up, not in a
     // write of its own each before the window can appear.
     std::optional<SettingsStore::Batch> startSettings(std::in_place);
-    const CQuindelApp::Outcome outcome
-        = CQuindelApp::PrepareSettings(
-            args, PrimaryWorkArea(), exePath, desktop, DesktopLayoutScale(), CLibraryDlg::LeastWidth());
+    const CQuindelApp::Outcome outcome = CQuindelApp::PrepareSettings(
+        args, PrimaryWorkArea(), exePath, desktop, DesktopLayoutScale(), CLibraryDlg::LeastWidth());
     SetColourSection("Color toolbar");
     g_colourEyedropperCursorId = qn::app::kCursorEyedropper;
     g_colourEyedropperIconId = qn::app::kIconEyedropper;

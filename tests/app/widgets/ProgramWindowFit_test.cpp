@@ -724,7 +724,8 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
             QFont standard = today;
             standard.setPixelSize(12);
             QApplication::setFont(standard);
-            CQuindelApp::WriteFirstRunSettings(work, "/opt/quindel-nemi/quindel-nemi", {}, CLibraryDlg::LeastWidth());
+            CQuindelApp::WriteFirstRunSettings(
+                work, "/opt/quindel-nemi/quindel-nemi", {}, CLibraryDlg::LeastWidth());
             {
                 auto earlier = OpenWindow();
                 earlier->OnCommand(qn::app::kCmdNewLibrary);
