@@ -200,7 +200,6 @@ void CLibraryDlg::UpdateInfoText()
     }
     const CIconInfo& r = *m_grid->Items()[static_cast<size_t>(chosen)];
     m_editInfo->setText(InfoText(r.m_nIndex, r.m_nWidth, r.m_nHeight, r.m_nBitCount));
-    m_editInfo->setCursorPosition(0);
 }
 
 void CLibraryDlg::OnIconDoubleClicked()
