@@ -151,17 +151,31 @@ TEST_F(ToolDlgTest, DockedRightIsStoredRelativeToTheMainWindowsRightEdge)
 }
 
 // A window kept left of the main window, narrower than it needs (kept at a smaller font, or before
-// its texts grew), grows to the left and still ends at the main window's left edge.
-TEST_F(ToolDlgTest, AWindowLeftOfTheMainWindowGrowsToTheLeft)
+// its texts grew), grows to the left; one wider than the room the screen leaves there (kept at a
+// smaller font or on a wider screen) opens as wide as that room, as far as its least width allows.
+// Either still ends at the main window's left edge.
+TEST_F(ToolDlgTest, AWindowLeftOfTheMainWindowGrowsToTheLeftAsFarAsTheScreenAllows)
 {
-    WriteProfileInt("Left tool", "Snap position", kSnapLeft);
-    WriteProfileInt("Left tool", "X", -150);
-    WriteProfileInt("Left tool", "Y", 20);
-    WriteProfileInt("Left tool", "Width", 150);
-    WriteProfileInt("Left tool", "Height", 150);
-    TestTool tool("Left tool", true);
-    tool.show();
-    EXPECT_EQ(tool.geometry(), QRect(100, 120, 200, 150));
+    struct Case
+    {
+        int kept;
+        QRect at;
+    };
+    const Case cases[] = {
+        { 150, QRect(100, 120, 200, 150) },
+        { 400, QRect(0, 120, 300, 150) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        WriteProfileInt("Left tool", "Snap position", kSnapLeft);
+        WriteProfileInt("Left tool", "X", -c.kept);
+        WriteProfileInt("Left tool", "Y", 20);
+        WriteProfileInt("Left tool", "Width", c.kept);
+        WriteProfileInt("Left tool", "Height", 150);
+        TestTool tool("Left tool", true);
+        tool.show();
+        EXPECT_EQ(tool.geometry(), c.at);
+    }
 }
 
 TEST_F(ToolDlgTest, SizingFromTheLeftStopsAtTheMinimumWidthWithTheRightEdgeFixed)
