@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "effects/EffectIds.h"
+#include "iconfiles/LibraryColumn.h"
 #include "image/ColorValue.h"
 #include "platform/AppProfile.h"
 #include "platform/SettingsStore.h"
@@ -26,7 +27,6 @@ constexpr int kSmallWidth = 799;
 constexpr int kSmallHeight = 561;
 constexpr int kLeftShift = 45;
 constexpr int kMainWindowXOffset = 179;
-constexpr int kLeftColumnWidth = 180;
 constexpr int kSizeDialogX = 234;
 constexpr int kSizeDialogY = 177;
 constexpr int kResizableMargin = 80;
@@ -162,14 +162,13 @@ void CQuindelApp::WriteFirstRunSettings(
     // The tool windows left of the main window take 180 pixels, or what the library window
     // needs at today's font: on a narrow screen the main window stands that far in, so that they
     // stand whole on the screen beside it. Where the screen is too narrow for the wider library
-    // window too, the colour toolbar right of the main window stays on it: the library window,
-    // which shows only once a library opens, is the one brought onto the screen.
-    const int leftColumn
-        = std::max(kLeftColumnWidth, static_cast<int>(std::ceil(libraryWidth / std::max(scale.x, 1.0))));
+    // window too, the colour toolbar right of the main window stays on it, and the library
+    // window takes the room that is left.
+    const int libraryNeeds = static_cast<int>(std::ceil(libraryWidth / std::max(scale.x, 1.0)));
     const int colourToolbar = l.large ? 170 : 137;
-    const int besideColumn
-        = std::max(kLeftColumnWidth, std::min(leftColumn, l.width - (l.large ? 549 : 483) - colourToolbar));
-    const int mainX = std::max(l.x0 + kMainWindowXOffset, besideColumn);
+    const int leftColumn = LibraryWidthForRoom(
+        libraryNeeds, l.width - (l.large ? 549 : 483) - colourToolbar, kLibraryColumnWidth);
+    const int mainX = std::max(l.x0 + kMainWindowXOffset, leftColumn);
     {
         SettingsStore::Batch batch;
         HKEY key = CreateRegKey(HKEY_CURRENT_USER, kProgramKeyPath, KEY_ALL_ACCESS);

@@ -72,7 +72,8 @@ public:
     // image-size dialog's places are screen pixels, worked out for the windows at scale.
     // libraryWidth is the library window's least width on the screen (0: no more than the
     // column left of the main window gives it): the column, and the main window's place beside
-    // it, widen to hold it.
+    // it, widen to hold it as far as the screen leaves room for the colour toolbar right of the
+    // main window.
     static void WriteFirstRunSettings(
         const SWorkArea& area, const std::string& exePath, SLayoutScale scale = {}, int libraryWidth = 0);
     // Writes the desktop entry, the MIME description and the icon, and hands

@@ -1,5 +1,6 @@
 #include "iconfiles/widgets/LibraryDlg.h"
 
+#include "iconfiles/LibraryColumn.h"
 #include "iconfiles/LibrarySession.h"
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
 #include "iconfiles/widgets/LibraryGlyphs.h"
@@ -8,6 +9,7 @@
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
+#include "ui/DialogUnits.h"
 #include "ui/IconResources.h"
 #include "ui/MainWindowPort.h"
 #include "ui/Translate.h"
@@ -168,13 +170,22 @@ void CLibraryDlg::RefreshInterface()
     HoldWholeTexts();
 }
 
-// What it writes later shows whole, at any font, from its first size on.
+// What it writes later shows whole, at any font, from its first size on, unless the screen
+// leaves less room left of the main window than that takes.
 void CLibraryDlg::HoldWholeTexts()
 {
     SIZE least {};
     bool inUse = false;
     GetMinTrackSize(least, inUse);
-    SetMinTrackSize(SIZE { std::max(int(least.cx), WidthForTexts(*this)), least.cy }, true);
+    const int column = qn::ui::CDialogUnits::Of(this).ScaleX(kLibraryColumnWidth);
+    const int width = LibraryWidthForRoom(WidthForTexts(*this), m_roomLeftOfMain, column);
+    SetMinTrackSize(SIZE { std::max(kLayout.PixelSize(this).width(), width), least.cy }, true);
+}
+
+void CLibraryDlg::FitRoomLeftOfMainWindow(int room)
+{
+    m_roomLeftOfMain = room;
+    HoldWholeTexts();
 }
 
 void CLibraryDlg::ShowLibrary()
@@ -200,6 +211,9 @@ void CLibraryDlg::UpdateInfoText()
     }
     const CIconInfo& r = *m_grid->Items()[static_cast<size_t>(chosen)];
     m_editInfo->setText(InfoText(r.m_nIndex, r.m_nWidth, r.m_nHeight, r.m_nBitCount));
+    // Where the room left of the main window narrowed the window, the line shows its start,
+    // where the number is.
+    m_editInfo->setCursorPosition(0);
 }
 
 void CLibraryDlg::OnIconDoubleClicked()

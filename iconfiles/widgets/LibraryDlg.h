@@ -8,6 +8,8 @@
 
 #include "ui/ToolDlg.h"
 
+#include <limits>
+
 class CIconsListCtrlWidget;
 class CLibrarySession;
 class CButtonST;
@@ -22,8 +24,9 @@ public:
     static constexpr int kIdInfo = 1137;
 
     CLibraryDlg(CLibrarySession& session, QWidget* parent);
-    // The least width at today's font and language: the caption and the longest information
-    // line show whole.
+    // The width at today's font and language that shows the caption and the longest
+    // information line whole: the window's least width, unless the screen leaves less room left
+    // of the main window where the window stands there.
     static int LeastWidth();
     ~CLibraryDlg() override;
 
@@ -41,6 +44,9 @@ public:
     CIconsListCtrlWidget* Grid() const { return m_grid; }
     QLineEdit* InfoLine() const { return m_editInfo; }
 
+protected:
+    void FitRoomLeftOfMainWindow(int room) override;
+
 private:
     void HoldWholeTexts();
     void ShowMinimizeGlyph();
@@ -48,4 +54,6 @@ private:
     CLibrarySession& m_session;
     CIconsListCtrlWidget* m_grid = nullptr;
     QLineEdit* m_editInfo = nullptr;
+    // The room the screen leaves left of the main window where the window stands there.
+    int m_roomLeftOfMain = std::numeric_limits<int>::max();
 };

@@ -107,7 +107,8 @@ TEST_F(StartupTest, FirstRunPlacementAtALargerFontMeasuresTheWorkAreaInTheDefaul
 
 // A library window wider than the 180 pixels left of the main window widens that column: the
 // library window and its toolbar stand that far left, the main window that far in. A screen too
-// narrow for it keeps the colour toolbar right of the main window on the screen.
+// narrow for it keeps the colour toolbar right of the main window on the screen, and the column
+// takes the room left of the main window.
 TEST_F(StartupTest, FirstRunLeftColumnHoldsTheLibraryWindowsWidth)
 {
     struct Case
@@ -121,7 +122,7 @@ TEST_F(StartupTest, FirstRunLeftColumnHoldsTheLibraryWindowsWidth)
         { { 0, 0, 1024, 768, true }, {}, 226, 226, 226 },
         // 281 pixels at a font a quarter larger are 225 of the default font's; the small main
         // window and the colour toolbar leave 199 of the 819 left of the main window.
-        { { 0, 0, 1024, 768, true }, { 1.25, 1.25 }, 281, 225, 249 },
+        { { 0, 0, 1024, 768, true }, { 1.25, 1.25 }, 281, 199, 249 },
         { { 0, 0, 1600, 1000, true }, { 1.5, 1.5 }, 339, 226, 339 },
     };
     for (const Case& c : cases) {

@@ -473,6 +473,8 @@ struct SLaterText
     QWidget* control;
     std::vector<QString> texts;
     int row = -1, column = -1; // of a list
+    // A read-only line that may show only its start, where what it is about stands.
+    bool startShown = false;
 };
 
 void ShowText(const SLaterText& place, const QString& text)
@@ -488,8 +490,19 @@ void ShowText(const SLaterText& place, const QString& text)
         label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(&control))
         button->setText(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(&control))
+    else if (auto* edit = qobject_cast<QLineEdit*>(&control)) {
         edit->setText(text);
+        if (place.startShown)
+            edit->setCursorPosition(0);
+    }
+}
+
+// Whether the fault is the width of a line that may show only its start, and does.
+bool StartShownFault(const SLaterText& place, const std::string& fault)
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(place.control);
+    return place.startShown && edit && edit->isReadOnly() && edit->cursorPosition() == 0
+        && fault.starts_with(Describe(edit, edit->text()) + ": needs ");
 }
 
 QString InfoText(uint32_t kind, int index, int width, int height, int bits, int hotspot)
@@ -542,8 +555,13 @@ std::map<std::string, std::function<std::vector<SLaterText>(QDialog&)>> LaterTex
             } },
         { "library window",
             [](QDialog& window) {
+                // Only where the screen leaves less room left of the main window than the line
+                // needs does the window give way to that room, so as not to cover the main
+                // window's tools: there the line shows its start, the image's number.
+                const bool narrowed = window.minimumWidth() < CLibraryDlg::LeastWidth();
                 return std::vector<SLaterText> {
-                    { FindControl(&window, CLibraryDlg::kIdInfo), { "ID: 65535  x: 256  y: 256  bpp: 32" } },
+                    { FindControl(&window, CLibraryDlg::kIdInfo), { "ID: 65535  x: 256  y: 256  bpp: 32" },
+                        -1, -1, narrowed },
                 };
             } },
         { "animated cursor properties",
@@ -607,7 +625,9 @@ TEST_F(ProgramWindowFitTest, TheTextsWindowsWriteLaterShowWholeAtTheirLongest)
                             list && !list->isVisible())
                             CheckListColumns(*list, faults);
                     for (const std::string& fault : faults)
-                        ADD_FAILURE() << row.name << " at " << SizeText(size) << ": " << fault;
+                        if (std::none_of(controls.begin(), controls.end(),
+                                [&](const SLaterText& control) { return StartShownFault(control, fault); }))
+                            ADD_FAILURE() << row.name << " at " << SizeText(size) << ": " << fault;
                 }
             }
             window.resize(first);
@@ -737,35 +757,25 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
                 work, "/opt/quindel-nemi/quindel-nemi", scale, CLibraryDlg::LeastWidth());
         }
         auto main = OpenWindow();
-        // The main window with the tool windows beside it (the library window's width to its
-        // left, at least 180 pixels of the default font, the colour toolbar to its right, the
-        // panels below): where the screen cannot hold that from the main window's place, the
-        // windows are only brought onto the screen.
+        // The main window with the tool windows beside it (180 pixels of the default font to its
+        // left, the colour toolbar to its right, the panels below): where the screen cannot hold
+        // that from the main window's place, the windows are only brought onto the screen. Where
+        // it can, the library window, however wide its texts, stands beside the main window too.
         main->OnCommand(qn::app::kCmdNewLibrary);
         SettleWindows();
         const auto placed = PlacedWindows(*main);
         const QRect mainAt = main->frameGeometry();
-        int leftColumn = units.ScaleX(180);
-        for (const auto& [name, at] : placed)
-            if (name == "CLibraryDlg")
-                leftColumn = std::max(leftColumn, at.width());
+        const int leftColumn = units.ScaleX(180);
         // The colour toolbar is 170 pixels wide beside the large main window, 137 beside the small.
         const int colourToolbar = mainAt.width() >= units.ScaleX(549) ? 170 : 137;
         const QRect arrangement(mainAt.left() - leftColumn, mainAt.top(),
             mainAt.width() + leftColumn + units.ScaleX(colourToolbar), mainAt.height() + units.ScaleY(109));
         const bool roomBeside = area.contains(arrangement);
-        // A screen too narrow for a library window wider than 180 pixels of the default font
-        // still holds the others beside each other: only the library window is brought onto it.
-        const bool roomBesideButLibrary
-            = area.contains(arrangement.adjusted(leftColumn - units.ScaleX(180), 0, 0, 0));
         // A first start on a screen that holds the small arrangement at today's font (180 pixels
         // of the default font, 483 + 137 beside them, and 561 high) places the main window where
-        // it does; on one that holds it with the library window's width left of it, that too.
+        // it does.
         if (!afterDefaultFont && area.width() >= units.ScaleX(800) && area.height() >= units.ScaleY(561)) {
-            EXPECT_TRUE(roomBesideButLibrary) << "main window at " << RectText(mainAt) << " on " << RectText(area);
-            if (area.width() >= leftColumn + units.ScaleX(483 + 137)) {
-                EXPECT_TRUE(roomBeside) << "main window at " << RectText(mainAt) << " on " << RectText(area);
-            }
+            EXPECT_TRUE(roomBeside) << "main window at " << RectText(mainAt) << " on " << RectText(area);
         }
         EXPECT_GE(placed.size(), 6u);
         for (size_t i = 0; i < placed.size(); ++i) {
@@ -774,13 +784,15 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
             // Offsets grown with the font are rounded each on its own: two windows may share the
             // one column or row of pixels where they meet, never more.
             const QRect inside = placed[i].second.adjusted(0, 0, -1, -1);
-            for (size_t j = i + 1; j < placed.size(); ++j) {
-                const bool library = placed[i].first == "CLibraryDlg" || placed[j].first == "CLibraryDlg";
-                if (roomBeside || (roomBesideButLibrary && !library)) {
-                    EXPECT_FALSE(inside.intersects(placed[j].second.adjusted(0, 0, -1, -1)))
-                        << placed[i].first << " at " << RectText(placed[i].second) << " and " << placed[j].first
-                        << " at " << RectText(placed[j].second) << " overlap";
-                }
+            for (size_t j = i + 1; j < placed.size() && roomBeside; ++j)
+                EXPECT_FALSE(inside.intersects(placed[j].second.adjusted(0, 0, -1, -1)))
+                    << placed[i].first << " at " << RectText(placed[i].second) << " and " << placed[j].first
+                    << " at " << RectText(placed[j].second) << " overlap";
+            // A library window narrower than its texts need takes all the room left of the main
+            // window, and no less than the column's 180 pixels of the default font.
+            if (placed[i].first == "CLibraryDlg" && placed[i].second.width() < CLibraryDlg::LeastWidth()) {
+                EXPECT_GE(placed[i].second.width(), units.ScaleX(180));
+                EXPECT_LE(placed[i].second.left() - area.left(), 2) << RectText(placed[i].second);
             }
         }
     }
