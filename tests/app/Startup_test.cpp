@@ -123,6 +123,8 @@ TEST_F(StartupTest, FirstRunLeftColumnHoldsTheLibraryWindowsWidth)
         // 281 pixels at a font a quarter larger are 225 of the default font's; the small main
         // window and the colour toolbar leave 199 of the 819 left of the main window.
         { { 0, 0, 1024, 768, true }, { 1.25, 1.25 }, 281, 199, 249 },
+        // At a font half again as large they leave less than the column's 180: it keeps them.
+        { { 0, 0, 1024, 768, true }, { 1.5, 1.5 }, 339, 180, 270 },
         { { 0, 0, 1600, 1000, true }, { 1.5, 1.5 }, 339, 226, 339 },
     };
     for (const Case& c : cases) {
