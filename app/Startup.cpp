@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "effects/EffectIds.h"
+#include "iconfiles/LibraryColumn.h"
 #include "image/ColorValue.h"
 #include "platform/AppProfile.h"
 #include "platform/SettingsStore.h"
@@ -26,7 +27,6 @@ constexpr int kSmallWidth = 799;
 constexpr int kSmallHeight = 561;
 constexpr int kLeftShift = 45;
 constexpr int kMainWindowXOffset = 179;
-constexpr int kLeftColumnWidth = 180;
 constexpr int kSizeDialogX = 234;
 constexpr int kSizeDialogY = 177;
 constexpr int kResizableMargin = 80;
@@ -137,7 +137,7 @@ bool CQuindelApp::IsFirstRun()
 }
 
 CQuindelApp::Outcome CQuindelApp::PrepareSettings(const std::vector<std::string>& args, const SWorkArea& area,
-    const std::string& exePath, const SDesktopFolders& desktop, SLayoutScale scale)
+    const std::string& exePath, const SDesktopFolders& desktop, SLayoutScale scale, int libraryWidth)
 {
     if (IsUninstallCommand(args)) {
         Uninstall(desktop);
@@ -145,22 +145,30 @@ CQuindelApp::Outcome CQuindelApp::PrepareSettings(const std::vector<std::string>
     }
     const bool firstRun = IsFirstRun();
     if (firstRun)
-        WriteFirstRunSettings(area, exePath, scale);
+        WriteFirstRunSettings(area, exePath, scale, libraryWidth);
     std::string language = ReadProfileText("", "Language", "English");
     g_languageManager.SelectLanguage(language.empty() ? "English" : language);
     MigrateSettings();
     return firstRun ? Outcome::FirstRun : Outcome::RunMainWindow;
 }
 
-void CQuindelApp::WriteFirstRunSettings(const SWorkArea& area, const std::string& exePath, SLayoutScale scale)
+void CQuindelApp::WriteFirstRunSettings(
+    const SWorkArea& area, const std::string& exePath, SLayoutScale scale, int libraryWidth)
 {
     SFirstRunLayout l = ComputeFirstRunLayout(area, scale);
     const int mainHeight = l.large ? 521 : 452;
     const auto screenX = [&](int x) { return static_cast<int>(std::lround(x * std::max(scale.x, 1.0))); };
     const auto screenY = [&](int y) { return static_cast<int>(std::lround(y * std::max(scale.y, 1.0))); };
-    // The tool windows left of the main window take 180 pixels: on a narrow screen the main
-    // window stands that far in, so that they stand whole on the screen beside it.
-    const int mainX = std::max(l.x0 + kMainWindowXOffset, kLeftColumnWidth);
+    // The tool windows left of the main window take 180 pixels, or what the library window
+    // needs at today's font: on a narrow screen the main window stands that far in, so that they
+    // stand whole on the screen beside it. Where the screen is too narrow for the wider library
+    // window too, the colour toolbar right of the main window stays on it, and the library
+    // window takes the room that is left.
+    const int libraryNeeds = static_cast<int>(std::ceil(libraryWidth / std::max(scale.x, 1.0)));
+    const int colourToolbar = l.large ? 170 : 137;
+    const int leftColumn = LibraryWidthForRoom(
+        libraryNeeds, l.width - (l.large ? 549 : 483) - colourToolbar, kLibraryColumnWidth);
+    const int mainX = std::max(l.x0 + kMainWindowXOffset, leftColumn);
     {
         SettingsStore::Batch batch;
         HKEY key = CreateRegKey(HKEY_CURRENT_USER, kProgramKeyPath, KEY_ALL_ACCESS);
@@ -183,13 +191,14 @@ void CQuindelApp::WriteFirstRunSettings(const SWorkArea& area, const std::string
             RegCloseKey(key);
 
         WriteSection("Color toolbar",
-            { { "Snap position", 2 }, { "X", 0 }, { "Y", 0 }, { "Width", l.large ? 170 : 137 },
+            { { "Snap position", 2 }, { "X", 0 }, { "Y", 0 }, { "Width", colourToolbar },
                 { "Height", mainHeight } });
         WriteSection("Effects toolbar", { { "X", kEffectsPanelX }, { "Y", kEffectsPanelY } });
         WriteSection("Fill properties dialog", { { "Snap position", 4 }, { "X", 209 }, { "Y", 0 } });
         WriteSection("Library dialog",
-            { { "X", -kLeftColumnWidth }, { "Width", kLeftColumnWidth }, { "Y", 231 }, { "Height", l.large ? 399 : 330 } });
-        WriteSection("Library toolbar", { { "X", -kLeftColumnWidth }, { "Y", 91 } });
+            { { "X", -leftColumn }, { "Width", leftColumn }, { "Y", 231 },
+                { "Height", l.large ? 399 : 330 } });
+        WriteSection("Library toolbar", { { "X", -leftColumn }, { "Y", 91 } });
         for (const char* panel : { "Pen properties dialog", "Eraser properties dialog",
                  "Replace properties dialog", "Polygon properties dialog", "Rectangle properties dialog" })
             WriteSection(panel, { { "Snap position", 4 }, { "X", 0 }, { "Y", 0 } });

@@ -62,15 +62,20 @@ public:
     // the language and the settings migration. args[0] is the program.
     // Registering the file types is left to the caller (FirstRun).
     static Outcome PrepareSettings(const std::vector<std::string>& args, const SWorkArea& area,
-        const std::string& exePath, const SDesktopFolders& desktop, SLayoutScale scale = {});
+        const std::string& exePath, const SDesktopFolders& desktop, SLayoutScale scale = {},
+        int libraryWidth = 0);
 
     // "ExePath" of the program key is missing or empty.
     static bool IsFirstRun();
     // Window sizes and offsets from the main window are written in the default font's pixels
     // (the windows scale them to their font as they read them); the main window's and the
     // image-size dialog's places are screen pixels, worked out for the windows at scale.
+    // libraryWidth is the library window's least width on the screen (0: no more than the
+    // column left of the main window gives it): the column, and the main window's place beside
+    // it, widen to hold it as far as the screen leaves room for the colour toolbar right of the
+    // main window.
     static void WriteFirstRunSettings(
-        const SWorkArea& area, const std::string& exePath, SLayoutScale scale = {});
+        const SWorkArea& area, const std::string& exePath, SLayoutScale scale = {}, int libraryWidth = 0);
     // Writes the desktop entry, the MIME description and the icon, and hands
     // the desktop's cache tools to start: the user sees the window without
     // waiting for them, and nothing depends on their result.

@@ -12,6 +12,7 @@
 #include "ui/MainWindowShortcuts.h"
 #include "ui/MessageDlg.h"
 #include "ui/Ports.h"
+#include "ui/ScreenFit.h"
 #include "ui/UiText.h"
 
 #include <QCursor>
@@ -465,6 +466,7 @@ void CToolDlg::LoadPosition(QPoint unstored)
         return;
     QRect r = WindowRect();
     QWidget* main = MainWindowWidget();
+    QRect m;
     // Offsets from the main window and sizes are kept in the default font's pixels: a window
     // beside the main window at one font stands beside it at another, as both grow alike.
     const qn::ui::CDialogUnits units = qn::ui::CDialogUnits::Of(this);
@@ -473,7 +475,7 @@ void CToolDlg::LoadPosition(QPoint unstored)
     } else {
         x = units.ScaleX(x);
         y = units.ScaleY(y);
-        QRect m = WindowRectOf(main);
+        m = WindowRectOf(main);
         QPoint base(m.left(), m.top());
         if (m_nSnapPosition == qn::ui::kSnapRight)
             base = QPoint(m.left() + m.width(), m.top());
@@ -482,10 +484,30 @@ void CToolDlg::LoadPosition(QPoint unstored)
         r.moveTo(base + QPoint(x, y));
     }
     if (m_bResizable) {
-        r.setWidth(
-            units.ScaleX(ReadProfileInt(m_strName, "Width", units.UnscaleX(r.width()), 0, kMaxWindowCoordinate)));
+        const bool leftOfMain = m_nSnapPosition != qn::ui::kSnapScreen && main && x < 0;
+        int width = units.ScaleX(
+            ReadProfileInt(m_strName, "Width", units.UnscaleX(r.width()), 0, kMaxWindowCoordinate));
+        r.setWidth(width);
+        const int right = r.right();
+        // A window kept left of the main window opens no wider than the room the screen leaves
+        // there, as far as its least width, which may give way to that room, allows.
+        if (leftOfMain) {
+            const int room = m.left() - qn::ui::AvailableAreaFor(m).left();
+            FitRoomLeftOfMainWindow(room);
+            width = std::min(width, std::max(room, 0));
+        }
+        SIZE least {};
+        bool inUse = false;
+        GetMinTrackSize(least, inUse);
+        r.setWidth(width);
+        if (inUse)
+            r.setWidth(std::max(width, int(least.cx)));
         r.setHeight(
             units.ScaleY(ReadProfileInt(m_strName, "Height", units.UnscaleY(r.height()), 0, kMaxWindowCoordinate)));
+        // A window left of the main window that needs more or less than its kept width grows or
+        // narrows on its left: it still ends where it did, beside the main window.
+        if (leftOfMain)
+            r.moveRight(right);
     }
     if (m_nSnapPosition != qn::ui::kSnapScreen && main)
         r = ApartFromNeighbours(r);

@@ -98,6 +98,10 @@ protected:
     // interface" setting.
     virtual void PaintBackground(QPainter& dc, const RECT& inner, const SInterfaceColors& colours) const;
 
+    // Told, as it opens kept left of the main window, the room the screen leaves there: a window
+    // whose least width can give way to that room lowers it.
+    virtual void FitRoomLeftOfMainWindow(int /*room*/) { }
+
     // A resizable window keeps its minimum track size against every change of size, the
     // window system's and a stored one as much as its own edge drags; collapsed, it is only
     // its caption.

@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "iconfiles/widgets/LibraryDlg.h"
 #include "platform/ProgramPath.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextRasterizer.h"
@@ -121,8 +122,8 @@ int main(int argc, char** argv)
     // first launch taken) reaches the file in one write once the window is up, not in a
     // write of its own each before the window can appear.
     std::optional<SettingsStore::Batch> startSettings(std::in_place);
-    const CQuindelApp::Outcome outcome
-        = CQuindelApp::PrepareSettings(args, PrimaryWorkArea(), exePath, desktop, DesktopLayoutScale());
+    const CQuindelApp::Outcome outcome = CQuindelApp::PrepareSettings(
+        args, PrimaryWorkArea(), exePath, desktop, DesktopLayoutScale(), CLibraryDlg::LeastWidth());
     SetColourSection("Color toolbar");
     g_colourEyedropperCursorId = qn::app::kCursorEyedropper;
     g_colourEyedropperIconId = qn::app::kIconEyedropper;

@@ -95,9 +95,10 @@ constexpr SControlLayout kTrailingRows[] = {
     { kPreview, ControlKind::Custom, { kColumn, 128, 107, 46 }, kRight, kRight },
     { kFilterButton, ControlKind::Button, { kColumn, 178, 107, 14 }, kRight, kRight, 0, "Filter" },
     { kInfoLabel, ControlKind::Static, { 7, 257, 20, 8 }, kBottomLeft, kBottomLeft, 0, "Info" },
-    { kInfoEdit, ControlKind::Edit, { 28, 255, 90, 12 }, kBottomLeft, kBottomLeft },
-    { kNameLabel, ControlKind::Static, { 121, 257, 26, 8 }, kBottomLeft, kBottomLeft, 0, "Name" },
-    { kNameEdit, ControlKind::Edit, { 148, 255, 325, 12 }, kBottomLeft, kBottomRight },
+    // Wide enough for the largest picture's size and depth.
+    { kInfoEdit, ControlKind::Edit, { 28, 255, 104, 12 }, kBottomLeft, kBottomLeft },
+    { kNameLabel, ControlKind::Static, { 135, 257, 26, 8 }, kBottomLeft, kBottomLeft, 0, "Name" },
+    { kNameEdit, ControlKind::Edit, { 162, 255, 311, 12 }, kBottomLeft, kBottomRight },
     { kSeparator, ControlKind::Custom, { 7, 271, 466, 1 }, kBottomLeft, kBottomRight },
     { kScanMessage, ControlKind::Static, { 7, 277, 140, 8 }, kBottomLeft, { 80, 100 } },
     { kOpenActionLabel, ControlKind::Static, { 150, 277, 56, 8 }, { 90, 100 }, { 90, 100 }, 0,

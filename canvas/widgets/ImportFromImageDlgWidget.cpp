@@ -279,8 +279,6 @@ void CImportFromImageDlgWidget::ShowImageInfo(int bitDepth)
     const CDib& picture = m_core.Area().Picture();
     m_info->SetText(std::to_string(picture.GetWidth()) + "x" + std::to_string(picture.GetHeight()) + ", "
         + std::to_string(bitDepth) + " bit(s)");
-    // A text wider than the field shows its start, where the size is.
-    m_info->setCursorPosition(0);
     m_name->SetText(m_picturePath);
 }
 

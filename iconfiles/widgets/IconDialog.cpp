@@ -277,8 +277,6 @@ void CIconDialog::OnGridClicked()
     if (item->m_nWidth == 0 || item->m_nHeight == 0)
         return;
     m_info->setText(qn::ui::ToQt(IconInfoText(*item)));
-    // A text wider than the field shows its start, where the kind and the number are.
-    m_info->setCursorPosition(0);
     m_strChosenPath = item->m_strFolder + item->m_strFileName;
     m_nChosenKey = ObjectKey(*item);
     m_pChosenItem = item;

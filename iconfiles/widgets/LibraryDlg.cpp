@@ -1,5 +1,6 @@
 #include "iconfiles/widgets/LibraryDlg.h"
 
+#include "iconfiles/LibraryColumn.h"
 #include "iconfiles/LibrarySession.h"
 #include "iconfiles/widgets/IconsListCtrlWidget.h"
 #include "iconfiles/widgets/LibraryGlyphs.h"
@@ -8,6 +9,7 @@
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
+#include "ui/DialogUnits.h"
 #include "ui/IconResources.h"
 #include "ui/MainWindowPort.h"
 #include "ui/Translate.h"
@@ -15,6 +17,9 @@
 #include "ui/WindowLayout.h"
 
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -65,7 +70,50 @@ QString InfoText(int index, int width, int height, int bits)
     return QString::fromLatin1(text);
 }
 
+// The most a library's image gives its information line: the last icon a library file can
+// number, and the largest image a file describes.
+constexpr int kLongestIndex = 65535;
+constexpr int kLongestSide = 256;
+constexpr int kLongestBits = 32;
+
+// The room a line of text needs in a read-only field, as the field lays out its text.
+int FieldWidthFor(const QLineEdit& field, const QString& text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field);
+    const QRect contents = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
+    const QMargins margins = field.textMargins();
+    // The field keeps 2 pixels clear on each side of its text.
+    const int around = field.width() - contents.width() + margins.left() + margins.right() + 4;
+    return QFontMetrics(field.font()).horizontalAdvance(text) + around;
+}
+
+// The least width of a window laid out as the library window, translated, that shows its
+// caption and its longest information line whole.
+int WidthForTexts(const QWidget& window)
+{
+    const QWidget* caption = qn::ui::FindControl(&window, qn::ui::kIdCaption);
+    const auto* info = qn::ui::LayoutControl<QLineEdit>(&window, CLibraryDlg::kIdInfo);
+    // The caption is painted 5 pixels in from each side of its control.
+    const int forCaption = window.width() - caption->width()
+        + window.fontMetrics().horizontalAdvance(caption->property("text").toString()) + 10;
+    const int forInfo = window.width() - info->width()
+        + FieldWidthFor(*info, InfoText(kLongestIndex, kLongestSide, kLongestSide, kLongestBits));
+    return std::max(forCaption, forInfo);
+}
+
 } // namespace
+
+int CLibraryDlg::LeastWidth()
+{
+    QWidget probe;
+    probe.resize(kLayout.PixelSize(&probe));
+    qn::ui::CreateLayoutControls(
+        &probe, kLayout, [&probe](const qn::ui::SControlLayout&) { return new QWidget(&probe); });
+    qn::ui::TranslateDialog(g_languageManager, kSection, &probe);
+    return std::max(probe.width(), WidthForTexts(probe));
+}
 
 CLibraryDlg::CLibraryDlg(CLibrarySession& session, QWidget* parent)
     : CToolDlg(parent)
@@ -119,6 +167,25 @@ void CLibraryDlg::RefreshInterface()
         button->SetHotFaceColor(colours.onControls);
     }
     qn::ui::TranslateDialog(g_languageManager, kSection, this);
+    HoldWholeTexts();
+}
+
+// What it writes later shows whole, at any font, from its first size on, unless the screen
+// leaves less room left of the main window than that takes.
+void CLibraryDlg::HoldWholeTexts()
+{
+    SIZE least {};
+    bool inUse = false;
+    GetMinTrackSize(least, inUse);
+    const int column = qn::ui::CDialogUnits::Of(this).ScaleX(kLibraryColumnWidth);
+    const int width = LibraryWidthForRoom(WidthForTexts(*this), m_roomLeftOfMain, column);
+    SetMinTrackSize(SIZE { std::max(kLayout.PixelSize(this).width(), width), least.cy }, true);
+}
+
+void CLibraryDlg::FitRoomLeftOfMainWindow(int room)
+{
+    m_roomLeftOfMain = room;
+    HoldWholeTexts();
 }
 
 void CLibraryDlg::ShowLibrary()
@@ -144,7 +211,8 @@ void CLibraryDlg::UpdateInfoText()
     }
     const CIconInfo& r = *m_grid->Items()[static_cast<size_t>(chosen)];
     m_editInfo->setText(InfoText(r.m_nIndex, r.m_nWidth, r.m_nHeight, r.m_nBitCount));
-    // A text wider than the field shows its start, where the number is, not its end.
+    // Where the room left of the main window narrowed the window, the line shows its start,
+    // where the number is.
     m_editInfo->setCursorPosition(0);
 }
 

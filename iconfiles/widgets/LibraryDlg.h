@@ -8,6 +8,8 @@
 
 #include "ui/ToolDlg.h"
 
+#include <limits>
+
 class CIconsListCtrlWidget;
 class CLibrarySession;
 class CButtonST;
@@ -22,6 +24,10 @@ public:
     static constexpr int kIdInfo = 1137;
 
     CLibraryDlg(CLibrarySession& session, QWidget* parent);
+    // The width at today's font and language that shows the caption and the longest
+    // information line whole: the window's least width, unless the screen leaves less room left
+    // of the main window where the window stands there.
+    static int LeastWidth();
     ~CLibraryDlg() override;
 
     bool OnInitDialog() override;
@@ -38,10 +44,16 @@ public:
     CIconsListCtrlWidget* Grid() const { return m_grid; }
     QLineEdit* InfoLine() const { return m_editInfo; }
 
+protected:
+    void FitRoomLeftOfMainWindow(int room) override;
+
 private:
+    void HoldWholeTexts();
     void ShowMinimizeGlyph();
 
     CLibrarySession& m_session;
     CIconsListCtrlWidget* m_grid = nullptr;
     QLineEdit* m_editInfo = nullptr;
+    // The room the screen leaves left of the main window where the window stands there.
+    int m_roomLeftOfMain = std::numeric_limits<int>::max();
 };

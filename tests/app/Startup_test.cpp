@@ -105,6 +105,39 @@ TEST_F(StartupTest, FirstRunPlacementAtALargerFontMeasuresTheWorkAreaInTheDefaul
     EXPECT_EQ(Section("", "X"), 270);
 }
 
+// A library window wider than the 180 pixels left of the main window widens that column: the
+// library window and its toolbar stand that far left, the main window that far in. A screen too
+// narrow for it keeps the colour toolbar right of the main window on the screen, and the column
+// takes the room left of the main window.
+TEST_F(StartupTest, FirstRunLeftColumnHoldsTheLibraryWindowsWidth)
+{
+    struct Case
+    {
+        SWorkArea area;
+        SLayoutScale scale;
+        int libraryWidth, column, mainX;
+    };
+    const Case cases[] = {
+        { { 0, 0, 1024, 768, true }, {}, 170, 180, 201 },
+        { { 0, 0, 1024, 768, true }, {}, 226, 226, 226 },
+        // 281 pixels at a font a quarter larger are 225 of the default font's; the small main
+        // window and the colour toolbar leave 199 of the 819 left of the main window.
+        { { 0, 0, 1024, 768, true }, { 1.25, 1.25 }, 281, 199, 249 },
+        // At a font half again as large they leave less than the column's 180: it keeps them.
+        { { 0, 0, 1024, 768, true }, { 1.5, 1.5 }, 339, 180, 270 },
+        { { 0, 0, 1600, 1000, true }, { 1.5, 1.5 }, 339, 226, 339 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.libraryWidth);
+        qn::test::TempSettings fresh;
+        CQuindelApp::WriteFirstRunSettings(c.area, m_exe, c.scale, c.libraryWidth);
+        EXPECT_EQ(Section("Library dialog", "Width"), c.column);
+        EXPECT_EQ(Section("Library dialog", "X"), -c.column);
+        EXPECT_EQ(Section("Library toolbar", "X"), -c.column);
+        EXPECT_EQ(Section("", "X"), c.mainX);
+    }
+}
+
 TEST_F(StartupTest, FirstRunWritesTheDefaultsOnceAndTakesNoFileType)
 {
     fs::create_directories(m_desktop.configHome);

@@ -8,6 +8,7 @@
 #include "ui/GdiPaint.h"
 #include "ui/MessageDlg.h"
 #include "ui/ToolDlg.h"
+#include "ui/WindowSnap.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -147,6 +148,34 @@ TEST_F(ToolDlgTest, DockedRightIsStoredRelativeToTheMainWindowsRightEdge)
     TestTool again("Dock test tool");
     again.show();
     EXPECT_EQ(again.pos(), QPoint(500, 70));
+}
+
+// A window kept left of the main window, narrower than it needs (kept at a smaller font, or before
+// its texts grew), grows to the left; one wider than the room the screen leaves there (kept at a
+// smaller font or on a wider screen) opens as wide as that room, as far as its least width allows.
+// Either still ends at the main window's left edge.
+TEST_F(ToolDlgTest, AWindowLeftOfTheMainWindowGrowsToTheLeftAsFarAsTheScreenAllows)
+{
+    struct Case
+    {
+        int kept;
+        QRect at;
+    };
+    const Case cases[] = {
+        { 150, QRect(100, 120, 200, 150) },
+        { 400, QRect(0, 120, 300, 150) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        WriteProfileInt("Left tool", "Snap position", kSnapLeft);
+        WriteProfileInt("Left tool", "X", -c.kept);
+        WriteProfileInt("Left tool", "Y", 20);
+        WriteProfileInt("Left tool", "Width", c.kept);
+        WriteProfileInt("Left tool", "Height", 150);
+        TestTool tool("Left tool", true);
+        tool.show();
+        EXPECT_EQ(tool.geometry(), c.at);
+    }
 }
 
 TEST_F(ToolDlgTest, SizingFromTheLeftStopsAtTheMinimumWidthWithTheRightEdgeFixed)

@@ -199,8 +199,7 @@ void CheckLabel(const QLabel& label, std::vector<std::string>& faults)
     CheckText(label, text, room, flags, faults);
 }
 
-// A read-only field may be narrower than its text when it shows the text's start (a field the
-// user types into scrolls with the cursor).
+// A field shows its whole text: a read-only one too, whose text the user cannot scroll.
 void CheckLineEdit(const QLineEdit& edit, std::vector<std::string>& faults)
 {
     if (edit.text().isEmpty())
@@ -217,7 +216,7 @@ void CheckLineEdit(const QLineEdit& edit, std::vector<std::string>& faults)
     if (need.height() > roomSize.height())
         faults.push_back(Describe(&edit, edit.text()) + ": text " + std::to_string(need.height())
             + " pixels high in " + std::to_string(roomSize.height()));
-    if (need.width() > roomSize.width() && !(edit.isReadOnly() && edit.cursorPosition() == 0))
+    if (need.width() > roomSize.width())
         faults.push_back(
             Describe(&edit, edit.text()) + ": needs " + SizeText(need) + ", has " + SizeText(roomSize));
 }
@@ -474,8 +473,7 @@ struct SLaterText
     QWidget* control;
     std::vector<QString> texts;
     int row = -1, column = -1; // of a list
-    // A read-only info line the program shows from the start of its text, where the text says
-    // what it is about, when the text is wider (the fit check then asks only for its height).
+    // A read-only line that may show only its start, where what it is about stands.
     bool startShown = false;
 };
 
@@ -497,6 +495,14 @@ void ShowText(const SLaterText& place, const QString& text)
         if (place.startShown)
             edit->setCursorPosition(0);
     }
+}
+
+// Whether the fault is the width of a line that may show only its start, and does.
+bool StartShownFault(const SLaterText& place, const std::string& fault)
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(place.control);
+    return place.startShown && edit && edit->isReadOnly() && edit->cursorPosition() == 0
+        && fault.starts_with(Describe(edit, edit->text()) + ": needs ");
 }
 
 QString InfoText(uint32_t kind, int index, int width, int height, int bits, int hotspot)
@@ -525,8 +531,7 @@ std::map<std::string, std::function<std::vector<SLaterText>(QDialog&)>> LaterTex
                     { FindControl(&window, CIconDialog::kIdInfo),
                         { InfoText(kIconKindCursor, kIndex, kSide, kSide, 32, kSide - 1),
                             InfoText(kIconKindIcon, kIndex, kSide, kSide, 32, -1),
-                            InfoText(kIconKindPicture, 0, kPicture, kPicture, 32, -1) },
-                        -1, -1, true },
+                            InfoText(kIconKindPicture, 0, kPicture, kPicture, 32, -1) } },
                     { FindControl(&window, CIconDialog::kIdScan), scan },
                     // The counts of the files, objects and images found in a large tree of folders.
                     { FindControl(&window, CIconDialog::kIdFileList), { "99999" }, 0, 1 },
@@ -540,7 +545,7 @@ std::map<std::string, std::function<std::vector<SLaterText>(QDialog&)>> LaterTex
                 const QString size = QString::number(kPicture);
                 return std::vector<SLaterText> {
                     { FindControl(&window, qn::canvas::import_ids::kInfoEdit),
-                        { size + "x" + size + ", 32 bit(s)", "error" }, -1, -1, true },
+                        { size + "x" + size + ", 32 bit(s)", "error" } },
                     { FindControl(&window, qn::canvas::import_ids::kScanButton), scan },
                     { FindControl(&window, qn::canvas::import_ids::kFilterButton),
                         { "Filter off", "Bilinear weak", "Bilinear normal", "Bilinear strong" } },
@@ -550,9 +555,13 @@ std::map<std::string, std::function<std::vector<SLaterText>(QDialog&)>> LaterTex
             } },
         { "library window",
             [](QDialog& window) {
+                // Only where the screen leaves less room left of the main window than the line
+                // needs does the window give way to that room, so as not to cover the main
+                // window's tools: there the line shows its start, the image's number.
+                const bool narrowed = window.minimumWidth() < CLibraryDlg::LeastWidth();
                 return std::vector<SLaterText> {
                     { FindControl(&window, CLibraryDlg::kIdInfo), { "ID: 65535  x: 256  y: 256  bpp: 32" },
-                        -1, -1, true },
+                        -1, -1, narrowed },
                 };
             } },
         { "animated cursor properties",
@@ -616,7 +625,9 @@ TEST_F(ProgramWindowFitTest, TheTextsWindowsWriteLaterShowWholeAtTheirLongest)
                             list && !list->isVisible())
                             CheckListColumns(*list, faults);
                     for (const std::string& fault : faults)
-                        ADD_FAILURE() << row.name << " at " << SizeText(size) << ": " << fault;
+                        if (std::none_of(controls.begin(), controls.end(),
+                                [&](const SLaterText& control) { return StartShownFault(control, fault); }))
+                            ADD_FAILURE() << row.name << " at " << SizeText(size) << ": " << fault;
                 }
             }
             window.resize(first);
@@ -733,7 +744,8 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
             QFont standard = today;
             standard.setPixelSize(12);
             QApplication::setFont(standard);
-            CQuindelApp::WriteFirstRunSettings(work, "/opt/quindel-nemi/quindel-nemi");
+            CQuindelApp::WriteFirstRunSettings(
+                work, "/opt/quindel-nemi/quindel-nemi", {}, CLibraryDlg::LeastWidth());
             {
                 auto earlier = OpenWindow();
                 earlier->OnCommand(qn::app::kCmdNewLibrary);
@@ -741,26 +753,30 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
             }
             QApplication::setFont(today);
         } else {
-            CQuindelApp::WriteFirstRunSettings(work, "/opt/quindel-nemi/quindel-nemi", scale);
+            CQuindelApp::WriteFirstRunSettings(
+                work, "/opt/quindel-nemi/quindel-nemi", scale, CLibraryDlg::LeastWidth());
         }
         auto main = OpenWindow();
-        // The main window with the tool windows beside it (180 pixels of the default font to
-        // its left, the colour toolbar to its right, the panels below): where the screen cannot
-        // hold that from the main window's place, the windows are only brought onto the screen.
-        const QRect mainAt = main->frameGeometry();
-        // The colour toolbar is 170 pixels wide beside the large main window, 137 beside the small.
-        const int colourToolbar = mainAt.width() >= units.ScaleX(549) ? 170 : 137;
-        const QRect arrangement(mainAt.left() - units.ScaleX(180), mainAt.top(),
-            mainAt.width() + units.ScaleX(180 + colourToolbar), mainAt.height() + units.ScaleY(109));
-        const bool roomBeside = area.contains(arrangement);
-        // A first start on a screen that holds the small arrangement at today's font (800 x 561
-        // of the default font's pixels) places the main window where it does.
-        if (!afterDefaultFont && area.width() >= units.ScaleX(800) && area.height() >= units.ScaleY(561)) {
-            EXPECT_TRUE(roomBeside) << "main window at " << RectText(mainAt) << " on " << RectText(area);
-        }
+        // The main window with the tool windows beside it (180 pixels of the default font to its
+        // left, the colour toolbar to its right, the panels below): where the screen cannot hold
+        // that from the main window's place, the windows are only brought onto the screen. Where
+        // it can, the library window, however wide its texts, stands beside the main window too.
         main->OnCommand(qn::app::kCmdNewLibrary);
         SettleWindows();
         const auto placed = PlacedWindows(*main);
+        const QRect mainAt = main->frameGeometry();
+        const int leftColumn = units.ScaleX(180);
+        // The colour toolbar is 170 pixels wide beside the large main window, 137 beside the small.
+        const int colourToolbar = mainAt.width() >= units.ScaleX(549) ? 170 : 137;
+        const QRect arrangement(mainAt.left() - leftColumn, mainAt.top(),
+            mainAt.width() + leftColumn + units.ScaleX(colourToolbar), mainAt.height() + units.ScaleY(109));
+        const bool roomBeside = area.contains(arrangement);
+        // A first start on a screen that holds the small arrangement at today's font (180 pixels
+        // of the default font, 483 + 137 beside them, and 561 high) places the main window where
+        // it does.
+        if (!afterDefaultFont && area.width() >= units.ScaleX(800) && area.height() >= units.ScaleY(561)) {
+            EXPECT_TRUE(roomBeside) << "main window at " << RectText(mainAt) << " on " << RectText(area);
+        }
         EXPECT_GE(placed.size(), 6u);
         for (size_t i = 0; i < placed.size(); ++i) {
             EXPECT_TRUE(area.contains(placed[i].second))
@@ -772,6 +788,12 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
                 EXPECT_FALSE(inside.intersects(placed[j].second.adjusted(0, 0, -1, -1)))
                     << placed[i].first << " at " << RectText(placed[i].second) << " and " << placed[j].first
                     << " at " << RectText(placed[j].second) << " overlap";
+            // A library window narrower than its texts need takes all the room left of the main
+            // window, and no less than the column's 180 pixels of the default font.
+            if (placed[i].first == "CLibraryDlg" && placed[i].second.width() < CLibraryDlg::LeastWidth()) {
+                EXPECT_GE(placed[i].second.width(), units.ScaleX(180));
+                EXPECT_LE(placed[i].second.left() - area.left(), 2) << RectText(placed[i].second);
+            }
         }
     }
 }

@@ -1,10 +1,13 @@
+#include "../../ui/FakeMainWindow.h"
 #include "../FakeLibraryHost.h"
 #include "iconfiles/widgets/LibraryDlg.h"
 #include "platform/AppProfile.h"
 #include "testutil/TempSettings.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
+#include "ui/WindowSnap.h"
 
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace qn::test;
@@ -93,5 +96,48 @@ TEST_F(LibraryWindowTest, AWindowToldToOpenCollapsedOpensCollapsed)
         window->OnMinimizeButton();
         EXPECT_EQ(window->height(), kStoredHeight) << c.what;
         EXPECT_TRUE(EdgesSize(*window)) << c.what;
+    }
+}
+
+// Where the screen leaves less room left of the main window than the caption and the longest
+// information line need, the window narrows to that room, never below the column's 180 pixels,
+// and stands beside the main window without covering it: its line then shows its start, where
+// the number is. With the room, it holds them whole.
+TEST_F(LibraryWindowTest, LeftOfTheMainWindowItTakesTheRoomTheScreenLeaves)
+{
+    const int needed = CLibraryDlg::LeastWidth();
+    ASSERT_GT(needed, 200);
+    struct Case
+    {
+        int room, width;
+    };
+    const Case cases[] = { { 200, 200 }, { needed + 50, needed }, { 120, 180 } };
+    session.AddIcon();
+    session.SetSelectedImage(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        QWidget main;
+        main.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        main.setGeometry(c.room, 40, 400, 300);
+        main.show();
+        FakeMainWindow port;
+        port.window = &main;
+        WriteProfileInt(kSection, "Snap position", qn::ui::kSnapAbove);
+        WriteProfileInt(kSection, "X", -180);
+        WriteProfileInt(kSection, "Y", 10);
+        WriteProfileInt(kSection, "Width", 180);
+        WriteProfileInt(kSection, "Height", kStoredHeight);
+        WriteProfileInt(kSection, "Minimize", 0);
+        CLibraryDlg window(session, nullptr);
+        window.show();
+        window.OnInitDialog();
+        EXPECT_EQ(window.width(), c.width);
+        EXPECT_EQ(window.minimumWidth(), c.width);
+        if (c.width <= c.room) {
+            EXPECT_EQ(window.frameGeometry().right() + 1, main.frameGeometry().left());
+        }
+        ASSERT_FALSE(window.InfoLine()->text().isEmpty());
+        EXPECT_TRUE(window.InfoLine()->text().startsWith("ID:"));
+        EXPECT_EQ(window.InfoLine()->cursorPosition(), 0);
     }
 }
