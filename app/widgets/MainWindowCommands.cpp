@@ -17,6 +17,7 @@
 #include "iconfiles/widgets/RecentFileIcon.h"
 #include "image/ColorValue.h"
 #include "support/LanguageManager.h"
+#include "support/TextFormat.h"
 #include "ui/ButtonST.h"
 #include "ui/ControlId.h"
 #include "ui/ControlIds.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <cstdio>
 
 using namespace qn::app;
@@ -260,10 +262,18 @@ void CQuindelDlgWidget::dropEvent(QDropEvent* event)
 {
     std::vector<std::string> paths;
     if (!m_droppedFiles->Read(*event, paths)) {
+        const int silent = m_droppedFiles->SilentSeconds();
         std::fprintf(stderr,
-            "The program the files were dragged from did not answer for %d seconds: nothing is dropped.\n",
-            m_droppedFiles->SilentSeconds());
+            "The program the files were dragged from did not answer for %d seconds: nothing is dropped.\n", silent);
         event->ignore();
+        // Told once the drop has ended, so that the program the files came from is not kept waiting.
+        QTimer::singleShot(0, this, [this, silent] {
+            ShowMessage(FormatText(g_languageManager.GetText(kMessageSection, "drop_silent",
+                                       "The program the files were dragged from did not answer for %d seconds: "
+                                       "nothing is dropped."),
+                            { silent }),
+                kIconWarning, kButtonsOk);
+        });
         return;
     }
     event->acceptProposedAction();

@@ -296,8 +296,8 @@ FILE_MENU = (22, 34)  # the File menu's title in the main window
 def drop_from_silent_source(app, main_window, at=None):
     """Files dragged onto the window (at a point from its bottom-right corner, its middle when none
     is given) from a program that takes the drop's selection and never sends them: the window waits
-    two seconds for them at most, where the toolkit's own reading waits five for each question, and
-    the File menu opens well before that. The source is the case's holder."""
+    two seconds for them at most, where the toolkit's own reading waits five for each question, says
+    so, and the File menu opens well before that. The source is the case's holder."""
     x, y, width, height = geometry(main_window)
     point = (x + width + at[0], y + height + at[1]) if at else (x + width // 2, y + height // 2)
     source = subprocess.Popen([DRAG_SOURCE, "--hang", str(main_window), str(point[0]), str(point[1]),
@@ -306,6 +306,11 @@ def drop_from_silent_source(app, main_window, at=None):
         if source.stdout.readline().strip() != line:
             source.kill()
             sys.exit(f"the drag source did not say {line!r}")
+    # Once its bound has passed the program says that nothing was dropped, and why.
+    box = within("the warning that the drag source did not answer", 4.5, message_box(main_window))
+    xdotool("windowfocus", "--sync", box)
+    xdotool("key", "Return")
+    wait_for("the warning to close", lambda: box not in visible_windows())
     before = set(mapped_windows())
     click_in(main_window, FILE_MENU)
     menu = within("the File menu after the drop", 4.5, new_mapped_window(before, 30))
