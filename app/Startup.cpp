@@ -110,6 +110,15 @@ SFirstRunLayout ComputeFirstRunLayout(const SWorkArea& area, SLayoutScale scale)
     return layout;
 }
 
+int StartWithRoomBeside(int start, int length, int before, int after, int areaStart, int areaEnd)
+{
+    const int lowest = areaStart + before;
+    const int highest = areaEnd - after - length;
+    if (highest < lowest)
+        return start;
+    return std::clamp(start, lowest, highest);
+}
+
 std::string FirstRunWindowPosition(const SWorkArea& area)
 {
     SWorkArea a = area.valid ? area : SWorkArea {};
@@ -203,7 +212,8 @@ void CQuindelApp::WriteFirstRunSettings(
                  "Replace properties dialog", "Polygon properties dialog", "Rectangle properties dialog" })
             WriteSection(panel, { { "Snap position", 4 }, { "X", 0 }, { "Y", 0 } });
         WriteSection("Text properties dialog",
-            { { "Snap position", 4 }, { "X", 0 }, { "Y", 0 }, { "Width", 209 }, { "Height", 109 } });
+            { { "Snap position", 4 }, { "X", 0 }, { "Y", 0 }, { "Width", 209 },
+                { "Height", kPanelRowHeight } });
         const std::string position = FirstRunWindowPosition(area);
         WriteSectionStrings(
             "Open II dialog", { { "Windows position", position }, { "Tree horz splitter pos", "0" } });

@@ -45,6 +45,15 @@ struct SFirstRunLayout
 };
 SFirstRunLayout ComputeFirstRunLayout(const SWorkArea& area, SLayoutScale scale = {});
 
+// The height, in the default font's pixels, of the row of panels below the main window.
+constexpr int kPanelRowHeight = 109;
+
+// Where a window of the given length starts along one axis of the work area [areaStart, areaEnd)
+// so that it stands on the work area with the room beside it before and after: where it was when
+// they stand there already, else moved as little as they need; where the work area cannot hold
+// them all, where it was.
+int StartWithRoomBeside(int start, int length, int before, int after, int areaStart, int areaEnd);
+
 // "left,top,right,bottom,1,0" of the two resizable search and import windows.
 std::string FirstRunWindowPosition(const SWorkArea& area);
 

@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Globals.h"
 #include "app/QuindelDlg.h"
+#include "app/Startup.h"
 #include "app/commands/MenuTable.h"
 #include "app/widgets/CursorPropDlg.h"
 #include "app/widgets/ExportServer.h"
@@ -14,13 +15,14 @@
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/ToolWindows.h"
-#include "canvas/widgets/DroppedFiles.h"
 #include "canvas/widgets/ColorToolbar.h"
+#include "canvas/widgets/DroppedFiles.h"
 #include "canvas/widgets/ImportFromImageDlgWidget.h"
 #include "iconfiles/widgets/IconDialog.h"
 #include "image/ColorValue.h"
 #include "platform/AppProfile.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowPlacement.h"
 #include "support/LanguageManager.h"
 #include "ui/BitmapView.h"
 #include "ui/ButtonST.h"
@@ -36,16 +38,18 @@
 #include "ui/MessageDlg.h"
 #include "ui/Ports.h"
 #include "ui/PreviewBitmap.h"
+#include "ui/ScreenFit.h"
 #include "ui/UiText.h"
 #include "ui/WindowLayout.h"
+#include "ui/WindowSnap.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QSessionManager>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSessionManager>
 #include <QTimer>
 #include <algorithm>
 
@@ -269,8 +273,32 @@ bool CQuindelDlgWidget::OnInitDialog()
         bool limited = false;
         GetMinTrackSize(least, limited);
         HoldMinimumSize();
-        PlaceOnScreen(QRect(m_settings.x, m_settings.y, std::max(units.ScaleX(m_settings.width), int(least.cx)),
-            std::max(units.ScaleY(m_settings.height), int(least.cy))));
+        QRect place(m_settings.x, m_settings.y, std::max(units.ScaleX(m_settings.width), int(least.cx)),
+            std::max(units.ScaleY(m_settings.height), int(least.cy)));
+        // The windows beside it (the column left of it, the colour toolbar right of it, the
+        // panels below it) stand on the screen with it where the screen holds them all: a place
+        // kept at a smaller font or on a larger screen moves only as far as they need.
+        const QRect area = qn::ui::AvailableAreaFor(place);
+        const bool columnLeft
+            = ReadProfileInt("Library toolbar", "Snap position", qn::ui::kSnapAbove, 0, qn::ui::kSnapLeft)
+            != qn::ui::kSnapScreen;
+        const int columnWidth = columnLeft
+            ? -std::min(
+                ReadProfileInt("Library toolbar", "X", 0, -kMaxWindowCoordinate, kMaxWindowCoordinate), 0)
+            : 0;
+        const bool colourRight
+            = ReadProfileInt("Color toolbar", "Snap position", qn::ui::kSnapRight, 0, qn::ui::kSnapLeft)
+            == qn::ui::kSnapRight;
+        const int colourWidth
+            = colourRight ? ReadProfileInt("Color toolbar", "Width", 0, 0, kMaxWindowCoordinate) : 0;
+        const bool panelsBelow = ReadProfileInt("Fill properties dialog", "Snap position", qn::ui::kSnapBelow,
+                                     0, qn::ui::kSnapLeft)
+            == qn::ui::kSnapBelow;
+        place.moveTo(StartWithRoomBeside(place.left(), place.width(), units.ScaleX(columnWidth),
+                         units.ScaleX(colourWidth), area.left(), area.left() + area.width()),
+            StartWithRoomBeside(place.top(), place.height(), 0,
+                panelsBelow ? units.ScaleY(kPanelRowHeight) : 0, area.top(), area.top() + area.height()));
+        PlaceOnScreen(place);
     }
     LoadHistories();
     BuildOpenMenu();

@@ -138,6 +138,42 @@ TEST_F(StartupTest, FirstRunLeftColumnHoldsTheLibraryWindowsWidth)
     }
 }
 
+// A window with room beside it stands where it was while that room lies on the work area, and
+// moves as little as the room needs where it does not; where the work area cannot hold the window
+// and its room, it stays where it was.
+TEST(StartWithRoomBeside, MovesTheWindowOnlyAsFarAsTheRoomBesideItNeeds)
+{
+    struct Case
+    {
+        int start, length, before, after, areaStart, areaEnd, expected;
+    };
+    const Case cases[] = {
+        // A 782-high main window at 123 with a row of 164 below it on a 1000-high screen: up 69.
+        { 123, 782, 0, 164, 0, 1000, 54 },
+        { 100, 600, 0, 164, 0, 1000, 100 },
+        { 236, 600, 0, 164, 0, 1000, 236 },
+        { 237, 600, 0, 164, 0, 1000, 236 },
+        // A column of 270 left of it, 255 right of it: left as far as the right room needs.
+        { 489, 824, 270, 255, 0, 1600, 489 },
+        { 600, 824, 270, 255, 0, 1600, 521 },
+        // The column off the screen's left edge: right as far as it needs.
+        { 100, 824, 270, 255, 0, 1600, 270 },
+        { 100, 824, 270, 255, 50, 1650, 320 },
+        // Room and window longer than the work area: where it was.
+        { 300, 782, 0, 164, 0, 900, 300 },
+        { 489, 824, 270, 255, 0, 1300, 489 },
+        { 489, 824, 270, 255, 0, 0, 489 },
+        // Exactly as long as the work area: the one place that holds them.
+        { 489, 824, 270, 255, 0, 1349, 270 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            std::to_string(c.start) + " on " + std::to_string(c.areaStart) + "-" + std::to_string(c.areaEnd));
+        EXPECT_EQ(
+            StartWithRoomBeside(c.start, c.length, c.before, c.after, c.areaStart, c.areaEnd), c.expected);
+    }
+}
+
 TEST_F(StartupTest, FirstRunWritesTheDefaultsOnceAndTakesNoFileType)
 {
     fs::create_directories(m_desktop.configHome);

@@ -777,6 +777,12 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
         if (!afterDefaultFont && area.width() >= units.ScaleX(800) && area.height() >= units.ScaleY(561)) {
             EXPECT_TRUE(roomBeside) << "main window at " << RectText(mainAt) << " on " << RectText(area);
         }
+        // A main window kept by a session at another font stands where it was, or as little up
+        // and left of it as the windows beside it need to stand on the screen with it.
+        if (afterDefaultFont && area.width() >= arrangement.width()
+            && area.height() >= arrangement.height()) {
+            EXPECT_TRUE(roomBeside) << "main window at " << RectText(mainAt) << " on " << RectText(area);
+        }
         EXPECT_GE(placed.size(), 6u);
         for (size_t i = 0; i < placed.size(); ++i) {
             EXPECT_TRUE(area.contains(placed[i].second))
