@@ -738,6 +738,7 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
     for (const bool afterDefaultFont : { false, true }) {
         SCOPED_TRACE(afterDefaultFont ? "after a session at the default font" : "first start");
         qn::test::TempSettings fresh;
+        QPoint kept;
         if (afterDefaultFont) {
             // The session before ran at the default desktop font (9 points at 96 DPI) and kept
             // its windows' places and sizes as it closed.
@@ -752,6 +753,8 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
                 SettleWindows();
             }
             QApplication::setFont(today);
+            kept = QPoint(ReadProfileInt("", "X", 0, -kMaxWindowCoordinate, kMaxWindowCoordinate),
+                ReadProfileInt("", "Y", 0, -kMaxWindowCoordinate, kMaxWindowCoordinate));
         } else {
             CQuindelApp::WriteFirstRunSettings(
                 work, "/opt/quindel-nemi/quindel-nemi", scale, CLibraryDlg::LeastWidth());
@@ -782,6 +785,13 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
         if (afterDefaultFont && area.width() >= arrangement.width()
             && area.height() >= arrangement.height()) {
             EXPECT_TRUE(roomBeside) << "main window at " << RectText(mainAt) << " on " << RectText(area);
+            EXPECT_LE(mainAt.top(), kept.y());
+            if (mainAt.top() < kept.y()) {
+                EXPECT_EQ(arrangement.bottom(), area.bottom()) << "main window kept at " << kept.y();
+            }
+            if (mainAt.left() < kept.x()) {
+                EXPECT_EQ(arrangement.right(), area.right()) << "main window kept at " << kept.x();
+            }
         }
         EXPECT_GE(placed.size(), 6u);
         for (size_t i = 0; i < placed.size(); ++i) {
