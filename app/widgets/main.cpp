@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/QuindelDlgWidget.h"
+#include "canvas/widgets/TextFieldPaste.h"
 #include "iconfiles/widgets/LibraryDlg.h"
 #include "platform/ProgramPath.h"
 #include "platform/SettingsStore.h"
@@ -111,6 +112,9 @@ int main(int argc, char** argv)
     FontConfigurationWarmUp fonts;
     QApplication application(argc, argv);
     fonts.Wait();
+    // Installed before any window: a paste into a text field asks the clipboard with an end.
+    CTextFieldPaste textFieldPaste;
+    application.installEventFilter(&textFieldPaste);
     // Joined as main ends, before the application goes.
     const std::jthread sessionBus = ConnectSessionBusMeanwhile();
     QApplication::setApplicationName(QString::fromStdString(g_appName));

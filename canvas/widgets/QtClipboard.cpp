@@ -9,12 +9,13 @@
 #include <QImage>
 #include <QMimeData>
 #include <algorithm>
+#include <string_view>
 
 CQtClipboard::CQtClipboard(QClipboard* clipboard)
     : m_clipboard(clipboard ? clipboard : QGuiApplication::clipboard())
 {
     m_changed = QObject::connect(m_clipboard, &QClipboard::dataChanged, [this] {
-        m_silentSeconds = 0;
+        s_silentSeconds = 0;
         m_x11Targets.reset();
     });
 }
@@ -44,7 +45,7 @@ void CQtClipboard::Silent(CX11Selection::Clock::time_point asked) const
 {
     const auto waited
         = std::chrono::duration_cast<std::chrono::milliseconds>(CX11Selection::Clock::now() - asked).count();
-    m_silentSeconds = int(std::max<int64_t>(1, (waited + 500) / 1000));
+    s_silentSeconds = int(std::max<int64_t>(1, (waited + 500) / 1000));
 }
 
 CX11Selection* CQtClipboard::OtherX11Holder() const
@@ -60,7 +61,7 @@ CX11Selection* CQtClipboard::OtherX11Holder() const
 
 const std::vector<std::string>* CQtClipboard::X11Targets() const
 {
-    if (m_silentSeconds > 0)
+    if (s_silentSeconds > 0)
         return nullptr;
     if (!m_x11Targets) {
         const auto asked = CX11Selection::Clock::now();
@@ -76,7 +77,7 @@ const std::vector<std::string>* CQtClipboard::X11Targets() const
 
 const QMimeData* CQtClipboard::Offered() const
 {
-    if (m_silentSeconds > 0)
+    if (s_silentSeconds > 0)
         return nullptr;
     QElapsedTimer asked;
     asked.start();
@@ -84,7 +85,7 @@ const QMimeData* CQtClipboard::Offered() const
     // A holder that answers names at least one format, and names them at once; the toolkit
     // gives up on one that does not answer and then reports none.
     if (data && data->formats().isEmpty() && asked.elapsed() >= kAnswerWaitMs) {
-        m_silentSeconds = int(std::max<qint64>(1, (asked.elapsed() + 500) / 1000));
+        s_silentSeconds = int(std::max<qint64>(1, (asked.elapsed() + 500) / 1000));
         return nullptr;
     }
     return data;
@@ -117,6 +118,38 @@ std::vector<uint8_t> CQtClipboard::Data(const std::string& mime) const
         return {};
     const QByteArray bytes = data->data(QString::fromStdString(mime));
     return { bytes.begin(), bytes.end() };
+}
+
+std::optional<QString> CQtClipboard::OtherProgramText() const
+{
+    CX11Selection* x11 = OtherX11Holder();
+    if (!x11)
+        return std::nullopt;
+    BeginRead();
+    QString text;
+    if (const std::vector<std::string>* targets = X11Targets()) {
+        // UTF-8 first; STRING is Latin-1.
+        for (const char* target : { "text/plain;charset=utf-8", "UTF8_STRING", "STRING" }) {
+            if (std::find(targets->begin(), targets->end(), target) == targets->end())
+                continue;
+            std::vector<uint8_t> bytes;
+            const auto asked = CX11Selection::Clock::now();
+            const CX11Selection::Answer answer = x11->Data(target, bytes, kMaxTextBytes, Deadline());
+            if (answer == CX11Selection::Answer::Silent) {
+                Silent(asked);
+                break;
+            }
+            if (answer == CX11Selection::Answer::Given) {
+                const auto* chars = reinterpret_cast<const char*>(bytes.data());
+                text = std::string_view(target) == "STRING"
+                    ? QString::fromLatin1(chars, qsizetype(bytes.size()))
+                    : QString::fromUtf8(chars, qsizetype(bytes.size()));
+                break;
+            }
+        }
+    }
+    EndRead();
+    return text;
 }
 
 bool CQtClipboard::SetContents(const std::vector<ClipboardItem>& items, const CDib& picture)

@@ -12,6 +12,7 @@
 #include "canvas/widgets/X11Selection.h"
 
 #include <QMetaObject>
+#include <QString>
 #include <memory>
 #include <optional>
 
@@ -33,10 +34,17 @@ public:
     std::vector<uint8_t> Data(const std::string& mime) const override;
     bool SetContents(const std::vector<ClipboardItem>& items, const CDib& picture) override;
 
-    int SilentSeconds() const override { return m_silentSeconds; }
+    int SilentSeconds() const override { return s_silentSeconds; }
+
+    // The text another program on the X server holds on the clipboard, read as one paste (empty
+    // when it offers none, or does not answer: then SilentSeconds() says so); none when this
+    // program holds it or there is no X server, where the toolkit reads it without a wait.
+    std::optional<QString> OtherProgramText() const;
 
     // How long one read (a paste, a look at what is offered) waits in all for the holder.
     static constexpr int kAnswerWaitMs = CX11Selection::kAnswerWaitMs;
+    // The most text a paste takes from another program.
+    static constexpr size_t kMaxTextBytes = size_t(1) << 20;
 
 private:
     // What the clipboard offers through the toolkit; none while its holder does not answer.
@@ -50,7 +58,9 @@ private:
 
     QClipboard* m_clipboard;
     QMetaObject::Connection m_changed;
-    mutable int m_silentSeconds = 0;
+    // The holder is the X server's, one for every reader in the program: one found silent is
+    // asked by none until the clipboard changes.
+    static inline int s_silentSeconds = 0;
     mutable std::unique_ptr<CX11Selection> m_x11;
     mutable std::optional<std::vector<std::string>> m_x11Targets;
     mutable std::optional<CX11Selection::Clock::time_point> m_readEnds;

@@ -3,7 +3,8 @@
 process holds what it waits for and goes on holding it for longer than the program waits: the
 lock of its settings file (also until after it ends), the settings file itself saved in place,
 the socket a copy of it offers exports on, the clipboard (a holder that never answers, and one
-that names a picture and never sends it), the session bus (one that never answers, and one that
+that names a picture or text and never sends it, asked by a paste into the window or into a text
+field, or by a text field's menu), the session bus (one that never answers, and one that
 lets it in and then never answers its first call), icons of its history and of a folder it
 searches held as a save of another copy of it holds them, files dragged onto it from a program that
 never sends them. Each time the window comes up and
@@ -117,6 +118,22 @@ while True:
     x.XSendEvent(display, request.requestor, 0, 0, ctypes.byref(answer))
     x.XFlush(display)
 """)
+
+# The same, naming text.
+SILENT_TEXT_CLIPBOARD = SILENT_DATA_CLIPBOARD.replace('b"image/png"', 'b"UTF8_STRING"')
+
+# Takes the clipboard with the text given, through xclip, which answers every question.
+TEXT_CLIPBOARD = """
+import subprocess, sys
+xclip = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"], stdin=subprocess.PIPE,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+xclip.stdin.write(sys.argv[1].encode())
+xclip.stdin.close()
+while subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout != sys.argv[1].encode():
+    pass
+print("holding", flush=True)
+sys.stdin.read()
+"""
 
 # Holds each file as a save in place of the program holds it (another copy stopped in the middle of
 # such a save): flock's lock of the whole file, and the record lock of the one byte, far past any
@@ -340,6 +357,103 @@ def case_drop_on_rate(program, home, env):
                 act=lambda app, main_window: drop_from_silent_source(app, main_window, RATE_FIELD))
 
 
+def rate_field(main_window):
+    """Clicks the animation rate's field, which takes the keys then."""
+    x, y, width, height = geometry(main_window)
+    xdotool("mousemove", x + width + RATE_FIELD[0], y + height + RATE_FIELD[1])
+    xdotool("click", 1)
+
+
+def answers(main_window, what):
+    """The File menu opens well before a wait of the toolkit's (five seconds) would have ended."""
+    before = set(mapped_windows())
+    click_in(main_window, FILE_MENU)
+    menu = within(f"the File menu after {what}", 4.5, new_mapped_window(before, 30))
+    xdotool("key", "Escape")
+    wait_for("the File menu to close", lambda: menu not in mapped_windows())
+
+
+def paste_and_menu_on_rate(app, main_window, first):
+    """In the rate's field, first a paste (Ctrl+V) or the field's menu (a right click), then both:
+    a holder not yet known silent is asked with the bound of a paste, the program says that it
+    did not answer, and then neither asks it again."""
+    rate_field(main_window)
+    if first == "paste":
+        xdotool("key", "ctrl+v")
+    else:
+        xdotool("click", 3)
+    # The bound of two seconds has passed, not the toolkit's five (which would say nothing).
+    box = within("the word that the clipboard's holder does not answer", 4.5, message_box(main_window))
+    xdotool("windowfocus", "--sync", box)
+    xdotool("key", "Return")
+    wait_for("the message to close", lambda: box not in visible_windows())
+    rate_field(main_window)
+    xdotool("key", "ctrl+v")
+    xdotool("click", 3)
+    answers(main_window, "a paste and a right click on the rate")
+
+
+def animation(home):
+    """An animated cursor, whose window has the animation rate's field."""
+    path = os.path.join(home, "spin.ani")
+    write_animation(path, [10, 10, 10])
+    return path
+
+
+def case_paste_on_rate(program, home, env):
+    return Case(hold(SILENT_TEXT_CLIPBOARD, env=env), env, False, "", args=(animation(home),),
+                act=lambda app, main_window: paste_and_menu_on_rate(app, main_window, "paste"))
+
+
+def case_menu_on_rate(program, home, env):
+    return Case(hold(SILENT_TEXT_CLIPBOARD, env=env), env, False, "", args=(animation(home),),
+                act=lambda app, main_window: paste_and_menu_on_rate(app, main_window, "menu"))
+
+
+def paste_from_known_silent(app, main_window):
+    """A holder the program found silent as it started (and said so) is not asked by a paste into
+    the rate's field, nor by the field's menu."""
+    rate_field(main_window)
+    xdotool("key", "ctrl+v")
+    answers(main_window, "a paste into the rate")
+    rate_field(main_window)
+    xdotool("click", 3)
+    answers(main_window, "a right click on the rate")
+
+
+# The rate the animation has, written otherwise: the document stays as it was.
+PASTED = "010"
+
+
+def paste_text_on_rate(app, main_window):
+    """A holder that answers: its text is pasted into the rate's field (read back through a copy of
+    the field's text), and the field's menu opens."""
+    rate_field(main_window)
+    xdotool("key", "ctrl+a")
+    xdotool("key", "ctrl+v")
+    xdotool("key", "ctrl+a")
+    xdotool("key", "ctrl+c")
+    def copied():
+        out = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True)
+        return out.stdout == PASTED
+    wait_for("the pasted text in the rate's field", copied)
+    before = set(mapped_windows())
+    xdotool("click", 3)
+    menu = wait_for("the rate field's menu", new_mapped_window(before, 30))
+    xdotool("key", "Escape")
+    wait_for("the menu to close", lambda: menu not in mapped_windows())
+
+
+def case_paste_text_on_rate(program, home, env):
+    return Case(hold(TEXT_CLIPBOARD, PASTED, env=env), env, False, "", args=(animation(home),),
+                act=paste_text_on_rate)
+
+
+def case_clipboard_on_rate(program, home, env):
+    return Case(hold(SILENT_CLIPBOARD, env=env), env, True, "", args=(animation(home),),
+                act=paste_from_known_silent)
+
+
 CASES = {
     "settings-lock": case_settings_lock,
     "export-socket": case_export_socket,
@@ -351,6 +465,10 @@ CASES = {
     "session-bus-hello": case_session_bus_hello,
     "drop": case_drop,
     "drop-on-rate": case_drop_on_rate,
+    "paste-on-rate": case_paste_on_rate,
+    "menu-on-rate": case_menu_on_rate,
+    "clipboard-on-rate": case_clipboard_on_rate,
+    "paste-text-on-rate": case_paste_text_on_rate,
 }
 
 
