@@ -412,10 +412,11 @@ def case_menu_on_rate(program, home, env):
 
 def paste_from_known_silent(app, main_window):
     """A holder the program found silent as it started (and said so) is not asked by a paste into
-    the rate's field, nor by the field's menu."""
-    rate_field(main_window)
-    xdotool("key", "ctrl+v")
-    answers(main_window, "a paste into the rate")
+    the rate's field (either key), nor by the field's menu."""
+    for key in ("ctrl+v", "shift+Insert"):
+        rate_field(main_window)
+        xdotool("key", key)
+        answers(main_window, f"a paste ({key}) into the rate")
     rate_field(main_window)
     xdotool("click", 3)
     answers(main_window, "a right click on the rate")
