@@ -126,8 +126,10 @@ int main(int argc, char** argv)
     // first launch taken) reaches the file in one write once the window is up, not in a
     // write of its own each before the window can appear.
     std::optional<SettingsStore::Batch> startSettings(std::in_place);
+    // Only a first start places the library window's column by its width.
+    const int libraryWidth = CQuindelApp::IsFirstRun() ? CLibraryDlg::LeastWidth() : 0;
     const CQuindelApp::Outcome outcome = CQuindelApp::PrepareSettings(
-        args, PrimaryWorkArea(), exePath, desktop, DesktopLayoutScale(), CLibraryDlg::LeastWidth());
+        args, PrimaryWorkArea(), exePath, desktop, DesktopLayoutScale(), libraryWidth);
     SetColourSection("Color toolbar");
     g_colourEyedropperCursorId = qn::app::kCursorEyedropper;
     g_colourEyedropperIconId = qn::app::kIconEyedropper;

@@ -534,12 +534,7 @@ def held_settings(program):
             with open(errors, "w") as error_file, running([program], home, env, stderr=error_file) as app:
                 main_window = wait_for("the main window", main_window_named("Quindel Nemi"))
                 for cycle in range(5):
-                    xdotool("windowfocus", "--sync", main_window)
-                    xdotool("key", "ctrl+F3")
-                    search = wait_for("the search window", window_named("Search object"))
-                    xdotool("windowfocus", "--sync", search)
-                    xdotool("key", "Escape")
-                    within("the search window to close", 5, lambda: not window_named("Search object")())
+                    search_and_close(app, main_window)
                     # The first settings written since the start (the search window's place) wait
                     # for the held file, and the program says so.
                     if cycle == 0:
