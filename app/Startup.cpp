@@ -112,11 +112,47 @@ SFirstRunLayout ComputeFirstRunLayout(const SWorkArea& area, SLayoutScale scale)
 
 int StartWithRoomBeside(int start, int length, int before, int after, int areaStart, int areaEnd)
 {
+    if (areaEnd <= areaStart)
+        return start;
     const int lowest = areaStart + before;
     const int highest = areaEnd - after - length;
     if (highest < lowest)
-        return start;
+        return std::max(areaStart, std::min(lowest, areaEnd - length));
     return std::clamp(start, lowest, highest);
+}
+
+SGroupPlace FitWindowGroup(const SWindowGroup& group, const SWorkArea& area, bool columnMayGiveWay)
+{
+    const int roomWide = area.right - area.left;
+    const int roomHigh = area.bottom - area.top;
+    const int colourLeast = std::min(group.colourLeast, group.colour);
+    // What each may give up: what the font grew it by, down to its least.
+    const int widthFloor = std::max(group.leastWidth, std::min(group.storedWidth, group.width));
+    const int heightFloor = std::max(group.leastHeight, std::min(group.storedHeight, group.height));
+    const int colourFloor = std::clamp(group.storedColour, colourLeast, group.colour);
+    SGroupPlace place;
+    // The main window and the colour toolbar beside the column; the row of panels below them
+    // reaches as far as it reaches.
+    const auto fitAcross = [&](int column) {
+        place.column = column;
+        place.width = std::clamp(roomWide - column - group.colour, widthFloor, std::max(group.width, widthFloor));
+        place.colour = std::clamp(roomWide - column - place.width, colourFloor, group.colour);
+        return column + std::max(place.width + place.colour, group.panelsWidth) <= roomWide;
+    };
+    if (!fitAcross(group.column)) {
+        const int rest = std::max(place.width + place.colour, group.panelsWidth);
+        const int columnLeast = std::min(group.columnLeast, group.column);
+        const bool smallestHolds = columnLeast + std::max(group.leastWidth + colourLeast, group.panelsWidth) <= roomWide;
+        if (!fitAcross(std::clamp(roomWide - rest, columnLeast, group.column))) {
+            place.columnGivesWay = !smallestHolds && group.column > 0 && columnMayGiveWay;
+            fitAcross(place.columnGivesWay ? 0 : group.column);
+        }
+    }
+    place.height = std::clamp(roomHigh - group.panels, heightFloor, std::max(group.height, heightFloor));
+    place.left = StartWithRoomBeside(group.left, place.width, place.column,
+        std::max(place.colour, group.panelsWidth - place.width), area.left, area.right);
+    place.top = StartWithRoomBeside(group.top, place.height, 0, group.panels, area.top, area.bottom);
+    return place;
 }
 
 std::string FirstRunWindowPosition(const SWorkArea& area)

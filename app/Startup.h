@@ -51,8 +51,52 @@ constexpr int kPanelRowHeight = 109;
 // Where a window of the given length starts along one axis of the work area [areaStart, areaEnd)
 // so that it stands on the work area with the room beside it before and after: where it was when
 // they stand there already, else moved as little as they need; where the work area cannot hold
-// them all, where it was.
+// them all, whole on the work area with as much of the room before it as the rest leaves; where
+// there is no work area, where it was.
 int StartWithRoomBeside(int start, int length, int before, int after, int areaStart, int areaEnd);
+
+// The main window as it opens, with the windows that stand beside it: the column left of it (the
+// library and effects toolbars, the library window), the colour toolbar right of it and the row of
+// panels below it. All in the screen's pixels at today's font.
+struct SWindowGroup
+{
+    int left = 0;
+    int top = 0;
+    int width = 0; // as kept, grown with today's font
+    int height = 0;
+    int leastWidth = 0; // the least that holds its texts
+    int leastHeight = 0;
+    int storedWidth = 0; // as kept, in the default font's pixels: the size the user gave it
+    int storedHeight = 0;
+    int column = 0; // as kept; 0: nothing stands left of it
+    int columnLeast = 0; // the toolbars' own column
+    int colour = 0; // as kept, grown with today's font; 0: nothing stands right of it
+    int colourLeast = 0;
+    int storedColour = 0;
+    int panels = 0; // the row's height; 0: nothing stands below it
+    int panelsWidth = 0; // from the main window's left to the row's right end
+};
+
+struct SGroupPlace
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int column = 0; // the column's width
+    int colour = 0; // the colour toolbar's width; its height is the main window's
+    bool columnGivesWay = false; // the column's toolbars start hidden
+};
+
+// Where the group stands on a screen that may be too small for it at its kept sizes. The main
+// window and the colour toolbar give up what today's font grew them by, as far as their least
+// sizes (never the size the user gave them), then the column narrows to the toolbars' own. Where
+// the screen is too small even for the smallest arrangement (each window at its least), the
+// column's toolbars give way (when columnMayGiveWay: the user never chose to show or hide them),
+// as the main menu shows them; otherwise the windows stand as they were and may cover each other.
+// Below the main window, the row of panels gives way to nothing: on a screen lower than the main
+// window's least height and the row, the row stands on the screen's bottom over the windows above.
+SGroupPlace FitWindowGroup(const SWindowGroup& group, const SWorkArea& area, bool columnMayGiveWay);
 
 // "left,top,right,bottom,1,0" of the two resizable search and import windows.
 std::string FirstRunWindowPosition(const SWorkArea& area);

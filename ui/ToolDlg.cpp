@@ -79,7 +79,7 @@ CToolDlg::CToolDlg(QWidget* parent, Qt::WindowFlags flags)
 
 CToolDlg::~CToolDlg()
 {
-    if (IsInitialised())
+    if (IsInitialised() && m_shownOnce)
         SavePosition();
 }
 
@@ -244,6 +244,12 @@ void CToolDlg::resizeEvent(QResizeEvent* event)
         CResizableDialog::resizeEvent(event);
     }
     update();
+}
+
+void CToolDlg::showEvent(QShowEvent* event)
+{
+    CResizableDialog::showEvent(event);
+    m_shownOnce = true;
 }
 
 void CToolDlg::hideEvent(QHideEvent* event)
@@ -504,6 +510,14 @@ void CToolDlg::LoadPosition(QPoint unstored)
             r.setWidth(std::max(width, int(least.cx)));
         r.setHeight(
             units.ScaleY(ReadProfileInt(m_strName, "Height", units.UnscaleY(r.height()), 0, kMaxWindowCoordinate)));
+        // A window beside the main window that reaches below the screen gives up height, as far as
+        // its least height, before it moves up over the windows above it.
+        if (m_nSnapPosition != qn::ui::kSnapScreen && main) {
+            const QRect area = qn::ui::AvailableAreaFor(m);
+            const int room = area.top() + area.height() - r.top();
+            if (r.height() > room)
+                r.setHeight(std::max(room, inUse ? int(least.cy) : 0));
+        }
         // A window left of the main window that needs more or less than its kept width grows or
         // narrows on its left: it still ends where it did, beside the main window.
         if (leftOfMain)

@@ -57,6 +57,7 @@ void CToolWindows::Show(EToolWindow slot, bool show)
     CToolDlg* window = Get(slot);
     if (!window)
         return;
+    m_givingWay[Index(slot)] = false;
     window->setVisible(show);
     if (KeepsShowValue(slot))
         WriteProfileInt(window->m_strName, kShowValue, show ? 1 : 0);
@@ -67,6 +68,11 @@ void CToolWindows::Toggle(EToolWindow slot)
     Show(slot, !IsVisible(slot));
 }
 
+void CToolWindows::GiveWay(EToolWindow slot)
+{
+    m_givingWay[Index(slot)] = true;
+}
+
 void CToolWindows::FollowMainWindow(bool shown)
 {
     for (size_t i = 0; i < m_windows.size(); ++i) {
@@ -74,7 +80,8 @@ void CToolWindows::FollowMainWindow(bool shown)
         if (!window)
             continue;
         const auto slot = static_cast<EToolWindow>(i);
-        const bool keep = !KeepsShowValue(slot) || ReadProfileFlag(window->m_strName, kShowValue, true);
+        const bool keep = !m_givingWay[i]
+            && (!KeepsShowValue(slot) || ReadProfileFlag(window->m_strName, kShowValue, true));
         // Windows that come with the main window leave the keyboard where it is.
         const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
         window->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -50,8 +50,11 @@ public:
     void Show(EToolWindow slot, bool show);
     void Toggle(EToolWindow slot);
     // The main window was shown or hidden: the windows follow, those that keep
-    // "Show" only when it is not 0.
+    // "Show" only when it is not 0 and they were not asked to give way.
     void FollowMainWindow(bool shown);
+    // The window stays hidden while the main window shows, for this session or until it is shown;
+    // "Show" is left as it is, so a later start on a larger screen shows it again.
+    void GiveWay(EToolWindow slot);
     // The main window went from `before` to `after`: each window moves by the edges
     // its snap position ties it to.
     void MoveWith(const QRect& before, const QRect& after);
@@ -64,6 +67,7 @@ public:
 
 private:
     std::array<std::unique_ptr<CToolDlg>, kToolWindowCount> m_windows;
+    std::array<bool, kToolWindowCount> m_givingWay {};
 };
 
 // Whether a slot's window keeps its visibility as "Show" in its profile section.

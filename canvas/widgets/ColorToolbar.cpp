@@ -126,6 +126,11 @@ CButtonST* ButtonOf(const QWidget* window, int id)
 
 } // namespace
 
+int CColorToolbar::LeastWidth(const QWidget* at)
+{
+    return kLayout.PixelSize(at).width();
+}
+
 CColorToolbar::CColorToolbar(CColorToolbarHost* host, QWidget* parent)
     : CToolDlg(parent)
     , m_host(host)

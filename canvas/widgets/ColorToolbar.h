@@ -57,6 +57,9 @@ public:
     // host null: a toolbar that changes nothing (the main window does not exist).
     CColorToolbar(CColorToolbarHost* host, QWidget* parent = nullptr);
 
+    // The least width the toolbar holds its controls in, at the font `at` shows.
+    static int LeastWidth(const QWidget* at);
+
     bool OnInitDialog() override;
     void RefreshInterface() override;
     void OnCommand(int id) override;

@@ -78,6 +78,11 @@ std::string RgbViewText(uint32_t argb)
 
 } // namespace
 
+int CFillPropDlg::Width(const QWidget* at)
+{
+    return kLayout.PixelSize(at).width();
+}
+
 CFillPropDlg::CFillPropDlg(QWidget* parent, CImagePaintArea& canvas)
     : CCanvasToolPanel(parent, canvas, kFillSection, "grad.html", "Fill", kLayout, MakeFillControl)
     , m_gradient(std::make_shared<CPaintDib>())

@@ -34,6 +34,9 @@ public:
     CFillPropDlg(QWidget* parent, CImagePaintArea& canvas);
     ~CFillPropDlg() override;
 
+    // The panel's width at the font `at` shows.
+    static int Width(const QWidget* at);
+
     void OnCommand(int id) override;
     void RefreshInterface() override;
     void SetGradientFill(bool bGradient);

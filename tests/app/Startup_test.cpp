@@ -140,7 +140,7 @@ TEST_F(StartupTest, FirstRunLeftColumnHoldsTheLibraryWindowsWidth)
 
 // A window with room beside it stands where it was while that room lies on the work area, and
 // moves as little as the room needs where it does not; where the work area cannot hold the window
-// and its room, it stays where it was.
+// and its room, it stands whole on the work area with as much of the room before it as fits.
 TEST(StartWithRoomBeside, MovesTheWindowOnlyAsFarAsTheRoomBesideItNeeds)
 {
     struct Case
@@ -159,9 +159,13 @@ TEST(StartWithRoomBeside, MovesTheWindowOnlyAsFarAsTheRoomBesideItNeeds)
         // The column off the screen's left edge: right as far as it needs.
         { 100, 824, 270, 255, 0, 1600, 270 },
         { 100, 824, 270, 255, 50, 1650, 320 },
-        // Room and window longer than the work area: where it was.
-        { 300, 782, 0, 164, 0, 900, 300 },
-        { 489, 824, 270, 255, 0, 1300, 489 },
+        // Room and window longer than the work area: the room before it first, the window whole.
+        { 300, 782, 0, 164, 0, 900, 0 },
+        { 300, 782, 0, 164, 40, 940, 40 },
+        { 489, 824, 270, 255, 0, 1300, 270 },
+        { 489, 824, 270, 255, 0, 1000, 176 },
+        { 489, 1200, 270, 255, 0, 1000, 0 },
+        // No work area: where it was.
         { 489, 824, 270, 255, 0, 0, 489 },
         // Exactly as long as the work area: the one place that holds them.
         { 489, 824, 270, 255, 0, 1349, 270 },
@@ -171,6 +175,56 @@ TEST(StartWithRoomBeside, MovesTheWindowOnlyAsFarAsTheRoomBesideItNeeds)
             std::to_string(c.start) + " on " + std::to_string(c.areaStart) + "-" + std::to_string(c.areaEnd));
         EXPECT_EQ(
             StartWithRoomBeside(c.start, c.length, c.before, c.after, c.areaStart, c.areaEnd), c.expected);
+    }
+}
+
+// The main window and the windows beside it, as they open on the screens and fonts users have: on
+// a screen that holds them at their kept sizes nothing changes; on a smaller one the main window
+// and the colour toolbar give up what the font grew them by, then the column narrows to the
+// toolbars' own, then, on a screen too small for the smallest arrangement and never against the
+// user's choice, the column's toolbars give way. A size the user gave a window is never taken.
+TEST(FitWindowGroup, GivesUpRoomInTurnOnlyAsFarAsTheScreenNeeds)
+{
+    struct Case
+    {
+        const char* what;
+        SWorkArea area;
+        SWindowGroup group;
+        bool mayGiveWay;
+        SGroupPlace expected;
+    };
+    // The large first-start layout at the default font, and what it grows to at 120 DPI; the
+    // small one at 144 DPI and at the default font.
+    const SWindowGroup large96 { 649, 136, 549, 521, 483, 452, 549, 521, 180, 180, 170, 108, 170, 109, 620 };
+    const SWindowGroup large120 { 226, 46, 686, 651, 604, 565, 549, 521, 283, 225, 213, 135, 170, 136, 775 };
+    const SWindowGroup small144 { 270, 0, 725, 678, 725, 678, 483, 452, 270, 270, 206, 162, 137, 164, 931 };
+    const SWindowGroup small96 { 180, 0, 483, 452, 483, 452, 483, 452, 180, 180, 137, 108, 137, 109, 620 };
+    // A main window the user made to fill the screen but for a pixel at each edge.
+    const SWindowGroup filling96 { 1, 1, 1022, 766, 483, 452, 1022, 766, 226, 180, 170, 108, 170, 109, 620 };
+    const Case cases[] = {
+        { "1920 x 1040 at 96 DPI", { 0, 0, 1920, 1040, true }, large96, true, { 649, 136, 549, 521, 180, 170, false } },
+        { "1024 x 768 at 120 DPI after the default font", { 0, 0, 1024, 768, true }, large120, true,
+            { 249, 0, 604, 632, 249, 171, false } },
+        { "1024 x 768 at 144 DPI", { 0, 0, 1024, 768, true }, small144, true, { 93, 0, 725, 678, 0, 206, true } },
+        { "1024 x 768 at 144 DPI, toolbars the user showed", { 0, 0, 1024, 768, true }, small144, false,
+            { 270, 0, 725, 678, 270, 162, false } },
+        { "1024 x 768 with a dock of 64 on the left, at 144 DPI", { 64, 0, 1024, 768, true }, small144, true,
+            { 93, 0, 725, 678, 0, 206, true } },
+        { "1024 x 768 at a scale of 1.5", { 0, 0, 683, 512, true }, small96, true, { 63, 0, 483, 452, 0, 137, true } },
+        { "a main window filling 1024 x 768", { 0, 0, 1024, 768, true }, filling96, true,
+            { 2, 0, 1022, 766, 226, 170, false } },
+        { "320 x 240", { 0, 0, 320, 240, true }, small96, true, { 0, 0, 483, 452, 0, 137, true } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SGroupPlace got = FitWindowGroup(c.group, c.area, c.mayGiveWay);
+        EXPECT_EQ(got.left, c.expected.left);
+        EXPECT_EQ(got.top, c.expected.top);
+        EXPECT_EQ(got.width, c.expected.width);
+        EXPECT_EQ(got.height, c.expected.height);
+        EXPECT_EQ(got.column, c.expected.column);
+        EXPECT_EQ(got.colour, c.expected.colour);
+        EXPECT_EQ(got.columnGivesWay, c.expected.columnGivesWay);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/widgets/ProgramWindowCatalogue.h"
 #include "canvas/ImportFromImage.h"
 #include "canvas/RgbViewFormat.h"
+#include "canvas/widgets/ColorToolbar.h"
 #include "iconfiles/IconInfo.h"
 #include "iconfiles/IconSearchResults.h"
 #include "platform/AppProfile.h"
@@ -727,7 +728,11 @@ std::string RectText(const QRect& r)
 
 // A first start, and a start after a session at the default desktop font, place the main window
 // and its tool windows (the library window too, once a library opens) on the screen beside each
-// other, at the font and scale they open with: none stands over another.
+// other, at the font and scale they open with: none stands over another. On a screen too small
+// for them all, the main window and the colour toolbar give up what they have over their least
+// sizes, then the library and effects toolbars left of the main window start hidden; on a screen
+// lower than the main window's least height and the row of panels, the panels cover the bottom of
+// the windows above them by no more than the screen lacks.
 TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -760,19 +765,21 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
                 work, "/opt/quindel-nemi/quindel-nemi", scale, CLibraryDlg::LeastWidth());
         }
         auto main = OpenWindow();
-        // The main window with the tool windows beside it (180 pixels of the default font to its
-        // left, the colour toolbar to its right, the panels below): where the screen cannot hold
-        // that from the main window's place, the windows are only brought onto the screen. Where
-        // it can, the library window, however wide its texts, stands beside the main window too.
         main->OnCommand(qn::app::kCmdNewLibrary);
         SettleWindows();
         const auto placed = PlacedWindows(*main);
         const QRect mainAt = main->frameGeometry();
+        const QSize mainLeast = SmallestSize(*main) + (mainAt.size() - main->size());
         const int leftColumn = units.ScaleX(180);
-        // The colour toolbar is 170 pixels wide beside the large main window, 137 beside the small.
-        const int colourToolbar = mainAt.width() >= units.ScaleX(549) ? 170 : 137;
+        const int colourLeast = CColorToolbar::LeastWidth(main.get());
+        const int panelRow = units.ScaleY(kPanelRowHeight);
+        // The colour toolbar is 170 pixels wide beside the large main window, 137 beside the
+        // small, or what the screen leaves it.
+        const auto colourAt = std::find_if(
+            placed.begin(), placed.end(), [](const auto& p) { return p.first == "CColorToolbar"; });
+        ASSERT_NE(colourAt, placed.end());
         const QRect arrangement(mainAt.left() - leftColumn, mainAt.top(),
-            mainAt.width() + leftColumn + units.ScaleX(colourToolbar), mainAt.height() + units.ScaleY(109));
+            mainAt.width() + leftColumn + colourAt->second.width(), mainAt.height() + panelRow);
         const bool roomBeside = area.contains(arrangement);
         // A first start on a screen that holds the small arrangement at today's font (180 pixels
         // of the default font, 483 + 137 beside them, and 561 high) places the main window where
@@ -793,20 +800,43 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
                 EXPECT_EQ(arrangement.right(), area.right()) << "main window kept at " << kept.x();
             }
         }
-        EXPECT_GE(placed.size(), 6u);
+        // The library and effects toolbars start hidden only where the screen cannot hold them
+        // beside the main window and the colour toolbar at their least widths.
+        const int panelsWidth = units.ScaleX(209) + CFillPropDlg::Width(main.get());
+        const bool columnHolds = leftColumn + std::max(mainLeast.width() + colourLeast, panelsWidth) <= area.width();
+        const auto shown = [&](const char* name) {
+            return std::any_of(placed.begin(), placed.end(), [&](const auto& p) { return p.first == name; });
+        };
+        EXPECT_EQ(shown("CLibraryTools"), columnHolds) << "least " << SizeText(mainLeast) << " on " << RectText(area);
+        EXPECT_EQ(shown("CEffectsTools"), columnHolds);
+        EXPECT_GE(placed.size(), columnHolds ? 6u : 4u);
+        // What the screen lacks below the main window at its least height for the row of panels.
+        const int lacking = std::max(0, mainLeast.height() + panelRow - area.height());
+        const auto isPanel = [](const std::string& name) { return name == "CFillPropDlg" || name == "CPenOptDlg"; };
         for (size_t i = 0; i < placed.size(); ++i) {
             EXPECT_TRUE(area.contains(placed[i].second))
                 << placed[i].first << " at " << RectText(placed[i].second) << " off the screen's " << RectText(area);
             // Offsets grown with the font are rounded each on its own: two windows may share the
             // one column or row of pixels where they meet, never more.
             const QRect inside = placed[i].second.adjusted(0, 0, -1, -1);
-            for (size_t j = i + 1; j < placed.size() && roomBeside; ++j)
-                EXPECT_FALSE(inside.intersects(placed[j].second.adjusted(0, 0, -1, -1)))
-                    << placed[i].first << " at " << RectText(placed[i].second) << " and " << placed[j].first
-                    << " at " << RectText(placed[j].second) << " overlap";
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                const QRect cross = inside.intersected(placed[j].second.adjusted(0, 0, -1, -1));
+                if (cross.isEmpty())
+                    continue;
+                const std::string& a = placed[i].first;
+                const std::string& b = placed[j].first;
+                // The library window, opened by the user, stands in the column that gave way.
+                if (!columnHolds && (a == "CLibraryDlg" || b == "CLibraryDlg"))
+                    continue;
+                if (isPanel(a) != isPanel(b) && cross.height() <= lacking + 1)
+                    continue;
+                ADD_FAILURE() << a << " at " << RectText(placed[i].second) << " and " << b << " at "
+                              << RectText(placed[j].second) << " overlap";
+            }
             // A library window narrower than its texts need takes all the room left of the main
             // window, and no less than the column's 180 pixels of the default font.
-            if (placed[i].first == "CLibraryDlg" && placed[i].second.width() < CLibraryDlg::LeastWidth()) {
+            if (columnHolds && placed[i].first == "CLibraryDlg"
+                && placed[i].second.width() < CLibraryDlg::LeastWidth()) {
                 EXPECT_GE(placed[i].second.width(), units.ScaleX(180));
                 EXPECT_LE(placed[i].second.left() - area.left(), 2) << RectText(placed[i].second);
             }
