@@ -48,10 +48,13 @@ public:
     void OpenRecentLibrary(int index) override;
     // How long the program that holds the clipboard left it unanswered (0: it answers).
     int ClipboardSilentSeconds() const { return m_clipboard.SilentSeconds(); }
+    // The same of the program that holds the selected text a middle click pastes.
+    int SelectionSilentSeconds() const { return m_selection.SilentSeconds(); }
 
 private:
     CQuindelDlgWidget& m_window;
     CQtClipboard m_clipboard;
+    CQtClipboard m_selection { nullptr, QClipboard::Selection };
     bool m_activationHeld = false;
 };
 

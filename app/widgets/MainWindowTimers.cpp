@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 using namespace qn::app;
@@ -215,4 +216,19 @@ void CQuindelDlgWidget::OnClipboardTimer()
                 kIconWarning, kButtonsOk);
         });
     m_clipboardSilenceTold = silent > 0;
+    // Likewise the holder of the selected text that a middle click in a text field pastes.
+    const int selectionSilent = m_menuPort->SelectionSilentSeconds();
+    if (selectionSilent > 0 && !m_selectionSilenceTold) {
+        const char* english
+            = "The program that holds the selected text did not answer for %d seconds: nothing is "
+              "pasted from it by a middle click, and it is not asked again until other text is "
+              "selected.";
+        std::fprintf(stderr, "%s\n", FormatText(english, { selectionSilent }).c_str());
+        QTimer::singleShot(0, this, [this, english, selectionSilent] {
+            ShowMessage(FormatText(g_languageManager.GetText(kMessageSection, "selection_silent", english),
+                            { selectionSilent }),
+                kIconWarning, kButtonsOk);
+        });
+    }
+    m_selectionSilenceTold = selectionSilent > 0;
 }

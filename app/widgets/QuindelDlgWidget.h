@@ -319,6 +319,7 @@ private:
     std::optional<qn::app::SWindowState> m_shown;
     bool m_clipboardHasPicture = false;
     bool m_clipboardSilenceTold = false;
+    bool m_selectionSilenceTold = false;
     QWidget* m_stripPlace = nullptr;
     // True while the layout moves the controls to a new window size.
     bool m_arrangingControls = false;

@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <string_view>
 
-CQtClipboard::CQtClipboard(QClipboard* clipboard)
+CQtClipboard::CQtClipboard(QClipboard* clipboard, QClipboard::Mode mode)
     : m_clipboard(clipboard ? clipboard : QGuiApplication::clipboard())
+    , m_mode(mode)
 {
-    m_changed = QObject::connect(m_clipboard, &QClipboard::dataChanged, [this] {
-        s_silentSeconds = 0;
+    m_changed = QObject::connect(m_clipboard, &QClipboard::changed, [this](QClipboard::Mode changed) {
+        if (changed != m_mode)
+            return;
+        s_silentSeconds[m_mode] = 0;
         m_x11Targets.reset();
     });
 }
@@ -45,23 +48,25 @@ void CQtClipboard::Silent(CX11Selection::Clock::time_point asked) const
 {
     const auto waited
         = std::chrono::duration_cast<std::chrono::milliseconds>(CX11Selection::Clock::now() - asked).count();
-    s_silentSeconds = int(std::max<int64_t>(1, (waited + 500) / 1000));
+    s_silentSeconds[m_mode] = int(std::max<int64_t>(1, (waited + 500) / 1000));
 }
 
 CX11Selection* CQtClipboard::OtherX11Holder() const
 {
     // What this program put on the clipboard the toolkit gives from memory; asked over a second
     // connection, the toolkit would have to answer it while the window waits for the answer.
-    if (m_clipboard->ownsClipboard() || QGuiApplication::platformName() != QLatin1String("xcb"))
+    const bool ours
+        = m_mode == QClipboard::Selection ? m_clipboard->ownsSelection() : m_clipboard->ownsClipboard();
+    if (ours || QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
     if (!m_x11)
-        m_x11 = std::make_unique<CX11Selection>();
+        m_x11 = std::make_unique<CX11Selection>(m_mode == QClipboard::Selection ? "PRIMARY" : "CLIPBOARD");
     return m_x11->IsOpen() ? m_x11.get() : nullptr;
 }
 
 const std::vector<std::string>* CQtClipboard::X11Targets() const
 {
-    if (s_silentSeconds > 0)
+    if (SilentSeconds() > 0)
         return nullptr;
     if (!m_x11Targets) {
         const auto asked = CX11Selection::Clock::now();
@@ -77,15 +82,15 @@ const std::vector<std::string>* CQtClipboard::X11Targets() const
 
 const QMimeData* CQtClipboard::Offered() const
 {
-    if (s_silentSeconds > 0)
+    if (SilentSeconds() > 0)
         return nullptr;
     QElapsedTimer asked;
     asked.start();
-    const QMimeData* data = m_clipboard->mimeData();
+    const QMimeData* data = m_clipboard->mimeData(m_mode);
     // A holder that answers names at least one format, and names them at once; the toolkit
     // gives up on one that does not answer and then reports none.
     if (data && data->formats().isEmpty() && asked.elapsed() >= kAnswerWaitMs) {
-        s_silentSeconds = int(std::max<qint64>(1, (asked.elapsed() + 500) / 1000));
+        s_silentSeconds[m_mode] = int(std::max<qint64>(1, (asked.elapsed() + 500) / 1000));
         return nullptr;
     }
     return data;

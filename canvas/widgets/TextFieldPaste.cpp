@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -44,10 +45,45 @@ void Insert(QWidget* field, const QString& text)
         rich->insertPlainText(text);
 }
 
+// Puts the field's cursor at a point of the widget clicked (the line, or the text area's viewport).
+void PlaceCursor(QWidget* field, QPoint at)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->setCursorPosition(edit->cursorPositionAt(at));
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        plain->setTextCursor(plain->cursorForPosition(at));
+    else if (auto* rich = qobject_cast<QTextEdit*>(field))
+        rich->setTextCursor(rich->cursorForPosition(at));
+}
+
 } // namespace
+
+bool CTextFieldPaste::PasteSelection(QObject* watched, const QMouseEvent& click)
+{
+    // Only a click on the text itself: the buttons of a list or spin box paste nothing.
+    QWidget* field = TextField(watched);
+    auto* area = qobject_cast<QAbstractScrollArea*>(field);
+    if (!field || (watched != field && !(area && watched == area->viewport())))
+        return false;
+    const std::optional<QString> text = m_selection.OtherProgramText();
+    if (!text)
+        return false;
+    // The text goes where the click was, as the toolkit puts it; a holder that did not answer
+    // gives none, and the main window says why.
+    if (!text->isEmpty()) {
+        PlaceCursor(field, click.position().toPoint());
+        Insert(field, *text);
+    }
+    return true;
+}
 
 bool CTextFieldPaste::eventFilter(QObject* watched, QEvent* event)
 {
+    // The toolkit pastes the selected text as the middle button comes up (the press only places
+    // a line's cursor).
+    if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+        return PasteSelection(watched, *static_cast<QMouseEvent*>(event));
     const bool paste
         = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste);
     // The field's own menu asks the clipboard for text to enable its Paste.

@@ -1,6 +1,6 @@
 #pragma once
 
-// A selection of the X server (the clipboard, or the files of a drag and drop) read over a
+// A selection of the X server (the clipboard, the selected text, the files of a drag and drop) read over a
 // connection of the program's own, every wait with an end: the toolkit's own reading waits five
 // seconds for each question it asks the program that holds the selection, and asks several for one
 // picture, so that a holder that names picture formats and never sends one would freeze the window
@@ -37,7 +37,7 @@ public:
         NoHolder,
     };
 
-    // The formats the clipboard's holder names (MIME types and the X server's own target names).
+    // The formats the selection's holder names (MIME types and the X server's own target names).
     Answer Targets(std::vector<std::string>& names, Clock::time_point deadline);
     // The selection's content in the format named, at most maxBytes of it. time is the server's
     // time of the user's action the content is asked for (a drop's), 0 for the latest.

@@ -4,8 +4,8 @@ process holds what it waits for and goes on holding it for longer than the progr
 lock of its settings file (also until after it ends), the settings file itself saved in place,
 the socket a copy of it offers exports on, the clipboard (a holder that never answers, and one
 that names a picture or text and never sends it, asked by a paste into the window or into a text
-field, or by a text field's menu), the session bus (one that never answers, and one that
-lets it in and then never answers its first call), icons of its history and of a folder it
+field, or by a text field's menu), the selected text a middle click pastes, the session bus (one
+that never answers, and one that lets it in and then never answers its first call), icons of its history and of a folder it
 searches held as a save of another copy of it holds them, files dragged onto it from a program that
 never sends them. Each time the window comes up and
 answers within a deadline well short of what the held waits would cost, the program says what it
@@ -53,7 +53,7 @@ print("holding", flush=True)
 sys.stdin.read()
 """
 
-# Takes the clipboard of the X server and never reads a request for it.
+# Takes the clipboard of the X server (or the selection named) and never reads a request for it.
 SILENT_CLIPBOARD = """
 import ctypes, sys
 x = ctypes.CDLL("libX11.so.6")
@@ -72,7 +72,8 @@ x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x.XFlush.argtypes = [ctypes.c_void_p]
 display = x.XOpenDisplay(None)
 window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)
-clipboard = x.XInternAtom(display, b"CLIPBOARD", 0)
+# The clipboard unless another selection is named (PRIMARY: the selected text).
+clipboard = x.XInternAtom(display, (sys.argv[1:] or ["CLIPBOARD"])[0].encode(), 0)
 x.XSetSelectionOwner(display, clipboard, window, 0)
 if x.XGetSelectionOwner(display, clipboard) != window:
     raise SystemExit("the clipboard was not taken")
@@ -122,14 +123,16 @@ while True:
 # The same, naming text.
 SILENT_TEXT_CLIPBOARD = SILENT_DATA_CLIPBOARD.replace('b"image/png"', 'b"UTF8_STRING"')
 
-# Takes the clipboard with the text given, through xclip, which answers every question.
+# Takes the clipboard (or the selection named after the text) with the text given, through xclip,
+# which answers every question.
 TEXT_CLIPBOARD = """
 import subprocess, sys
-xclip = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"], stdin=subprocess.PIPE,
+selection = (sys.argv[2:] or ["clipboard"])[0]
+xclip = subprocess.Popen(["xclip", "-selection", selection, "-quiet"], stdin=subprocess.PIPE,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 xclip.stdin.write(sys.argv[1].encode())
 xclip.stdin.close()
-while subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout != sys.argv[1].encode():
+while subprocess.run(["xclip", "-selection", selection, "-o"], capture_output=True).stdout != sys.argv[1].encode():
     pass
 print("holding", flush=True)
 sys.stdin.read()
@@ -426,18 +429,22 @@ def paste_from_known_silent(app, main_window):
 PASTED = "010"
 
 
-def paste_text_on_rate(app, main_window):
-    """A holder that answers: its text is pasted into the rate's field (read back through a copy of
-    the field's text), and the field's menu opens."""
-    rate_field(main_window)
-    xdotool("key", "ctrl+a")
-    xdotool("key", "ctrl+v")
+def rate_field_says(text):
+    """The rate's field holds the text (read back through a copy of the field's text)."""
     xdotool("key", "ctrl+a")
     xdotool("key", "ctrl+c")
     def copied():
         out = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True)
-        return out.stdout == PASTED
-    wait_for("the pasted text in the rate's field", copied)
+        return out.stdout == text
+    wait_for(f"{text!r} in the rate's field", copied)
+
+
+def paste_text_on_rate(app, main_window):
+    """A holder that answers: its text is pasted into the rate's field, and the field's menu opens."""
+    rate_field(main_window)
+    xdotool("key", "ctrl+a")
+    xdotool("key", "ctrl+v")
+    rate_field_says(PASTED)
     before = set(mapped_windows())
     xdotool("click", 3)
     menu = wait_for("the rate field's menu", new_mapped_window(before, 30))
@@ -448,6 +455,50 @@ def paste_text_on_rate(app, main_window):
 def case_paste_text_on_rate(program, home, env):
     return Case(hold(TEXT_CLIPBOARD, PASTED, env=env), env, False, "", args=(animation(home),),
                 act=paste_text_on_rate)
+
+
+# The left end of the rate's field, from the main window's bottom-right corner.
+RATE_FIELD_START = (-29, -70)
+
+
+def middle_click(main_window, at):
+    x, y, width, height = geometry(main_window)
+    xdotool("mousemove", x + width + at[0], y + height + at[1])
+    xdotool("click", 2)
+
+
+def middle_click_on_rate(app, main_window):
+    """A middle click in the rate's field pastes the selected text of another program that names
+    text and never sends it: the program waits two seconds for it at most (the toolkit's own
+    paste would wait five for each question, and say nothing), says so, pastes nothing, and does
+    not ask again (the next click costs nothing). Then a holder that answers: its text goes where
+    the click was, before the field's text (the rate stays, so that the document does too)."""
+    rate_field(main_window)
+    middle_click(main_window, RATE_FIELD)
+    box = within("the word that the selected text's holder does not answer", 4.5, message_box(main_window))
+    xdotool("windowfocus", "--sync", box)
+    xdotool("key", "Return")
+    wait_for("the message to close", lambda: box not in visible_windows())
+    middle_click(main_window, RATE_FIELD)
+    answers(main_window, "a middle click on the rate")
+    rate_field(main_window)
+    rate_field_says("10")
+    # The selection of the copy above is the program's own: the answering holder takes it after.
+    holder = hold(TEXT_CLIPBOARD, "0", "primary")
+    try:
+        # The field has the keys still (a click now could be a double click, which selects).
+        xdotool("key", "End")
+        middle_click(main_window, RATE_FIELD_START)
+        rate_field_says(PASTED)
+    finally:
+        holder.kill()
+        holder.wait()
+
+
+def case_primary_on_rate(program, home, env):
+    return Case(hold(SILENT_TEXT_CLIPBOARD, "PRIMARY", env=env), env, False,
+                "The program that holds the selected text did not answer for 2 seconds",
+                args=(animation(home),), act=middle_click_on_rate)
 
 
 def case_clipboard_on_rate(program, home, env):
@@ -470,6 +521,7 @@ CASES = {
     "menu-on-rate": case_menu_on_rate,
     "clipboard-on-rate": case_clipboard_on_rate,
     "paste-text-on-rate": case_paste_text_on_rate,
+    "primary-on-rate": case_primary_on_rate,
 }
 
 
