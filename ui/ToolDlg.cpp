@@ -79,7 +79,7 @@ CToolDlg::CToolDlg(QWidget* parent, Qt::WindowFlags flags)
 
 CToolDlg::~CToolDlg()
 {
-    if (IsInitialised() && m_shownOnce)
+    if (IsInitialised())
         SavePosition();
 }
 
@@ -244,12 +244,6 @@ void CToolDlg::resizeEvent(QResizeEvent* event)
         CResizableDialog::resizeEvent(event);
     }
     update();
-}
-
-void CToolDlg::showEvent(QShowEvent* event)
-{
-    CResizableDialog::showEvent(event);
-    m_shownOnce = true;
 }
 
 void CToolDlg::hideEvent(QHideEvent* event)

@@ -86,7 +86,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -127,7 +126,4 @@ private:
     // A size below the minimum that the window system gave and the window refused once.
     QSize m_refusedSize;
     QTimer m_autoHideTimer;
-    // A window the user never saw keeps the place stored for it: where it stood hidden (brought
-    // onto a screen too small for it) is no place of the user's.
-    bool m_shownOnce = false;
 };

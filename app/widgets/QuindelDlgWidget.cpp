@@ -54,7 +54,6 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <algorithm>
-#include <limits>
 
 using namespace qn::app;
 using qn::ui::FindControl;
@@ -68,11 +67,11 @@ constexpr const char* kEffectsToolbarSection = "Effects toolbar";
 constexpr const char* kColourToolbarSection = "Color toolbar";
 constexpr const char* kShowValue = "Show";
 
-// Whether the user ever showed or hid the toolbar from the main menu or its own button.
+// Whether the user ever showed or hid the toolbar from the main menu or its own button: a stored
+// choice reads the same whatever the default.
 bool ShowChosen(const char* section)
 {
-    constexpr int kUnchosen = std::numeric_limits<int>::min();
-    return ReadProfileInt(section, kShowValue, kUnchosen, kUnchosen, std::numeric_limits<int>::max()) != kUnchosen;
+    return ReadProfileFlag(section, kShowValue, true) == ReadProfileFlag(section, kShowValue, false);
 }
 
 // A length in today's pixels as the default font's, kept so that it grows back to no more.

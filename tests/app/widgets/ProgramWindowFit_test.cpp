@@ -841,6 +841,20 @@ TEST_F(ProgramWindowFitTest, AtTheFirstStartNoWindowStandsOverAnother)
                 EXPECT_LE(placed[i].second.left() - area.left(), 2) << RectText(placed[i].second);
             }
         }
+        if (!columnHolds) {
+            // Toolbars that gave way keep their places for a larger screen, and the main menu
+            // shows them, from then on as the user chose.
+            const int libraryToolbarX
+                = ReadProfileInt("Library toolbar", "X", 0, -kMaxWindowCoordinate, kMaxWindowCoordinate);
+            main->OnCommand(qn::app::kCmdEffectsToolbar);
+            SettleWindows();
+            const auto now = PlacedWindows(*main);
+            EXPECT_TRUE(std::any_of(now.begin(), now.end(), [](const auto& p) { return p.first == "CEffectsTools"; }));
+            EXPECT_EQ(ReadProfileInt("Effects toolbar", "Show", -1, -1, 1), 1);
+            main.reset();
+            EXPECT_EQ(ReadProfileInt("Library toolbar", "X", 0, -kMaxWindowCoordinate, kMaxWindowCoordinate),
+                libraryToolbarX);
+        }
     }
 }
 
