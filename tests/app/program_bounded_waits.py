@@ -476,6 +476,49 @@ def case_drop_text_on_field(program, home, env):
     return Case(None, env, False, DROP_SILENT, act=lambda app, main_window: drop_text_on_masks(app, main_window, home))
 
 
+TYPE_BUTTON = (380, 88)  # the main window's document type button (an animated cursor's window)
+TITLE_AREA = (100, 90)  # the title's text area in the animated cursor's properties
+
+
+def drop_text_on_title(app, main_window):
+    """The same on the title of an animated cursor's properties, a text area, for which the toolkit
+    would ask the source at every move of the drag as well: the drag is taken at once, a silent
+    source is told of, the title stays empty; then an answering source's text is the title."""
+    before = set(mapped_windows())
+    click_in(main_window, TYPE_BUTTON)
+    wait_for("the type menu", new_mapped_window(before, 30))
+    xdotool("key", "Up")  # its last item: the properties
+    xdotool("key", "Return")
+    properties = wait_for("the properties", window_named("Animated cursor properties"))
+    silent = drag_text(properties, TITLE_AREA, "never sent", hang=True)
+    try:
+        box = within("the warning that the drag source did not answer", 4.5, message_box(main_window))
+        xdotool("windowfocus", "--sync", box)
+        xdotool("key", "Return")
+        wait_for("the warning to close", lambda: box not in visible_windows())
+        told_finished(silent)
+        answering = drag_text(properties, TITLE_AREA, DROPPED_TEXT, hang=False)
+        told_finished(answering)
+        answering.wait()
+        # The title, read back through a copy of it.
+        click_in(properties, TITLE_AREA)
+        xdotool("key", "ctrl+a")
+        xdotool("key", "ctrl+c")
+        wait_for(f"{DROPPED_TEXT!r} alone as the title", lambda: subprocess.run(
+            ["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True).stdout == DROPPED_TEXT)
+        xdotool("key", "Escape")
+        wait_for("the properties to close", lambda: not window_named("Animated cursor properties")())
+    except BaseException:
+        silent.kill()
+        silent.wait()
+        raise
+    return silent
+
+
+def case_drop_text_on_area(program, home, env):
+    return Case(None, env, False, DROP_SILENT, args=(animation(home),), act=drop_text_on_title)
+
+
 def animation(home):
     """An animated cursor, whose window has the animation rate's field."""
     path = os.path.join(home, "spin.ani")
@@ -603,6 +646,7 @@ CASES = {
     "paste-text-on-rate": case_paste_text_on_rate,
     "primary-on-rate": case_primary_on_rate,
     "drop-text-on-field": case_drop_text_on_field,
+    "drop-text-on-area": case_drop_text_on_area,
 }
 
 
