@@ -261,7 +261,8 @@ void CQuindelDlgWidget::dragEnterEvent(QDragEnterEvent* event)
 void CQuindelDlgWidget::TellSilentDrop(int seconds)
 {
     std::fprintf(stderr,
-        "The program the files were dragged from did not answer for %d seconds: nothing is dropped.\n", seconds);
+        "The program the files were dragged from did not answer for %d seconds: nothing is dropped.\n",
+        seconds);
     // Told once the drop has ended, so that the program the files came from is not kept waiting.
     QTimer::singleShot(0, this, [this, seconds] {
         ShowMessage(FormatText(g_languageManager.GetText(kMessageSection, "drop_silent",

@@ -59,7 +59,8 @@ void PlaceCursor(QWidget* field, QPoint at)
 }
 
 // Hands a drag event on to the widget with other data, and its answer back.
-template <class Event, class Point> void HandOn(QObject* to, QDropEvent& event, const QMimeData& data, Point at)
+template <class Event, class Point>
+void HandOn(QObject* to, QDropEvent& event, const QMimeData& data, Point at)
 {
     Event handed(at, event.possibleActions(), &data, event.buttons(), event.modifiers());
     handed.setDropAction(event.dropAction());
@@ -128,7 +129,8 @@ bool CTextFieldPaste::PasteSelection(QObject* watched, const QMouseEvent& click)
 
 bool CTextFieldPaste::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+        || event->type() == QEvent::Drop)
         return DragFromOtherProgram(watched, *static_cast<QDropEvent*>(event));
     // The toolkit pastes the selected text as the middle button comes up (the press only places
     // a line's cursor).
