@@ -250,8 +250,8 @@ def case_clipboard(program, home, env):
     return Case(hold(SILENT_CLIPBOARD, env=env), env, True, "")
 
 
-def dismiss(main_window, what):
-    box = within(what, 10, message_box(main_window))
+def dismiss(main_window, what, seconds=10):
+    box = within(what, seconds, message_box(main_window))
     xdotool("windowfocus", "--sync", box)
     xdotool("key", "Return")
     wait_for("the message to close", lambda: box not in visible_windows())
@@ -442,10 +442,7 @@ def drop_text_on_masks(app, main_window, home):
     search = wait_for("the search window", window_named("Search object"))
     silent = drag_text(search, MASKS_FIELD, "never sent", hang=True)
     try:
-        box = within("the warning that the drag source did not answer", 4.5, message_box(main_window))
-        xdotool("windowfocus", "--sync", box)
-        xdotool("key", "Return")
-        wait_for("the warning to close", lambda: box not in visible_windows())
+        dismiss(main_window, "the warning that the drag source did not answer", 4.5)
         told_finished(silent)
         # The search window answers: its list of kinds opens well before a wait of the toolkit's
         # (five seconds) would have ended.
@@ -492,10 +489,7 @@ def drop_text_on_title(app, main_window):
     properties = wait_for("the properties", window_named("Animated cursor properties"))
     silent = drag_text(properties, TITLE_AREA, "never sent", hang=True)
     try:
-        box = within("the warning that the drag source did not answer", 4.5, message_box(main_window))
-        xdotool("windowfocus", "--sync", box)
-        xdotool("key", "Return")
-        wait_for("the warning to close", lambda: box not in visible_windows())
+        dismiss(main_window, "the warning that the drag source did not answer", 4.5)
         told_finished(silent)
         answering = drag_text(properties, TITLE_AREA, DROPPED_TEXT, hang=False)
         told_finished(answering)
