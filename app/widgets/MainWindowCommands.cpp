@@ -258,22 +258,27 @@ void CQuindelDlgWidget::dragEnterEvent(QDragEnterEvent* event)
         event->acceptProposedAction();
 }
 
+void CQuindelDlgWidget::TellSilentDrop(int seconds)
+{
+    std::fprintf(stderr,
+        "The program the files were dragged from did not answer for %d seconds: nothing is dropped.\n",
+        seconds);
+    // Told once the drop has ended, so that the program the files came from is not kept waiting.
+    QTimer::singleShot(0, this, [this, seconds] {
+        ShowMessage(FormatText(g_languageManager.GetText(kMessageSection, "drop_silent",
+                                   "The program the files were dragged from did not answer for %d seconds: "
+                                   "nothing is dropped."),
+                        { seconds }),
+            kIconWarning, kButtonsOk);
+    });
+}
+
 void CQuindelDlgWidget::dropEvent(QDropEvent* event)
 {
     std::vector<std::string> paths;
     if (!m_droppedFiles->Read(*event, paths)) {
-        const int silent = m_droppedFiles->SilentSeconds();
-        std::fprintf(stderr,
-            "The program the files were dragged from did not answer for %d seconds: nothing is dropped.\n", silent);
         event->ignore();
-        // Told once the drop has ended, so that the program the files came from is not kept waiting.
-        QTimer::singleShot(0, this, [this, silent] {
-            ShowMessage(FormatText(g_languageManager.GetText(kMessageSection, "drop_silent",
-                                       "The program the files were dragged from did not answer for %d seconds: "
-                                       "nothing is dropped."),
-                            { silent }),
-                kIconWarning, kButtonsOk);
-        });
+        TellSilentDrop(m_droppedFiles->SilentSeconds());
         return;
     }
     event->acceptProposedAction();

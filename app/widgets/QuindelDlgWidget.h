@@ -82,6 +82,8 @@ public:
     // Work the user need not wait for to see the window: run once it has shown its first
     // picture (at once, queued, when it has).
     void AfterFirstPicture(std::function<void()> work);
+    // Says that the program a drop came from did not answer for the seconds waited: nothing is dropped.
+    void TellSilentDrop(int seconds);
     // What the window shows, worked out again from the document and the canvas and put on
     // the controls where it changed; after every command, key, button, notice and tick.
     void RefreshFromState();

@@ -137,12 +137,14 @@ int main(int argc, char** argv)
     int result = 0;
     {
         CQuindelDlgWidget window(args, startFolder);
+        textFieldPaste.SetSilentDropTold([&window](int seconds) { window.TellSilentDrop(seconds); });
         if (outcome == CQuindelApp::Outcome::FirstRun)
             window.AfterFirstPicture([&] { CQuindelApp::RegisterFileTypes(exePath, desktop, StartQuietly); });
         QObject::connect(&window, &QDialog::finished, &application, &QApplication::quit);
         window.show();
         startSettings.reset();
         result = application.exec();
+        textFieldPaste.SetSilentDropTold({});
     }
     // The window stores its state as it goes; what another program's hold on the settings kept
     // from the file is written now, or kept for the next start.

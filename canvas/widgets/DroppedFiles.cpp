@@ -1,6 +1,5 @@
 #include "canvas/widgets/DroppedFiles.h"
 
-#include "canvas/widgets/X11Selection.h"
 #include "ui/UiText.h"
 
 #include <QCoreApplication>
@@ -87,7 +86,7 @@ bool CDroppedFiles::Read(const QDropEvent& event, std::vector<std::string>& path
     if (!data || !data->hasUrls())
         return true;
     // A drag of this program's own the toolkit answers from memory.
-    if (!m_x11 || event.source()) {
+    if (!FromOtherProgram(event)) {
         for (const QUrl& url : data->urls())
             if (std::string path = LocalFile(url); !path.empty())
                 paths.push_back(path);
@@ -97,13 +96,31 @@ bool CDroppedFiles::Read(const QDropEvent& event, std::vector<std::string>& path
     std::vector<uint8_t> bytes;
     const CX11Selection::Answer answer = m_x11->Data("text/uri-list", bytes, kMaxUriListBytes,
         asked + std::chrono::milliseconds(CX11Selection::kAnswerWaitMs), m_dropTime);
-    if (answer == CX11Selection::Answer::Silent) {
-        const auto waited
-            = std::chrono::duration_cast<std::chrono::milliseconds>(CX11Selection::Clock::now() - asked).count();
-        m_silentSeconds = int(std::max<int64_t>(1, (waited + 500) / 1000));
+    if (Silent(answer, asked))
         return false;
-    }
     if (answer == CX11Selection::Answer::Given)
         paths = LocalFilesOfUriList(std::string(bytes.begin(), bytes.end()));
+    return true;
+}
+
+QString CDroppedFiles::OtherProgramText()
+{
+    m_silentSeconds = 0;
+    if (!m_x11)
+        return {};
+    const auto asked = CX11Selection::Clock::now();
+    std::string utf8;
+    const CX11Selection::Answer answer
+        = m_x11->Text(utf8, asked + std::chrono::milliseconds(CX11Selection::kAnswerWaitMs), m_dropTime);
+    return Silent(answer, asked) ? QString {} : QString::fromStdString(utf8);
+}
+
+bool CDroppedFiles::Silent(CX11Selection::Answer answer, CX11Selection::Clock::time_point asked)
+{
+    if (answer != CX11Selection::Answer::Silent)
+        return false;
+    const auto waited
+        = std::chrono::duration_cast<std::chrono::milliseconds>(CX11Selection::Clock::now() - asked).count();
+    m_silentSeconds = int(std::max<int64_t>(1, (waited + 500) / 1000));
     return true;
 }

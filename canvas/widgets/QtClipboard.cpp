@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QMimeData>
 #include <algorithm>
-#include <string_view>
 
 CQtClipboard::CQtClipboard(QClipboard* clipboard, QClipboard::Mode mode)
     : m_clipboard(clipboard ? clipboard : QGuiApplication::clipboard())
@@ -133,25 +132,11 @@ std::optional<QString> CQtClipboard::OtherProgramText() const
     BeginRead();
     QString text;
     if (const std::vector<std::string>* targets = X11Targets()) {
-        // UTF-8 first; STRING is Latin-1.
-        for (const char* target : { "text/plain;charset=utf-8", "UTF8_STRING", "STRING" }) {
-            if (std::find(targets->begin(), targets->end(), target) == targets->end())
-                continue;
-            std::vector<uint8_t> bytes;
-            const auto asked = CX11Selection::Clock::now();
-            const CX11Selection::Answer answer = x11->Data(target, bytes, kMaxTextBytes, Deadline());
-            if (answer == CX11Selection::Answer::Silent) {
-                Silent(asked);
-                break;
-            }
-            if (answer == CX11Selection::Answer::Given) {
-                const auto* chars = reinterpret_cast<const char*>(bytes.data());
-                text = std::string_view(target) == "STRING"
-                    ? QString::fromLatin1(chars, qsizetype(bytes.size()))
-                    : QString::fromUtf8(chars, qsizetype(bytes.size()));
-                break;
-            }
-        }
+        std::string utf8;
+        const auto asked = CX11Selection::Clock::now();
+        if (x11->Text(utf8, Deadline(), 0, targets) == CX11Selection::Answer::Silent)
+            Silent(asked);
+        text = QString::fromStdString(utf8);
     }
     EndRead();
     return text;

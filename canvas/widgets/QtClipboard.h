@@ -45,8 +45,6 @@ public:
 
     // How long one read (a paste, a look at what is offered) waits in all for the holder.
     static constexpr int kAnswerWaitMs = CX11Selection::kAnswerWaitMs;
-    // The most text a paste takes from another program.
-    static constexpr size_t kMaxTextBytes = size_t(1) << 20;
 
 private:
     // What the clipboard offers through the toolkit; none while its holder does not answer.

@@ -3,8 +3,10 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -56,7 +58,55 @@ void PlaceCursor(QWidget* field, QPoint at)
         rich->setTextCursor(rich->cursorForPosition(at));
 }
 
+// Hands a drag event on to the widget with other data, and its answer back.
+template <class Event, class Point>
+void HandOn(QObject* to, QDropEvent& event, const QMimeData& data, Point at)
+{
+    Event handed(at, event.possibleActions(), &data, event.buttons(), event.modifiers());
+    handed.setDropAction(event.dropAction());
+    handed.setAccepted(event.isAccepted());
+    QCoreApplication::sendEvent(to, &handed);
+    event.setAccepted(handed.isAccepted());
+    event.setDropAction(handed.dropAction());
+}
+
 } // namespace
+
+bool CTextFieldPaste::DragFromOtherProgram(QObject* watched, QDropEvent& event)
+{
+    if (event.mimeData() == m_handedOn || !m_drops.FromOtherProgram(event) || !TextField(watched))
+        return false;
+    // The fields do with the text what they do with the toolkit's, which would ask the source at
+    // the drop, and a text area at every move of the drag too.
+    QMimeData data;
+    if (event.type() == QEvent::Drop) {
+        const QString text = m_drops.OtherProgramText();
+        if (const int silent = m_drops.SilentSeconds(); silent > 0) {
+            // The drop ends refused, the field's mark of where it would land goes, and the main
+            // window says why.
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(watched, &leave);
+            event.ignore();
+            if (m_tellSilentDrop)
+                m_tellSilentDrop(silent);
+            return true;
+        }
+        data.setText(text);
+    } else if (event.mimeData()->hasFormat(QStringLiteral("text/plain"))
+        || event.mimeData()->hasFormat(QStringLiteral("text/plain;charset=utf-8"))) {
+        // The formats came with the drag; a field only looks whether there is text.
+        data.setText(QStringLiteral(" "));
+    }
+    m_handedOn = &data;
+    if (event.type() == QEvent::DragEnter)
+        HandOn<QDragEnterEvent>(watched, event, data, event.position().toPoint());
+    else if (event.type() == QEvent::DragMove)
+        HandOn<QDragMoveEvent>(watched, event, data, event.position().toPoint());
+    else
+        HandOn<QDropEvent>(watched, event, data, event.position());
+    m_handedOn = nullptr;
+    return true;
+}
 
 bool CTextFieldPaste::PasteSelection(QObject* watched, const QMouseEvent& click)
 {
@@ -79,6 +129,9 @@ bool CTextFieldPaste::PasteSelection(QObject* watched, const QMouseEvent& click)
 
 bool CTextFieldPaste::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+        || event->type() == QEvent::Drop)
+        return DragFromOtherProgram(watched, *static_cast<QDropEvent*>(event));
     // The toolkit pastes the selected text as the middle button comes up (the press only places
     // a line's cursor).
     if (event->type() == QEvent::MouseButtonRelease

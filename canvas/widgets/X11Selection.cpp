@@ -1,8 +1,10 @@
 #include "canvas/widgets/X11Selection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <string_view>
 #include <xcb/xcb.h>
 
 namespace {
@@ -182,4 +184,35 @@ CX11Selection::Answer CX11Selection::Data(const std::string& target, std::vector
         return Answer::Given;
     bytes.clear();
     return ReadIncrementally(bytes, maxBytes, deadline);
+}
+
+CX11Selection::Answer CX11Selection::Text(
+    std::string& utf8, Clock::time_point deadline, uint32_t time, const std::vector<std::string>* offered)
+{
+    utf8.clear();
+    for (const char* target : kTextTargets) {
+        if (offered && std::find(offered->begin(), offered->end(), target) == offered->end())
+            continue;
+        std::vector<uint8_t> bytes;
+        const Answer answer = Data(target, bytes, kMaxTextBytes, deadline, time);
+        // A holder that refuses one form may give the next.
+        if (answer == Answer::Refused)
+            continue;
+        if (answer != Answer::Given)
+            return answer;
+        if (std::string_view(target) != "STRING") {
+            utf8.assign(bytes.begin(), bytes.end());
+            return answer;
+        }
+        for (const uint8_t byte : bytes) {
+            if (byte < 0x80) {
+                utf8 += char(byte);
+            } else {
+                utf8 += char(0xC0 | (byte >> 6));
+                utf8 += char(0x80 | (byte & 0x3F));
+            }
+        }
+        return answer;
+    }
+    return Answer::Given;
 }

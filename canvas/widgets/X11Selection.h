@@ -6,6 +6,7 @@
 // picture, so that a holder that names picture formats and never sends one would freeze the window
 // for half a minute at each paste.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,19 @@ public:
     // time of the user's action the content is asked for (a drop's), 0 for the latest.
     Answer Data(const std::string& target, std::vector<uint8_t>& bytes, size_t maxBytes,
         Clock::time_point deadline, uint32_t time = 0);
+
+    // The text formats asked for, best first: UTF-8 before STRING's Latin-1 (text/plain is taken
+    // as UTF-8, as the toolkit takes it).
+    static constexpr std::array<const char*, 4> kTextTargets { "text/plain;charset=utf-8", "UTF8_STRING",
+        "text/plain", "STRING" };
+    // The most text a paste or a drop takes from another program.
+    static constexpr size_t kMaxTextBytes = size_t(1) << 20;
+
+    // The selection's text, as UTF-8, in the first of kTextTargets that the holder gives; those
+    // not in offered are not asked for (all are, without a list). Given with no text when it
+    // gives none.
+    Answer Text(std::string& utf8, Clock::time_point deadline, uint32_t time = 0,
+        const std::vector<std::string>* offered = nullptr);
 
     // The X server's number for the name (0 when there is no server).
     uint32_t Atom(const std::string& name);

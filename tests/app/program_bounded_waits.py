@@ -7,12 +7,14 @@ that names a picture or text and never sends it, asked by a paste into the windo
 field, or by a text field's menu), the selected text a middle click pastes, the session bus (one
 that never answers, and one that lets it in and then never answers its first call), icons of its history and of a folder it
 searches held as a save of another copy of it holds them, files dragged onto it from a program that
-never sends them. Each time the window comes up and
+never sends them, and text dragged onto a text field from one. Each time the window comes up and
 answers within a deadline well short of what the held waits would cost, the program says what it
 waited for where there is something to say, and nothing it set is lost. Run under xvfb-run;
 arguments: the program, the case's name and the drag and drop source (xdnd_source.c)."""
 
 import os
+import re
+import select
 import socket
 import subprocess
 import sys
@@ -248,8 +250,8 @@ def case_clipboard(program, home, env):
     return Case(hold(SILENT_CLIPBOARD, env=env), env, True, "")
 
 
-def dismiss(main_window, what):
-    box = within(what, 10, message_box(main_window))
+def dismiss(main_window, what, seconds=10):
+    box = within(what, seconds, message_box(main_window))
     xdotool("windowfocus", "--sync", box)
     xdotool("key", "Return")
     wait_for("the message to close", lambda: box not in visible_windows())
@@ -396,6 +398,121 @@ def paste_and_menu_on_rate(app, main_window, first):
     answers(main_window, "a paste and a right click on the rate")
 
 
+# Amid the masks in the search window's masks box (the window at its first-start size), from its top-left
+# corner: past the start, where the box's cursor stands as the window opens.
+MASKS_FIELD = (440, 18)
+TYPE_LIST = (755, 18)  # the search window's list of the kinds of object searched for
+DROPPED_TEXT = "dropped,"
+
+
+def drag_text(window, at, text, hang):
+    """Text dragged onto the window at a point from its top-left corner."""
+    x, y, _, _ = geometry(window)
+    source = subprocess.Popen([DRAG_SOURCE, *(["--hang"] if hang else []), "--text", str(window), str(x + at[0]),
+                               str(y + at[1]), text], stdout=subprocess.PIPE, text=True)
+    for line in ("accepted", "dropped"):
+        if source.stdout.readline().strip() != line:
+            source.kill()
+            sys.exit(f"the drag source did not say {line!r}")
+    return source
+
+
+def told_finished(source):
+    """The drag source hears that the drop is over: a source left without it waits on."""
+    if not select.select([source.stdout], [], [], 30)[0] or source.stdout.readline().strip() != "finished":
+        sys.exit("the drag source was not told that the drop is over")
+
+
+def settings_masks(home):
+    with open(settings_file(home), encoding="utf-8") as f:
+        found = re.search(r'"Masks"="([^"]*)"', f.read())
+    return found.group(1) if found else None
+
+
+def drop_text_on_masks(app, main_window, home):
+    """Text dragged onto the search window's masks box from a program that never sends it: the
+    window waits two seconds for it at most (the toolkit would wait five for each form of text it
+    asks for, and say nothing), says so, the drop ends, and the box keeps its masks. Then the text
+    of a source that answers lands where it was dropped, not at the box's cursor."""
+    # The masks the box starts with, as the search window keeps them when it closes.
+    search_and_close(app, main_window)
+    masks_before = wait_for("the masks in the settings", lambda: settings_masks(home))
+    xdotool("windowfocus", "--sync", main_window)
+    xdotool("key", "ctrl+F3")
+    search = wait_for("the search window", window_named("Search object"))
+    silent = drag_text(search, MASKS_FIELD, "never sent", hang=True)
+    try:
+        dismiss(main_window, "the warning that the drag source did not answer", 4.5)
+        told_finished(silent)
+        # The search window answers: its list of kinds opens well before a wait of the toolkit's
+        # (five seconds) would have ended.
+        before = set(mapped_windows())
+        click_in(search, TYPE_LIST)
+        kinds = within("the list of kinds after the drop", 4.5, new_mapped_window(before, 30))
+        xdotool("key", "Escape")
+        wait_for("the list to close", lambda: kinds not in mapped_windows())
+        answering = drag_text(search, MASKS_FIELD, DROPPED_TEXT, hang=False)
+        told_finished(answering)
+        answering.wait()
+        xdotool("windowfocus", "--sync", search)
+        xdotool("key", "Escape")
+        wait_for("the search window to close", lambda: not window_named("Search object")())
+        masks = wait_for("the dropped text in the settings", lambda: settings_masks(home) != masks_before
+                         and settings_masks(home))
+        if masks.startswith(DROPPED_TEXT) or masks.replace(DROPPED_TEXT, "", 1) != masks_before:
+            sys.exit(f"the masks are {masks!r}: the text did not land where it was dropped, alone")
+    except BaseException:
+        silent.kill()
+        silent.wait()
+        raise
+    # The silent source goes on holding its selection: the case's holder.
+    return silent
+
+
+def case_drop_text_on_field(program, home, env):
+    return Case(None, env, False, DROP_SILENT, act=lambda app, main_window: drop_text_on_masks(app, main_window, home))
+
+
+TYPE_BUTTON = (380, 88)  # the main window's document type button (an animated cursor's window)
+TITLE_AREA = (100, 90)  # the title's text area in the animated cursor's properties
+
+
+def drop_text_on_title(app, main_window):
+    """The same on the title of an animated cursor's properties, a text area, for which the toolkit
+    would ask the source at every move of the drag as well: the drag is taken at once, a silent
+    source is told of, the title stays empty; then an answering source's text is the title."""
+    before = set(mapped_windows())
+    click_in(main_window, TYPE_BUTTON)
+    wait_for("the type menu", new_mapped_window(before, 30))
+    xdotool("key", "Up")  # its last item: the properties
+    xdotool("key", "Return")
+    properties = wait_for("the properties", window_named("Animated cursor properties"))
+    silent = drag_text(properties, TITLE_AREA, "never sent", hang=True)
+    try:
+        dismiss(main_window, "the warning that the drag source did not answer", 4.5)
+        told_finished(silent)
+        answering = drag_text(properties, TITLE_AREA, DROPPED_TEXT, hang=False)
+        told_finished(answering)
+        answering.wait()
+        # The title, read back through a copy of it.
+        click_in(properties, TITLE_AREA)
+        xdotool("key", "ctrl+a")
+        xdotool("key", "ctrl+c")
+        wait_for(f"{DROPPED_TEXT!r} alone as the title", lambda: subprocess.run(
+            ["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True).stdout == DROPPED_TEXT)
+        xdotool("key", "Escape")
+        wait_for("the properties to close", lambda: not window_named("Animated cursor properties")())
+    except BaseException:
+        silent.kill()
+        silent.wait()
+        raise
+    return silent
+
+
+def case_drop_text_on_area(program, home, env):
+    return Case(None, env, False, DROP_SILENT, args=(animation(home),), act=drop_text_on_title)
+
+
 def animation(home):
     """An animated cursor, whose window has the animation rate's field."""
     path = os.path.join(home, "spin.ani")
@@ -522,6 +639,8 @@ CASES = {
     "clipboard-on-rate": case_clipboard_on_rate,
     "paste-text-on-rate": case_paste_text_on_rate,
     "primary-on-rate": case_primary_on_rate,
+    "drop-text-on-field": case_drop_text_on_field,
+    "drop-text-on-area": case_drop_text_on_area,
 }
 
 

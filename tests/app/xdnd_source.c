@@ -2,9 +2,10 @@
  * (freedesktop.org's XDND, version 5) without a mouse. It takes the XdndSelection, enters the target
  * window offering text/uri-list and, as file managers do, the same list as text/plain, moves to a point of the screen, waits for the target's status,
  * drops, and then answers the target's questions with the files' addresses until the target says
- * it has finished. With --hang it takes the selection and drops, and then never answers.
+ * it has finished. With --hang it takes the selection and drops, and then never answers. With
+ * --text it drags the text given (as text/plain;charset=utf-8 and text/plain) in place of files.
  *
- *   qn_xdnd_source [--hang] WINDOW X Y URI...
+ *   qn_xdnd_source [--hang] [--text] WINDOW X Y URI...|TEXT
  *
  * Prints "accepted" once the target takes the drag, "dropped" after the drop, "finished" when the
  * target says it is done; exits 1 if the target refuses the drag or does not answer in time. */
@@ -93,22 +94,29 @@ static xcb_timestamp_t server_time(void)
 
 int main(int argc, char** argv)
 {
-    int hang = argc > 1 && strcmp(argv[1], "--hang") == 0;
-    if (argc < 5 + hang) {
-        fprintf(stderr, "usage: %s [--hang] WINDOW X Y URI...\n", argv[0]);
+    int hang = 0, text_only = 0, first = 1;
+    for (; first < argc && strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (strcmp(argv[first], "--hang") == 0)
+            hang = 1;
+        else if (strcmp(argv[first], "--text") == 0)
+            text_only = 1;
+    }
+    if (argc < first + 4) {
+        fprintf(stderr, "usage: %s [--hang] [--text] WINDOW X Y URI...|TEXT\n", argv[0]);
         return 2;
     }
-    const xcb_window_t target = (xcb_window_t)strtoul(argv[1 + hang], NULL, 0);
-    const uint32_t x = (uint32_t)atoi(argv[2 + hang]), y = (uint32_t)atoi(argv[3 + hang]);
-    /* The list's format: one address a line, each line ended by CR LF. */
+    const xcb_window_t target = (xcb_window_t)strtoul(argv[first], NULL, 0);
+    const uint32_t x = (uint32_t)atoi(argv[first + 1]), y = (uint32_t)atoi(argv[first + 2]);
+    /* The list's format: one address a line, each line ended by CR LF; text as it is given. */
     size_t size = 0;
-    for (int i = 4 + hang; i < argc; ++i)
+    for (int i = first + 3; i < argc; ++i)
         size += strlen(argv[i]) + 2;
     char* list = malloc(size + 1);
     list[0] = '\0';
-    for (int i = 4 + hang; i < argc; ++i) {
+    for (int i = first + 3; i < argc; ++i) {
         strcat(list, argv[i]);
-        strcat(list, "\r\n");
+        if (!text_only)
+            strcat(list, "\r\n");
     }
 
     connection = xcb_connect(NULL, NULL);
@@ -125,7 +133,10 @@ int main(int argc, char** argv)
     const xcb_atom_t aware = atom("XdndAware"), enter = atom("XdndEnter"), position = atom("XdndPosition"),
                      status = atom("XdndStatus"), drop = atom("XdndDrop"), finished = atom("XdndFinished"),
                      selection = atom("XdndSelection"), copy = atom("XdndActionCopy"),
-                     uri_list = atom("text/uri-list"), text = atom("text/plain"), targets = atom("TARGETS");
+                     uri_list = atom("text/uri-list"), text = atom("text/plain"), targets = atom("TARGETS"),
+                     utf8_text = atom("text/plain;charset=utf-8");
+    /* What the drag offers, first the form it prefers. */
+    const xcb_atom_t first_type = text_only ? utf8_text : uri_list;
 
     /* The version both sides speak: the target's, at most 5. */
     xcb_get_property_reply_t* aware_reply = xcb_get_property_reply(
@@ -149,7 +160,7 @@ int main(int argc, char** argv)
     }
     free(owner);
 
-    const uint32_t enter_data[5] = { source, version << 24, uri_list, text, XCB_NONE };
+    const uint32_t enter_data[5] = { source, version << 24, first_type, text, XCB_NONE };
     send_message(target, enter, enter_data);
     const uint32_t position_data[5] = { source, 0, (x << 16) | (y & 0xFFFF), time, copy };
     send_message(target, position, position_data);
@@ -202,12 +213,12 @@ int main(int argc, char** argv)
             notify.target = request->target;
             notify.property = XCB_NONE;
             const xcb_atom_t property = request->property != XCB_NONE ? request->property : request->target;
-            if (request->selection == selection && (request->target == uri_list || request->target == text)) {
+            if (request->selection == selection && (request->target == first_type || request->target == text)) {
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, request->target, 8,
                     (uint32_t)strlen(list), list);
                 notify.property = property;
             } else if (request->selection == selection && request->target == targets) {
-                const xcb_atom_t offered[3] = { targets, uri_list, text };
+                const xcb_atom_t offered[3] = { targets, first_type, text };
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM,
                     32, 3, offered);
                 notify.property = property;
