@@ -58,6 +58,16 @@ void PlaceCursor(QWidget* field, QPoint at)
         rich->setTextCursor(rich->cursorForPosition(at));
 }
 
+bool InToolkitPlacesList(QObject* watched)
+{
+    for (auto* widget = qobject_cast<QWidget*>(watched); widget && !widget->isWindow();
+         widget = widget->parentWidget()) {
+        if (qstrcmp(widget->metaObject()->className(), "QSidebar") == 0)
+            return true;
+    }
+    return false;
+}
+
 // Hands a drag event on to the widget with other data, and its answer back.
 template <class Event, class Point>
 void HandOn(QObject* to, QDropEvent& event, const QMimeData& data, Point at)
@@ -74,7 +84,15 @@ void HandOn(QObject* to, QDropEvent& event, const QMimeData& data, Point at)
 
 bool CTextFieldPaste::DragFromOtherProgram(QObject* watched, QDropEvent& event)
 {
-    if (event.mimeData() == m_handedOn || !m_drops.FromOtherProgram(event) || !TextField(watched))
+    if (event.mimeData() == m_handedOn || !m_drops.FromOtherProgram(event))
+        return false;
+    // The places list of the toolkit's own file dialog reads another program's file list as a drag
+    // enters it, with the toolkit's waits: it takes none (the file name's box takes their text).
+    if (InToolkitPlacesList(watched)) {
+        event.ignore();
+        return true;
+    }
+    if (!TextField(watched))
         return false;
     // The fields do with the text what they do with the toolkit's, which would ask the source at
     // the drop, and a text area at every move of the drag too.

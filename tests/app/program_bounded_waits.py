@@ -7,7 +7,8 @@ that names a picture or text and never sends it, asked by a paste into the windo
 field, or by a text field's menu), the selected text a middle click pastes, the session bus (one
 that never answers, and one that lets it in and then never answers its first call), icons of its history and of a folder it
 searches held as a save of another copy of it holds them, files dragged onto it from a program that
-never sends them, and text dragged onto a text field from one. Each time the window comes up and
+never sends them, text dragged onto a text field from one, and files dragged over the places list
+of the open dialog from one. Each time the window comes up and
 answers within a deadline well short of what the held waits would cost, the program says what it
 waited for where there is something to say, and nothing it set is lost. Run under xvfb-run;
 arguments: the program, the case's name and the drag and drop source (xdnd_source.c)."""
@@ -623,6 +624,36 @@ def case_clipboard_on_rate(program, home, env):
                 act=paste_from_known_silent)
 
 
+def drag_over_places(app, main_window):
+    """Files dragged from a program that never sends them over the places list of the open dialog
+    (the toolkit's own file dialog), which would ask for their list as the drag enters, with the
+    toolkit's waits: the list refuses the drag at once, and the dialog answers."""
+    xdotool("windowfocus", "--sync", main_window)
+    before = set(visible_windows())
+    xdotool("key", "F3")
+    dialog = wait_for("the open dialog", lambda: next(iter(set(visible_windows()) - before), None))
+    x, y, _, _ = geometry(dialog)
+    source = subprocess.Popen([DRAG_SOURCE, "--hang", str(dialog), str(x + PLACES_LIST[0]), str(y + PLACES_LIST[1]),
+                               "file:///never/sent.ico"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        within("the places list's answer to the drag", 4.5, lambda: source.poll() is not None)
+    finally:
+        if source.poll() is None:
+            source.kill()
+    if "refused" not in source.stderr.read():
+        sys.exit("the places list took the drag")
+    xdotool("windowfocus", "--sync", dialog)
+    xdotool("key", "Escape")
+    wait_for("the open dialog to close", lambda: dialog not in visible_windows())
+
+
+PLACES_LIST = (50, 150)  # below the places of the open dialog's list, from the dialog's corner
+
+
+def case_drag_over_places(program, home, env):
+    return Case(None, env, False, "", act=drag_over_places)
+
+
 CASES = {
     "settings-lock": case_settings_lock,
     "export-socket": case_export_socket,
@@ -641,6 +672,7 @@ CASES = {
     "primary-on-rate": case_primary_on_rate,
     "drop-text-on-field": case_drop_text_on_field,
     "drop-text-on-area": case_drop_text_on_area,
+    "drag-over-places": case_drag_over_places,
 }
 
 
@@ -761,11 +793,12 @@ def main():
                 xdotool("windowfocus", "--sync", search)
                 xdotool("key", "Escape")
                 wait_for("the search window to close", lambda: not window_named("Search object")())
-                if holder.poll() is not None:
-                    sys.exit("the holder let go before the program went on")
-                # Once the other side lets go, what the program set reaches its settings file.
-                holder.kill()
-                holder.wait()
+                if holder:
+                    if holder.poll() is not None:
+                        sys.exit("the holder let go before the program went on")
+                    # Once the other side lets go, what the program set reaches its settings file.
+                    holder.kill()
+                    holder.wait()
                 close_window(app, main_window)
         finally:
             if holder and holder.poll() is None:
