@@ -430,6 +430,27 @@ def settings_masks(home):
     return found.group(1) if found else None
 
 
+def silent_then_answering_drop(main_window, window, at, between, after):
+    """Text dragged onto the window at a point from a program that never sends it: the window says
+    so within the bound and ends the drop; then, after between(), the text of a source that
+    answers, which after() looks for. The silent source goes on holding its selection: it is
+    returned as the case's holder."""
+    silent = drag_text(window, at, "never sent", hang=True)
+    try:
+        dismiss(main_window, "the warning that the drag source did not answer", 4.5)
+        told_finished(silent)
+        between()
+        answering = drag_text(window, at, DROPPED_TEXT, hang=False)
+        told_finished(answering)
+        answering.wait()
+        after()
+    except BaseException:
+        silent.kill()
+        silent.wait()
+        raise
+    return silent
+
+
 def drop_text_on_masks(app, main_window, home):
     """Text dragged onto the search window's masks box from a program that never sends it: the
     window waits two seconds for it at most (the toolkit would wait five for each form of text it
@@ -441,20 +462,16 @@ def drop_text_on_masks(app, main_window, home):
     xdotool("windowfocus", "--sync", main_window)
     xdotool("key", "ctrl+F3")
     search = wait_for("the search window", window_named("Search object"))
-    silent = drag_text(search, MASKS_FIELD, "never sent", hang=True)
-    try:
-        dismiss(main_window, "the warning that the drag source did not answer", 4.5)
-        told_finished(silent)
-        # The search window answers: its list of kinds opens well before a wait of the toolkit's
-        # (five seconds) would have ended.
+
+    def answers():
+        # Its list of kinds opens well before a wait of the toolkit's (five seconds) would have ended.
         before = set(mapped_windows())
         click_in(search, TYPE_LIST)
         kinds = within("the list of kinds after the drop", 4.5, new_mapped_window(before, 30))
         xdotool("key", "Escape")
         wait_for("the list to close", lambda: kinds not in mapped_windows())
-        answering = drag_text(search, MASKS_FIELD, DROPPED_TEXT, hang=False)
-        told_finished(answering)
-        answering.wait()
+
+    def landed():
         xdotool("windowfocus", "--sync", search)
         xdotool("key", "Escape")
         wait_for("the search window to close", lambda: not window_named("Search object")())
@@ -462,12 +479,8 @@ def drop_text_on_masks(app, main_window, home):
                          and settings_masks(home))
         if masks.startswith(DROPPED_TEXT) or masks.replace(DROPPED_TEXT, "", 1) != masks_before:
             sys.exit(f"the masks are {masks!r}: the text did not land where it was dropped, alone")
-    except BaseException:
-        silent.kill()
-        silent.wait()
-        raise
-    # The silent source goes on holding its selection: the case's holder.
-    return silent
+
+    return silent_then_answering_drop(main_window, search, MASKS_FIELD, answers, landed)
 
 
 def case_drop_text_on_field(program, home, env):
@@ -488,13 +501,8 @@ def drop_text_on_title(app, main_window):
     xdotool("key", "Up")  # its last item: the properties
     xdotool("key", "Return")
     properties = wait_for("the properties", window_named("Animated cursor properties"))
-    silent = drag_text(properties, TITLE_AREA, "never sent", hang=True)
-    try:
-        dismiss(main_window, "the warning that the drag source did not answer", 4.5)
-        told_finished(silent)
-        answering = drag_text(properties, TITLE_AREA, DROPPED_TEXT, hang=False)
-        told_finished(answering)
-        answering.wait()
+
+    def landed():
         # The title, read back through a copy of it.
         click_in(properties, TITLE_AREA)
         xdotool("key", "ctrl+a")
@@ -503,11 +511,8 @@ def drop_text_on_title(app, main_window):
             ["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True).stdout == DROPPED_TEXT)
         xdotool("key", "Escape")
         wait_for("the properties to close", lambda: not window_named("Animated cursor properties")())
-    except BaseException:
-        silent.kill()
-        silent.wait()
-        raise
-    return silent
+
+    return silent_then_answering_drop(main_window, properties, TITLE_AREA, lambda: None, landed)
 
 
 def case_drop_text_on_area(program, home, env):
