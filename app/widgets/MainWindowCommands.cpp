@@ -32,8 +32,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalBlocker>
-#include <QTimer>
-#include <cstdio>
 
 using namespace qn::app;
 
@@ -260,17 +258,9 @@ void CQuindelDlgWidget::dragEnterEvent(QDragEnterEvent* event)
 
 void CQuindelDlgWidget::TellSilentDrop(int seconds)
 {
-    std::fprintf(stderr,
-        "The program the files were dragged from did not answer for %d seconds: nothing is dropped.\n",
-        seconds);
-    // Told once the drop has ended, so that the program the files came from is not kept waiting.
-    QTimer::singleShot(0, this, [this, seconds] {
-        ShowMessage(FormatText(g_languageManager.GetText(kMessageSection, "drop_silent",
-                                   "The program the files were dragged from did not answer for %d seconds: "
-                                   "nothing is dropped."),
-                        { seconds }),
-            kIconWarning, kButtonsOk);
-    });
+    TellSilence("drop_silent",
+        "The program the files were dragged from did not answer for %d seconds: nothing is dropped.", seconds,
+        true);
 }
 
 void CQuindelDlgWidget::dropEvent(QDropEvent* event)

@@ -200,6 +200,17 @@ void CQuindelDlgWidget::OnScreenCaptureTimer()
             control->update();
 }
 
+void CQuindelDlgWidget::TellSilence(const char* key, const char* english, int seconds, bool onStandardError)
+{
+    if (onStandardError)
+        std::fprintf(stderr, "%s\n", FormatText(english, { seconds }).c_str());
+    // Told after the tick or the drop, so that what asked is not kept waiting for the message.
+    QTimer::singleShot(0, this, [this, key, english, seconds] {
+        ShowMessage(FormatText(g_languageManager.GetText(kMessageSection, key, english), { seconds }),
+            kIconWarning, kButtonsOk);
+    });
+}
+
 void CQuindelDlgWidget::OnClipboardTimer()
 {
     // The paste buttons follow with the refresh after the tick.
@@ -207,28 +218,17 @@ void CQuindelDlgWidget::OnClipboardTimer()
     // A holder of the clipboard that does not answer is told of once, after the tick.
     const int silent = m_menuPort->ClipboardSilentSeconds();
     if (silent > 0 && !m_clipboardSilenceTold)
-        QTimer::singleShot(0, this, [this, silent] {
-            ShowMessage(FormatText(g_languageManager.GetText(kMessageSection, "clipboard_silent",
-                                       "The program that holds the clipboard did not answer for %d seconds: "
-                                       "nothing is pasted from it, and it is not asked again until the "
-                                       "clipboard changes."),
-                            { silent }),
-                kIconWarning, kButtonsOk);
-        });
+        TellSilence("clipboard_silent",
+            "The program that holds the clipboard did not answer for %d seconds: nothing is pasted from it, "
+            "and it is not asked again until the clipboard changes.",
+            silent, false);
     m_clipboardSilenceTold = silent > 0;
     // Likewise the holder of the selected text that a middle click in a text field pastes.
     const int selectionSilent = m_menuPort->SelectionSilentSeconds();
-    if (selectionSilent > 0 && !m_selectionSilenceTold) {
-        const char* english
-            = "The program that holds the selected text did not answer for %d seconds: nothing is "
-              "pasted from it by a middle click, and it is not asked again until other text is "
-              "selected.";
-        std::fprintf(stderr, "%s\n", FormatText(english, { selectionSilent }).c_str());
-        QTimer::singleShot(0, this, [this, english, selectionSilent] {
-            ShowMessage(FormatText(g_languageManager.GetText(kMessageSection, "selection_silent", english),
-                            { selectionSilent }),
-                kIconWarning, kButtonsOk);
-        });
-    }
+    if (selectionSilent > 0 && !m_selectionSilenceTold)
+        TellSilence("selection_silent",
+            "The program that holds the selected text did not answer for %d seconds: nothing is pasted from "
+            "it by a middle click, and it is not asked again until other text is selected.",
+            selectionSilent, true);
     m_selectionSilenceTold = selectionSilent > 0;
 }

@@ -15,11 +15,10 @@
 #include "app/widgets/MainWindowMenuPort.h"
 #include "app/widgets/ProgramIcons.h"
 #include "app/widgets/ToolWindows.h"
+#include "app/widgets/WindowGroupPlaces.h"
 #include "canvas/widgets/ColorToolbar.h"
 #include "canvas/widgets/DroppedFiles.h"
-#include "canvas/widgets/FillPropDlg.h"
 #include "canvas/widgets/ImportFromImageDlgWidget.h"
-#include "iconfiles/LibraryColumn.h"
 #include "iconfiles/widgets/IconDialog.h"
 #include "image/ColorValue.h"
 #include "platform/AppProfile.h"
@@ -62,34 +61,6 @@ using qn::ui::SetControlId;
 namespace {
 
 constexpr int kIconSide = 16;
-constexpr const char* kLibraryToolbarSection = "Library toolbar";
-constexpr const char* kEffectsToolbarSection = "Effects toolbar";
-constexpr const char* kColourToolbarSection = "Color toolbar";
-constexpr const char* kShowValue = "Show";
-
-// Whether the user ever showed or hid the toolbar from the main menu or its own button: a stored
-// choice reads the same whatever the default.
-bool ShowChosen(const char* section)
-{
-    return ReadProfileFlag(section, kShowValue, true) == ReadProfileFlag(section, kShowValue, false);
-}
-
-// A length in today's pixels as the default font's, kept so that it grows back to no more.
-int DefaultFontWidth(const qn::ui::CDialogUnits& units, int pixels)
-{
-    int kept = units.UnscaleX(pixels);
-    while (kept > 0 && units.ScaleX(kept) > pixels)
-        --kept;
-    return kept;
-}
-
-int DefaultFontHeight(const qn::ui::CDialogUnits& units, int pixels)
-{
-    int kept = units.UnscaleY(pixels);
-    while (kept > 0 && units.ScaleY(kept) > pixels)
-        --kept;
-    return kept;
-}
 constexpr int kRateMax = 60;
 constexpr int kSpeedRange = 30;
 constexpr int kSpeedValueWidth = 20;
@@ -309,59 +280,13 @@ bool CQuindelDlgWidget::OnInitDialog()
         // panels below it) stand on the screen with it where the screen holds them all: a place
         // kept at a smaller font or on a larger screen moves only as far as they need, and where
         // that is not enough, the windows give up room as FitWindowGroup says.
-        const QRect area = qn::ui::AvailableAreaFor(place);
-        const bool columnLeft
-            = ReadProfileInt(kLibraryToolbarSection, "Snap position", qn::ui::kSnapAbove, 0, qn::ui::kSnapLeft)
-            != qn::ui::kSnapScreen;
-        const int columnWidth = columnLeft
-            ? -std::min(
-                ReadProfileInt(kLibraryToolbarSection, "X", 0, -kMaxWindowCoordinate, kMaxWindowCoordinate), 0)
-            : 0;
-        const bool colourRight
-            = ReadProfileInt(kColourToolbarSection, "Snap position", qn::ui::kSnapRight, 0, qn::ui::kSnapLeft)
-            == qn::ui::kSnapRight;
-        const int colourWidth
-            = colourRight ? ReadProfileInt(kColourToolbarSection, "Width", 0, 0, kMaxWindowCoordinate) : 0;
-        const int colourHeight = ReadProfileInt(kColourToolbarSection, "Height", 0, 0, kMaxWindowCoordinate);
-        const bool panelsBelow = ReadProfileInt("Fill properties dialog", "Snap position", qn::ui::kSnapBelow,
-                                     0, qn::ui::kSnapLeft)
-            == qn::ui::kSnapBelow;
-        const int fillX = ReadProfileInt("Fill properties dialog", "X", 0, -kMaxWindowCoordinate, kMaxWindowCoordinate);
-        SWindowGroup group;
-        group.left = place.left();
-        group.top = place.top();
-        group.width = place.width();
-        group.height = place.height();
-        group.leastWidth = least.cx;
-        group.leastHeight = least.cy;
-        group.storedWidth = m_settings.width;
-        group.storedHeight = m_settings.height;
-        group.column = units.ScaleX(columnWidth);
-        group.columnLeast = units.ScaleX(kLibraryColumnWidth);
-        group.colour = units.ScaleX(colourWidth);
-        group.colourLeast = CColorToolbar::LeastWidth(this);
-        group.storedColour = colourWidth;
-        group.panels = panelsBelow ? units.ScaleY(kPanelRowHeight) : 0;
-        group.panelsWidth = panelsBelow ? units.ScaleX(fillX) + CFillPropDlg::Width(this) : 0;
-        // The column's toolbars give way only while the user has not shown or hidden them.
-        const bool columnMayGiveWay = !ShowChosen(kLibraryToolbarSection) && !ShowChosen(kEffectsToolbarSection);
-        const SGroupPlace fitted = FitWindowGroup(group,
-            SWorkArea { area.left(), area.top(), area.left() + area.width(), area.top() + area.height(), true },
-            columnMayGiveWay);
+        const SGroupPlace fitted = FitKeptWindowGroup(
+            *this, place, QSize(least.cx, least.cy), QSize(m_settings.width, m_settings.height));
         place.setRect(fitted.left, fitted.top, fitted.width, fitted.height);
         if (fitted.columnGivesWay) {
             m_toolWindows->GiveWay(EToolWindow::LibraryToolbar);
             m_toolWindows->GiveWay(EToolWindow::EffectsToolbar);
-        } else if (fitted.column < group.column) {
-            // The library toolbar starts the column: it stands as far left as the column reaches.
-            WriteProfileInt(kLibraryToolbarSection, "X", -DefaultFontWidth(units, fitted.column));
         }
-        // The colour toolbar, made after this, opens at the width left to it and no higher than
-        // the main window beside it.
-        if (fitted.colour < group.colour)
-            WriteProfileInt(kColourToolbarSection, "Width", DefaultFontWidth(units, fitted.colour));
-        if (colourRight && units.ScaleY(colourHeight) > fitted.height)
-            WriteProfileInt(kColourToolbarSection, "Height", DefaultFontHeight(units, fitted.height));
         PlaceOnScreen(place);
     }
     LoadHistories();

@@ -237,6 +237,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Tells the user, after what asked has ended, that another program did not answer for the
+    // seconds waited: the message of the key in "Msg", also on the standard error when asked.
+    void TellSilence(const char* key, const char* english, int seconds, bool onStandardError);
     // The controls as the window's layout table has them (MainWindowLayout.cpp).
     static const qn::ui::SWindowLayout& Layout();
     void RunCommand(int id);

@@ -24,6 +24,12 @@ bool KeepsShowValue(EToolWindow slot)
         || slot == EToolWindow::Navigator;
 }
 
+bool ShowChosen(const std::string& section)
+{
+    // A stored choice reads the same whatever the default.
+    return ReadProfileFlag(section, kShowValue, true) == ReadProfileFlag(section, kShowValue, false);
+}
+
 CToolWindows::CToolWindows() = default;
 CToolWindows::~CToolWindows() = default;
 

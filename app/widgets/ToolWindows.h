@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 class CToolDlg;
 class QRect;
@@ -72,5 +73,8 @@ private:
 
 // Whether a slot's window keeps its visibility as "Show" in its profile section.
 bool KeepsShowValue(EToolWindow slot);
+// Whether the user ever showed or hid the window of that section from the main menu or its own
+// button.
+bool ShowChosen(const std::string& section);
 
 } // namespace qn::app
